@@ -1,0 +1,45 @@
+// The program's entry point: creates the main window and runs the event loop.
+
+#include "app/mainform.h"
+#include "platform/exceptions.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+
+// An exception that escapes an event handler is shown in the standard
+// exception box and the program goes on.
+class TApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            ShowException(e);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pelmar"));
+    QTranslator qtRussian;
+    if (qtRussian.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtRussian);
+
+    auto* form = new TMainForm;
+    form->showMaximized();
+    const int rc = app.exec();
+    delete form;
+    Q_UNUSED(rc);
+    return 0;
+}

@@ -1,0 +1,364 @@
+#include "mainform.h"
+
+#include "app/branding.h"
+#include "app/mdiclient.h"
+#include "app/settingsfiles.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/sysutils.h"
+#include "platform/version.h"
+#include "ui_mainform.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+
+const QString IniPath = QStringLiteral(".\\Pelmar.ini");
+TMainForm* MainForm = nullptr;
+
+bool LoadIconFromIni(QIcon& icon, const QString& iniPath)
+{
+    TIniFile ini(iniPath);
+    const QString name = ini.ReadString(QStringLiteral("List"), QStringLiteral("Icon"), QString());
+    if (name.isEmpty())
+        return false;
+    const QString file = FindFileNoCase(name);
+    if (file.isEmpty())
+        return false;
+    QIcon loaded(file);
+    if (loaded.isNull() || loaded.availableSizes().isEmpty())
+        return false;
+    icon = loaded;
+    return true;
+}
+
+bool LoadImageFromIni(QLabel* image, const QString& iniPath)
+{
+    TIniFile ini(iniPath);
+    const QString name = ini.ReadString(QStringLiteral("List"), QStringLiteral("Image"), QString());
+    const bool stretch = ini.ReadBool(QStringLiteral("List"), QStringLiteral("Stretch"), true);
+    if (name.isEmpty())
+        return false;
+    const QString file = FindFileNoCase(name);
+    if (file.isEmpty())
+        return false;
+    QPixmap pix(file);
+    if (pix.isNull())
+        return false;
+    image->setScaledContents(stretch);
+    image->setPixmap(pix);
+    return true;
+}
+
+TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), ui(new Ui::TMainForm)
+{
+    ui->setupUi(this);
+    bindMenu();
+    MainForm = this;
+    OpenDialog1.Filter = QStringLiteral("Текстовые файлы|*.txt|Все файлы|*.*");
+    OpenDialog1.Title = QStringLiteral("Открыть файл");
+
+    FFirstActivate = true;
+    QIcon icon = QApplication::windowIcon();
+    if (LoadIconFromIni(icon, IniPath)) {
+        QApplication::setWindowIcon(icon);
+        setWindowIcon(icon);
+    }
+    connectCommands();
+    RunCommand([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm()
+{
+    RunCommand([this] { FormDestroy(); });
+    if (MainForm == this)
+        MainForm = nullptr;
+    delete ui;
+}
+
+void TMainForm::bindMenu()
+{
+    StatusLine = ui->StatusLine;
+    MdiArea = ui->MdiArea;
+    // Submenus answer by their own name as items of the menu bar.
+    const QList<QMenu*> menus = ui->MainMenu->findChildren<QMenu*>();
+    for (QMenu* m : menus) {
+        m->menuAction()->setObjectName(m->objectName());
+        m->menuAction()->setStatusTip(m->statusTip());
+    }
+    SettingItem = ui->SettingItem;
+    NewStockItem = ui->NewStockItem->menuAction();
+    NewStockInternetItem = ui->NewStockInternetItem;
+    NewStockFTPInetItem = ui->NewStockFTPInetItem;
+    NewStockModemItem = ui->NewStockModemItem;
+    NewStockDiskItem = ui->NewStockDiskItem;
+    StockListItem = ui->StockListItem;
+    MailItem = ui->MailItem->menuAction();
+    SendMailItem = ui->SendMailItem;
+    SendFTPInetItem = ui->SendFTPInetItem;
+    SendModemItem = ui->SendModemItem;
+    SendDiskItem = ui->SendDiskItem;
+    DocsItem = ui->DocsItem->menuAction();
+    InetDocsGetItem = ui->InetDocsGetItem;
+    FTPInetDocsGetItem = ui->FTPInetDocsGetItem;
+    FTPModemDocsGetItem = ui->FTPModemDocsGetItem;
+    DiskDocsGetItem = ui->DiskDocsGetItem;
+    DocsShowItem = ui->DocsShowItem;
+    NewsItem = ui->NewsItem;
+    SendLetterItem = ui->SendLetterItem;
+    UpdateItem = ui->UpdateItem;
+    ArchItem = ui->ArchItem->menuAction();
+    ArchiveItem = ui->ArchiveItem;
+    IzvArchiveItem = ui->IzvArchiveItem;
+    HelpMenu = ui->HelpMenu->menuAction();
+    HelpFileItem = ui->HelpFileItem;
+    HelpAboutItem = ui->HelpAboutItem;
+    ExitItem = ui->ExitItem;
+    // The twelve exchange items carry check marks.
+    for (QAction* a : {NewStockInternetItem, NewStockFTPInetItem, NewStockModemItem, NewStockDiskItem,
+                       SendMailItem, SendFTPInetItem, SendModemItem, SendDiskItem, InetDocsGetItem,
+                       FTPInetDocsGetItem, FTPModemDocsGetItem, DiskDocsGetItem})
+        a->setCheckable(true);
+    connect(MdiArea, &TMdiClient::painted, this, &TMainForm::FormPaint);
+}
+
+void TMainForm::connectCommands()
+{
+    const QList<QPair<QAction*, void (TMainForm::*)()>> commands = {
+        {SettingItem, &TMainForm::SettingItemClick},
+        {NewStockInternetItem, &TMainForm::NewStockInternetItemClick},
+        {NewStockFTPInetItem, &TMainForm::NewStockFTPInetItemClick},
+        {NewStockModemItem, &TMainForm::NewStockModemItemClick},
+        {NewStockDiskItem, &TMainForm::NewStockDiskItemClick},
+        {StockListItem, &TMainForm::StockListItemClick},
+        {SendMailItem, &TMainForm::SendMailItemClick},
+        {SendFTPInetItem, &TMainForm::SendFTPInetItemClick},
+        {SendModemItem, &TMainForm::SendModemItemClick},
+        {SendDiskItem, &TMainForm::SendDiskItemClick},
+        {InetDocsGetItem, &TMainForm::InetDocsGetItemClick},
+        {FTPInetDocsGetItem, &TMainForm::FTPInetDocsGetItemClick},
+        {FTPModemDocsGetItem, &TMainForm::FTPModemDocsGetItemClick},
+        {DiskDocsGetItem, &TMainForm::DiskDocsGetItemClick},
+        {DocsShowItem, &TMainForm::DocsShowItemClick},
+        {NewsItem, &TMainForm::NewsItemClick},
+        {SendLetterItem, &TMainForm::SendLetterItemClick},
+        {UpdateItem, &TMainForm::UpdateItemClick},
+        {ArchiveItem, &TMainForm::ArchiveItemClick},
+        {IzvArchiveItem, &TMainForm::IzvArchiveItemClick},
+        {HelpFileItem, &TMainForm::HelpFileItemClick},
+        {HelpAboutItem, &TMainForm::HelpAbout},
+        {ExitItem, &TMainForm::ExitItemClick},
+    };
+    for (const auto& c : commands) {
+        const auto handler = c.second;
+        connect(c.first, &QAction::triggered, this, [this, handler] { RunCommand([&] { (this->*handler)(); }); });
+    }
+}
+
+void TMainForm::AddMdiChild(QWidget* child)
+{
+    QMdiSubWindow* sub = MdiArea->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    child->show();
+}
+
+bool TMainForm::event(QEvent* e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        ShowHint(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (FFirstActivate)
+        QTimer::singleShot(0, this, [this] { RunCommand([this] { FormActivate(); }); });
+}
+
+void TMainForm::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && FFirstActivate)
+        QTimer::singleShot(0, this, [this] { RunCommand([this] { FormActivate(); }); });
+}
+
+void TMainForm::ShowHint(const QString& hint)
+{
+    StatusLine->showMessage(hint);
+}
+
+void TMainForm::FormCreate()
+{
+    // 1. Menu hints go to the status line (event()).
+    // 2. The caption names the supplier.
+    setWindowTitle(windowTitle() + FirmTitle());
+    // 3.
+    CheckMainDir();
+    // 4.
+    SetLinkMenu();
+    const int version = ProgramVersionNumber();
+    {
+        TIniFile ini(IniPath);
+        // 5.
+        FShowLast = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("ShowLast"), 0) != 0;
+        // 6.
+        ini.WriteInteger(QStringLiteral("Update"), QStringLiteral("Version"), version);
+        // 7.
+        UpdateItem->setEnabled(ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0) > version);
+    }
+    // 8.
+    if (GetEnrolStage() != 0) {
+        FLoginFailed = false;
+        return;
+    }
+    if (LoginFailed())
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+int TMainForm::GetEnrolStage()
+{
+    TIniFile ini(IniPath);
+    const QString buyer = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Buyer"), QString());
+    const int run = ini.ReadInteger(QStringLiteral("Client"), QStringLiteral("Run"), 0);
+    if (!buyer.isEmpty())
+        FEnrolStage = 0;
+    else if (run == 1)
+        FEnrolStage = 2;
+    else
+        FEnrolStage = 1;
+    if (FEnrolStage != 0)
+        for (QAction* a : {SettingItem, NewStockItem, StockListItem, MailItem, DocsItem, ArchItem})
+            a->setEnabled(false);
+    return FEnrolStage;
+}
+
+void TMainForm::SetLinkMenu()
+{
+    TIniFile ini(IniPath);
+    const int in = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("In"), 2);
+    const int out = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("Out"), 2);
+    const bool showAll = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("ShowLinkMenu"), 1) != 0;
+
+    const QList<QAction*> receive[4] = {{NewStockInternetItem, InetDocsGetItem},
+                                         {NewStockFTPInetItem, FTPInetDocsGetItem},
+                                         {NewStockModemItem, FTPModemDocsGetItem},
+                                         {NewStockDiskItem, DiskDocsGetItem}};
+    QAction* const send[4] = {SendMailItem, SendFTPInetItem, SendModemItem, SendDiskItem};
+    QList<QAction*> all;
+    for (const auto& pair : receive)
+        all << pair;
+    for (QAction* a : send)
+        all << a;
+
+    QList<QAction*> chosen;
+    if (in >= 0 && in <= 3)
+        chosen << receive[in];
+    if (out >= 0 && out <= 3)
+        chosen << send[out];
+
+    if (showAll) {
+        for (QAction* a : all) {
+            a->setVisible(true);
+            a->setChecked(false);
+        }
+        for (QAction* a : chosen)
+            a->setChecked(true);
+    } else {
+        for (QAction* a : all)
+            a->setVisible(false);
+        for (QAction* a : chosen)
+            a->setVisible(true);
+    }
+}
+
+void TMainForm::FormActivate()
+{
+    if (FLoginFailed || !FFirstActivate)
+        return;
+    FFirstActivate = false;
+
+    if (FEnrolStage == 1) {
+        if (!EnrolStep1())
+            return;
+        FEnrolStage = 2;
+    }
+    if (FEnrolStage == 2) {
+        EnrolStep2();
+        return;
+    }
+
+    // Stage 0: the supplier's settings files, the start-up receive, the order form.
+    ApplySettingsFile(QStringLiteral("common.ini"), true);
+    QString docDir;
+    int customer;
+    {
+        TIniFile ini(IniPath);
+        const QString cust = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
+        customer = StrToInt(cust.section(QLatin1Char(';'), 0, 0));
+        docDir = AddSlash(NativePath(ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\"))));
+    }
+    ApplySettingsFile(docDir + QString::asprintf("%05dc.ini", customer), true);
+
+    ReceiveFiles(StartupReceiveKinds());
+    StockListItemClick();
+}
+
+unsigned TMainForm::StartupReceiveKinds() const
+{
+    TIniFile ini(IniPath);
+    unsigned kinds = tkPriceList;
+    if (ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0)
+        > ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("Version"), 0))
+        kinds |= tkUpdate;
+    if (ini.ReadInteger(QStringLiteral("Docs"), QStringLiteral("LoadDocOnStart"), 0) != 0)
+        kinds |= tkDocuments;
+    else
+        kinds |= tkSenderSettings | tkNews;
+    return kinds;
+}
+
+void TMainForm::FormPaint(QPainter& painter)
+{
+    painter.setPen(QColor(0, 0, 128));
+    painter.setFont(font());
+    const QFontMetrics fm(painter.font());
+    painter.drawText(4, 4 + fm.ascent(), QStringLiteral("Телефон технической поддержки : ") + SupportPhone());
+}
+
+void TMainForm::FormDestroy()
+{
+    const QString updater = FindFileNoCase(QStringLiteral("PUpdate.exe"));
+    if (updater.isEmpty())
+        return;
+    int version, last;
+    {
+        TIniFile ini(QStringLiteral(".\\Pelmar.ini"));
+        version = ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("Version"), 0);
+        last = ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0);
+    }
+    if (last <= version)
+        return;
+    const QString program = QFileInfo(updater).absoluteFilePath();
+    const int error = StartProcess(program, {});
+    if (error != 0)
+        msgbox::System(LaunchErrorText(error, QStringLiteral("PUpdate.exe")), QStringLiteral("Pelmar"),
+                       msgbox::MB_OK);
+}
+
+void TMainForm::ExitItemClick()
+{
+    close();
+}

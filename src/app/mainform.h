@@ -1,0 +1,175 @@
+#pragma once
+// The main window: an MDI frame whose menu reaches every command. Its
+// creation and first activation carry the start-up sequence; its
+// destruction starts the updater when a newer version has been announced.
+
+#include "platform/dialogs.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QIcon;
+class QLabel;
+class QPainter;
+class QStatusBar;
+class TMdiClient;
+class TLoadFiles;
+
+namespace Ui {
+class TMainForm;
+}
+
+// The INI file of the program, in the current folder.
+extern const QString IniPath;
+
+class TMainForm;
+// The main form in use.
+extern TMainForm* MainForm;
+
+// Loads the icon named by [List] Icon when that file exists; false leaves the
+// icon unchanged.
+bool LoadIconFromIni(QIcon& icon, const QString& iniPath);
+// Loads the picture named by [List] Image into an image control, stretched by
+// [List] Stretch, when that file exists; otherwise the control keeps its own.
+bool LoadImageFromIni(QLabel* image, const QString& iniPath);
+
+// Transfer kinds, as bits of one request mask.
+enum TransferKind : unsigned {
+    tkSendOrders = 0x01,
+    tkPriceList = 0x02,
+    tkDocuments = 0x04,
+    tkUpdate = 0x08,
+    tkLetter = 0x10,
+    tkSenderSettings = 0x20,
+    tkNews = 0x40,
+    tkChangedSettings = 0x80,
+};
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* owner = nullptr);
+    ~TMainForm() override;
+
+    // ---- members other windows use -------------------------------------
+    QStatusBar* StatusLine = nullptr;
+    TMdiClient* MdiArea = nullptr;
+    dialogs::TOpenDialog OpenDialog1;
+
+    QAction* SettingItem = nullptr;
+    QAction* NewStockItem = nullptr;
+    QAction* NewStockInternetItem = nullptr;
+    QAction* NewStockFTPInetItem = nullptr;
+    QAction* NewStockModemItem = nullptr;
+    QAction* NewStockDiskItem = nullptr;
+    QAction* StockListItem = nullptr;
+    QAction* MailItem = nullptr;
+    QAction* SendMailItem = nullptr;
+    QAction* SendFTPInetItem = nullptr;
+    QAction* SendModemItem = nullptr;
+    QAction* SendDiskItem = nullptr;
+    QAction* DocsItem = nullptr;
+    QAction* InetDocsGetItem = nullptr;
+    QAction* FTPInetDocsGetItem = nullptr;
+    QAction* FTPModemDocsGetItem = nullptr;
+    QAction* DiskDocsGetItem = nullptr;
+    QAction* DocsShowItem = nullptr;
+    QAction* NewsItem = nullptr;
+    QAction* SendLetterItem = nullptr;
+    QAction* UpdateItem = nullptr;
+    QAction* ArchItem = nullptr;
+    QAction* ArchiveItem = nullptr;
+    QAction* IzvArchiveItem = nullptr;
+    QAction* HelpMenu = nullptr;
+    QAction* HelpFileItem = nullptr;
+    QAction* HelpAboutItem = nullptr;
+    QAction* ExitItem = nullptr;
+
+    // The last successful login gave administrator rights.
+    bool FAdmin = false;
+    // The file that the next news viewer shows.
+    QString FNewsFile;
+
+    // Shows a window as a child of the frame.
+    void AddMdiChild(QWidget* child);
+
+    // ---- start-up and the window ----------------------------------------
+    void FormCreate();
+    void FormActivate();
+    void FormPaint(QPainter& painter);
+    void FormDestroy();
+    void ShowHint(const QString& hint);
+    int GetEnrolStage();
+    void SetLinkMenu();
+    void CheckMainDir();
+    // The kinds that the start-up receive asks for.
+    unsigned StartupReceiveKinds() const;
+
+    // ---- login ------------------------------------------------------------
+    bool LoginFailed();
+
+    // ---- main-menu commands -------------------------------------------------
+    void SettingItemClick();
+    void StockListItemClick();
+    void HelpFileItemClick();
+    void HelpAbout();
+    void DocsShowItemClick();
+    void NewsItemClick();
+    void ArchiveItemClick();
+    void IzvArchiveItemClick();
+    void ExitItemClick();
+
+    // ---- enrolment ----------------------------------------------------------
+    // Step 1 (firm details); true when its dialog closed with OK.
+    bool EnrolStep1();
+    // Step 2 (the supplier's codes, the account, the sender's settings file).
+    void EnrolStep2();
+
+    // ---- exchange -----------------------------------------------------------
+    // Appends the jobs of the kinds on a channel (-1: the configured ones);
+    // true when a modem connection is needed.
+    bool BuildJobList(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files);
+    void ReceiveFiles(unsigned kinds);
+    bool IsFileFresh(const QString& fileName, qint64 oldAge);
+    int SendOrders(int channel);
+    void DistributeDocs();
+
+    void NewStockInternetItemClick();
+    void NewStockFTPInetItemClick();
+    void NewStockModemItemClick();
+    void NewStockDiskItemClick();
+    void SendMailItemClick();
+    void SendFTPInetItemClick();
+    void SendModemItemClick();
+    void SendDiskItemClick();
+    void InetDocsGetItemClick();
+    void FTPInetDocsGetItemClick();
+    void FTPModemDocsGetItemClick();
+    void DiskDocsGetItemClick();
+    void SendLetterItemClick();
+    void UpdateItemClick();
+
+    // ---- state, read by tests ----------------------------------------------
+    int EnrolStage() const { return FEnrolStage; }
+    bool ShowLastPending() const { return FShowLast; }
+    bool LoginWasRefused() const { return FLoginFailed; }
+    bool FirstActivationPending() const { return FFirstActivate; }
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void bindMenu();
+    void connectCommands();
+
+    Ui::TMainForm* ui;
+    bool FFirstActivate = true;
+    bool FLoginFailed = false;
+    int FEnrolStage = 0;
+    bool FShowLast = false;
+};

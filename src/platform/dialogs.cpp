@@ -1,0 +1,120 @@
+#include "dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QHash>
+#include <QInputDialog>
+#include <QList>
+#include <QMetaObject>
+#include <QtDebug>
+
+namespace dialogs {
+namespace {
+
+bool g_testMode = false;
+QHash<QString, Handler> g_handlers;
+QHash<QString, QList<Handler>> g_queued;
+QList<QString> g_fileAnswers;
+QList<std::optional<QString>> g_inputAnswers;
+QStringList g_executed;
+QStringList g_prompts;
+
+// "Текстовые файлы|*.txt|Все файлы|*.*" -> "Текстовые файлы (*.txt);;Все файлы (*.*)"
+QString qtFilter(const QString& filter, QString* selected, int index)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString masks = parts[i + 1];
+        masks.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], masks);
+    }
+    if (selected && index >= 1 && index <= out.size())
+        *selected = out[index - 1];
+    return out.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+int ExecModal(QDialog* dialog)
+{
+    if (g_testMode) {
+        const QString cls = QString::fromLatin1(dialog->metaObject()->className());
+        g_executed << cls;
+        Handler h;
+        auto q = g_queued.find(cls);
+        if (q != g_queued.end() && !q->isEmpty())
+            h = q->takeFirst();
+        else if (g_handlers.contains(cls))
+            h = g_handlers.value(cls);
+        if (!h) {
+            qWarning("dialogs: no test answer for %s; taken as Cancel", qPrintable(cls));
+            dialog->setResult(QDialog::Rejected);
+            return QDialog::Rejected;
+        }
+        const int r = h(dialog);
+        dialog->setResult(r);
+        return r;
+    }
+    return dialog->exec();
+}
+
+bool TOpenDialog::Execute(QWidget* parent)
+{
+    if (g_testMode) {
+        g_executed << QStringLiteral("TOpenDialog");
+        const QString answer = g_fileAnswers.isEmpty() ? QString() : g_fileAnswers.takeFirst();
+        if (answer.isEmpty())
+            return false;
+        FileName = answer;
+        return true;
+    }
+    QString selected;
+    const QString filter = qtFilter(Filter, &selected, FilterIndex);
+    QString start = InitialDir;
+    if (!FileName.isEmpty())
+        start = QDir(InitialDir).filePath(FileName);
+    const QString chosen = QFileDialog::getOpenFileName(parent, Title, start, filter, &selected);
+    if (chosen.isEmpty())
+        return false;
+    FileName = chosen;
+    return true;
+}
+
+bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    if (g_testMode) {
+        g_prompts << prompt;
+        std::optional<QString> answer = g_inputAnswers.isEmpty() ? std::optional<QString>(value)
+                                                                 : g_inputAnswers.takeFirst();
+        if (!answer)
+            return false;
+        value = *answer;
+        return true;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = text;
+    return ok;
+}
+
+void SetTestMode(bool on) { g_testMode = on; }
+bool TestMode() { return g_testMode; }
+void SetHandler(const QString& className, Handler handler) { g_handlers.insert(className, std::move(handler)); }
+void QueueHandler(const QString& className, Handler handler) { g_queued[className].append(std::move(handler)); }
+void QueueFileAnswer(const QString& path) { g_fileAnswers.append(path); }
+void QueueInputAnswer(std::optional<QString> answer) { g_inputAnswers.append(std::move(answer)); }
+QStringList Executed() { return g_executed; }
+QStringList InputPrompts() { return g_prompts; }
+void ClearTestState()
+{
+    g_handlers.clear();
+    g_queued.clear();
+    g_fileAnswers.clear();
+    g_inputAnswers.clear();
+    g_executed.clear();
+    g_prompts.clear();
+}
+
+} // namespace dialogs

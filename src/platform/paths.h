@@ -1,0 +1,51 @@
+#pragma once
+// Paths as the INI file stores them ("\" separators, ".\Doc\", "c:\Kestrova\",
+// "a:\") and as this machine uses them.
+//
+// Reading accepts "\" and "/". A drive prefix "x:\" stands for the folder
+// DriveRoot()/x/ (see the README); folders that the program composes use the
+// native separator.
+
+#include <QString>
+#include <QStringList>
+
+// The folder standing in for drive letters: $PELMAR_DRIVES, or
+// ~/.pelmar/drives when that is not set. Drive x is the sub-folder "x".
+QString DriveRoot();
+
+// A stored path in this machine's form. Empty stays empty.
+QString NativePath(const QString& stored);
+
+// Whether the text ends in "\" or "/".
+bool EndsWithSlash(const QString& path);
+// Appends the native separator when the text ends in neither "\" nor "/".
+// An empty text stays empty (the current folder).
+QString AddSlash(const QString& folder);
+
+// Parts of a file name; both separators count, and so does a drive colon.
+QString ExtractFileName(const QString& path);
+QString ExtractFilePath(const QString& path); // with its trailing separator
+QString ExtractFileExt(const QString& path);  // with its dot, or empty
+QString ChangeFileExt(const QString& path, const QString& ext);
+
+// The program's own folder with a trailing separator.
+QString ProgramFolder();
+
+// An ordinary file at the path (after NativePath); a name that differs only in
+// letter case counts, as on the supplier's file systems.
+bool FileExists(const QString& path);
+// The existing file that the path names, matching the file name without
+// regard to letter case when no exact match exists; empty when none.
+QString FindFileNoCase(const QString& path);
+
+// File masks by DOS rules: "*" any run, "?" one character, letter case
+// ignored; "*.*" also matches a name without a dot and a mask ending in ".*"
+// also matches the name without an extension.
+bool MatchesMask(const QString& name, const QString& mask);
+
+// Names of the ordinary files of a folder that match a mask, sorted.
+QStringList ListFiles(const QString& folder, const QString& mask);
+
+// Whether a name taken from outside (a server listing, an archive member)
+// is a plain file name: not empty, no separators, not "." or "..".
+bool IsPlainFileName(const QString& name);

@@ -1,0 +1,149 @@
+#include "textfile.h"
+
+#include "cp1251.h"
+#include "exceptions.h"
+#include "paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool TextReader::Open(const QString& path)
+{
+    m_data.clear();
+    m_pos = 0;
+    m_path = path;
+    const QString real = FindFileNoCase(path);
+    if (real.isEmpty())
+        return false;
+    QFile f(real);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    m_data = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+void TextReader::SetBytes(QByteArray bytes)
+{
+    m_data = std::move(bytes);
+    m_pos = 0;
+}
+
+bool TextReader::ReadPiece(QString& out, int bufSize)
+{
+    out.clear();
+    if (m_pos >= m_data.size() || bufSize < 2)
+        return false;
+    const char* d = m_data.constData();
+    const qsizetype n = m_data.size();
+    const int room = bufSize - 1;
+    QByteArray piece;
+    piece.reserve(qMin<qsizetype>(room, n - m_pos));
+    while (m_pos < n && piece.size() < room) {
+        char c = d[m_pos];
+        if (c == '\r' && m_pos + 1 < n && d[m_pos + 1] == '\n') {
+            ++m_pos;
+            c = '\n';
+        }
+        ++m_pos;
+        piece.append(c);
+        if (c == '\n')
+            break;
+    }
+    out = cp1251::decode(piece);
+    return true;
+}
+
+bool TextReader::ReadLine(QString& out, int maxChars)
+{
+    if (!ReadPiece(out, maxChars + 1))
+        return false;
+    if (out.endsWith(QLatin1Char('\n')))
+        out.chop(1);
+    return true;
+}
+
+bool ReadTextLines(const QString& path, QStringList& lines, int maxChars)
+{
+    lines.clear();
+    TextReader r;
+    if (!r.Open(path))
+        return false;
+    QString line;
+    while (r.ReadLine(line, maxChars))
+        lines << line;
+    return true;
+}
+
+bool EncodeText(const QString& text, QByteArray& out, QString* error)
+{
+    QString crlf;
+    crlf.reserve(text.size() + text.size() / 16);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') && (i == 0 || text.at(i - 1) != QLatin1Char('\r')))
+            crlf += QLatin1Char('\r');
+        crlf += c;
+    }
+    qsizetype bad = -1;
+    if (!cp1251::encode(crlf, out, &bad)) {
+        if (error)
+            *error = QStringLiteral("Символ \"%1\" (U+%2) нельзя записать в кодировке Windows-1251")
+                         .arg(crlf.at(bad))
+                         .arg(crlf.at(bad).unicode(), 4, 16, QLatin1Char('0'));
+        return false;
+    }
+    return true;
+}
+
+static bool hasWriteBits(const QFileInfo& fi)
+{
+    return fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                               | QFileDevice::WriteOther);
+}
+
+bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QString native = NativePath(path);
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const QFileInfo fi(native);
+    if (fi.exists() && !fi.isFile())
+        return fail(QStringLiteral("Невозможно записать файл %1").arg(native));
+    if (fi.exists() && !hasWriteBits(fi))
+        return fail(QStringLiteral("Файл %1 доступен только для чтения").arg(native));
+    const QFileInfo dir(fi.absolutePath());
+    if (!dir.isDir())
+        return fail(QStringLiteral("Не найден каталог %1").arg(fi.absolutePath()));
+    if (!hasWriteBits(dir))
+        return fail(QStringLiteral("Нет доступа на запись в каталог %1").arg(fi.absolutePath()));
+    QSaveFile f(native);
+    if (!f.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, f.errorString()));
+    if (f.write(bytes) != bytes.size()) {
+        const QString why = f.errorString();
+        f.cancelWriting();
+        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, why));
+    }
+    if (!f.commit())
+        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, f.errorString()));
+    return true;
+}
+
+bool TrySaveTextFile(const QString& path, const QString& text, QString* error)
+{
+    QByteArray bytes;
+    if (!EncodeText(text, bytes, error))
+        return false;
+    return SafeWriteFile(path, bytes, error);
+}
+
+void SaveTextFile(const QString& path, const QString& text)
+{
+    QString error;
+    if (!TrySaveTextFile(path, text, &error))
+        throw EInOutError(error);
+}

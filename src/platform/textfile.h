@@ -1,0 +1,56 @@
+#pragma once
+// Windows-1251 text files.
+//
+// Reading follows text-mode line reading: CR LF becomes a line feed, and a
+// line longer than the room the reader gives comes back in pieces, each piece
+// taken as a line of its own. Writing ends lines with CR LF and replaces an
+// older file only once the new one is complete.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class TextReader {
+public:
+    TextReader() = default;
+    // Opens a file (stored or native path; the file name may differ in letter
+    // case). False when it cannot be opened.
+    bool Open(const QString& path);
+    // Takes bytes already read (for tests and in-memory sources).
+    void SetBytes(QByteArray bytes);
+    bool AtEnd() const { return m_pos >= m_data.size(); }
+
+    // Like the C library's line reading into a buffer of bufSize characters:
+    // at most bufSize - 1 characters, up to and including a line feed.
+    // False at the end of the file.
+    bool ReadPiece(QString& out, int bufSize);
+    // One line of at most maxChars characters with its line feed removed;
+    // a longer line is returned in pieces of maxChars characters.
+    bool ReadLine(QString& out, int maxChars);
+
+    const QString& FileName() const { return m_path; }
+
+private:
+    QByteArray m_data;
+    qsizetype m_pos = 0;
+    QString m_path;
+};
+
+// All lines of a file, each cut into pieces of maxChars characters as above.
+// False when the file cannot be opened.
+bool ReadTextLines(const QString& path, QStringList& lines, int maxChars = 4096);
+
+// Encodes text for a file: "\n" becomes CR LF (a CR LF already there stays
+// one). False, with the reason, when a character has no Windows-1251 code.
+bool EncodeText(const QString& text, QByteArray& out, QString* error = nullptr);
+
+// Writes bytes to a file so that an older file of that name is replaced only
+// once the new one is complete; on failure the older file is untouched.
+// A file or folder without any write permission counts as read-only and is
+// refused, as on Windows, whoever runs the program.
+bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Encodes and writes text with SafeWriteFile. Throws EInOutError on failure.
+void SaveTextFile(const QString& path, const QString& text);
+// The same without throwing.
+bool TrySaveTextFile(const QString& path, const QString& text, QString* error = nullptr);

@@ -1,0 +1,170 @@
+// Stored paths, file masks, command lines and number texts.
+
+#include "platform/exceptions.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/sysutils.h"
+#include "testsupport.h"
+
+class TestPaths : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { pelmartest::resetHooks(); }
+
+    void nativePath_data();
+    void nativePath();
+    void addSlash();
+    void masks_data();
+    void masks();
+    void plainNames();
+    void commandLines_data();
+    void commandLines();
+    void launchFailures();
+    void strictConversion();
+    void dateFormats_data();
+    void dateFormats();
+};
+
+void TestPaths::nativePath_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("native");
+    const QString drives = DriveRoot();
+    QTest::newRow("relative folder") << ".\\Doc\\" << "./Doc/";
+    QTest::newRow("forward slashes accepted") << "./Doc/" << "./Doc/";
+    QTest::newRow("drive c") << "c:\\Kestrova\\" << drives + "/c/Kestrova/";
+    QTest::newRow("drive A upper case") << "A:\\" << drives + "/a/";
+    QTest::newRow("drive without backslash") << "a:x.txt" << drives + "/a/x.txt";
+    QTest::newRow("absolute Linux path") << "/srv/price/" << "/srv/price/";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestPaths::nativePath()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, native);
+    QCOMPARE(NativePath(stored), native);
+}
+
+void TestPaths::addSlash()
+{
+    QCOMPARE(AddSlash(".\\Ord"), QString(".\\Ord/"));
+    QCOMPARE(AddSlash(".\\Ord\\"), QString(".\\Ord\\"));
+    QCOMPARE(AddSlash("/tmp/x/"), QString("/tmp/x/"));
+    QCOMPARE(AddSlash(""), QString(""));
+    QCOMPARE(ExtractFileName("D:\\Old\\Templates\\mylist.xlt"), QString("mylist.xlt"));
+    QCOMPARE(ExtractFileName("c:mylist.xlt"), QString("mylist.xlt"));
+    QCOMPARE(ExtractFilePath("/a/b/c.txt"), QString("/a/b/"));
+    QCOMPARE(ChangeFileExt(".\\Ord\\00012z001.txt", ".otk"), QString(".\\Ord\\00012z001.otk"));
+    QCOMPARE(ChangeFileExt("a.b\\noext", ".otk"), QString("a.b\\noext.otk"));
+}
+
+void TestPaths::masks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("star dot star, name without dot") << "README" << "*.*" << true;
+    QTest::newRow("star dot star") << "wares.rar" << "*.*" << true;
+    QTest::newRow("letter case ignored") << "WARES.RAR" << "wares.rar" << true;
+    QTest::newRow("prefix mask") << "00012F0042.txt" << "00012*.*" << true;
+    QTest::newRow("prefix mask, other sender") << "00013F0042.txt" << "00012*.*" << false;
+    QTest::newRow("extension mask") << "a.otk" << "*.otk" << true;
+    QTest::newRow("extension mask, other") << "a.otk.bak" << "*.otk" << false;
+    QTest::newRow("question mark") << "upd4107.rar" << "upd????.rar" << true;
+    QTest::newRow("question mark needs a character") << "upd410.rar" << "upd????.rar" << false;
+    QTest::newRow("dot star matches no extension") << "letter" << "letter.*" << true;
+    QTest::newRow("Cyrillic letter case") << "ПРАЙС.TXT" << "прайс.*" << true;
+}
+
+void TestPaths::masks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, mask);
+    QFETCH(bool, matches);
+    QCOMPARE(MatchesMask(name, mask), matches);
+}
+
+void TestPaths::plainNames()
+{
+    QVERIFY(IsPlainFileName("wares.rar"));
+    QVERIFY(!IsPlainFileName("../x"));
+    QVERIFY(!IsPlainFileName(".."));
+    QVERIFY(!IsPlainFileName("a\\b"));
+    QVERIFY(!IsPlainFileName("/etc/passwd"));
+    QVERIFY(!IsPlainFileName("c:x"));
+    QVERIFY(!IsPlainFileName(""));
+}
+
+void TestPaths::commandLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("plain") << "winword Pelmar.doc" << QStringList({"winword", "Pelmar.doc"});
+    QTest::newRow("quoted program") << "\"C:\\Program Files\\ed.exe\" a.txt" << QStringList({"C:\\Program Files\\ed.exe", "a.txt"});
+    QTest::newRow("leading blank") << " Pelmar.doc" << QStringList({"Pelmar.doc"});
+    QTest::newRow("no shell meaning") << "ed a;rm -rf /;$(x)" << QStringList({"ed", "a;rm", "-rf", "/;$(x)"});
+    QTest::newRow("escaped quote") << "a \\\"b\\\" c" << QStringList({"a", "\"b\"", "c"});
+    QTest::newRow("backslashes kept") << "c:\\a\\b\\ x" << QStringList({"c:\\a\\b\\", "x"});
+}
+
+void TestPaths::commandLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, args);
+    QCOMPARE(SplitCommandLine(line), args);
+}
+
+void TestPaths::launchFailures()
+{
+    QCOMPARE(WinExec("no-such-program-here Pelmar.doc"), 2);
+    QCOMPARE(WinExec(""), 0);
+    QVERIFY(WinExec("true") > 31);
+    QCOMPARE(StartProcess("./absent.exe", {}), 2);
+    QCOMPARE(LaunchErrorText(2, " Pelmar.doc"), QString("Ошибка #2 при выполнении команды \" Pelmar.doc\""));
+}
+
+void TestPaths::strictConversion()
+{
+    QCOMPARE(StrToInt("00123"), 123);
+    bool thrown = false;
+    try {
+        StrToInt("12a");
+    } catch (const EConvertError& e) {
+        thrown = true;
+        QCOMPARE(e.Message(), QString("'12a' - недопустимое целое значение"));
+    }
+    QVERIFY(thrown);
+    QCOMPARE(StrToIntDef("", 5), 5);
+}
+
+void TestPaths::dateFormats_data()
+{
+    QTest::addColumn<QString>("dateFormat");
+    QTest::addColumn<QString>("timeFormat");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("start-up formats") << "dd.mm.yy" << "hh:mm" << "05.03.26" << "09:07";
+    QTest::newRow("enrolment formats") << "yymmdd" << "hhmm" << "260305" << "0907";
+    QTest::newRow("defaults") << "dd.mm.yyyy" << "h:mm:ss" << "05.03.2026" << "9:07:04";
+}
+
+void TestPaths::dateFormats()
+{
+    QFETCH(QString, dateFormat);
+    QFETCH(QString, timeFormat);
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    FormatSettings().ShortDateFormat = dateFormat;
+    FormatSettings().LongTimeFormat = timeFormat;
+    QCOMPARE(DateToStr(QDate(2026, 3, 5)), date);
+    QCOMPARE(TimeToStr(QTime(9, 7, 4)), time);
+    QDate back;
+    if (dateFormat.contains('.')) {
+        QVERIFY(TryStrToDate(date, back));
+        QCOMPARE(back, QDate(2026, 3, 5));
+    }
+}
+
+PELMAR_TEST_MAIN(TestPaths)
+#include "tst_paths.moc"

@@ -1,0 +1,121 @@
+// Windows-1251 text files: the code page, line reading in pieces, writing.
+
+#include "platform/cp1251.h"
+#include "platform/exceptions.h"
+#include "platform/textfile.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+using pelmartest::Workspace;
+
+class TestTextFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { pelmartest::resetHooks(); }
+
+    void codePageMatchesTheSystemTable();
+    void anyBytesRoundTrip();
+    void readPieces_data();
+    void readPieces();
+    void fileNameLetterCaseIgnored();
+    void writesCrLfAndRefusesForeignCharacters();
+    void failedWriteKeepsOldFile();
+};
+
+void TestTextFile::codePageMatchesTheSystemTable()
+{
+    QStringDecoder icu("windows-1251");
+    if (!icu.isValid())
+        QSKIP("no Windows-1251 table in this Qt");
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x98)
+            continue; // unassigned in the code page
+        const char c = char(b);
+        QCOMPARE(cp1251::decode(&c, 1), QString(icu(QByteArray(&c, 1))));
+    }
+}
+
+void TestTextFile::anyBytesRoundTrip()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    QByteArray back;
+    QVERIFY(cp1251::encode(cp1251::decode(all), back));
+    QCOMPARE(back, all);
+    QVERIFY(!cp1251::canEncode(QStringLiteral("€ ok ") + QChar(0x4e2d)));
+}
+
+void TestTextFile::readPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("maxChars");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("CR LF and LF lines, no final line end")
+        << QByteArray("a;b\r\nc\nd") << 510 << QStringList({"a;b", "c", "d"});
+    QTest::newRow("empty line kept") << QByteArray("a\r\n\r\nb\r\n") << 510 << QStringList({"a", "", "b"});
+    QTest::newRow("long line comes in pieces")
+        << QByteArray("abcdefgh\r\nxy\r\n") << 3 << QStringList({"abc", "def", "gh", "xy"});
+    QTest::newRow("line exactly the room leaves an empty piece")
+        << QByteArray("abc\r\nd\r\n") << 3 << QStringList({"abc", "", "d"});
+    QTest::newRow("lone CR kept") << QByteArray("a\rb\r\n") << 510 << QStringList({"a\rb"});
+    QTest::newRow("Cyrillic") << QByteArray("\xcf\xf0\xe0\xe9\xf1\r\n") << 510 << QStringList({"Прайс"});
+}
+
+void TestTextFile::readPieces()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, maxChars);
+    QFETCH(QStringList, lines);
+    TextReader r;
+    r.SetBytes(bytes);
+    QStringList got;
+    QString line;
+    while (r.ReadLine(line, maxChars))
+        got << line;
+    QCOMPARE(got, lines);
+}
+
+void TestTextFile::fileNameLetterCaseIgnored()
+{
+    Workspace ws;
+    ws.writeBytes("WARESCUS.TXT", "x\r\n");
+    QStringList lines;
+    QVERIFY(ReadTextLines("WaresCus.txt", lines));
+    QCOMPARE(lines, QStringList({"x"}));
+    QVERIFY(!ReadTextLines("absent.txt", lines));
+}
+
+void TestTextFile::writesCrLfAndRefusesForeignCharacters()
+{
+    Workspace ws;
+    SaveTextFile("out.txt", QStringLiteral("Заказ\nитого\r\n"));
+    QCOMPARE(ws.readBytes("out.txt"), QByteArray("\xc7\xe0\xea\xe0\xe7\r\n\xe8\xf2\xee\xe3\xee\r\n"));
+    bool thrown = false;
+    try {
+        SaveTextFile("out.txt", QStringLiteral("ok ") + QChar(0x4e2d));
+    } catch (const EInOutError&) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(ws.readBytes("out.txt"), QByteArray("\xc7\xe0\xea\xe0\xe7\r\n\xe8\xf2\xee\xe3\xee\r\n"));
+}
+
+void TestTextFile::failedWriteKeepsOldFile()
+{
+    Workspace ws;
+    const QString dir = ws.mkdir("ro");
+    ws.writeBytes("ro/order.txt", "old\r\n");
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    QString why;
+    QVERIFY(!TrySaveTextFile("ro/order.txt", "new", &why));
+    QVERIFY(!why.isEmpty());
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(ws.readBytes("ro/order.txt"), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList({"order.txt"}));
+}
+
+PELMAR_TEST_MAIN(TestTextFile)
+#include "tst_textfile.moc"

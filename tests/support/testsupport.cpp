@@ -1,0 +1,95 @@
+#include "testsupport.h"
+
+#include "platform/cp1251.h"
+#include "platform/dialogs.h"
+#include "platform/msgbox.h"
+#include "platform/sysutils.h"
+
+#include <QFile>
+
+namespace pelmartest {
+
+void init()
+{
+    msgbox::SetTestMode(true);
+    dialogs::SetTestMode(true);
+    resetHooks();
+}
+
+void resetHooks()
+{
+    msgbox::ClearTestState();
+    dialogs::ClearTestState();
+    ResetFormatSettings();
+}
+
+Workspace::Workspace() : m_oldCurrent(QDir::currentPath())
+{
+    QDir::setCurrent(m_dir.path());
+}
+
+Workspace::~Workspace()
+{
+    QDir::setCurrent(m_oldCurrent);
+}
+
+QByteArray toCp1251(const QString& text)
+{
+    QByteArray out;
+    if (!cp1251::encode(text, out))
+        qFatal("text does not fit Windows-1251");
+    return out;
+}
+
+QString fromCp1251(const QByteArray& bytes)
+{
+    return cp1251::decode(bytes);
+}
+
+void Workspace::writeBytes(const QString& name, const QByteArray& bytes) const
+{
+    QFile f(file(name));
+    QDir().mkpath(QFileInfo(f).absolutePath());
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(f.fileName()));
+}
+
+void Workspace::writeText(const QString& name, const QString& text) const
+{
+    QString crlf = text;
+    crlf.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    writeBytes(name, toCp1251(crlf));
+}
+
+QByteArray Workspace::readBytes(const QString& name) const
+{
+    QFile f(file(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void Workspace::writeIni(const QStringList& lines) const
+{
+    writeText(QStringLiteral("Pelmar.ini"), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+QString Workspace::mkdir(const QString& name) const
+{
+    QDir(m_dir.path()).mkpath(name);
+    return file(name);
+}
+
+QString fixturesDir()
+{
+    const QString env = qEnvironmentVariable("PELMAR_FIXTURES");
+    const QString dir = env.isEmpty() ? QStringLiteral(PELMAR_FIXTURES_DIR) : env;
+    return QDir(dir).exists() ? dir : QString();
+}
+
+QString testData(const QString& name)
+{
+    return QDir(QStringLiteral(PELMAR_TEST_DATA_DIR)).filePath(name);
+}
+
+} // namespace pelmartest

@@ -1,0 +1,58 @@
+#pragma once
+// Shared pieces of the test programs: the main function that switches the
+// message-box and dialog hooks on, and a scratch workspace that becomes the
+// current folder.
+
+#include <QApplication>
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace pelmartest {
+
+// Switches every test hook on and clears what earlier tests left.
+void init();
+void resetHooks();
+
+// A scratch folder that is the current folder while the object lives.
+class Workspace {
+public:
+    Workspace();
+    ~Workspace();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    // Writes text as Windows-1251 with CR LF line ends.
+    void writeText(const QString& name, const QString& text) const;
+    void writeBytes(const QString& name, const QByteArray& bytes) const;
+    QByteArray readBytes(const QString& name) const;
+    // The INI file of the program, from lines.
+    void writeIni(const QStringList& lines) const;
+    QString mkdir(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_oldCurrent;
+};
+
+QByteArray toCp1251(const QString& text);
+QString fromCp1251(const QByteArray& bytes);
+// The shared fixtures folder, or an empty text when it is absent.
+QString fixturesDir();
+// A file of tests/data.
+QString testData(const QString& name);
+
+} // namespace pelmartest
+
+#define PELMAR_TEST_MAIN(TestObject)                                                               \
+    int main(int argc, char* argv[])                                                               \
+    {                                                                                              \
+        QApplication app(argc, argv);                                                              \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        pelmartest::init();                                                                        \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
