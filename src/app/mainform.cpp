@@ -75,7 +75,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), ui(new Ui::TMainForm)
         setWindowIcon(icon);
     }
     connectCommands();
-    RunCommand([this] { FormCreate(); });
+    FormCreate();
 }
 
 TMainForm::~TMainForm()
@@ -205,20 +205,17 @@ void TMainForm::FormCreate()
     // 1. Menu hints go to the status line (event()).
     // 2. The caption names the supplier.
     setWindowTitle(windowTitle() + FirmTitle());
-    // 3.
-    CheckMainDir();
-    // 4.
-    SetLinkMenu();
-    const int version = ProgramVersionNumber();
-    {
+    // 3. to 7. A refused INI write here is shown and start-up goes on, so that
+    // the enrolment stage and the login below are never skipped.
+    RunCommand([this] {
+        CheckMainDir();
+        SetLinkMenu();
+        const int version = ProgramVersionNumber();
         TIniFile ini(IniPath);
-        // 5.
         FShowLast = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("ShowLast"), 0) != 0;
-        // 6.
-        ini.WriteInteger(QStringLiteral("Update"), QStringLiteral("Version"), version);
-        // 7.
         UpdateItem->setEnabled(ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0) > version);
-    }
+        ini.WriteInteger(QStringLiteral("Update"), QStringLiteral("Version"), version);
+    });
     // 8.
     if (GetEnrolStage() != 0) {
         FLoginFailed = false;

@@ -50,6 +50,7 @@ private slots:
     void startupReceiveKinds_data();
     void startupReceiveKinds();
     void customerCodeNotANumberStopsFirstActivation();
+    void refusedVersionWriteKeepsStartupGoing();
     void folderCheck_data();
     void folderCheck();
     void folderCheckTemplates();
@@ -249,6 +250,22 @@ void TestMainForm::customerCodeNotANumberStopsFirstActivation()
     QVERIFY_THROWS_EXCEPTION(EConvertError, form.FormActivate());
     QVERIFY(!form.FirstActivationPending());
     form.FormActivate(); // later activations repeat nothing
+}
+
+void TestMainForm::refusedVersionWriteKeepsStartupGoing()
+{
+    Workspace ws;
+    ws.writeIni({"[Update]", "MainDir=" + ProgramFolder()});
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFile::ReadOwner);
+    TMainForm form;
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFile::ReadOwner | QFile::WriteOwner);
+    const QList<msgbox::Shown> shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].flags, msgbox::MB_OK | msgbox::MB_ICONERROR);
+    QVERIFY(shown[0].text.contains("Pelmar.ini"));
+    // the enrolment stage (and with it the login) still ran
+    QCOMPARE(form.EnrolStage(), 1);
+    QVERIFY(!form.SettingItem->isEnabled());
 }
 
 void TestMainForm::folderCheck_data()
