@@ -19,7 +19,8 @@ QList<std::optional<QString>> g_inputAnswers;
 QStringList g_executed;
 QStringList g_prompts;
 
-// "Текстовые файлы|*.txt|Все файлы|*.*" -> "Текстовые файлы (*.txt);;Все файлы (*.*)"
+// "Текстовые файлы|*.txt|Все файлы|*.*" -> "Текстовые файлы (*.txt);;Все файлы (*.*)";
+// a description that ends in its own "(...)" is taken as it is.
 QString qtFilter(const QString& filter, QString* selected, int index)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -27,7 +28,11 @@ QString qtFilter(const QString& filter, QString* selected, int index)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString masks = parts[i + 1];
         masks.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(parts[i], masks);
+        // "Текстовые файлы (*.txt)|*.txt" already names its masks
+        if (parts[i].trimmed().endsWith(QLatin1Char(')')))
+            out << parts[i];
+        else
+            out << QStringLiteral("%1 (%2)").arg(parts[i], masks);
     }
     if (selected && index >= 1 && index <= out.size())
         *selected = out[index - 1];

@@ -187,6 +187,14 @@ QString TimeToStr(const QTime& time)
     return FormatDateTime(FormatSettings().LongTimeFormat, QDateTime(QDate(1899, 12, 30), time));
 }
 
+QString DateTimeToStr(const QDateTime& when)
+{
+    QString text = DateToStr(when.date());
+    if (when.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + TimeToStr(when.time());
+    return text;
+}
+
 bool TryStrToDate(const QString& text, QDate& date)
 {
     const auto& fs = FormatSettings();

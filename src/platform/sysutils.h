@@ -35,6 +35,9 @@ void ResetFormatSettings();
 QString FormatDateTime(const QString& format, const QDateTime& when);
 QString DateToStr(const QDate& date);
 QString TimeToStr(const QTime& time);
+// The date in the short date format, then a blank and the time in the long
+// time format; the time is left out when it is exactly midnight.
+QString DateTimeToStr(const QDateTime& when);
 // Reads a date in the short date format in force: up to three numbers
 // separated by the date separator, in the order of the format's letters;
 // two numbers take the current year; a one- or two-digit year falls into

@@ -1,0 +1,211 @@
+// The supplier's settings files: the merge into the INI file, its date, the
+// client-list replacement, the count message, a refused INI write, and what
+// follows a successful receive.
+
+#include "app/mainform.h"
+#include "app/settingsfiles.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/sysutils.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+using pelmartest::Workspace;
+
+namespace {
+
+const QStringList kIni{
+    "[Client]", "Buyer=77;Аптека;", "Customer=123;", "1=c1;Один;", "2=c2;Два;", "3=c3;Три;", "30=c30;Последний;",
+    "[Update]", "Version=4107",
+};
+
+// "@-1", "@0", "@+1" stand for yesterday, today and tomorrow in the short
+// date format in force.
+QStringList withDates(QStringList lines)
+{
+    const QDate today = QDate::currentDate();
+    for (QString& l : lines)
+        l.replace("@-1", DateToStr(today.addDays(-1)))
+            .replace("@+1", DateToStr(today.addDays(1)))
+            .replace("@0", DateToStr(today));
+    return lines;
+}
+
+// "Section/Key" -> the value, or "<absent>".
+QString iniValue(const QString& sectionKey)
+{
+    const QString section = sectionKey.section('/', 0, 0), key = sectionKey.section('/', 1);
+    TIniFile ini(IniPath);
+    return ini.ValueExists(section, key) ? ini.ReadString(section, key, QString()) : QStringLiteral("<absent>");
+}
+
+QString countText(int n)
+{
+    return QString("Произведено обновление настроек программы (%1)").arg(n);
+}
+
+} // namespace
+
+class TestSettingsFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { pelmartest::resetHooks(); }
+
+    void merge_data();
+    void merge();
+    void refusedWriteLeavesIniWhole();
+    void afterReceive();
+    void afterReceiveStopsOnBadCustomerCode();
+};
+
+void TestSettingsFiles::merge_data()
+{
+    QTest::addColumn<QString>("dateFormat");
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<int>("count"); // -1: not merged
+    QTest::addColumn<QStringList>("expect"); // "Section/Key=value" after the call
+
+    const QString ddmmyyyy = "dd.mm.yyyy";
+    QTest::newRow("only SetUpdate, yesterday")
+        << ddmmyyyy << QStringList{"[Update]", "SetUpdate=@-1"} << 0
+        << QStringList{"Update/SetUpdate=<absent>", "Update/Version=4107"};
+    QTest::newRow("SetUpdate today")
+        << ddmmyyyy << QStringList{"[Update]", "SetUpdate=@0", "LastVersion=4200"} << 1
+        << QStringList{"Update/LastVersion=4200", "Update/SetUpdate=<absent>"};
+    QTest::newRow("SetUpdate tomorrow waits")
+        << ddmmyyyy << QStringList{"[Update]", "SetUpdate=@+1", "LastVersion=4200"} << -1
+        << QStringList{"Update/LastVersion=<absent>"};
+    QTest::newRow("two-digit year, tomorrow waits")
+        << "dd.mm.yy" << QStringList{"[Update]", "SetUpdate=@+1", "LastVersion=4200"} << -1
+        << QStringList{"Update/LastVersion=<absent>"};
+    QTest::newRow("unreadable date counts as today")
+        << ddmmyyyy << QStringList{"[Update]", "SetUpdate=завтра", "LastVersion=4200"} << 1
+        << QStringList{"Update/LastVersion=4200", "Update/SetUpdate=<absent>"};
+    QTest::newRow("date without separators cannot be read")
+        << "yymmdd" << QStringList{"[Update]", "SetUpdate=@+1", "LastVersion=4200"} << 1
+        << QStringList{"Update/LastVersion=4200"};
+    QTest::newRow("empty SetUpdate counts as today")
+        << ddmmyyyy << QStringList{"[Update]", "SetUpdate=", "LastVersion=4200"} << 1
+        << QStringList{"Update/LastVersion=4200", "Update/SetUpdate=<absent>"};
+    QTest::newRow("numbered clients replace the whole list")
+        << ddmmyyyy << QStringList{"[Client]", "1=n1;Новый;", "2=n2;Второй;"} << 2
+        << QStringList{"Client/1=n1;Новый;", "Client/2=n2;Второй;", "Client/3=<absent>", "Client/30=<absent>",
+                       "Client/Buyer=77;Аптека;"};
+    QTest::newRow("Buyer and Customer keep the client list")
+        << ddmmyyyy << QStringList{"[Client]", "Buyer=88;", "Customer=456;"} << 2
+        << QStringList{"Client/Buyer=88;", "Client/Customer=456;", "Client/1=c1;Один;", "Client/30=c30;Последний;"};
+    QTest::newRow("key 0 keeps the client list")
+        << ddmmyyyy << QStringList{"[Client]", "0=zero;"} << 1
+        << QStringList{"Client/0=zero;", "Client/3=c3;Три;"};
+    QTest::newRow("section named otherwise than Client keeps the list")
+        << ddmmyyyy << QStringList{"[CLIENT]", "2=n2;"} << 1
+        << QStringList{"Client/2=n2;", "Client/1=c1;Один;", "Client/3=c3;Три;"};
+    QTest::newRow("empty value written empty, new section added")
+        << ddmmyyyy << QStringList{"[Mail]", "Host=", "Port=2525", "[Client]", "Buyer="} << 3
+        << QStringList{"Mail/Host=", "Mail/Port=2525", "Client/Buyer="};
+}
+
+void TestSettingsFiles::merge()
+{
+    QFETCH(QString, dateFormat);
+    QFETCH(QStringList, file);
+    QFETCH(int, count);
+    QFETCH(QStringList, expect);
+    Workspace ws;
+    FormatSettings().ShortDateFormat = dateFormat;
+    ws.writeIni(kIni);
+    const QByteArray iniBefore = ws.readBytes("Pelmar.ini");
+    ws.writeText("common.ini", withDates(file).join('\n') + '\n');
+
+    QCOMPARE(ApplySettingsFile("common.ini", true), qMax(count, 0));
+
+    const QList<msgbox::Shown> shown = msgbox::TakeShown();
+    if (count < 0) {
+        QVERIFY(shown.isEmpty());
+        QVERIFY(QFile::exists(ws.file("common.ini")));
+        QCOMPARE(ws.readBytes("Pelmar.ini"), iniBefore);
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(int(shown[0].kind), int(msgbox::Kind::System));
+        QCOMPARE(shown[0].text, countText(count));
+        QCOMPARE(shown[0].caption, QString("Настройки"));
+        QCOMPARE(shown[0].flags, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        QVERIFY(!QFile::exists(ws.file("common.ini")));
+    }
+    for (const QString& e : expect)
+        QCOMPARE(e.section('=', 0, 0) + "=" + iniValue(e.section('=', 0, 0)), e);
+}
+
+void TestSettingsFiles::refusedWriteLeavesIniWhole()
+{
+    Workspace ws;
+    ws.writeIni(kIni);
+    const QByteArray before = ws.readBytes("Pelmar.ini");
+    ws.writeText("common.ini", "[Client]\n1=n1;\n[Mail]\nHost=smtp\n");
+    const auto readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(ws.file("Pelmar.ini"), readOnly);
+
+    bool thrown = false;
+    try {
+        ApplySettingsFile("common.ini", true);
+    } catch (const EIniFileException& e) {
+        thrown = true;
+        QVERIFY(e.Message().contains("Pelmar.ini"));
+    }
+    QVERIFY(thrown);
+    QCOMPARE(ws.readBytes("Pelmar.ini"), before);
+    QVERIFY(QFile::exists(ws.file("common.ini")));
+    QVERIFY(msgbox::TakeShown().isEmpty());
+
+    // once the INI file can be written, the file waiting is merged
+    QFile::setPermissions(ws.file("Pelmar.ini"), readOnly | QFile::WriteOwner);
+    QCOMPARE(ApplySettingsFile("common.ini", false), 2);
+    QCOMPARE(iniValue("Client/3"), QString("<absent>"));
+    QCOMPARE(iniValue("Mail/Host"), QString("smtp"));
+    QVERIFY(!QFile::exists(ws.file("common.ini")));
+}
+
+void TestSettingsFiles::afterReceive()
+{
+    Workspace ws;
+    ws.writeIni(kIni + QStringList{"[Docs]", "LocalDocDir=.\\Docs"});
+    // a name in other letters is found all the same
+    ws.writeText("Common.INI", "[Mail]\nHost=smtp\n");
+    ws.writeText("Docs/00123c.ini", "[Update]\nSetUpdate=01.01.26\n[Mail]\nPort=25\nUser=u\n");
+
+    const QDateTime before = QDateTime::currentDateTime();
+    QCOMPARE(AfterReceive(true), 0);
+
+    const QList<msgbox::Shown> shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, countText(1));
+    QCOMPARE(shown[1].text, countText(2));
+    QVERIFY(!QFile::exists(ws.file("Common.INI")));
+    QVERIFY(!QFile::exists(ws.file("Docs/00123c.ini")));
+
+    QCOMPARE(FormatSettings().ShortDateFormat, QString("dd.mm.yy"));
+    QCOMPARE(FormatSettings().LongTimeFormat, QString("hh:mm"));
+    QCOMPARE(DateToStr(QDate(2026, 3, 5)), QString("05.03.26"));
+    QCOMPARE(TimeToStr(QTime(7, 5, 59)), QString("07:05"));
+
+    const QString last = iniValue("PriceList/LastConnect");
+    QVERIFY2(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d$").match(last).hasMatch(), qPrintable(last));
+    const QDateTime stamp = QDateTime::fromString(last, "dd.MM.yy HH:mm").addYears(100);
+    QVERIFY(qAbs(stamp.secsTo(before)) < 120);
+}
+
+void TestSettingsFiles::afterReceiveStopsOnBadCustomerCode()
+{
+    Workspace ws;
+    ws.writeIni({"[Client]", "Customer=abc;"});
+    ws.writeText("common.ini", "[Mail]\nHost=smtp\n");
+    QVERIFY_THROWS_EXCEPTION(EConvertError, AfterReceive(true));
+    QCOMPARE(iniValue("Mail/Host"), QString("smtp"));
+    QCOMPARE(msgbox::TakeShown().size(), 1);
+}
+
+PELMAR_TEST_MAIN(TestSettingsFiles)
+#include "tst_settingsfiles.moc"
