@@ -299,15 +299,7 @@ void TMainForm::FormActivate()
 
     // Stage 0: the supplier's settings files, the start-up receive, the order form.
     ApplySettingsFile(QStringLiteral("common.ini"), true);
-    QString docDir;
-    int customer;
-    {
-        TIniFile ini(IniPath);
-        const QString cust = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
-        customer = StrToInt(cust.section(QLatin1Char(';'), 0, 0));
-        docDir = AddSlash(NativePath(ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\"))));
-    }
-    ApplySettingsFile(docDir + QString::asprintf("%05dc.ini", customer), true);
+    ApplySettingsFile(SenderSettingsFileName(), true);
 
     ReceiveFiles(StartupReceiveKinds());
     StockListItemClick();
