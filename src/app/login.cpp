@@ -1,12 +1,49 @@
 // Login at start-up and before the settings.
 
 #include "app/mainform.h"
+#include "app/passworddlg.h"
+#include "app/scrambler.h"
+#include "app/unblockcode.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
 
-// The password dialogs come with their own change; until then access is
-// granted as when no administrator password is stored.
+#include <QLineEdit>
+
 bool TMainForm::LoginFailed()
 {
-    FAdmin = true;
-    FLoginFailed = false;
-    return false;
+    QString admin;
+    QString user;
+    {
+        TIniFile ini(IniPath);
+        admin = UnscramblePassword(ini.ReadString(QStringLiteral("Pass"), QStringLiteral("Admin"), QString()));
+        user = UnscramblePassword(ini.ReadString(QStringLiteral("Pass"), QStringLiteral("User"), QString()));
+    }
+    // No administrator password: no question, full rights.
+    if (admin.isEmpty()) {
+        FAdmin = true;
+        FLoginFailed = false;
+        return false;
+    }
+
+    FLoginFailed = true;
+    TPasswordDlg dlg(this);
+    PasswordDlg = &dlg;
+    if (dialogs::ExecModal(&dlg) == QDialog::Accepted) {
+        if (dlg.UnblockKey().isEmpty()) {
+            const QString typed = dlg.Password->text();
+            if (typed == admin) {
+                FAdmin = true;
+                FLoginFailed = false;
+            } else if (typed == user) {
+                FAdmin = false;
+                FLoginFailed = false;
+            }
+        } else if (UnblockKeyForCode(dlg.UnblockCode()) == dlg.UnblockKey()) {
+            // Unblocked: operator rights; the stored passwords stay.
+            FAdmin = false;
+            FLoginFailed = false;
+        }
+    }
+    PasswordDlg = nullptr;
+    return FLoginFailed;
 }

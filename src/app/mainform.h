@@ -121,6 +121,9 @@ public:
     void ArchiveItemClick();
     void IzvArchiveItemClick();
     void ExitItemClick();
+    // Creates the order form and, when restoreFile is not empty, reopens that
+    // order file in it.
+    void OpenOrderForm(const QString& restoreFile);
 
     // ---- enrolment ----------------------------------------------------------
     // Step 1 (firm details); true when its dialog closed with OK.

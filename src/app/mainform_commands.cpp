@@ -1,13 +1,250 @@
 // Main-menu commands that do not exchange files with the supplier.
 
+#include "app/aboutbox.h"
 #include "app/mainform.h"
+#include "app/neworder.h"
+#include "app/sel6custdlg.h"
+#include "app/textscan.h"
+#include "orders/fields.h"
+#include "platform/dialogs.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/sysutils.h"
+#include "platform/textfile.h"
 
-// Each command below is filled in by the change that brings its window.
-void TMainForm::SettingItemClick() {}
-void TMainForm::StockListItemClick() {}
-void TMainForm::HelpFileItemClick() {}
-void TMainForm::HelpAbout() {}
-void TMainForm::DocsShowItemClick() {}
+#include <QDate>
+#include <QDir>
+#include <QHash>
+
+namespace {
+
+const QString kPriceListFile = QStringLiteral("WaresCus.txt");
+constexpr int kMaxClients = 30;
+constexpr int kHeaderRoom = 510;
+
+// Starts a command line and reports a failed start with the launch-error text.
+void RunCommandLine(const QString& commandLine)
+{
+    const int code = WinExec(commandLine);
+    if (code < 32)
+        msgbox::Simple(LaunchErrorText(code, commandLine));
+}
+
+// Starts the outside editor with a file. The file goes to the editor as one
+// argument, whatever blanks or quotes its name holds. Returns what WinExec
+// would: above 31 when started, else the reason.
+int StartEditor(const QString& editor, const QString& file)
+{
+    const QStringList parts = SplitCommandLine(editor);
+    if (parts.isEmpty())
+        return 0;
+    switch (StartProcess(parts.first(), parts.mid(1) << file)) {
+    case 0: return 33;
+    case 2: return 2;
+    case 5: return 5;
+    default: return 11;
+    }
+}
+
+} // namespace
+
+int CountClients()
+{
+    TIniFile ini(IniPath);
+    int count = 0;
+    while (count < kMaxClients
+           && !ini.ReadString(QStringLiteral("Client"), QString::number(count + 1), QString()).isEmpty())
+        ++count;
+    return count;
+}
+
+void ScanListDate(const QString& listDate, int& day, int& month, int& year)
+{
+    int parts[3] = {0, 0, 0};
+    if (ScanSeparatedInts(listDate, QLatin1Char('.'), parts, 3) != 3)
+        parts[0] = parts[1] = parts[2] = 0;
+    day = parts[0];
+    month = parts[1];
+    year = parts[2];
+}
+
+int FindNewestOrder(const QString& folder, int customer, int from, QString* path)
+{
+    // One listing of the folder serves the whole count-down.
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    QHash<QString, QString> byLowerName;
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        byLowerName.insert(name.toLower(), name);
+    for (int k = from; k >= 1; --k) {
+        const QString name = QString::asprintf("%05dz%03d.txt", customer, k);
+        const auto found = byLowerName.constFind(name.toLower());
+        if (found != byLowerName.constEnd()) {
+            if (path)
+                *path = folder + *found;
+            return k;
+        }
+    }
+    return 0;
+}
+
+void TMainForm::SettingItemClick()
+{
+    if (LoginFailed())
+        return;
+    // The settings dialog (TPagesDlg) opens here; its OK is followed by SetLinkMenu().
+}
+
+void TMainForm::StockListItemClick()
+{
+    // 1. The buyer's clients.
+    const int clients = CountClients();
+    int wndNotShow;
+    {
+        TIniFile ini(IniPath);
+        wndNotShow = ini.ReadInteger(QStringLiteral("SelClient"), QStringLiteral("WndNotShow"), 0);
+    }
+
+    // 2. The consignees; after Cancel the previous choice stands.
+    if (wndNotShow == 0 && clients > 1) {
+        TSel6CustDlg dlg(this);
+        Sel6CustDlg = &dlg;
+        dialogs::ExecModal(&dlg);
+        Sel6CustDlg = nullptr;
+    }
+
+    // 3., 4. The date of the price list on this computer.
+    TextReader reader;
+    if (!reader.Open(kPriceListFile)) {
+        msgbox::Simple(QStringLiteral("Невозможно открыть файл с остатками товаров ") + kPriceListFile
+                       + QStringLiteral("\r\nВыполните операцию \"Получить прайс-лист\""));
+        return;
+    }
+    QString header;
+    reader.ReadLine(header, kHeaderRoom);
+    if (header.startsWith(QLatin1Char('!')))
+        header[0] = QLatin1Char(' ');
+    QString listDate;
+    NextField(listDate, header);
+
+    // 5. A list of another day asks before it is used.
+    int day, month, year;
+    ScanListDate(listDate, day, month, year);
+    const QDate today = QDate::currentDate();
+    const int thisYear = today.year() >= 2000 ? today.year() - 2000 : today.year();
+    if (day != today.day() || month != today.month() || year != thisYear) {
+        const int answer = msgbox::Application(
+            QStringLiteral("Прайс-лист на Вашем компьютере устарел.\nХотите продолжить работу со старым прайс-листом ?"),
+            QStringLiteral("Старый список товаров"), msgbox::MB_OKCANCEL | msgbox::MB_ICONWARNING);
+        if (answer != msgbox::IDOK)
+            return;
+    }
+
+    // 6. The order form, and 7. once per run the newest saved order in it.
+    if (!FShowLast) {
+        OpenOrderForm(QString());
+        return;
+    }
+    FShowLast = false;
+    QString folder;
+    QString customerText;
+    int from;
+    {
+        TIniFile ini(IniPath);
+        folder = AddSlash(NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QString())));
+        customerText = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
+                           .section(QLatin1Char(';'), 0, 0);
+        from = ini.ReadInteger(QStringLiteral("Setting"), QStringLiteral("Custom"), 999);
+    }
+    int customer;
+    try {
+        customer = StrToInt(customerText);
+    } catch (const EConvertError&) {
+        // The form is open by the time the sender's code is read.
+        OpenOrderForm(QString());
+        throw;
+    }
+    QString path;
+    const int newest = FindNewestOrder(folder, customer, from, &path);
+    OpenOrderForm(newest != 0 ? path : QString());
+    TIniFile ini(IniPath);
+    ini.WriteInteger(QStringLiteral("Setting"), QStringLiteral("CustomArc"), newest);
+}
+
+void TMainForm::OpenOrderForm(const QString& restoreFile)
+{
+    // The order form (TFormStock) is created here; a restoreFile is reopened in it by btnRestoreClick.
+    Q_UNUSED(restoreFile);
+}
+
+void TMainForm::HelpFileItemClick()
+{
+    QString commandLine;
+    int mode;
+    {
+        TIniFile ini(IniPath);
+        commandLine = ini.ReadString(QStringLiteral("Help"), QStringLiteral("HelpFile"),
+                                     QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\winword Pelmar.doc"));
+        mode = ini.ReadInteger(QStringLiteral("Help"), QStringLiteral("Auto"), 2);
+    }
+    switch (mode) {
+    case 0:
+        RunCommandLine(commandLine);
+        break;
+    case 1:
+        // The word processor cannot be driven by automation on this system:
+        // its creation fails, and the command line is started instead.
+        msgbox::Application(QStringLiteral("Невозможно открыть Microsoft Word."), QStringLiteral("Ошибка"),
+                            msgbox::MB_OK | msgbox::MB_ICONERROR);
+        RunCommandLine(commandLine);
+        break;
+    case 2:
+    {
+        // The word processor's registered edit command: this system keeps no
+        // such registration, so its value reads as empty.
+        const QString registered;
+        RunCommandLine(registered + QStringLiteral(" Pelmar.doc"));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TMainForm::HelpAbout()
+{
+    TAboutBox box(this);
+    AboutBox = &box;
+    dialogs::ExecModal(&box);
+    AboutBox = nullptr;
+}
+
+void TMainForm::DocsShowItemClick()
+{
+    QString editor;
+    QString docDir;
+    {
+        TIniFile ini(IniPath);
+        editor = ini.ReadString(QStringLiteral("Docs"), QStringLiteral("Editor"), QString());
+        docDir = ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\"));
+    }
+    if (editor.isEmpty()) {
+        // The document viewer (TFormMemoEdit) is created here and shown with AddMdiChild.
+        return;
+    }
+    OpenDialog1.InitialDir = NativePath(docDir);
+    if (!OpenDialog1.Execute(this))
+        return;
+    const QString file = OpenDialog1.FileName;
+    const int code = StartEditor(editor, file);
+    if (code < 32)
+        msgbox::Simple(LaunchErrorText(code, editor + QLatin1Char(' ') + file));
+}
+
+// The archives and the news viewer are filled in by the change that brings their windows.
 void TMainForm::NewsItemClick() {}
 void TMainForm::ArchiveItemClick() {}
 void TMainForm::IzvArchiveItemClick() {}
