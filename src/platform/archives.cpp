@@ -232,8 +232,9 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
 
 Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
 {
-    const QString archiveAbs = QFileInfo(archivePath).absoluteFilePath();
-    const QString targetAbs = QFileInfo(targetDir.isEmpty() ? QStringLiteral(".") : targetDir).absoluteFilePath();
+    const QString archiveAbs = QDir::cleanPath(QFileInfo(archivePath).absoluteFilePath());
+    const QString targetAbs =
+        QDir::cleanPath(QFileInfo(targetDir.isEmpty() ? QStringLiteral(".") : targetDir).absoluteFilePath());
 
     // Without the unpacker nothing can be done: say so with its command.
     const QString plannedCmd = CommandLineText(
