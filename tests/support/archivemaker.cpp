@@ -12,6 +12,8 @@ bool WriteZip(const QString& path, const QList<ZipMember>& members)
 {
     archive* a = archive_write_new();
     archive_write_set_format_zip(a);
+    // names are given as UTF-8 and flagged so
+    archive_write_set_options(a, "hdrcharset=UTF-8");
     if (archive_write_open_filename(a, QFile::encodeName(path).constData()) != ARCHIVE_OK) {
         archive_write_free(a);
         return false;
