@@ -3,9 +3,11 @@
 # when any of them is missing.  Usage: install-deps.sh [build|test]
 set -euo pipefail
 
+# unar (with lsar) unpacks received RAR archives and zip packs ZIP letters:
+# the program runs them.
 build_pkgs=(build-essential cmake ninja-build qt6-base-dev qt6-translations-l10n
-            libcurl4-openssl-dev libarchive-dev fonts-dejavu-core python3)
-test_pkgs=(python3-pyftpdlib python3-aiosmtpd tinyproxy-bin unar zip unzip curl)
+            libcurl4-openssl-dev libarchive-dev fonts-dejavu-core python3 unar zip)
+test_pkgs=(python3-pyftpdlib python3-aiosmtpd tinyproxy-bin unzip curl)
 
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")

@@ -4,10 +4,6 @@
 
 // The exchange dialogs and the job-list builder come with their own changes;
 // until then each command does nothing.
-bool TMainForm::BuildJobList(QList<TLoadFiles*>&, unsigned, int, const QStringList*)
-{
-    return false;
-}
 void TMainForm::ReceiveFiles(unsigned) {}
 bool TMainForm::IsFileFresh(const QString&, qint64)
 {

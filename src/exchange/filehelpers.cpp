@@ -1,0 +1,394 @@
+#include "filehelpers.h"
+
+#include "platform/archives.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/version.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// System error codes the exchange dialogs show.
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kCrcError = 23;
+constexpr int kWriteFault = 29;
+constexpr int kReadFault = 30;
+constexpr int kGenFailure = 31;
+constexpr int kSharingViolation = 32;
+constexpr int kDiskFull = 112;
+
+int codeOfErrno(int e, int fallback)
+{
+    switch (e) {
+    case ENOENT: return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    case EBUSY:
+    case ETXTBSY: return kSharingViolation;
+    case EIO: return fallback;
+    default: return e ? fallback : kGenFailure;
+    }
+}
+
+bool hasWriteBits(const QFileInfo& fi)
+{
+    return fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+}
+
+bool sameFile(const QFileInfo& a, const QFileInfo& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(QFile::encodeName(a.absoluteFilePath()).toStdString(),
+                                       QFile::encodeName(b.absoluteFilePath()).toStdString(), ec)
+           && !ec;
+}
+
+bool hasWildcards(const QString& name)
+{
+    return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// The existing file a path names (letter case ignored), or the path itself.
+QString existingOrNative(const QString& path)
+{
+    const QString found = FindFileNoCase(path);
+    return found.isEmpty() ? NativePath(path) : found;
+}
+
+QString folderPart(const QString& nativePath)
+{
+    const QString dir = ExtractFilePath(nativePath);
+    return dir.isEmpty() ? QStringLiteral("./") : dir;
+}
+
+} // namespace
+
+QStringList OrdinaryFiles(const QString& folder, const QString& mask)
+{
+    const QString dir = NativePath(folder);
+    QStringList out;
+    for (const QString& name : ListFiles(folder, mask)) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        const QFileInfo fi(QDir(dir.isEmpty() ? QStringLiteral(".") : dir).filePath(name));
+        if (fi.isSymLink() || !fi.isFile())
+            continue;
+        out << name;
+    }
+    return out;
+}
+
+bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
+{
+    int dummy = 0;
+    int& err = errorCode ? *errorCode : dummy;
+    err = 0;
+    auto fail = [&](int code) {
+        err = code;
+        return false;
+    };
+
+    const QString src = existingOrNative(source);
+    const QFileInfo si(src);
+    if (!si.isFile())
+        return fail(QFileInfo(si.absolutePath()).isDir() ? kFileNotFound : kPathNotFound);
+    const QString dst = NativePath(target);
+    const QFileInfo ti(dst);
+    const QFileInfo dir(ti.absolutePath());
+    if (!dir.isDir())
+        return fail(kPathNotFound);
+    if (!hasWriteBits(dir))
+        return fail(kAccessDenied);
+    if (ti.exists()) {
+        if (!ti.isFile() || !hasWriteBits(ti))
+            return fail(kAccessDenied);
+        if (sameFile(si, ti))
+            return fail(kSharingViolation);
+    }
+
+    QFile in(src);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(codeOfErrno(errno, kAccessDenied));
+    QTemporaryFile out(QDir(ti.absolutePath()).filePath(QLatin1Char('.') + ti.fileName() + QStringLiteral(".XXXXXX")));
+    out.setAutoRemove(true);
+    if (!out.open())
+        return fail(codeOfErrno(errno, kAccessDenied));
+
+    QCryptographicHash written(QCryptographicHash::Sha1);
+    QByteArray buf(1 << 16, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = in.read(buf.data(), buf.size());
+        if (n < 0)
+            return fail(kReadFault);
+        if (n == 0)
+            break;
+        errno = 0;
+        if (out.write(buf.constData(), n) != n)
+            return fail(codeOfErrno(errno, kWriteFault));
+        written.addData(QByteArrayView(buf.constData(), n));
+        total += n;
+    }
+    errno = 0;
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return fail(codeOfErrno(errno, kWriteFault));
+    // A source that grew or shrank meanwhile was still being written.
+    if (QFileInfo(src).size() != total)
+        return fail(kSharingViolation);
+    in.close();
+
+    // Read the copy back.
+    QFile check(out.fileName());
+    if (!check.open(QIODevice::ReadOnly))
+        return fail(kReadFault);
+    QCryptographicHash readBack(QCryptographicHash::Sha1);
+    if (!readBack.addData(&check) || check.size() != total || readBack.result() != written.result())
+        return fail(kCrcError);
+    check.close();
+
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                       | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    out.setFileTime(si.lastModified(), QFileDevice::FileModificationTime);
+    out.close();
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(out.fileName()).toStdString(), QFile::encodeName(dst).toStdString(),
+                            ec);
+    if (ec)
+        return fail(codeOfErrno(ec.value(), kAccessDenied));
+    out.setAutoRemove(false);
+    return true;
+}
+
+bool DeleteOneFile(const QString& path)
+{
+    const QString found = FindFileNoCase(path);
+    return !found.isEmpty() && QFile::remove(found);
+}
+
+int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QString& ext, bool move)
+{
+    if (sourceDir.isEmpty() || targetDir.isEmpty())
+        return 0;
+    int count = 0;
+    for (const QString& name : OrdinaryFiles(sourceDir, QStringLiteral("*.") + ext)) {
+        const QString from = NativePath(sourceDir + name);
+        if (!CopyOneFile(from, NativePath(targetDir + name)))
+            continue;
+        ++count;
+        if (move)
+            QFile::remove(from);
+    }
+    return count;
+}
+
+int CopyFileTo(const QString& path, const QString& targetDir, bool move)
+{
+    if (path.isEmpty() || targetDir.isEmpty())
+        return 0;
+    const QString from = existingOrNative(path);
+    if (!CopyOneFile(from, targetDir + ExtractFileName(from)))
+        return 0;
+    if (move)
+        QFile::remove(from);
+    return 1;
+}
+
+int DeleteFilesByMask(const QString& dir, const QString& ext)
+{
+    if (dir.isEmpty())
+        return 0;
+    int count = 0;
+    for (const QString& name : OrdinaryFiles(dir, QStringLiteral("*.") + ext))
+        if (QFile::remove(NativePath(dir + name)))
+            ++count;
+    return count;
+}
+
+qint64 GetFileSizeOf(const QString& path)
+{
+    if (path.isEmpty())
+        return -1;
+    const QString native = QFileInfo(NativePath(path)).absoluteFilePath();
+    const QString name = ExtractFileName(native);
+    if (hasWildcards(name)) {
+        const QString dir = ExtractFilePath(native);
+        const QStringList found = ListFiles(dir, name);
+        return found.isEmpty() ? -1 : QFileInfo(QDir(dir).filePath(found.first())).size();
+    }
+    const QString found = FindFileNoCase(native);
+    if (!found.isEmpty())
+        return QFileInfo(found).size();
+    return QFileInfo(native).isDir() ? 0 : -1;
+}
+
+int UnpackArchive(const QString& archive, const QString& targetDir)
+{
+    const QString ext = ExtractFileExt(archive).toUpper();
+    const bool zip = ext == QLatin1String(".ZIP");
+    if (!zip && ext != QLatin1String(".RAR"))
+        return 0;
+    const QString native = NativePath(archive);
+    const QString target = NativePath(targetDir);
+    QStringList archives;
+    if (hasWildcards(ExtractFileName(native))) {
+        const QString dir = folderPart(native);
+        for (const QString& name : OrdinaryFiles(dir, ExtractFileName(native)))
+            archives << QDir(dir).filePath(name);
+    } else {
+        archives << existingOrNative(native);
+    }
+    int result = 1;
+    for (const QString& a : archives) {
+        const archives::Outcome o = zip ? archives::UnpackZip(a, target) : archives::UnpackWithUnar(a, target);
+        switch (o.result) {
+        case archives::Result::Ok: break;
+        case archives::Result::NotStarted:
+            msgbox::Simple(LaunchErrorText(o.code, o.command));
+            return 0;
+        case archives::Result::Failed:
+        case archives::Result::Refused:
+            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + a);
+            result = 0;
+            break;
+        }
+    }
+    return result;
+}
+
+int PackFiles(const QString& archive, const QStringList& files)
+{
+    const QString ext = ExtractFileExt(archive).toUpper();
+    QString program;
+    QStringList options;
+    if (ext == QLatin1String(".ZIP")) {
+        program = QStringLiteral("zip");
+        options = {QStringLiteral("-j"), QStringLiteral("-q")};
+    } else if (ext == QLatin1String(".RAR")) {
+        program = QStringLiteral("rar");
+        options = {QStringLiteral("a"), QStringLiteral("-ep")};
+    } else {
+        return 0;
+    }
+    if (files.isEmpty())
+        return 0;
+
+    // The message shows the names as given; the packer gets full paths, so
+    // that no name can be taken for an option.
+    const QString shown = archives::CommandLineText(program, options + QStringList{archive} + files);
+    if (ResolveProgram(program).isEmpty()) {
+        msgbox::Simple(LaunchErrorText(kFileNotFound, shown));
+        return 0;
+    }
+    const QFileInfo ai(NativePath(archive));
+    if (!QFileInfo(ai.absolutePath()).isDir()) {
+        msgbox::Simple(LaunchErrorText(kPathNotFound, shown));
+        return 0;
+    }
+    // The packer works on a hidden copy that replaces the archive only when
+    // it succeeded.
+    QTemporaryFile work(QDir(ai.absolutePath()).filePath(QStringLiteral(".~XXXXXX-") + ai.fileName()));
+    if (!work.open()) {
+        msgbox::Simple(LaunchErrorText(kAccessDenied, shown));
+        return 0;
+    }
+    work.close();
+    int err = 0;
+    if (ai.exists() ? !CopyOneFile(ai.absoluteFilePath(), work.fileName(), &err) : !QFile::remove(work.fileName())) {
+        msgbox::Simple(LaunchErrorText(err ? err : kAccessDenied, shown));
+        return 0;
+    }
+    QStringList args = options;
+    args << work.fileName();
+    for (const QString& f : files)
+        args << QFileInfo(existingOrNative(f)).absoluteFilePath();
+    const archives::Outcome o = archives::RunPacker(program, args);
+    if (o.result != archives::Result::Ok) {
+        msgbox::Simple(LaunchErrorText(o.code, shown));
+        return 0;
+    }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(work.fileName()).toStdString(),
+                            QFile::encodeName(ai.absoluteFilePath()).toStdString(), ec);
+    if (ec) {
+        msgbox::Simple(LaunchErrorText(codeOfErrno(ec.value(), kAccessDenied), shown));
+        return 0;
+    }
+    work.setAutoRemove(false);
+    return 1;
+}
+
+int ScanDottedNumbers(const QString& text, int* values, int count)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    int read = 0;
+    while (read < count) {
+        if (read > 0) {
+            if (i >= n || text.at(i) != QLatin1Char('.'))
+                break;
+            ++i;
+        }
+        while (i < n && text.at(i).isSpace())
+            ++i;
+        bool negative = false;
+        if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+            negative = text.at(i) == QLatin1Char('-');
+            ++i;
+        }
+        const qsizetype start = i;
+        qint64 v = 0;
+        while (i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9')) {
+            if (v < 0x7fffffffLL)
+                v = v * 10 + (text.at(i).unicode() - '0');
+            ++i;
+        }
+        if (i == start)
+            break;
+        values[read++] = int(negative ? -v : v);
+    }
+    return read;
+}
+
+int VersionNumberOf(const QString& text)
+{
+    int v[4] = {0, 0, 0, 0};
+    if (ScanDottedNumbers(text, v, 4) != 4)
+        return 0;
+    return v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+}
+
+int GetProgramVersion(QString& text)
+{
+    text = ProgramVersionText();
+    return VersionNumberOf(text);
+}
+
+int DayOfYear(const QDate& date)
+{
+    static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = date.year();
+    const int month = date.month();
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    int days = date.day();
+    for (int m = 1; m < month; ++m)
+        days += kMonthDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    return days;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// File functions that the exchange code and a few windows share: copying,
+// moving and deleting files by extension, one file into a folder, the size of
+// a file, unpacking received archives, packing a letter, the program's
+// version number and the day of the year.
+//
+// Folders are used exactly as passed (callers pass them with a trailing
+// separator); stored paths ("\" separators, drive letters) are accepted. An
+// extension has no dot: "otk", or "*" for every file. A copy is written under
+// a hidden temporary name, read back and checked, and only then takes the
+// target's name; a move deletes the source only after such a copy.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+// Copies (moves, with the flag) every ordinary file of the source folder that
+// matches "*.<ext>" into the target folder under the same name, overwriting.
+// Returns the number of files copied; 0 when either folder is empty.
+int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QString& ext, bool move);
+
+// Copies a file into a folder under its own name, overwriting; with the move
+// flag the source is deleted after the copy. 1 when copied, else 0.
+int CopyFileTo(const QString& path, const QString& targetDir, bool move);
+
+// Deletes every ordinary file of the folder that matches "*.<ext>". Returns
+// the number of files deleted; 0 when the folder is empty.
+int DeleteFilesByMask(const QString& dir, const QString& ext);
+
+// The size of the first file that the path (which may hold a mask) names,
+// or -1 when there is none.
+qint64 GetFileSizeOf(const QString& path);
+
+// Unpacks a ".zip" or ".rar" archive into the target folder and waits until
+// it is done. The archive path may be a mask ("<folder>*.zip"): every match
+// is unpacked. 1 when everything was unpacked (also when a mask matches
+// nothing), 0 for another extension or on failure; failures are reported in
+// the simple message box. An archive's files replace older ones only once
+// the whole archive was unpacked.
+int UnpackArchive(const QString& archive, const QString& targetDir);
+
+// Packs the listed files, without their folders, into a ".zip" or ".rar"
+// archive (added to when it exists) and waits until it is done. 1 on
+// success; 0 for another extension, an empty list or a failure (reported in
+// the simple message box). The archive changes only when packing succeeded.
+int PackFiles(const QString& archive, const QStringList& files);
+
+// Copies the program's version text into the buffer; returns a*1000 + b*100
+// + c*10 + d of the text a.b.c.d, or 0 when the text is not four numbers.
+int GetProgramVersion(QString& text);
+
+// The day number of the date within its year, 1 to 366.
+int DayOfYear(const QDate& date);
+
+// ---- pieces the exchange dialogs share ---------------------------------------
+
+// Names of the ordinary files of a folder (no folders, links or hidden files)
+// that match a DOS mask, sorted.
+QStringList OrdinaryFiles(const QString& folder, const QString& mask);
+
+// Copies one file, overwriting the target only once the new copy is complete
+// and checked (read back, and the source unchanged meanwhile). A target
+// without write permission and a copy onto the source itself are refused.
+// On failure the target is as it was, and errorCode holds a system error
+// code: 2 no such file, 3 no such folder, 5 access denied, 23 the check
+// failed, 32 the file is in use, 112 the disk is full.
+bool CopyOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
+
+// Deletes one file (stored path accepted, letter case ignored).
+bool DeleteOneFile(const QString& path);
+
+// The C library's scan of "%d.%d...": up to count numbers separated by ".";
+// returns how many were read.
+int ScanDottedNumbers(const QString& text, int* values, int count);
+
+// The number of a version text a.b.c.d: a*1000 + b*100 + c*10 + d, or 0.
+int VersionNumberOf(const QString& text);

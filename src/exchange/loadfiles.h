@@ -1,0 +1,30 @@
+#pragma once
+// One transfer job of an exchange with the supplier: a file or a file mask to
+// upload or download, the folders on both sides, what happens to the file
+// afterwards and whether the user may skip the job.
+
+#include <QString>
+
+class TLoadFiles {
+public:
+    // Local folders get a trailing separator; an archive move (action 2)
+    // without an archive folder becomes "nothing" (0).
+    TLoadFiles(int direction, const QString& remoteDir, const QString& remoteFile, const QString& localDir,
+               const QString& localFile, const QString& remoteArcDir, const QString& localArcDir, int remoteAction,
+               int localAction, bool locked);
+
+    int Direction;         // 0 send (upload), 1 receive (download)
+    QString Title;         // the operation as the job grids show it
+    QString RemoteDir;     // FTP folder below the root, Web folder or disk folder
+    QString RemoteFile;    // receive: a name, or a mask with "*"; send: empty
+    QString LocalDir;      // receive: where the files go; send: the file's folder
+    QString LocalFile;     // send: full path of the file; receive: empty
+    QString RemoteArcDir;  // for RemoteAction 2
+    QString LocalArcDir;   // for LocalAction 2
+    int RemoteAction;      // after a download: 0 nothing, 1 delete, 2 move into RemoteArcDir
+    int LocalAction;       // send, after the upload: 0 nothing, 1 delete, 2 move into LocalArcDir;
+                           // receive, before it: the same for every file of LocalDir
+    int Status = 0;        // 0 pending, 1 done, 2 failed (written by the dialogs)
+    bool Enabled = true;   // ticked
+    bool Locked;           // the user may not untick it
+};

@@ -1,0 +1,630 @@
+// File helpers: copies, moves and deletes by extension, one file into a
+// folder (also cut short), file sizes, version numbers, days of the year,
+// unpacking received archives (fixtures, damaged and hostile ones) and
+// packing letters.
+
+#include "archivemaker.h"
+#include "exchange/filehelpers.h"
+#include "platform/archives.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "testsupport.h"
+
+#include <QDirIterator>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <optional>
+#include <sys/resource.h>
+
+using pelmartest::Workspace;
+using pelmartest::ZipMember;
+
+namespace {
+
+// Every file below a folder ("name:size"), hidden ones too, sorted; links as
+// "name@".
+QStringList tree(const QString& dir, bool sizes = true)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(dir);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        const QString rel = base.relativeFilePath(p);
+        if (it.fileInfo().isSymLink())
+            out << rel + "@";
+        else
+            out << (sizes ? rel + ":" + QString::number(it.fileInfo().size()) : rel);
+    }
+    out.sort();
+    return out;
+}
+
+QStringList shownTexts()
+{
+    QStringList out;
+    for (const msgbox::Shown& s : msgbox::TakeShown())
+        out << s.text;
+    return out;
+}
+
+QByteArray noise(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+void setReadOnly(const QString& path)
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
+                                    | (QFileInfo(path).isDir() ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
+}
+
+// Files written by this process may grow only up to the limit while the
+// object lives: a copy beyond it is cut short as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lim = m_old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+// Hides every outside program while the object lives.
+class NoPrograms {
+public:
+    NoPrograms() : m_path(qgetenv("PATH")) { qputenv("PATH", "/nonexistent"); }
+    ~NoPrograms() { qputenv("PATH", m_path); }
+
+private:
+    QByteArray m_path;
+};
+
+} // namespace
+
+class TestFileHelpers : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
+    void init() { pelmartest::resetHooks(); }
+
+    void copyFilesByMask_data();
+    void copyFilesByMask();
+    void copyFileTo_data();
+    void copyFileTo();
+    void copyErrors_data();
+    void copyErrors();
+    void cutCopyLeavesBothSides();
+    void deleteFilesByMask_data();
+    void deleteFilesByMask();
+    void fileSize_data();
+    void fileSize();
+    void version_data();
+    void version();
+    void dayOfYear_data();
+    void dayOfYear();
+
+    void unpackFixtures_data();
+    void unpackFixtures();
+    void unpackRefusesEscapingNames_data();
+    void unpackRefusesEscapingNames();
+    void unpackNeverWritesThroughLinks();
+    void unpackDamagedKeepsOldFiles_data();
+    void unpackDamagedKeepsOldFiles();
+    void unpackMaskAndOtherFiles();
+    void unpackWithoutUnpacker();
+
+    void packFiles_data();
+    void packFiles();
+};
+
+void TestFileHelpers::copyFilesByMask_data()
+{
+    QTest::addColumn<QStringList>("files"); // in src/; "x/" makes a folder
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("leftInSource");
+    QTest::addColumn<QStringList>("inTarget");
+
+    QTest::newRow("refusals moved, the notice stays")
+        << QStringList{"a.otk", "b.otk", "c.izv"} << "otk" << true << "src/" << "dst/" << 2 << QStringList{"c.izv"}
+        << QStringList{"a.otk", "b.otk"};
+    QTest::newRow("every file, also one without extension")
+        << QStringList{"a.otk", "README", "c.izv"} << "*" << false << "src/" << "dst/" << 3
+        << QStringList{"README", "a.otk", "c.izv"} << QStringList{"README", "a.otk", "c.izv"};
+    QTest::newRow("letter case of the extension ignored")
+        << QStringList{"A.OTK"} << "otk" << true << "src/" << "dst/" << 1 << QStringList() << QStringList{"A.OTK"};
+    QTest::newRow("hidden files and folders are not files to copy")
+        << QStringList{".x.otk", "sub.otk/"} << "otk" << true << "src/" << "dst/" << 0 << QStringList{".x.otk"}
+        << QStringList();
+    QTest::newRow("empty source folder") << QStringList{"a.otk"} << "otk" << true << "" << "dst/" << 0
+                                         << QStringList{"a.otk"} << QStringList();
+    QTest::newRow("empty target folder") << QStringList{"a.otk"} << "otk" << true << "src/" << "" << 0
+                                         << QStringList{"a.otk"} << QStringList();
+    QTest::newRow("moved onto itself: nothing lost")
+        << QStringList{"a.otk"} << "otk" << true << "src/" << "src/" << 0 << QStringList{"a.otk"}
+        << QStringList{"a.otk"};
+    QTest::newRow("stored form of the folders")
+        << QStringList{"a.otk"} << "otk" << true << ".\\src\\" << ".\\dst\\" << 1 << QStringList()
+        << QStringList{"a.otk"};
+}
+
+void TestFileHelpers::copyFilesByMask()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, ext);
+    QFETCH(bool, move);
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(int, count);
+    QFETCH(QStringList, leftInSource);
+    QFETCH(QStringList, inTarget);
+
+    Workspace ws;
+    ws.mkdir("src");
+    ws.mkdir("dst");
+    for (const QString& f : files) {
+        if (f.endsWith('/'))
+            ws.mkdir("src/" + f);
+        else
+            ws.writeBytes("src/" + f, f.toUtf8());
+    }
+    QCOMPARE(CopyFilesByMask(source, target, ext, move), count);
+    QCOMPARE(QDir(ws.file("src")).entryList(QDir::Files | QDir::Hidden, QDir::Name), leftInSource);
+    const QString targetDir = target == "src/" ? "src" : "dst";
+    QCOMPARE(QDir(ws.file(targetDir)).entryList(QDir::Files, QDir::Name), inTarget);
+    for (const QString& f : inTarget)
+        QCOMPARE(ws.readBytes(targetDir + "/" + f), f.toUtf8());
+}
+
+void TestFileHelpers::copyFileTo_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<QString>("oldTarget"); // empty: no file there
+    QTest::addColumn<bool>("targetReadOnly");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("sourceStays");
+    QTest::addColumn<QString>("targetAfter"); // empty: no file there
+
+    QTest::newRow("updater moved into the program folder")
+        << "Upd/PUpdate.exe" << "Prog/" << true << "" << false << 1 << false << "new";
+    QTest::newRow("a copy keeps the source") << "Upd/PUpdate.exe" << "Prog/" << false << "" << false << 1 << true
+                                             << "new";
+    QTest::newRow("an older target is replaced") << "Upd/PUpdate.exe" << "Prog/" << true << "old" << false << 1
+                                                 << false << "new";
+    QTest::newRow("a locked target: source stays, target unchanged")
+        << "Upd/PUpdate.exe" << "Prog/" << true << "old" << true << 0 << true << "old";
+    QTest::newRow("no such target folder") << "Upd/PUpdate.exe" << "Nowhere/" << true << "" << false << 0 << true
+                                           << "";
+    QTest::newRow("letter case of the name ignored")
+        << "Upd/pupdate.EXE" << "Prog/" << true << "" << false << 1 << false << "new";
+    QTest::newRow("no folder") << "Upd/PUpdate.exe" << "" << true << "" << false << 0 << true << "";
+    QTest::newRow("no such file") << "Upd/Other.exe" << "Prog/" << true << "" << false << 0 << true << "";
+}
+
+void TestFileHelpers::copyFileTo()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, move);
+    QFETCH(QString, oldTarget);
+    QFETCH(bool, targetReadOnly);
+    QFETCH(int, result);
+    QFETCH(bool, sourceStays);
+    QFETCH(QString, targetAfter);
+
+    Workspace ws;
+    ws.writeBytes("Upd/PUpdate.exe", "new");
+    ws.mkdir("Prog");
+    if (!oldTarget.isEmpty())
+        ws.writeBytes("Prog/PUpdate.exe", oldTarget.toUtf8());
+    if (targetReadOnly)
+        setReadOnly(ws.file("Prog/PUpdate.exe"));
+    QCOMPARE(CopyFileTo(path, folder, move), result);
+    QCOMPARE(QFile::exists(ws.file("Upd/PUpdate.exe")), sourceStays);
+    QCOMPARE(QString::fromUtf8(ws.readBytes("Prog/PUpdate.exe")), targetAfter);
+    QCOMPARE(tree(ws.file("Prog"), false), targetAfter.isEmpty() ? QStringList() : QStringList{"PUpdate.exe"});
+}
+
+void TestFileHelpers::copyErrors_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("code");
+    QTest::newRow("no such file") << "nope.txt" << "out/nope.txt" << 2;
+    QTest::newRow("no such source folder") << "nodir/a.txt" << "out/a.txt" << 3;
+    QTest::newRow("no such target folder") << "a.txt" << "nodir/a.txt" << 3;
+    QTest::newRow("read-only target") << "a.txt" << "ro.txt" << 5;
+    QTest::newRow("read-only target folder") << "a.txt" << "rodir/a.txt" << 5;
+    QTest::newRow("onto itself") << "a.txt" << "./a.txt" << 32;
+}
+
+void TestFileHelpers::copyErrors()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, target);
+    QFETCH(int, code);
+    Workspace ws;
+    ws.writeBytes("a.txt", "abc");
+    ws.writeBytes("ro.txt", "old");
+    ws.mkdir("out");
+    setReadOnly(ws.file("ro.txt"));
+    setReadOnly(ws.mkdir("rodir"));
+    int error = 0;
+    QVERIFY(!CopyOneFile(source, target, &error));
+    QCOMPARE(error, code);
+    QCOMPARE(ws.readBytes("a.txt"), QByteArray("abc"));
+    QCOMPARE(ws.readBytes("ro.txt"), QByteArray("old"));
+    QCOMPARE(tree(ws.path(), false), QStringList({"a.txt", "ro.txt"}));
+}
+
+void TestFileHelpers::cutCopyLeavesBothSides()
+{
+    Workspace ws;
+    const QByteArray order = noise(300000);
+    ws.writeBytes("Ord/00012z001.txt", order);
+    ws.writeBytes("Supplier/Orders/00012z001.txt", "old");
+    int error = 0;
+    {
+        FileSizeLimit limit(64 * 1024);
+        QVERIFY(!CopyOneFile("Ord/00012z001.txt", "Supplier/Orders/00012z001.txt", &error));
+        QCOMPARE(CopyFileTo("Ord/00012z001.txt", "Supplier/Orders/", true), 0);
+    }
+    QCOMPARE(error, 112);
+    QCOMPARE(ws.readBytes("Ord/00012z001.txt"), order);
+    QCOMPARE(ws.readBytes("Supplier/Orders/00012z001.txt"), QByteArray("old"));
+    QCOMPARE(tree(ws.file("Supplier/Orders"), false), QStringList{"00012z001.txt"});
+}
+
+void TestFileHelpers::deleteFilesByMask_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("by extension") << "d/" << "txt" << 2 << QStringList{".h.txt", "c.doc", "sub.txt"};
+    QTest::newRow("every file") << "d/" << "*" << 3 << QStringList{".h.txt", "sub.txt"};
+    QTest::newRow("no folder") << "" << "*" << 0 << QStringList{".h.txt", "a.txt", "b.TXT", "c.doc", "sub.txt"};
+}
+
+void TestFileHelpers::deleteFilesByMask()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, ext);
+    QFETCH(int, count);
+    QFETCH(QStringList, left);
+    Workspace ws;
+    for (const char* f : {"d/a.txt", "d/b.TXT", "d/c.doc", "d/.h.txt"})
+        ws.writeBytes(f, "x");
+    ws.mkdir("d/sub.txt");
+    QCOMPARE(DeleteFilesByMask(folder, ext), count);
+    QCOMPARE(QDir(ws.file("d")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), left);
+}
+
+void TestFileHelpers::fileSize_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("a file") << "Ord/a.txt" << qint64(5);
+    QTest::newRow("letter case ignored") << "Ord/A.TXT" << qint64(5);
+    QTest::newRow("stored form") << ".\\Ord\\a.txt" << qint64(5);
+    QTest::newRow("a mask takes the first match") << "Ord/*.txt" << qint64(5);
+    QTest::newRow("an empty file") << "Ord/e.dat" << qint64(0);
+    QTest::newRow("no such file") << "Ord/b.txt" << qint64(-1);
+    QTest::newRow("a mask without a match") << "Ord/*.rar" << qint64(-1);
+}
+
+void TestFileHelpers::fileSize()
+{
+    QFETCH(QString, path);
+    QFETCH(qint64, size);
+    Workspace ws;
+    ws.writeBytes("Ord/a.txt", "12345");
+    ws.writeBytes("Ord/e.dat", "");
+    QCOMPARE(GetFileSizeOf(path), size);
+}
+
+void TestFileHelpers::version_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number");
+    QTest::newRow("four numbers") << "4.1.0.7" << 4107;
+    QTest::newRow("two numbers") << "4.1" << 0;
+    QTest::newRow("text after the numbers") << "4.1.0.7 beta" << 4107;
+    QTest::newRow("a letter in between") << "4.x.0.7" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestFileHelpers::version()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QCOMPARE(VersionNumberOf(text), number);
+    QString own;
+    QCOMPARE(GetProgramVersion(own), 4107);
+    QCOMPARE(own, QString("4.1.0.7"));
+}
+
+void TestFileHelpers::dayOfYear_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("day");
+    QTest::newRow("1 January") << QDate(2006, 1, 1) << 1;
+    QTest::newRow("1 March of a leap year") << QDate(2004, 3, 1) << 61;
+    QTest::newRow("1 March of a common year") << QDate(2006, 3, 1) << 60;
+    QTest::newRow("31 December 2000") << QDate(2000, 12, 31) << 366;
+    QTest::newRow("31 December 1900") << QDate(1900, 12, 31) << 365;
+}
+
+void TestFileHelpers::dayOfYear()
+{
+    QFETCH(QDate, date);
+    QFETCH(int, day);
+    QCOMPARE(DayOfYear(date), day);
+}
+
+void TestFileHelpers::unpackFixtures_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("RAR 4 stored, with a link") << "rar/rar.rar" << QStringList{"test.txt:20", "testdir/test.txt:20"};
+    QTest::newRow("RAR 4 made on Windows") << "rar/rar_windows.rar"
+                                           << QStringList{"test.txt:16", "testdir/test.txt:16", "testshortcut.lnk:441"};
+    QTest::newRow("RAR 4 Unicode names")
+        << "rar/rar_unicode.rar"
+        << QStringList{"abcdefghijklmnopqrsテスト.txt:16", "表だよ/新しいフォルダ/新規テキスト ドキュメント.txt:0",
+                       "表だよ/漢字長いファイル名long-filename-in-漢字.txt:5"};
+    QTest::newRow("RAR 4 best compression")
+        << "rar/rar_compress_best.rar"
+        << QStringList{"LibarchiveAddingTest.html:20111", "testdir/LibarchiveAddingTest.html:20111",
+                       "testdir/test.txt:20"};
+    QTest::newRow("RAR 4 member over many blocks")
+        << "rar/rar_multi_lzss_blocks.rar" << QStringList{"multi_lzss_blocks_test.txt:20131111"};
+    QTest::newRow("RAR 5 stored") << "rar/rar5_stored.rar" << QStringList{"helloworld.txt:29"};
+    QTest::newRow("RAR 5 compressed") << "rar/rar5_compressed.rar" << QStringList{"test.bin:1200"};
+    QTest::newRow("RAR 5 Cyrillic name")
+        << "rar/rar5-cyrillic-name.rar" << QStringList{"price.dbf:4096", "readme.txt:7", "Прайс.txt:8"};
+    QTest::newRow("ZIP with DOS names") << "cp866-names.zip"
+                                        << QStringList{"Накладная 01234.dbf:2560", "Прайс.txt:8"};
+}
+
+void TestFileHelpers::unpackFixtures()
+{
+    QFETCH(QString, archive);
+    QFETCH(QStringList, files);
+    const QString fixtures = pelmartest::fixturesDir();
+    if (fixtures.isEmpty())
+        QSKIP("The shared fixtures folder is absent (set PELMAR_FIXTURES to it)");
+    Workspace ws;
+    ws.mkdir("out");
+    QCOMPARE(UnpackArchive(QDir(fixtures).filePath(archive), "out/"), 1);
+    QCOMPARE(shownTexts(), QStringList());
+    files.sort();
+    QCOMPARE(tree(ws.file("out")), files);
+    QCOMPARE(QDir(ws.file("out")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).filter(".unpack"),
+             QStringList());
+}
+
+void TestFileHelpers::unpackRefusesEscapingNames_data()
+{
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<bool>("throughUnar");
+    const QByteArray absolute = QFile::encodeName(QDir::tempPath() + "/pelmar-abs-member.txt");
+    const QList<QPair<const char*, QByteArrayList>> cases{
+        {"climbs out", {"ok.txt", "../x.txt"}},
+        {"climbs out from a folder", {"ok.txt", "sub/../../x.txt"}},
+        {"climbs out with backslashes", {"ok.txt", "..\\x.txt"}},
+        {"absolute", {"ok.txt", absolute}},
+        {"drive letter", {"ok.txt", "c:/x.txt"}},
+    };
+    for (const auto& c : cases) {
+        QTest::addRow("%s, in process", c.first) << c.second << false;
+        QTest::addRow("%s, through unar", c.first) << c.second << true;
+    }
+}
+
+void TestFileHelpers::unpackRefusesEscapingNames()
+{
+    QFETCH(QByteArrayList, names);
+    QFETCH(bool, throughUnar);
+    if (throughUnar && ResolveProgram("unar").isEmpty())
+        QSKIP("unar is not installed");
+    Workspace ws;
+    ws.writeBytes("in/out/old.txt", "old");
+    QList<ZipMember> members;
+    for (const QByteArray& n : names)
+        members.append({n, "data of " + n, {}});
+    QVERIFY(pelmartest::WriteZip(ws.file("in/hostile.zip"), members));
+    const QString outside = QDir::tempPath() + "/pelmar-abs-member.txt";
+    QFile::remove(outside);
+
+    const QString target = ws.file("in/out");
+    const archives::Outcome o = throughUnar ? archives::UnpackWithUnar(ws.file("in/hostile.zip"), target)
+                                            : archives::UnpackZip(ws.file("in/hostile.zip"), target);
+    QCOMPARE(int(o.result), int(archives::Result::Refused));
+    QCOMPARE(tree(ws.path(), false), QStringList({"in/hostile.zip", "in/out/old.txt"}));
+    QVERIFY(!QFile::exists(outside));
+
+    // the same through the file helper: reported, nothing written
+    QCOMPARE(UnpackArchive("in/hostile.zip", "in/out/"), 0);
+    QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл in/hostile.zip"});
+    QCOMPARE(tree(ws.path(), false), QStringList({"in/hostile.zip", "in/out/old.txt"}));
+}
+
+void TestFileHelpers::unpackNeverWritesThroughLinks()
+{
+    Workspace ws;
+    const QString outside = ws.mkdir("outside");
+    QVERIFY(pelmartest::WriteZip(ws.file("links.zip"), {{"ok.txt", "fine", {}},
+                                                       {"lnk", {}, QFile::encodeName(outside)},
+                                                       {"lnk/evil.txt", "evil", {}}}));
+    // In process: the link is not made, its name becomes an ordinary folder.
+    QCOMPARE(UnpackArchive("links.zip", "out/"), 1);
+    QCOMPARE(tree(ws.file("out")), QStringList({"lnk/evil.txt:4", "ok.txt:4"}));
+    QVERIFY(!QFileInfo(ws.file("out/lnk")).isSymLink());
+    QCOMPARE(tree(outside), QStringList());
+
+    // Through unar a member below a link refuses the archive.
+    if (ResolveProgram("unar").isEmpty())
+        QSKIP("unar is not installed");
+    const archives::Outcome o = archives::UnpackWithUnar(ws.file("links.zip"), ws.file("out2"));
+    QCOMPARE(int(o.result), int(archives::Result::Refused));
+    QCOMPARE(tree(ws.file("out2")), QStringList());
+    QCOMPARE(tree(outside), QStringList());
+}
+
+void TestFileHelpers::unpackDamagedKeepsOldFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("ZIP cut short") << "zip-cut";
+    QTest::newRow("ZIP with a damaged member") << "zip-flip";
+    QTest::newRow("not an archive at all") << "zip-text";
+    QTest::newRow("RAR cut short") << "rar-cut";
+    QTest::newRow("RAR with a damaged member") << "rar-flip";
+}
+
+void TestFileHelpers::unpackDamagedKeepsOldFiles()
+{
+    QFETCH(QString, kind);
+    Workspace ws;
+    ws.writeBytes("WaresCus.txt", "old");
+    QByteArray bytes;
+    QString name = "WARES.ZIP";
+    if (kind.startsWith("zip")) {
+        QVERIFY(pelmartest::WriteZip(ws.file("good.zip"), {{"WaresCus.txt", noise(200000), {}}}));
+        bytes = ws.readBytes("good.zip");
+    } else {
+        const QString fixtures = pelmartest::fixturesDir();
+        if (fixtures.isEmpty())
+            QSKIP("The shared fixtures folder is absent (set PELMAR_FIXTURES to it)");
+        QFile f(fixtures + "/rar/rar_compress_best.rar");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes = f.readAll();
+        name = "WARES.RAR";
+    }
+    if (kind.endsWith("cut"))
+        bytes.truncate(bytes.size() / 2);
+    else if (kind.endsWith("flip"))
+        for (int i = 0; i < 16; ++i)
+            bytes[bytes.size() / 3 + i] = char(~bytes[bytes.size() / 3 + i]);
+    else
+        bytes = "Не архив\r\n";
+    ws.writeBytes(name, bytes);
+    QFile::remove(ws.file("good.zip"));
+
+    QCOMPARE(UnpackArchive(name, "./"), 0);
+    QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл " + name});
+    QCOMPARE(ws.readBytes("WaresCus.txt"), QByteArray("old"));
+    QCOMPARE(tree(ws.path(), false), QStringList({name, "WaresCus.txt"}));
+}
+
+void TestFileHelpers::unpackMaskAndOtherFiles()
+{
+    Workspace ws;
+    ws.mkdir("Doc");
+    QVERIFY(pelmartest::WriteZip(ws.file("Doc/a.zip"), {{"a.txt", "A", {}}}));
+    QVERIFY(pelmartest::WriteZip(ws.file("Doc/b.ZIP"), {{"b.txt", "B", {}}}));
+    ws.writeBytes("Doc/news.txt", "news");
+    QCOMPARE(UnpackArchive("Doc/*.zip", "Doc/"), 1);
+    QCOMPARE(tree(ws.file("Doc"), false), QStringList({"a.txt", "a.zip", "b.ZIP", "b.txt", "news.txt"}));
+    QCOMPARE(UnpackArchive("Doc/*.rar", "Doc/"), 1); // nothing to unpack
+    QCOMPARE(UnpackArchive("Doc/news.txt", "Doc/"), 0);
+    QCOMPARE(shownTexts(), QStringList());
+}
+
+void TestFileHelpers::unpackWithoutUnpacker()
+{
+    Workspace ws;
+    ws.writeBytes("WARES.RAR", "Rar!");
+    int r = 0;
+    {
+        NoPrograms hidden;
+        r = UnpackArchive("WARES.RAR", "./");
+    }
+    QCOMPARE(r, 0);
+    const QString dir = QDir::current().absolutePath();
+    QCOMPARE(shownTexts(), QStringList{LaunchErrorText(2, QString("unar -f -D -q -o %1 %1/WARES.RAR").arg(dir))});
+}
+
+void TestFileHelpers::packFiles_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("hidePrograms");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("members"); // of the archive afterwards
+
+    QTest::newRow("ZIP without folder names")
+        << "x.zip" << QStringList{"Let/letter.txt", "Let/sub/b.doc"} << false << 1 << ""
+        << QStringList{"b.doc", "letter.txt"};
+    QTest::newRow("added to an existing archive")
+        << "old.zip" << QStringList{"Let/letter.txt"} << false << 1 << "" << QStringList{"letter.txt", "old.txt"};
+    QTest::newRow("a file that is missing leaves the archive as it was")
+        << "old.zip" << QStringList{"Let/missing.txt"} << false << 0 << "Ошибка #12 при выполнении команды \"zip -j "
+                                                                       "-q old.zip Let/missing.txt\""
+        << QStringList{"old.txt"};
+    QTest::newRow("RAR packer not installed")
+        << "x.rar" << QStringList{"a.txt", "b.doc"} << true << 0
+        << "Ошибка #2 при выполнении команды \"rar a -ep x.rar a.txt b.doc\"" << QStringList();
+    QTest::newRow("another extension") << "x.arj" << QStringList{"Let/letter.txt"} << false << 0 << ""
+                                       << QStringList();
+    QTest::newRow("empty list") << "x.zip" << QStringList() << false << 0 << "" << QStringList();
+}
+
+void TestFileHelpers::packFiles()
+{
+    QFETCH(QString, archive);
+    QFETCH(QStringList, files);
+    QFETCH(bool, hidePrograms);
+    QFETCH(int, result);
+    QFETCH(QString, message);
+    QFETCH(QStringList, members);
+    if (!hidePrograms && ResolveProgram("zip").isEmpty())
+        QSKIP("zip is not installed");
+    Workspace ws;
+    ws.writeBytes("Let/letter.txt", "Кому : ");
+    ws.writeBytes("Let/sub/b.doc", "doc");
+    QVERIFY(pelmartest::WriteZip(ws.file("old.zip"), {{"old.txt", "old", {}}}));
+    const QByteArray oldBytes = ws.readBytes("old.zip");
+    int r = 0;
+    {
+        std::optional<NoPrograms> hidden;
+        if (hidePrograms)
+            hidden.emplace();
+        r = PackFiles(archive, files);
+    }
+    QCOMPARE(r, result);
+    QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (result == 0 && archive == "old.zip")
+        QCOMPARE(ws.readBytes("old.zip"), oldBytes);
+    if (result == 0 && archive != "old.zip")
+        QVERIFY(!QFile::exists(ws.file(archive)));
+    if (!members.isEmpty()) {
+        QVERIFY(archives::UnpackZip(ws.file(archive), ws.file("check")).result == archives::Result::Ok);
+        QCOMPARE(tree(ws.file("check"), false), members);
+    }
+    // no work copy left behind
+    QCOMPARE(QDir(ws.path()).entryList(QDir::Hidden | QDir::Files).filter(".~"), QStringList());
+}
+
+PELMAR_TEST_MAIN(TestFileHelpers)
+#include "tst_filehelpers.moc"

@@ -1,0 +1,400 @@
+// The diskette and folder exchange dialog on the demo workspace: receiving
+// the price list and documents, sending orders and settings files, and what
+// stays where when a copy fails or is cut short.
+
+#include "archivemaker.h"
+#include "app/mainform.h"
+#include "exchange/joblist.h"
+#include "exchange/linkdisk.h"
+#include "exchange/loadfiles.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "testsupport.h"
+
+#include <QDirIterator>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStatusBar>
+#include <QTableWidget>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using pelmartest::Workspace;
+
+namespace {
+
+// The demo workspace: its INI file and its folders, the supplier's folder
+// "Supplier" included.
+void setUpDemo(const Workspace& ws)
+{
+    QFile ini(QStringLiteral(PELMAR_SOURCE_DIR) + "/demo/Pelmar.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    ws.writeBytes("Pelmar.ini", ini.readAll());
+    for (const char* d : {"Ord", "OrdArc", "Doc", "DocArc", "Otk", "Izv", "IzvArc", "Update", "Let", "LetArc", "Ini",
+                          "Supplier/Orders", "Supplier/Docs", "Supplier/Update", "Supplier/Ini", "Supplier/Letters"})
+        ws.mkdir(d);
+}
+
+QByteArray noise(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen(11);
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+// Set-up lines: "path=text", "zip:path=member:text" ("@N" as text: N bytes
+// of noise), "big:path=N", "dir:path", "rmdir:path", "ini:Section/Key=value".
+void applySetup(const Workspace& ws, const QStringList& setup)
+{
+    for (const QString& line : setup) {
+        const qsizetype colon = line.indexOf(':');
+        const qsizetype eq = line.indexOf('=');
+        const QString kind = colon > 0 && (eq < 0 || colon < eq) ? line.left(colon) : QString();
+        const QString rest = kind.isEmpty() ? line : line.mid(colon + 1);
+        const QString path = rest.section('=', 0, 0);
+        const QString value = rest.section('=', 1);
+        if (kind.isEmpty()) {
+            ws.writeBytes(path, value.toUtf8());
+        } else if (kind == "zip") {
+            const QString member = value.section(':', 0, 0);
+            const QString text = value.section(':', 1);
+            const QByteArray data = text.startsWith('@') ? noise(text.mid(1).toInt()) : text.toUtf8();
+            QVERIFY(pelmartest::WriteZip(ws.file(path), {{member.toUtf8(), data, {}}}));
+        } else if (kind == "big") {
+            ws.writeBytes(path, noise(value.toInt()));
+        } else if (kind == "dir") {
+            ws.mkdir(path);
+        } else if (kind == "rmdir") {
+            QVERIFY(QDir(ws.file(path)).removeRecursively());
+        } else if (kind == "ini") {
+            TIniFile ini(IniPath);
+            ini.WriteString(path.section('/', 0, 0), path.section('/', 1), value);
+        }
+    }
+}
+
+QStringList hiddenFiles(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith('.'))
+            out << it.filePath();
+    }
+    return out;
+}
+
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        if (bytes == 0)
+            return;
+        rlimit lim = m_old;
+        lim.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+
+struct RunOutcome {
+    int result = -1;
+    QString caption;
+    QString statusText;
+    QList<int> statuses;
+    QStringList messages;
+};
+
+// Shows the dialog as the exchange commands do; under test its first
+// activation and the copy button are worked by hand.
+RunOutcome runDialog(QList<TLoadFiles*>& jobs, rlim_t limit = 0)
+{
+    RunOutcome out;
+    dialogs::QueueHandler("TLinkDisk", [&](QDialog* d) {
+        auto* dlg = static_cast<TLinkDisk*>(d);
+        dlg->FormActivate();
+        {
+            FileSizeLimit cut(limit);
+            dlg->btnStartClick();
+        }
+        out.caption = dlg->windowTitle();
+        out.statusText = dlg->StatusBar1->currentMessage();
+        return dlg->result();
+    });
+    TLinkDisk dlg;
+    dlg.FJobs = &jobs;
+    out.result = dialogs::ExecModal(&dlg);
+    for (const TLoadFiles* j : jobs)
+        out.statuses << j->Status;
+    for (const msgbox::Shown& s : msgbox::TakeShown())
+        out.messages << s.text;
+    return out;
+}
+
+} // namespace
+
+class TestLinkDisk : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
+    void init() { pelmartest::resetHooks(); }
+
+    void exchange_data();
+    void exchange();
+    void emptyJobList();
+    void remoteFolderGetsSeparator();
+    void preview_data();
+    void preview();
+    void cancelBeforeTheRun();
+};
+
+void TestLinkDisk::exchange_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QStringList>("build"); // "kinds" or "kinds:file,file"
+    QTest::addColumn<int>("sizeLimit");     // bytes a file may grow to during the run; 0 none
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("statusText");
+    QTest::addColumn<QStringList>("present"); // "path" or "path=text"
+    QTest::addColumn<QStringList>("absent");
+
+    const QString receiving = "Получение файлов с дискеты / диска";
+    const QString sending = "Отправка файлов на дискету / диск";
+    const auto done = [](int copied, int expected) {
+        return QString::asprintf("Успешно скопировано файлов : %d из %d.", copied, expected);
+    };
+
+    QTest::newRow("price list received and unpacked")
+        << QStringList{"WaresCus.txt=old", "zip:Supplier/WARES.ZIP=WaresCus.txt:new"} << QStringList{"2"} << 0
+        << receiving << QList<int>{1} << QStringList{done(1, 1)} << "Скопировано файлов : 1"
+        << QStringList{"WaresCus.txt=new", "WARES.ZIP", "Supplier/WARES.ZIP"} << QStringList();
+    QTest::newRow("a damaged price list leaves the old one")
+        << QStringList{"WaresCus.txt=old", "Supplier/WARES.ZIP=PK garbage"} << QStringList{"2"} << 0 << receiving
+        << QList<int>{1} << QStringList{"Невозможно открыть файл ./WARES.ZIP", done(1, 1)}
+        << "Скопировано файлов : 1" << QStringList{"WaresCus.txt=old"} << QStringList();
+    QTest::newRow("a price list cut short leaves the old one")
+        << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive", "zip:Supplier/WARES.ZIP=WaresCus.txt:@300000"}
+        << QStringList{"2"} << 65536 << receiving << QList<int>{2} << QStringList{done(0, 1)}
+        << "Невозможно скопировать файл. Ошибка #112." << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive"}
+        << QStringList();
+
+    const QStringList docs{"Supplier/Docs/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n",
+                           "Supplier/Docs/00012.otk=o", "Doc/old.txt=old"};
+    QTest::newRow("documents received and deleted at the supplier")
+        << (docs + QStringList{"ini:Docs/DeleteFromFTP=1"}) << QStringList{"4"} << 0 << receiving << QList<int>{1}
+        << QStringList{done(3, 3)} << "Скопировано файлов : 3"
+        << QStringList{"Doc/00012F0001.txt=f", "Doc/00012N0001.txt=n", "Doc/00012.otk=o", "DocArc/old.txt=old"}
+        << QStringList{"Supplier/Docs/00012F0001.txt", "Supplier/Docs/00012N0001.txt", "Supplier/Docs/00012.otk",
+                       "Doc/old.txt"};
+    QTest::newRow("documents moved into the supplier's archive")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "dir:Supplier/DocArc",
+                       "ini:Docs/RemoteDocArcDir=.\\Supplier\\DocArc\\"}
+        << QStringList{"4"} << 0 << receiving << QList<int>{1} << QStringList{done(1, 1)} << "Скопировано файлов : 1"
+        << QStringList{"Doc/00012F0001.txt=f", "Supplier/DocArc/00012F0001.txt=f"}
+        << QStringList{"Supplier/Docs/00012F0001.txt"};
+    QTest::newRow("documents with archives inside are unpacked")
+        << QStringList{"zip:Supplier/Docs/00012d.zip=Накладная.txt:n"} << QStringList{"4"} << 0 << receiving
+        << QList<int>{1} << QStringList{done(1, 1)} << "Скопировано файлов : 1"
+        << QStringList{"Doc/00012d.zip", "Doc/Накладная.txt=n"} << QStringList();
+    QTest::newRow("documents from an empty folder")
+        << QStringList() << QStringList{"4"} << 0 << receiving << QList<int>{2} << QStringList{done(0, 1)}
+        << "Невозможно скопировать файл. Ошибка #2." << QStringList() << QStringList();
+    QTest::newRow("a document that could not be copied stays at the supplier")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n", "dir:Doc/00012N0001.txt",
+                       "ini:Docs/DeleteFromFTP=1"}
+        << QStringList{"4"} << 0 << receiving << QList<int>{1} << QStringList{done(1, 2)} << "Скопировано файлов : 1"
+        << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n"}
+        << QStringList{"Supplier/Docs/00012F0001.txt"};
+
+    const QStringList orders{"Ord/00012z001.txt=o1", "Ord/00012z002.txt=o2", "Ini/05141230.ini=s"};
+    QTest::newRow("orders and a settings file sent")
+        << orders << QStringList{"1:Ord/00012z001.txt,Ord/00012z002.txt", "128:Ini/05141230.ini"} << 0 << sending
+        << QList<int>{1, 1, 1} << QStringList{done(3, 3)} << "Скопировано файлов : 3"
+        << QStringList{"Supplier/Orders/00012z001.txt=o1", "Supplier/Orders/00012z002.txt=o2",
+                       "Supplier/Ini/05141230.ini=s", "OrdArc/00012z001.txt=o1", "OrdArc/00012z002.txt=o2"}
+        << QStringList{"Ord/00012z001.txt", "Ord/00012z002.txt", "Ini/05141230.ini"};
+    QTest::newRow("no order folder at the supplier: the order stays")
+        << QStringList{"Ord/00012z001.txt=o1", "rmdir:Supplier/Orders"} << QStringList{"1:Ord/00012z001.txt"} << 0
+        << sending << QList<int>{2} << QStringList{done(0, 1)} << "Невозможно скопировать файл. Ошибка #3."
+        << QStringList{"Ord/00012z001.txt=o1"} << QStringList{"OrdArc/00012z001.txt"};
+    QTest::newRow("an order cut short stays; the next one goes")
+        << QStringList{"big:Ord/00012z001.txt=300000", "Ord/00012z002.txt=o2"}
+        << QStringList{"1:Ord/00012z001.txt,Ord/00012z002.txt"} << 65536 << sending << QList<int>{2, 1}
+        << QStringList{done(1, 2)} << "Скопировано файлов : 1"
+        << QStringList{"Ord/00012z001.txt", "Supplier/Orders/00012z002.txt=o2", "OrdArc/00012z002.txt=o2"}
+        << QStringList{"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt", "Ord/00012z002.txt"};
+    QTest::newRow("sending and receiving in one list")
+        << QStringList{"Ord/00012z001.txt=o1", "zip:Supplier/WARES.ZIP=WaresCus.txt:new"}
+        << QStringList{"1:Ord/00012z001.txt", "2"} << 0 << "Обмен файлами с дискетой / диском" << QList<int>{1, 1}
+        << QStringList{done(2, 2)} << "Скопировано файлов : 2"
+        << QStringList{"Supplier/Orders/00012z001.txt=o1", "WaresCus.txt=new"} << QStringList{"Ord/00012z001.txt"};
+}
+
+void TestLinkDisk::exchange()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, build);
+    QFETCH(int, sizeLimit);
+    QFETCH(QString, caption);
+    QFETCH(QList<int>, statuses);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, statusText);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    Workspace ws;
+    setUpDemo(ws);
+    applySetup(ws, setup);
+    QList<TLoadFiles*> jobs;
+    for (const QString& b : build) {
+        QStringList files;
+        for (const QString& f : b.section(':', 1).split(',', Qt::SkipEmptyParts))
+            files << ws.file(f);
+        BuildTransferJobs(jobs, b.section(':', 0, 0).toUInt(), chDisk, &files, QDate::currentDate());
+    }
+    const RunOutcome run = runDialog(jobs, rlim_t(sizeLimit));
+    qDeleteAll(jobs);
+
+    QCOMPARE(run.result, int(QDialog::Accepted));
+    QCOMPARE(run.caption, caption);
+    QCOMPARE(run.statuses, statuses);
+    QCOMPARE(run.messages, messages);
+    QCOMPARE(run.statusText, statusText);
+    for (const QString& p : present) {
+        const QString path = p.section('=', 0, 0);
+        QVERIFY2(QFileInfo(ws.file(path)).isFile(), qPrintable(path));
+        if (p.contains('='))
+            QCOMPARE(QString::fromUtf8(ws.readBytes(path)), p.section('=', 1));
+    }
+    for (const QString& a : absent)
+        QVERIFY2(!QFile::exists(ws.file(a)), qPrintable(a));
+    // nothing half-written anywhere
+    QCOMPARE(hiddenFiles(ws.path()), QStringList());
+}
+
+void TestLinkDisk::emptyJobList()
+{
+    Workspace ws;
+    QList<TLoadFiles*> jobs;
+    TLinkDisk dlg;
+    dlg.FJobs = &jobs;
+    dlg.FormActivate();
+    QCOMPARE(dlg.windowTitle(), QString("Обмен файлами с дискетой / диском"));
+    QVERIFY(!dlg.btnStart->isEnabled());
+    QList<msgbox::Shown> shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QString("Нет файлов для обмена"));
+    QCOMPARE(shown[0].caption, QString("Информация"));
+    QCOMPARE(shown[0].flags, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    // a later activation does not fill the grid again
+    dlg.FormActivate();
+    QCOMPARE(msgbox::TakeShown().size(), 0);
+
+    dlg.btnStartClick();
+    shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QString("Нет файлов для копирования."));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+}
+
+void TestLinkDisk::remoteFolderGetsSeparator()
+{
+    Workspace ws;
+    ws.writeBytes("Ord/00012z001.txt", "o1");
+    QDir().mkpath(NativePath("a:\\"));
+    QList<TLoadFiles*> jobs{new TLoadFiles(0, "a:", "", ws.file("Ord"), ws.file("Ord/00012z001.txt"), "", "", 0, 0,
+                                           false)};
+    TLinkDisk dlg;
+    dlg.FJobs = &jobs;
+    dlg.FormActivate();
+    QCOMPARE(jobs[0]->RemoteDir, QString("a:") + QDir::separator());
+    QCOMPARE(dlg.StringGrid1->item(0, 2)->text(), jobs[0]->RemoteDir);
+    dlg.btnStartClick();
+    QCOMPARE(jobs[0]->Status, 1);
+    QFile copy(NativePath("a:\\00012z001.txt"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray("o1"));
+    copy.remove();
+    qDeleteAll(jobs);
+}
+
+void TestLinkDisk::preview_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("source cell of an order") << 1 << true << "Содержание файла %1"
+                                             << "!1;01.07.06;Аптека\n1;Анальгин;2;" << "";
+    QTest::newRow("the order file is gone") << 1 << false << "" << "" << "Невозможно открыть файл %1";
+    QTest::newRow("target cell names a folder") << 2 << true << "" << "" << "";
+    QTest::newRow("remark cell") << 3 << true << "" << "" << "";
+}
+
+void TestLinkDisk::preview()
+{
+    QFETCH(int, column);
+    QFETCH(bool, fileThere);
+    QFETCH(QString, label);
+    QFETCH(QString, memo);
+    QFETCH(QString, status);
+    Workspace ws;
+    const QString order = ws.file("Ord/00012z001.txt");
+    if (fileThere)
+        ws.writeText("Ord/00012z001.txt", "!1;01.07.06;Аптека\n1;Анальгин;2;\n");
+    else
+        ws.mkdir("Ord");
+    QList<TLoadFiles*> jobs{new TLoadFiles(0, ws.mkdir("Supplier"), "", ws.file("Ord"), order, "", "", 0, 2, false)};
+    TLinkDisk dlg;
+    dlg.FJobs = &jobs;
+    dlg.FormActivate();
+    dlg.Memo1->setPlainText("earlier");
+    dlg.StringGrid1->setCurrentCell(0, column);
+    dlg.StringGrid1DblClick();
+    const auto named = [&](const QString& text) { return text.isEmpty() ? text : text.arg(order); };
+    QCOMPARE(dlg.labelFile->text(), named(label));
+    QCOMPARE(dlg.Memo1->toPlainText(), memo);
+    QCOMPARE(dlg.StatusBar1->currentMessage(), named(status));
+    qDeleteAll(jobs);
+}
+
+void TestLinkDisk::cancelBeforeTheRun()
+{
+    Workspace ws;
+    setUpDemo(ws);
+    ws.writeBytes("Ord/00012z001.txt", "o1");
+    QList<TLoadFiles*> jobs;
+    const QStringList files{ws.file("Ord/00012z001.txt")};
+    BuildTransferJobs(jobs, tkSendOrders, chDisk, &files, QDate::currentDate());
+    dialogs::QueueHandler("TLinkDisk", [](QDialog* d) {
+        auto* dlg = static_cast<TLinkDisk*>(d);
+        dlg->FormActivate();
+        dlg->btnCancelClick();
+        return dlg->result();
+    });
+    TLinkDisk dlg;
+    dlg.FJobs = &jobs;
+    QCOMPARE(dialogs::ExecModal(&dlg), int(QDialog::Rejected));
+    QCOMPARE(jobs[0]->Status, 0);
+    QCOMPARE(ws.readBytes("Ord/00012z001.txt"), QByteArray("o1"));
+    QVERIFY(!QFile::exists(ws.file("Supplier/Orders/00012z001.txt")));
+    qDeleteAll(jobs);
+}
+
+PELMAR_TEST_MAIN(TestLinkDisk)
+#include "tst_linkdisk.moc"
