@@ -122,10 +122,16 @@ bool FtpClient::run(int command, bool transfer, bool report, Work work)
     m_session->ClearCancel();
     if (transfer) {
         m_session->SetProgressHandler([this, op](qint64 d, qint64 dt, qint64 u, qint64 ut) {
-            op->down = d;
-            op->downTotal = dt;
-            op->up = u;
-            op->upTotal = ut;
+            // One command may take several requests (an upload and its size
+            // check): keep the furthest point of the transfer.
+            if (d > op->down.load())
+                op->down = d;
+            if (dt > 0)
+                op->downTotal = dt;
+            if (u > op->up.load())
+                op->up = u;
+            if (ut > 0)
+                op->upTotal = ut;
             const qint64 now = op->clock.elapsed();
             if (now - op->lastPost.load() < kProgressIntervalMs || op->pending.exchange(true))
                 return;
