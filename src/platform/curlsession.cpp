@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -12,9 +11,16 @@
 #include <memory>
 #include <mutex>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-constexpr long kBufferSize = 512 * 1024;
+constexpr long kBufferSize = 128 * 1024;
 
 void globalInit()
 {
@@ -40,6 +46,97 @@ QByteArray encodePath(const QString& path)
     return out;
 }
 
+// The process's file-creation mask, read without changing it.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+    return 022;
+}
+
+// A download in the making: a hidden temporary file beside the target that
+// replaces it only once complete and on the disk. Written-out data is pushed
+// to the disk while the transfer goes on, so the final flush is short.
+class PartFile {
+public:
+    explicit PartFile(const QString& target) : m_target(target) {}
+    ~PartFile() { discard(); }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool open()
+    {
+        const QFileInfo fi(m_target);
+        QByteArray temp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
+                                            + QStringLiteral(".XXXXXX"));
+        m_fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        m_temp = temp;
+        struct stat st;
+        const mode_t mode = ::stat(QFile::encodeName(m_target).constData(), &st) == 0
+            ? (st.st_mode & 07777)
+            : (0666 & ~currentUmask());
+        ::fchmod(m_fd, mode);
+        return true;
+    }
+
+    bool write(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+            m_written += n;
+        }
+        if (m_written - m_pushed >= kPushEvery) {
+            ::sync_file_range(m_fd, m_pushed, m_written - m_pushed, SYNC_FILE_RANGE_WRITE);
+            m_pushed = m_written;
+        }
+        return true;
+    }
+
+    bool commit()
+    {
+        if (m_fd < 0)
+            return false;
+        const bool synced = ::fdatasync(m_fd) == 0;
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        if (!synced || !closed || ::rename(m_temp.constData(), QFile::encodeName(m_target).constData()) != 0) {
+            discard();
+            return false;
+        }
+        m_temp.clear();
+        return true;
+    }
+
+    void discard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (!m_temp.isEmpty())
+            ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+
+private:
+    static constexpr qint64 kPushEvery = 4 * 1024 * 1024;
+    QString m_target;
+    QByteArray m_temp;
+    int m_fd = -1;
+    qint64 m_written = 0;
+    qint64 m_pushed = 0;
+};
+
 struct SList {
     curl_slist* list = nullptr;
     ~SList() { curl_slist_free_all(list); }
@@ -53,7 +150,7 @@ struct CurlSession::Transfer {
     CurlSession* session = nullptr;
     // download into a file (replaced only when complete)
     QString localFile;
-    std::unique_ptr<QSaveFile> sink;
+    std::unique_ptr<PartFile> sink;
     bool sinkOpened = false;
     // or into memory
     QByteArray* buffer = nullptr;
@@ -73,8 +170,8 @@ struct CurlSession::Transfer {
             fileError = true;
             return false;
         }
-        sink = std::make_unique<QSaveFile>(localFile);
-        if (!sink->open(QIODevice::WriteOnly)) {
+        sink = std::make_unique<PartFile>(localFile);
+        if (!sink->open()) {
             fileError = true;
             sink.reset();
             return false;
@@ -121,7 +218,7 @@ size_t writeCallback(char* data, size_t size, size_t count, void* user)
         if (!t->openSink())
             return 0;
     }
-    if (!t->sink || t->sink->write(data, qint64(n)) != qint64(n)) {
+    if (!t->sink || !t->sink->write(data, qint64(n))) {
         t->fileError = true;
         return 0;
     }
@@ -304,9 +401,7 @@ bool CurlSession::finish(int code, Transfer& t)
             ok = false;
         }
     }
-    if (!ok && t.sink)
-        t.sink->cancelWriting();
-    t.sink.reset();
+    t.sink.reset(); // an uncommitted download goes away here
 
     if (ok) {
         m_lastCode = CURLE_OK;
