@@ -261,8 +261,7 @@ CurlSession::CurlSession()
 
 CurlSession::~CurlSession()
 {
-    if (m_curl)
-        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+    Logout();
 }
 
 void CurlSession::SetServer(const QString& host, int port, const QString& user, const QString& password)
@@ -451,7 +450,8 @@ bool CurlSession::Login()
 void CurlSession::Logout()
 {
     if (m_curl) {
-        // QUIT goes out here; a hung server cannot keep us past the timeout.
+        // QUIT goes out here; a server that does not answer it is waited
+        // for no longer than the stall timeout.
         curl_easy_cleanup(static_cast<CURL*>(m_curl));
         m_curl = nullptr;
     }
