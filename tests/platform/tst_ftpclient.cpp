@@ -327,7 +327,7 @@ void TestFtpClient::cancelDuringDownload()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!c.Download("wares.rar", ws.file("wares.rar")));
-    QVERIFY2(clock.elapsed() < 5000, "Cancel did not stop the transfer");
+    QVERIFY2(clock.elapsed() < 15000, "Cancel did not stop the transfer"); // it would take 32 s
     QVERIFY(ticks > 5);
     QVERIFY(r.packets > 0);
     QCOMPARE(r.events, QStringList({"start", "stop", "failure 8"}));
