@@ -1,0 +1,771 @@
+#include "platform/curlsession.h"
+
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr long kBufferSize = 128 * 1024;
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool hasWriteBits(const QFileInfo& fi)
+{
+    return fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
+                               | QFileDevice::WriteOther);
+}
+
+QByteArray encodePath(const QString& path)
+{
+    QByteArray out;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += '/';
+        out += QUrl::toPercentEncoding(parts[i]);
+    }
+    return out;
+}
+
+// The process's file-creation mask, read without changing it.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+    return 022;
+}
+
+// A download in the making: a hidden temporary file beside the target that
+// replaces it only once complete and on the disk. Written-out data is pushed
+// to the disk while the transfer goes on, so the final flush is short.
+class PartFile {
+public:
+    explicit PartFile(const QString& target) : m_target(target) {}
+    ~PartFile() { discard(); }
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    bool open()
+    {
+        const QFileInfo fi(m_target);
+        QByteArray temp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
+                                            + QStringLiteral(".XXXXXX"));
+        m_fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        m_temp = temp;
+        struct stat st;
+        const mode_t mode = ::stat(QFile::encodeName(m_target).constData(), &st) == 0
+            ? (st.st_mode & 07777)
+            : (0666 & ~currentUmask());
+        ::fchmod(m_fd, mode);
+        return true;
+    }
+
+    bool write(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(m_fd, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= n;
+            m_written += n;
+        }
+        if (m_written - m_pushed >= kPushEvery) {
+            ::sync_file_range(m_fd, m_pushed, m_written - m_pushed, SYNC_FILE_RANGE_WRITE);
+            m_pushed = m_written;
+        }
+        return true;
+    }
+
+    bool commit()
+    {
+        if (m_fd < 0)
+            return false;
+        const bool synced = ::fdatasync(m_fd) == 0;
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        if (!synced || !closed || ::rename(m_temp.constData(), QFile::encodeName(m_target).constData()) != 0) {
+            discard();
+            return false;
+        }
+        m_temp.clear();
+        return true;
+    }
+
+    void discard()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        if (!m_temp.isEmpty())
+            ::unlink(m_temp.constData());
+        m_temp.clear();
+    }
+
+private:
+    static constexpr qint64 kPushEvery = 4 * 1024 * 1024;
+    QString m_target;
+    QByteArray m_temp;
+    int m_fd = -1;
+    qint64 m_written = 0;
+    qint64 m_pushed = 0;
+};
+
+struct SList {
+    curl_slist* list = nullptr;
+    ~SList() { curl_slist_free_all(list); }
+    void append(const QByteArray& s) { list = curl_slist_append(list, s.constData()); }
+};
+
+} // namespace
+
+// What one perform reads from and writes to.
+struct CurlSession::Transfer {
+    CurlSession* session = nullptr;
+    // download into a file (replaced only when complete)
+    QString localFile;
+    std::unique_ptr<PartFile> sink;
+    bool sinkOpened = false;
+    // or into memory
+    QByteArray* buffer = nullptr;
+    // upload from a file
+    QFile* source = nullptr;
+    // HTTP: the reply must be 2xx with a Content-Length before the body is taken
+    bool httpCheck = false;
+    bool notFound = false;
+    bool fileError = false;
+    qint64 bytes = 0;
+
+    bool openSink()
+    {
+        sinkOpened = true;
+        const QFileInfo fi(localFile);
+        if (localFile.isEmpty() || (fi.exists() && (!fi.isFile() || !hasWriteBits(fi)))) {
+            fileError = true;
+            return false;
+        }
+        sink = std::make_unique<PartFile>(localFile);
+        if (!sink->open()) {
+            fileError = true;
+            sink.reset();
+            return false;
+        }
+        return true;
+    }
+
+    bool cancelled() const { return session->IsCancelled(); }
+    void progress(qint64 down, qint64 downTotal, qint64 up, qint64 upTotal) const
+    {
+        if (session->m_progress)
+            session->m_progress(down, downTotal, up, upTotal);
+    }
+
+    bool replyAcceptable() const
+    {
+        CURL* c = session->m_curl;
+        long status = 0;
+        curl_off_t length = -1;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        return status >= 200 && status < 300 && length >= 0;
+    }
+};
+
+namespace {
+
+size_t writeCallback(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<CurlSession::Transfer*>(user);
+    const size_t n = size * count;
+    if (t->cancelled())
+        return 0;
+    if (t->buffer) {
+        t->buffer->append(data, qsizetype(n));
+        t->bytes += qint64(n);
+        return n;
+    }
+    if (!t->sinkOpened) {
+        if (t->httpCheck && !t->replyAcceptable()) {
+            t->notFound = true;
+            return 0;
+        }
+        if (!t->openSink())
+            return 0;
+    }
+    if (!t->sink || !t->sink->write(data, qint64(n))) {
+        t->fileError = true;
+        return 0;
+    }
+    t->bytes += qint64(n);
+    return n;
+}
+
+size_t readCallback(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<CurlSession::Transfer*>(user);
+    if (t->cancelled())
+        return CURL_READFUNC_ABORT;
+    const qint64 got = t->source->read(data, qint64(size * count));
+    if (got < 0)
+        return CURL_READFUNC_ABORT;
+    t->bytes += got;
+    return size_t(got);
+}
+
+size_t discardCallback(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+int progressCallback(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t upTotal, curl_off_t up)
+{
+    auto* t = static_cast<CurlSession::Transfer*>(user);
+    if (t->cancelled())
+        return 1;
+    t->progress(down, downTotal, up, upTotal);
+    return 0;
+}
+
+} // namespace
+
+CurlSession::CurlSession()
+{
+    globalInit();
+}
+
+CurlSession::~CurlSession()
+{
+    Logout();
+}
+
+void CurlSession::SetServer(const QString& host, int port, const QString& user, const QString& password)
+{
+    m_host = host.trimmed();
+    m_port = port > 0 ? port : 21;
+    m_user = user;
+    m_password = password;
+}
+
+void CurlSession::SetProxy(const ProxySettings& proxy)
+{
+    m_proxy = proxy;
+    m_proxy.host = proxy.host.trimmed();
+}
+
+void* CurlSession::handle()
+{
+    if (!m_curl)
+        m_curl = curl_easy_init();
+    return m_curl;
+}
+
+void CurlSession::resetHandle(bool ftp)
+{
+    CURL* c = static_cast<CURL*>(handle());
+    curl_easy_reset(c);
+    m_errorBuffer[0] = 0;
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(m_connectSeconds));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long(m_stallSeconds));
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(c, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, discardCallback);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discardCallback);
+
+    // Always named, so that proxy variables of the environment never apply.
+    curl_easy_setopt(c, CURLOPT_PROXY, m_proxy.host.toUtf8().constData());
+    if (!m_proxy.host.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_proxy.port > 0 ? m_proxy.port : 80));
+        if (!m_proxy.user.isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, m_proxy.user.toUtf8().constData());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, m_proxy.password.toUtf8().constData());
+        }
+    }
+
+    if (ftp) {
+        curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_stallSeconds));
+        curl_easy_setopt(c, CURLOPT_USERNAME, m_user.toUtf8().constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+        if (!m_proxy.host.isEmpty())
+            curl_easy_setopt(c, CURLOPT_HTTPPROXYTUNNEL, 1L);
+        if (!m_passive)
+            curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+        if (m_ascii)
+            curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 1L);
+    }
+}
+
+QString CurlSession::resolveDir(const QString& folder) const
+{
+    QString dir = folder.startsWith(QLatin1Char('/'))
+        ? folder
+        : (m_currentDir.endsWith(QLatin1Char('/')) ? m_currentDir : m_currentDir + QLatin1Char('/')) + folder;
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir.isEmpty() ? QStringLiteral("/") : dir;
+}
+
+QByteArray CurlSession::serverUrl() const
+{
+    QByteArray url = "ftp://";
+    if (m_host.contains(QLatin1Char(':')) && !m_host.startsWith(QLatin1Char('[')))
+        url += '[' + m_host.toUtf8() + ']';
+    else
+        url += m_host.toUtf8();
+    return url + ':' + QByteArray::number(m_port) + '/';
+}
+
+QByteArray CurlSession::ftpUrl(const QString& dir, const QString& name) const
+{
+    QByteArray url = serverUrl();
+    // "%2F" makes the folder absolute: the single CWD names it from the root.
+    url += "%2F" + encodePath(dir.mid(1));
+    if (!url.endsWith('/'))
+        url += '/';
+    url += QUrl::toPercentEncoding(name);
+    return url;
+}
+
+bool CurlSession::perform(Transfer& t)
+{
+    t.session = this;
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    if (t.buffer || !t.localFile.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeCallback);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    }
+    if (t.source) {
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, readCallback);
+        curl_easy_setopt(c, CURLOPT_READDATA, &t);
+    }
+    const CURLcode code = IsCancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
+    return finish(int(code), t);
+}
+
+bool CurlSession::finish(int code, Transfer& t)
+{
+    CURL* c = static_cast<CURL*>(m_curl);
+    long reply = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
+    m_lastReply = reply;
+    m_lastBytes = t.bytes;
+
+    bool ok = code == CURLE_OK;
+    if (ok && !t.localFile.isEmpty()) {
+        // An empty file never reaches the write callback.
+        if (!t.sinkOpened) {
+            if (t.httpCheck && !t.replyAcceptable())
+                t.notFound = true;
+            else
+                t.openSink();
+        }
+        if (t.notFound || t.fileError || !t.sink || !t.sink->commit()) {
+            if (!t.notFound)
+                t.fileError = true;
+            ok = false;
+        }
+    }
+    t.sink.reset(); // an uncommitted download goes away here
+
+    if (ok) {
+        m_lastCode = CURLE_OK;
+        m_lastError.clear();
+        return true;
+    }
+    m_lastCode = code == CURLE_OK ? int(CURLE_WRITE_ERROR) : code;
+    long proxyReply = 0;
+    curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &proxyReply);
+    if (IsCancelled())
+        m_lastError = DescribeCode(CURLE_ABORTED_BY_CALLBACK);
+    else if (t.fileError)
+        m_lastError = QStringLiteral("Не удалось записать файл %1").arg(t.localFile);
+    else if (t.notFound)
+        m_lastError = QStringLiteral("Файл не найден на сервере");
+    else if (proxyReply == 401 || proxyReply == 407)
+        m_lastError = QStringLiteral("Прокси-сервер отклонил имя пользователя или пароль");
+    else if (proxyReply >= 300)
+        m_lastError = QStringLiteral("Прокси-сервер отказал в соединении (%1)").arg(proxyReply);
+    else
+        m_lastError = DescribeCode(m_lastCode);
+    return false;
+}
+
+// --- FTP ---
+
+bool CurlSession::Login()
+{
+    resetHandle(true);
+    CURL* c = static_cast<CURL*>(m_curl);
+    // No folder in the URL: log in and stay where the server starts.
+    curl_easy_setopt(c, CURLOPT_URL, serverUrl().constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    Transfer t;
+    if (!perform(t)) {
+        m_loggedIn = false;
+        return false;
+    }
+    const char* entry = nullptr;
+    curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry);
+    const QString start = entry ? QString::fromUtf8(entry) : QString();
+    m_currentDir = start.startsWith(QLatin1Char('/')) ? resolveDir(start) : QStringLiteral("/");
+    m_loggedIn = true;
+    return true;
+}
+
+void CurlSession::Logout()
+{
+    if (m_curl) {
+        // QUIT goes out here; a server that does not answer it is waited
+        // for no longer than the stall timeout.
+        curl_easy_cleanup(static_cast<CURL*>(m_curl));
+        m_curl = nullptr;
+    }
+    m_loggedIn = false;
+    m_currentDir = QStringLiteral("/");
+}
+
+bool CurlSession::ChangeDir(const QString& folder)
+{
+    if (folder.isEmpty())
+        return true;
+    if (hasLineBreak(folder)) {
+        m_lastCode = CURLE_URL_MALFORMAT;
+        m_lastError = DescribeCode(m_lastCode);
+        return false;
+    }
+    const QString target = resolveDir(folder);
+    resetHandle(true);
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(target, QString()).constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    Transfer t;
+    if (!perform(t))
+        return false;
+    m_currentDir = target;
+    return true;
+}
+
+bool CurlSession::fetchListing(bool namesOnly, QByteArray& out)
+{
+    resetHandle(true);
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, QString()).constData());
+    if (namesOnly)
+        curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
+    Transfer t;
+    t.buffer = &out;
+    if (perform(t))
+        return true;
+    // Some servers answer the listing of an empty folder with "no files".
+    if (!IsCancelled() && m_lastCode != CURLE_REMOTE_ACCESS_DENIED && (m_lastReply == 450 || m_lastReply == 550)) {
+        out.clear();
+        m_lastCode = CURLE_OK;
+        m_lastError.clear();
+        return true;
+    }
+    return false;
+}
+
+static QStringList splitLines(const QByteArray& bytes)
+{
+    QStringList lines;
+    for (QByteArray line : bytes.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines << QString::fromUtf8(line);
+    }
+    return lines;
+}
+
+bool CurlSession::ListNames(QStringList& names)
+{
+    QByteArray raw;
+    if (!fetchListing(true, raw))
+        return false;
+    for (const QString& name : splitLines(raw))
+        if (IsSafeRemoteName(name))
+            names << name;
+    return true;
+}
+
+bool CurlSession::ListLines(QStringList& lines)
+{
+    QByteArray raw;
+    if (!fetchListing(false, raw))
+        return false;
+    lines << splitLines(raw);
+    return true;
+}
+
+bool CurlSession::Download(const QString& remoteName, const QString& localFile)
+{
+    const qsizetype slash = remoteName.lastIndexOf(QLatin1Char('/'));
+    const QString dir = slash < 0 ? m_currentDir : resolveDir(remoteName.left(slash + 1));
+    const QString name = remoteName.mid(slash + 1);
+    Transfer t;
+    t.localFile = localFile;
+    if (name.isEmpty() || hasLineBreak(remoteName)) {
+        m_lastCode = CURLE_REMOTE_FILE_NOT_FOUND;
+        m_lastError = DescribeCode(m_lastCode);
+        return false;
+    }
+    resetHandle(true);
+    curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_URL, ftpUrl(dir, name).constData());
+    return perform(t);
+}
+
+bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
+{
+    QFile source(localFile);
+    if (remoteName.isEmpty() || hasLineBreak(remoteName) || remoteName.contains(QLatin1Char('/'))) {
+        m_lastCode = CURLE_URL_MALFORMAT;
+        m_lastError = DescribeCode(m_lastCode);
+        return false;
+    }
+    if (!QFileInfo(localFile).isFile() || !source.open(QIODevice::ReadOnly)) {
+        m_lastCode = CURLE_READ_ERROR;
+        m_lastReply = 0;
+        m_lastError = QStringLiteral("Не удалось открыть файл %1").arg(localFile);
+        return false;
+    }
+    const qint64 size = source.size();
+    resetHandle(true);
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, remoteName).constData());
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    Transfer t;
+    t.source = &source;
+    if (!perform(t))
+        return false;
+    if (t.bytes != size) {
+        m_lastCode = CURLE_READ_ERROR;
+        m_lastError = QStringLiteral("Файл %1 прочитан не полностью").arg(localFile);
+        return false;
+    }
+    if (m_ascii)
+        return true; // line ends may change on the way
+    const qint64 remote = FileSize(remoteName);
+    if (remote >= 0 && remote != size) {
+        m_lastCode = CURLE_UPLOAD_FAILED;
+        m_lastError = QStringLiteral("Файл на сервере (%1 байт) не совпадает с отправленным (%2 байт)")
+                          .arg(remote)
+                          .arg(size);
+        return false;
+    }
+    m_lastCode = CURLE_OK;
+    m_lastError.clear();
+    m_lastBytes = size;
+    return true;
+}
+
+bool CurlSession::quoteCommands(const QStringList& commands)
+{
+    for (const QString& cmd : commands)
+        if (hasLineBreak(cmd)) {
+            m_lastCode = CURLE_QUOTE_ERROR;
+            m_lastError = DescribeCode(m_lastCode);
+            return false;
+        }
+    resetHandle(true);
+    CURL* c = static_cast<CURL*>(m_curl);
+    SList list;
+    for (const QString& cmd : commands)
+        list.append(cmd.toUtf8());
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, QString()).constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    // After the CWD into the current folder, so relative names work.
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, list.list);
+    Transfer t;
+    return perform(t);
+}
+
+bool CurlSession::Delete(const QString& name)
+{
+    return quoteCommands({QStringLiteral("DELE ") + name});
+}
+
+bool CurlSession::Rename(const QString& from, const QString& to)
+{
+    return quoteCommands({QStringLiteral("RNFR ") + from, QStringLiteral("RNTO ") + to});
+}
+
+qint64 CurlSession::FileSize(const QString& name)
+{
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    const QString dir = slash < 0 ? m_currentDir : resolveDir(name.left(slash + 1));
+    const QString file = name.mid(slash + 1);
+    if (file.isEmpty() || hasLineBreak(name))
+        return -1;
+    resetHandle(true);
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(dir, file).constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    Transfer t;
+    if (!perform(t))
+        return -1;
+    curl_off_t length = -1;
+    curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length >= 0 ? qint64(length) : -1;
+}
+
+// --- HTTP ---
+
+CurlSession::HttpOutcome CurlSession::HttpGet(const HttpRequest& request)
+{
+    resetHandle(false);
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_URL, EncodeUrl(request.url).toUtf8().constData());
+    if (!request.agent.isEmpty())
+        curl_easy_setopt(c, CURLOPT_USERAGENT, request.agent.toUtf8().constData());
+    if (!request.user.isEmpty()) {
+        // Sent only when the server asks for them.
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+        curl_easy_setopt(c, CURLOPT_USERNAME, request.user.toUtf8().constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, request.password.toUtf8().constData());
+    }
+    Transfer t;
+    t.localFile = request.localFile;
+    t.httpCheck = true;
+    if (perform(t))
+        return HttpOutcome::Ok;
+    if (t.notFound)
+        return HttpOutcome::NotFound;
+    if (t.fileError)
+        return HttpOutcome::FileError;
+    return m_lastReply > 0 ? HttpOutcome::ReadError : HttpOutcome::RequestFailed;
+}
+
+// --- helpers ---
+
+bool CurlSession::hasLineBreak(const QString& s)
+{
+    for (QChar ch : s)
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QChar(0))
+            return true;
+    return false;
+}
+
+bool CurlSession::IsSafeRemoteName(const QString& name)
+{
+    if (!IsPlainFileName(name) || name.contains(QLatin1String("..")))
+        return false;
+    for (QChar ch : name)
+        if (ch.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+QString CurlSession::EncodeUrl(const QString& url)
+{
+    static const QByteArray keep = "-._~:/?#[]@!$&'()*+,;=%";
+    QString out;
+    for (char ch : url.toUtf8()) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || keep.contains(ch))
+            out += QLatin1Char(ch);
+        else
+            out += QStringLiteral("%%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+QString CurlSession::DescribeCode(int code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return QString();
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("Неверный адрес");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("Не найден адрес прокси-сервера");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Не найден адрес сервера");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Сервер не отвечает");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_FTP_WEIRD_PASS_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_CANT_GET_HOST:
+        return QStringLiteral("Непонятный ответ сервера");
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return QStringLiteral("Нет доступа к каталогу на сервере");
+    case CURLE_FTP_ACCEPT_FAILED:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+    case CURLE_FTP_PORT_FAILED:
+        return QStringLiteral("Сервер не открыл канал данных (попробуйте пассивный режим)");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("Передача файла оборвалась");
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+        return QStringLiteral("Файл не найден на сервере");
+    case CURLE_QUOTE_ERROR:
+        return QStringLiteral("Сервер отклонил команду");
+    case CURLE_WRITE_ERROR:
+        return QStringLiteral("Ошибка записи файла");
+    case CURLE_UPLOAD_FAILED:
+        return QStringLiteral("Сервер не принял файл");
+    case CURLE_READ_ERROR:
+        return QStringLiteral("Ошибка чтения файла");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Сервер не отвечает слишком долго");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("Передача прервана");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("Слишком много перенаправлений");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("Сервер ничего не ответил");
+    case CURLE_SEND_ERROR:
+        return QStringLiteral("Ошибка при отправке данных");
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("Ошибка при приёме данных");
+    case CURLE_LOGIN_DENIED:
+        return QStringLiteral("Сервер отклонил имя пользователя или пароль");
+    case CURLE_PROXY:
+        return QStringLiteral("Ошибка прокси-сервера");
+    default:
+        return QStringLiteral("Ошибка связи (код %1)").arg(code);
+    }
+}

@@ -1,0 +1,154 @@
+#pragma once
+// One session with an FTP or HTTP server over libcurl.
+//
+// A session keeps one easy handle, so one FTP login serves every command
+// until Logout. The current FTP folder is kept here as an absolute path and
+// every command names it in full, so a connection that libcurl had to open
+// anew lands in the same folder.
+//
+// Every transfer has a stall timeout: no byte for that long ends it. A
+// download goes to a temporary file beside the target, which replaces the
+// target only once the transfer is complete; a failed, cut or cancelled
+// download leaves the older file as it was and no partial file behind.
+//
+// The calls block. One thread at a time may use a session; Cancel may come
+// from any thread and stops the transfer in flight.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+struct ProxySettings {
+    // "host", "host:port" or "http://host:port"; empty means a direct connection.
+    QString host;
+    int port = 0; // used when host names no port; 0 means 80
+    QString user;
+    QString password;
+};
+
+class CurlSession {
+public:
+    CurlSession();
+    ~CurlSession();
+    CurlSession(const CurlSession&) = delete;
+    CurlSession& operator=(const CurlSession&) = delete;
+
+    // --- settings (take effect with the next command) ---
+    void SetServer(const QString& host, int port, const QString& user, const QString& password);
+    // An HTTP proxy; FTP goes through it as a tunnel (CONNECT).
+    void SetProxy(const ProxySettings& proxy);
+    void SetPassive(bool passive) { m_passive = passive; }
+    // ASCII transfers ("TYPE A") instead of binary ones.
+    void SetAsciiMode(bool ascii) { m_ascii = ascii; }
+    void SetStallTimeout(int seconds) { m_stallSeconds = seconds > 0 ? seconds : 1; }
+    void SetConnectTimeout(int seconds) { m_connectSeconds = seconds > 0 ? seconds : 1; }
+    int StallTimeout() const { return m_stallSeconds; }
+
+    // Called on the thread that runs the transfer, often: bytes so far and in
+    // total (0 when unknown) for the download and the upload side.
+    using ProgressFn = std::function<void(qint64 down, qint64 downTotal, qint64 up, qint64 upTotal)>;
+    void SetProgressHandler(ProgressFn fn) { m_progress = std::move(fn); }
+
+    // Stops the command in flight (any thread). It stays in force until
+    // ClearCancel, so a command started afterwards fails at once.
+    void Cancel() { m_cancel.store(true); }
+    void ClearCancel() { m_cancel.store(false); }
+    bool IsCancelled() const { return m_cancel.load(); }
+
+    // --- FTP ---
+    // Logs in; the current folder becomes the one the server starts in.
+    bool Login();
+    // Closes the connection (QUIT); the next command logs in again.
+    void Logout();
+    bool IsLoggedIn() const { return m_loggedIn; }
+    QString CurrentDir() const { return m_currentDir; }
+    // An absolute folder, or one relative to the current folder; the current
+    // folder changes only when the server accepted it.
+    bool ChangeDir(const QString& folder);
+    // The names of the current folder (plain NLST). Names that are not plain
+    // file names ("/", "\", "..", a drive) are left out. An empty folder is
+    // an empty list, not a failure.
+    bool ListNames(QStringList& names);
+    // The lines of a full listing (LIST) of the current folder.
+    bool ListLines(QStringList& lines);
+    // Downloads a file of the current folder (or an absolute remote path).
+    bool Download(const QString& remoteName, const QString& localFile);
+    // Uploads into the current folder; the size on the server is checked
+    // afterwards where the server tells it.
+    bool Upload(const QString& localFile, const QString& remoteName);
+    bool Delete(const QString& name);
+    // DELE/RNFR/RNTO take names relative to the current folder or absolute.
+    bool Rename(const QString& from, const QString& to);
+    // Size of a file (SIZE), -1 when the server does not tell.
+    qint64 FileSize(const QString& name);
+
+    // --- HTTP ---
+    enum class HttpOutcome {
+        Ok,
+        RequestFailed, // no reply from the server
+        NotFound,      // no Content-Length, or a reply other than 2xx
+        FileError,     // the local file could not be written
+        ReadError,     // the body broke off or came short
+    };
+    struct HttpRequest {
+        QString url;
+        QString localFile;
+        QString agent;
+        QString user; // server credentials, used when the server asks
+        QString password;
+    };
+    HttpOutcome HttpGet(const HttpRequest& request);
+
+    // --- the outcome of the last command ---
+    int LastCode() const { return m_lastCode; }     // libcurl's result code
+    long LastReply() const { return m_lastReply; }  // the server's last reply code
+    QString LastError() const { return m_lastError; } // a reason for the user
+    qint64 LastTransferred() const { return m_lastBytes; }
+
+    // A reason for the user for a libcurl result code.
+    static QString DescribeCode(int code);
+    // Whether a name from a server may be used as a local file name.
+    static bool IsSafeRemoteName(const QString& name);
+    // Percent-encodes what a URL cannot hold (blanks, non-ASCII), keeping
+    // the URL's own punctuation.
+    static QString EncodeUrl(const QString& url);
+
+    // What one command reads from and writes to (internal).
+    struct Transfer;
+
+private:
+    void* handle();
+    void resetHandle(bool ftp);
+    QByteArray serverUrl() const;
+    QByteArray ftpUrl(const QString& dir, const QString& name) const;
+    QString resolveDir(const QString& folder) const;
+    bool perform(Transfer& t);
+    bool finish(int code, Transfer& t);
+    bool quoteCommands(const QStringList& commands);
+    bool fetchListing(bool namesOnly, QByteArray& out);
+    static bool hasLineBreak(const QString& s);
+
+    void* m_curl = nullptr;
+    QString m_host;
+    int m_port = 21;
+    QString m_user;
+    QString m_password;
+    ProxySettings m_proxy;
+    bool m_passive = false;
+    bool m_ascii = false;
+    int m_stallSeconds = 60;
+    int m_connectSeconds = 30;
+    bool m_loggedIn = false;
+    QString m_currentDir = QStringLiteral("/");
+    ProgressFn m_progress;
+    std::atomic<bool> m_cancel{false};
+    char m_errorBuffer[256] = {};
+
+    int m_lastCode = 0;
+    long m_lastReply = 0;
+    QString m_lastError;
+    qint64 m_lastBytes = 0;
+};

@@ -1,0 +1,71 @@
+#!/usr/bin/python3
+"""FTP server for the tests: one user with a password over a folder.
+
+Writes its port to --portfile once it listens. --locked folders (relative
+to the root) cannot be entered. --die-after N ends the process after N bytes
+went over a data connection, --stop-after N freezes it there (a hung server).
+--throttle limits each data connection to that many bytes a second.
+"""
+import argparse
+import os
+import signal
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+p = argparse.ArgumentParser()
+p.add_argument("--root", required=True)
+p.add_argument("--user", required=True)
+p.add_argument("--password", required=True)
+p.add_argument("--portfile", required=True)
+p.add_argument("--locked", action="append", default=[])
+p.add_argument("--die-after", type=int, default=-1)
+p.add_argument("--stop-after", type=int, default=-1)
+p.add_argument("--throttle", type=int, default=0)
+a = p.parse_args()
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(a.user, a.password, a.root, perm="elradfmwMT")
+for folder in a.locked:
+    authorizer.override_perm(a.user, os.path.join(a.root, folder), perm="", recursive=True)
+
+base = DTPHandler
+if a.throttle > 0:
+    base = ThrottledDTPHandler
+    base.read_limit = a.throttle
+    base.write_limit = a.throttle
+
+
+class Dtp(base):
+    def _check(self):
+        moved = self.tot_bytes_sent + self.tot_bytes_received
+        if a.die_after >= 0 and moved >= a.die_after:
+            os._exit(3)
+        if a.stop_after >= 0 and moved >= a.stop_after:
+            os.kill(os.getpid(), signal.SIGSTOP)
+
+    def send(self, data):
+        result = super().send(data)
+        self._check()
+        return result
+
+    def handle_read(self):
+        super().handle_read()
+        self._check()
+
+
+handler = FTPHandler
+handler.authorizer = authorizer
+handler.auth_failed_timeout = 0
+handler.dtp_handler = Dtp
+if a.die_after >= 0 or a.stop_after >= 0:
+    handler.use_sendfile = False
+
+server = FTPServer(("127.0.0.1", 0), handler)
+port = server.socket.getsockname()[1]
+tmp = a.portfile + ".tmp"
+with open(tmp, "w") as f:
+    f.write(str(port))
+os.rename(tmp, a.portfile)
+server.serve_forever()

@@ -1,0 +1,210 @@
+#include "servers.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace pelmartest {
+
+namespace {
+
+const QString kPython = QStringLiteral("/usr/bin/python3");
+
+QString supportScript(const QString& name)
+{
+    return QStringLiteral(PELMAR_SOURCE_DIR "/tests/support/") + name;
+}
+
+sockaddr_in loopback(int port)
+{
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(quint16(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return addr;
+}
+
+} // namespace
+
+int freeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in addr = loopback(0);
+    socklen_t len = sizeof addr;
+    int port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
+        port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+bool portOpen(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in addr = loopback(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+PeerProcess::~PeerProcess()
+{
+    stop();
+}
+
+qint64 PeerProcess::pid() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+bool PeerProcess::isRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+void PeerProcess::stop()
+{
+    if (!isRunning())
+        return;
+    const pid_t id = pid_t(pid());
+    ::kill(id, SIGCONT);
+    ::kill(id, SIGTERM);
+    if (!m_process->waitForFinished(3000)) {
+        ::kill(id, SIGKILL);
+        m_process->waitForFinished(3000);
+    }
+}
+
+void PeerProcess::kill()
+{
+    if (!isRunning())
+        return;
+    ::kill(pid_t(pid()), SIGKILL);
+    m_process->waitForFinished(3000);
+}
+
+bool PeerProcess::waitForExit(int ms)
+{
+    return !m_process || m_process->state() == QProcess::NotRunning || m_process->waitForFinished(ms);
+}
+
+void PeerProcess::resume()
+{
+    if (isRunning())
+        ::kill(pid_t(pid()), SIGCONT);
+}
+
+bool PeerProcess::launch(const QString& program, const QStringList& args, const QString& portFile, int fixedPort)
+{
+    stop();
+    m_port = 0;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setStandardOutputFile(workFile(QStringLiteral("peer.log")), QIODevice::Append);
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->start(program, args);
+    if (!m_process->waitForStarted(5000)) {
+        m_error = QStringLiteral("%1 did not start: %2").arg(program, m_process->errorString());
+        return false;
+    }
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        if (m_process->state() == QProcess::NotRunning)
+            break;
+        int port = fixedPort;
+        if (!port) {
+            QFile f(portFile);
+            if (f.open(QIODevice::ReadOnly))
+                port = f.readAll().trimmed().toInt();
+        }
+        if (port && portOpen(port)) {
+            m_port = port;
+            return true;
+        }
+        QThread::msleep(20);
+    }
+    QFile log(workFile(QStringLiteral("peer.log")));
+    log.open(QIODevice::ReadOnly);
+    m_error = QStringLiteral("%1 is not listening: %2").arg(program, QString::fromLocal8Bit(log.readAll()));
+    stop();
+    return false;
+}
+
+bool FtpServer::start(const Options& options)
+{
+    m_options = options;
+    QStringList args{supportScript(QStringLiteral("ftpserver.py")),
+                     QStringLiteral("--root"), options.root,
+                     QStringLiteral("--user"), options.user,
+                     QStringLiteral("--password"), options.password,
+                     QStringLiteral("--portfile"), workFile(QStringLiteral("port"))};
+    for (const QString& folder : options.lockedFolders)
+        args << QStringLiteral("--locked") << folder;
+    if (options.dieAfterBytes >= 0)
+        args << QStringLiteral("--die-after") << QString::number(options.dieAfterBytes);
+    if (options.stopAfterBytes >= 0)
+        args << QStringLiteral("--stop-after") << QString::number(options.stopAfterBytes);
+    if (options.throttleBytesPerSecond > 0)
+        args << QStringLiteral("--throttle") << QString::number(options.throttleBytesPerSecond);
+    QFile::remove(workFile(QStringLiteral("port")));
+    return launch(kPython, args, workFile(QStringLiteral("port")));
+}
+
+bool HttpServer::start(const QString& root, const QString& authUser, const QString& authPassword)
+{
+    QStringList args{supportScript(QStringLiteral("httpserver.py")),
+                     QStringLiteral("--root"), root,
+                     QStringLiteral("--portfile"), workFile(QStringLiteral("port")),
+                     QStringLiteral("--requests"), workFile(QStringLiteral("requests"))};
+    if (!authUser.isEmpty())
+        args << QStringLiteral("--auth") << authUser + QLatin1Char(':') + authPassword;
+    QFile::remove(workFile(QStringLiteral("port")));
+    return launch(kPython, args, workFile(QStringLiteral("port")));
+}
+
+QString HttpServer::url(const QString& path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(path);
+}
+
+QStringList HttpServer::requests() const
+{
+    QFile f(workFile(QStringLiteral("requests")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool ProxyServer::start(const QString& user, const QString& password)
+{
+    // tinyproxy takes its port from the configuration: try a few free ones.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int port = freeLoopbackPort();
+        QFile conf(workFile(QStringLiteral("tinyproxy.conf")));
+        if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        conf.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 60\nMaxClients 50\n"
+                                  "LogLevel Critical\nBasicAuth %2 %3\n")
+                       .arg(port)
+                       .arg(user, password)
+                       .toUtf8());
+        conf.close();
+        if (launch(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf.fileName()},
+                   QString(), port))
+            return true;
+    }
+    return false;
+}
+
+} // namespace pelmartest

@@ -1,0 +1,86 @@
+#pragma once
+// Real peers for the transport tests, each a process on a free 127.0.0.1
+// port, started by the test and stopped by its PID: an FTP server
+// (pyftpdlib), an HTTP server (http.server with a few odd replies) and an
+// HTTP proxy with Basic authentication (tinyproxy).
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace pelmartest {
+
+class PeerProcess {
+public:
+    PeerProcess() = default;
+    virtual ~PeerProcess();
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+
+    int port() const { return m_port; }
+    qint64 pid() const;
+    bool isRunning() const;
+    // The reason when start failed.
+    QString error() const { return m_error; }
+    // Ends the process (SIGTERM, then SIGKILL) and waits for it.
+    void stop();
+    // Kills it at once (SIGKILL), as a crash or a pulled cable would.
+    void kill();
+    // Continues a process frozen by SIGSTOP.
+    void resume();
+    // Waits (bounded) for the process to end by itself; true when it ended.
+    bool waitForExit(int ms);
+
+protected:
+    // Starts the program and waits (bounded) until it listens: on the port
+    // written to portFile, or on fixedPort when that is not 0.
+    bool launch(const QString& program, const QStringList& args, const QString& portFile, int fixedPort = 0);
+    QString workFile(const QString& name) const { return m_work.filePath(name); }
+
+    QTemporaryDir m_work;
+    std::unique_ptr<QProcess> m_process;
+    int m_port = 0;
+    QString m_error;
+};
+
+class FtpServer : public PeerProcess {
+public:
+    struct Options {
+        QString root; // the folder served as "/"
+        QString user = QStringLiteral("buyer");
+        QString password = QStringLiteral("secret");
+        QStringList lockedFolders; // relative to the root; CWD gets 550
+        qint64 dieAfterBytes = -1;  // the process ends after so many data bytes
+        qint64 stopAfterBytes = -1; // the process freezes there (SIGSTOP)
+        int throttleBytesPerSecond = 0;
+    };
+    bool start(const Options& options);
+    const Options& options() const { return m_options; }
+
+private:
+    Options m_options;
+};
+
+class HttpServer : public PeerProcess {
+public:
+    // Serves root; /odd/auth/ asks for Basic authentication with user and password.
+    bool start(const QString& root, const QString& authUser = QString(), const QString& authPassword = QString());
+    QString url(const QString& path) const;
+    // "METHOD PATH USER-AGENT AUTHORIZATION" per request so far.
+    QStringList requests() const;
+};
+
+class ProxyServer : public PeerProcess {
+public:
+    bool start(const QString& user, const QString& password);
+};
+
+// A TCP port of 127.0.0.1 that nothing listens on just now.
+int freeLoopbackPort();
+// Whether something accepts connections on 127.0.0.1:port.
+bool portOpen(int port);
+
+} // namespace pelmartest
