@@ -59,6 +59,18 @@ const QSet<QByteArray>& skippedDestinations()
     return set;
 }
 
+// Control words that stand for one character.
+const QHash<QByteArray, QChar>& specialCharacters()
+{
+    static const QHash<QByteArray, QChar> map = {
+        {"emdash", QChar(0x2014)},   {"endash", QChar(0x2013)},    {"bullet", QChar(0x2022)},
+        {"lquote", QChar(0x2018)},   {"rquote", QChar(0x2019)},    {"ldblquote", QChar(0x201C)},
+        {"rdblquote", QChar(0x201D)}, {"emspace", QChar(0x2003)},  {"enspace", QChar(0x2002)},
+        {"qmspace", QChar(0x2005)},  {"zwj", QChar(0x200D)},       {"zwnj", QChar(0x200C)},
+    };
+    return map;
+}
+
 // The code page of a font's character set; 0 for the document's own.
 int codePageOfCharset(int charset)
 {
@@ -504,26 +516,8 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         textChar(QChar(QChar::LineSeparator));
     } else if (word == "tab" || word == "cell" || word == "nestcell") {
         textChar(QLatin1Char('\t'));
-    } else if (word == "emdash") {
-        textChar(QChar(0x2014));
-    } else if (word == "endash") {
-        textChar(QChar(0x2013));
-    } else if (word == "bullet") {
-        textChar(QChar(0x2022));
-    } else if (word == "lquote") {
-        textChar(QChar(0x2018));
-    } else if (word == "rquote") {
-        textChar(QChar(0x2019));
-    } else if (word == "ldblquote") {
-        textChar(QChar(0x201C));
-    } else if (word == "rdblquote") {
-        textChar(QChar(0x201D));
-    } else if (word == "emspace") {
-        textChar(QChar(0x2003));
-    } else if (word == "enspace") {
-        textChar(QChar(0x2002));
-    } else if (word == "qmspace") {
-        textChar(QChar(0x2005));
+    } else if (const auto special = specialCharacters().constFind(word); special != specialCharacters().constEnd()) {
+        textChar(*special);
     }
     // Characters.
     else if (word == "plain") {
