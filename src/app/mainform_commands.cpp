@@ -5,6 +5,8 @@
 #include "app/neworder.h"
 #include "app/sel6custdlg.h"
 #include "app/textscan.h"
+#include "docs/formmemoedit.h"
+#include "docs/formnews.h"
 #include "orders/fields.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
@@ -18,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QHash>
+#include <QMdiSubWindow>
 
 namespace {
 
@@ -232,7 +235,14 @@ void TMainForm::DocsShowItemClick()
         docDir = ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\"));
     }
     if (editor.isEmpty()) {
-        // The document viewer (TFormMemoEdit) is created here and shown with AddMdiChild.
+        // The viewer asks for its document; the item stays enabled, so that
+        // several documents can be open at once.
+        auto* viewer = new TFormMemoEdit;
+        if (viewer->ClosedAtCreation())
+            return;
+        AddMdiChild(viewer);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(viewer->parentWidget()))
+            sub->showMaximized();
         return;
     }
     OpenDialog1.InitialDir = NativePath(docDir);
@@ -244,7 +254,26 @@ void TMainForm::DocsShowItemClick()
         msgbox::Simple(LaunchErrorText(code, editor + QLatin1Char(' ') + file));
 }
 
-// The archives and the news viewer are filled in by the change that brings their windows.
-void TMainForm::NewsItemClick() {}
+void TMainForm::NewsItemClick()
+{
+    // The general news, then the order sender's; a viewer whose file is
+    // missing closes at once.
+    FNewsFile = QStringLiteral("news.rtf");
+    dialogs::ExecModal(new TFormNews(this));
+
+    QString docDir;
+    QString customerText;
+    {
+        TIniFile ini(IniPath);
+        docDir = ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QString());
+        customerText = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
+                           .section(QLatin1Char(';'), 0, 0);
+    }
+    const int customer = StrToInt(customerText);
+    FNewsFile = NativePath(docDir) + QString::asprintf("%05dn.rtf", customer);
+    dialogs::ExecModal(new TFormNews(this));
+}
+
+// The archives are filled in by the change that brings their windows.
 void TMainForm::ArchiveItemClick() {}
 void TMainForm::IzvArchiveItemClick() {}

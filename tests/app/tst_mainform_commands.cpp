@@ -314,10 +314,6 @@ void TestMainFormCommands::outsideEditor()
     Workspace ws;
     writeIni(ws);
     TMainForm form;
-    // No editor: the built-in viewer, no file dialog.
-    form.DocsShowItem->trigger();
-    QVERIFY(!dialogs::Executed().contains("TOpenDialog"));
-
     TIniFile(IniPath).WriteString("Docs", "Editor", "no-such-editor -r");
     TIniFile(IniPath).WriteString("Docs", "LocalDocDir", ".\\Doc\\");
     dialogs::QueueFileAnswer(QString());

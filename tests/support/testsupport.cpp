@@ -3,6 +3,7 @@
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "platform/printing.h"
 #include "platform/sysutils.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@ void resetHooks()
 {
     msgbox::ClearTestState();
     dialogs::ClearTestState();
+    printing::SetTestOutputFile(QString());
     ResetFormatSettings();
 }
 

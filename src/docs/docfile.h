@@ -1,0 +1,9 @@
+#pragma once
+// Files that the viewers show.
+
+#include <QByteArray>
+#include <QString>
+
+// The whole content of a file. A file that cannot be opened throws Exception
+// with the standard open error: "Невозможно открыть файл "<name>". <reason>".
+QByteArray ReadViewerFile(const QString& path);
