@@ -7,6 +7,7 @@
 #include "platform/version.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -237,6 +238,12 @@ qint64 GetFileSizeOf(const QString& path)
     if (!found.isEmpty())
         return QFileInfo(found).size();
     return QFileInfo(native).isDir() ? 0 : -1;
+}
+
+qint64 FileAge(const QString& path)
+{
+    const QString found = FindFileNoCase(path);
+    return found.isEmpty() ? 0 : QFileInfo(found).lastModified().toSecsSinceEpoch();
 }
 
 int UnpackArchive(const QString& archive, const QString& targetDir)
