@@ -7,6 +7,7 @@
 #include "platform/version.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -164,8 +165,13 @@ bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
         return fail(kCrcError);
     check.close();
 
+    // The copy is readable and writable by its owner and keeps the source's
+    // other permission bits (an executable stays executable).
+    const QFileDevice::Permissions keep = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
+                                          | QFileDevice::ExeOwner | QFileDevice::ExeUser;
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                       | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+                       | QFileDevice::WriteUser | (si.permissions() & keep));
     out.setFileTime(si.lastModified(), QFileDevice::FileModificationTime);
     out.close();
     std::error_code ec;
@@ -237,6 +243,12 @@ qint64 GetFileSizeOf(const QString& path)
     if (!found.isEmpty())
         return QFileInfo(found).size();
     return QFileInfo(native).isDir() ? 0 : -1;
+}
+
+qint64 FileAge(const QString& path)
+{
+    const QString found = FindFileNoCase(path);
+    return found.isEmpty() ? 0 : QFileInfo(found).lastModified().toSecsSinceEpoch();
 }
 
 int UnpackArchive(const QString& archive, const QString& targetDir)

@@ -31,6 +31,10 @@ int DeleteFilesByMask(const QString& dir, const QString& ext);
 // or -1 when there is none.
 qint64 GetFileSizeOf(const QString& path);
 
+// The modification time of a file (stored path accepted, letter case
+// ignored) in seconds since the epoch; 0 when there is no such file.
+qint64 FileAge(const QString& path);
+
 // Unpacks a ".zip" or ".rar" archive into the target folder and waits until
 // it is done. The archive path may be a mask ("<folder>*.zip"): every match
 // is unpacked. 1 when everything was unpacked (also when a mask matches

@@ -1,30 +1,348 @@
-// The main form's exchange commands.
+// The main form's exchange commands: the receive through the configured
+// channel with what follows it, the price-list, documents, order and letter
+// commands of the menu, and the distribution of received refusal and notice
+// files.
 
 #include "app/mainform.h"
+#include "app/settingsfiles.h"
+#include "exchange/exchangedialogs.h"
+#include "exchange/filehelpers.h"
+#include "exchange/joblist.h"
+#include "exchange/loadfiles.h"
+#include "orders/fields.h"
+#include "orders/formselectorders.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/sysutils.h"
 
-// The exchange dialogs and the job-list builder come with their own changes;
-// until then each command does nothing.
-void TMainForm::ReceiveFiles(unsigned) {}
-bool TMainForm::IsFileFresh(const QString&, qint64)
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QListWidget>
+
+namespace {
+
+// The jobs of one command, deleted with the list however the command ends.
+class JobList {
+public:
+    JobList() = default;
+    JobList(const JobList&) = delete;
+    JobList& operator=(const JobList&) = delete;
+    ~JobList() { clear(); }
+    void clear()
+    {
+        qDeleteAll(jobs);
+        jobs.clear();
+    }
+    QList<TLoadFiles*> jobs;
+};
+
+// A folder of the INI file in this machine's form, with its final separator.
+QString folderKey(const TIniFile& ini, const QString& section, const QString& key, const QString& def)
 {
-    return false;
+    return AddSlash(NativePath(ini.ReadString(section, key, def)));
 }
-int TMainForm::SendOrders(int)
+
+// The order sender's code, converted strictly.
+int customerCode(const TIniFile& ini)
 {
-    return 2;
+    QString line = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
+    QString field;
+    NextField(field, line);
+    return StrToInt(field);
 }
-void TMainForm::DistributeDocs() {}
-void TMainForm::NewStockInternetItemClick() {}
-void TMainForm::NewStockFTPInetItemClick() {}
-void TMainForm::NewStockModemItemClick() {}
-void TMainForm::NewStockDiskItemClick() {}
-void TMainForm::SendMailItemClick() {}
-void TMainForm::SendFTPInetItemClick() {}
-void TMainForm::SendModemItemClick() {}
-void TMainForm::SendDiskItemClick() {}
-void TMainForm::InetDocsGetItemClick() {}
-void TMainForm::FTPInetDocsGetItemClick() {}
-void TMainForm::FTPModemDocsGetItemClick() {}
-void TMainForm::DiskDocsGetItemClick() {}
-void TMainForm::SendLetterItemClick() {}
-void TMainForm::UpdateItemClick() {}
+
+} // namespace
+
+// ---- the receive -------------------------------------------------------------
+
+void TMainForm::ReceiveFiles(unsigned kinds)
+{
+    int in;
+    QString updateDir;
+    QString mainDir;
+    QString docDir;
+    int customer;
+    {
+        TIniFile ini(IniPath);
+        in = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("In"), 2);
+        updateDir = ini.ReadString(QStringLiteral("Update"), QStringLiteral("LocalDir"), QString());
+        mainDir = ini.ReadString(QStringLiteral("Update"), QStringLiteral("MainDir"), QString());
+        customer = customerCode(ini);
+        // The jobs put the received files inside this folder, so the names
+        // are looked for there even when the setting lacks its final "\".
+        docDir = folderKey(ini, QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QString());
+    }
+
+    // The news files as they were before the receive.
+    const QString newsRtf = QStringLiteral("news.rtf");
+    const QString newsTxt = QStringLiteral("news.txt");
+    const QString senderRtf = docDir + QString::asprintf("%05dn.rtf", customer);
+    const QString senderTxt = docDir + QString::asprintf("%05dn.txt", customer);
+    const qint64 newsRtfAge = FileAge(newsRtf);
+    const qint64 newsTxtAge = FileAge(newsTxt);
+    const qint64 senderRtfAge = FileAge(senderRtf);
+    const qint64 senderTxtAge = FileAge(senderTxt);
+
+    int result = mrCancel;
+    {
+        JobList list;
+        switch (in) {
+        case chWeb:
+            BuildJobList(list.jobs, kinds, chConfigured, nullptr);
+            result = RunHttpDialog(list.jobs);
+            break;
+        case chFtpInet:
+        case chFtpModem: {
+            const bool modem = BuildJobList(list.jobs, kinds, chConfigured, nullptr);
+            result = RunFtpDialog(list.jobs, modem).modalResult;
+            break;
+        }
+        case chDisk:
+            BuildJobList(list.jobs, kinds, chConfigured, nullptr);
+            result = RunDiskDialog(list.jobs);
+            break;
+        default: return;
+        }
+    }
+    if (result != mrOk)
+        return;
+
+    AfterReceive(true);
+
+    // The dialogs unpack every received archive and wait for the unpacker
+    // before they close, so the news files and the updater are in place now.
+    if (IsFileFresh(newsRtf, newsRtfAge) || IsFileFresh(newsTxt, newsTxtAge)) {
+        FNewsFile = newsRtf;
+        ShowNewsViewer();
+    }
+    if (IsFileFresh(senderRtf, senderRtfAge) || IsFileFresh(senderTxt, senderTxtAge)) {
+        FNewsFile = senderRtf;
+        ShowNewsViewer();
+    }
+
+    DistributeDocs();
+
+    if (kinds & tkUpdate) {
+        // The updater goes into the program folder, where it is started at
+        // exit; a missing file is simply not moved.
+        if (!updateDir.isEmpty())
+            CopyFileTo(AddSlash(NativePath(updateDir)) + QStringLiteral("PUpdate.exe"), AddSlash(NativePath(mainDir)),
+                       true);
+        msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
+                       QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    }
+}
+
+bool TMainForm::IsFileFresh(const QString& fileName, qint64 oldAge)
+{
+    const qint64 age = FileAge(fileName);
+    if (age <= 0)
+        return false;
+    const QDate day = QDateTime::fromSecsSinceEpoch(age).date();
+    if (day == QDate::currentDate() || oldAge <= 0)
+        return true;
+    return day > QDateTime::fromSecsSinceEpoch(oldAge).date();
+}
+
+// ---- sending -------------------------------------------------------------------
+
+int TMainForm::SendOrders(int channel)
+{
+    int result = mrCancel;
+    QStringList orders;
+    QStringList settings;
+    bool useSettings;
+    {
+        TIniFile ini(IniPath);
+        useSettings = ini.ReadInteger(QStringLiteral("Ini"), QStringLiteral("Use"), 1) != 0;
+        if (useSettings) {
+            // The control files of changed settings are named with the folder
+            // text as their prefix ("%s*.ini"). Sent files are deleted, so an
+            // empty folder text, which would take every ".ini" of the program
+            // folder, gives none, and the program's own INI file is never one.
+            const QString dir =
+                NativePath(ini.ReadString(QStringLiteral("Ini"), QStringLiteral("LocalDir"), QString()));
+            if (!dir.isEmpty()) {
+                const QString programIni = QFileInfo(NativePath(IniPath)).absoluteFilePath();
+                const QString folder = ExtractFilePath(dir);
+                const QString prefix = ExtractFileName(dir);
+                for (const QString& name : OrdinaryFiles(folder, prefix + QStringLiteral("*.ini"))) {
+                    const QString path = folder + name;
+                    if (QFileInfo(path).absoluteFilePath() != programIni)
+                        settings << path;
+                }
+            }
+        }
+    }
+
+    {
+        TFormSelectOrders choice(this);
+        result = dialogs::ExecModal(&choice) == QDialog::Accepted ? mrOk : mrCancel;
+        if (result == mrOk)
+            for (int i = 0; i < choice.ListBox1->count(); ++i)
+                orders << choice.ListBox1->item(i)->text();
+    }
+
+    if (!orders.isEmpty()) {
+        JobList list;
+        if (channel == chFtpInet || channel == chFtpModem) {
+            bool modem = BuildJobList(list.jobs, tkSendOrders, channel, &orders);
+            if (useSettings)
+                modem = BuildJobList(list.jobs, tkChangedSettings, channel, &settings);
+            result = RunFtpDialog(list.jobs, modem).modalResult;
+        } else if (channel == chDisk) {
+            BuildJobList(list.jobs, tkSendOrders, channel, &orders);
+            if (useSettings)
+                BuildJobList(list.jobs, tkChangedSettings, channel, &settings);
+            result = RunDiskDialog(list.jobs);
+        }
+    }
+    return result;
+}
+
+// ---- distribution --------------------------------------------------------------
+
+void TMainForm::DistributeDocs()
+{
+    QString docDir;
+    QString otkDir;
+    QString izvDir;
+    {
+        TIniFile ini(IniPath);
+        // The archives look for these files inside their folders, so a folder
+        // setting without its final "\" still names the folder itself.
+        docDir = folderKey(ini, QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\"));
+        otkDir = folderKey(ini, QStringLiteral("Otkaz"), QStringLiteral("LocalDir"), QStringLiteral(".\\Otk\\"));
+        izvDir = folderKey(ini, QStringLiteral("Izves"), QStringLiteral("LocalDir"), QStringLiteral(".\\Izv\\"));
+    }
+    CopyFilesByMask(docDir, otkDir, QStringLiteral("otk"), true);
+    CopyFilesByMask(docDir, izvDir, QStringLiteral("izv"), true);
+}
+
+// ---- menu commands --------------------------------------------------------------
+
+namespace {
+
+// A price-list or documents command: the jobs of the kinds on the item's
+// channel, shown in the channel's dialog.
+int RunReceiveDialog(TMainForm* form, unsigned kinds, int channel, FtpDialogResult* ftp = nullptr)
+{
+    JobList list;
+    const bool modem = form->BuildJobList(list.jobs, kinds, channel, nullptr);
+    switch (channel) {
+    case chWeb: return RunHttpDialog(list.jobs);
+    case chFtpInet:
+    case chFtpModem: {
+        const FtpDialogResult r = RunFtpDialog(list.jobs, modem);
+        if (ftp)
+            *ftp = r;
+        return r.modalResult;
+    }
+    case chDisk: return RunDiskDialog(list.jobs);
+    default: return mrCancel;
+    }
+}
+
+// The documents over FTP: a run that did not end, or whose only job failed,
+// brought nothing new.
+void FtpDocsCommand(TMainForm* form, int channel)
+{
+    FtpDialogResult r;
+    RunReceiveDialog(form, tkDocuments, channel, &r);
+    if (r.modalResult != mrOk || (r.jobCount == 1 && !r.lastOk))
+        msgbox::Simple(QStringLiteral("Новых документов нет."));
+    form->DistributeDocs();
+}
+
+} // namespace
+
+void TMainForm::NewStockInternetItemClick()
+{
+    RunReceiveDialog(this, tkPriceList, chWeb);
+}
+
+void TMainForm::NewStockFTPInetItemClick()
+{
+    RunReceiveDialog(this, tkPriceList | tkSenderSettings | tkNews, chFtpInet);
+}
+
+void TMainForm::NewStockModemItemClick()
+{
+    RunReceiveDialog(this, tkPriceList | tkSenderSettings | tkNews, chFtpModem);
+}
+
+void TMainForm::NewStockDiskItemClick()
+{
+    RunReceiveDialog(this, tkPriceList, chDisk);
+}
+
+void TMainForm::SendMailItemClick()
+{
+    RunMailDialog(true);
+}
+
+void TMainForm::SendFTPInetItemClick()
+{
+    SendOrders(chFtpInet);
+}
+
+void TMainForm::SendModemItemClick()
+{
+    SendOrders(chFtpModem);
+}
+
+void TMainForm::SendDiskItemClick()
+{
+    SendOrders(chDisk);
+}
+
+void TMainForm::InetDocsGetItemClick()
+{
+    RunReceiveDialog(this, tkDocuments, chWeb);
+    DistributeDocs();
+}
+
+void TMainForm::FTPInetDocsGetItemClick()
+{
+    FtpDocsCommand(this, chFtpInet);
+}
+
+void TMainForm::FTPModemDocsGetItemClick()
+{
+    FtpDocsCommand(this, chFtpModem);
+}
+
+void TMainForm::DiskDocsGetItemClick()
+{
+    RunReceiveDialog(this, tkDocuments, chDisk);
+    DistributeDocs();
+}
+
+void TMainForm::SendLetterItemClick()
+{
+    int typeLink;
+    {
+        TIniFile ini(IniPath);
+        typeLink = ini.ReadInteger(QStringLiteral("Letter"), QStringLiteral("TypeLink"), 0);
+    }
+    if (typeLink == chWeb) {
+        RunMailDialog(false);
+        return;
+    }
+    QStringList files;
+    if (!RunLetterDialog(files) || files.isEmpty())
+        return;
+    if (typeLink == chFtpInet || typeLink == chFtpModem) {
+        JobList list;
+        const bool modem = BuildJobList(list.jobs, tkLetter, typeLink, &files);
+        RunFtpDialog(list.jobs, modem);
+    }
+}
+
+void TMainForm::UpdateItemClick()
+{
+    ReceiveFiles(tkUpdate);
+}

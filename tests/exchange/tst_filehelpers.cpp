@@ -233,6 +233,7 @@ void TestFileHelpers::copyFileTo()
 
     Workspace ws;
     ws.writeBytes("Upd/PUpdate.exe", "new");
+    QFile::setPermissions(ws.file("Upd/PUpdate.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ws.mkdir("Prog");
     if (!oldTarget.isEmpty())
         ws.writeBytes("Prog/PUpdate.exe", oldTarget.toUtf8());
@@ -242,6 +243,9 @@ void TestFileHelpers::copyFileTo()
     QCOMPARE(QFile::exists(ws.file("Upd/PUpdate.exe")), sourceStays);
     QCOMPARE(QString::fromUtf8(ws.readBytes("Prog/PUpdate.exe")), targetAfter);
     QCOMPARE(tree(ws.file("Prog"), false), targetAfter.isEmpty() ? QStringList() : QStringList{"PUpdate.exe"});
+    // a copied program stays a program
+    if (targetAfter == "new")
+        QVERIFY(QFileInfo(ws.file("Prog/PUpdate.exe")).permissions() & QFile::ExeOwner);
 }
 
 void TestFileHelpers::copyErrors_data()

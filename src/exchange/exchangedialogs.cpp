@@ -1,0 +1,41 @@
+#include "exchangedialogs.h"
+
+#include "app/mainform.h"
+#include "exchange/linkdisk.h"
+#include "platform/dialogs.h"
+
+int RunDiskDialog(QList<TLoadFiles*>& jobs)
+{
+    TLinkDisk dialog(MainForm);
+    dialog.FJobs = &jobs;
+    return dialogs::ExecModal(&dialog) == QDialog::Accepted ? mrOk : mrCancel;
+}
+
+FtpDialogResult RunFtpDialog(QList<TLoadFiles*>&, bool)
+{
+    // the FTP dialog's change fills this
+    return {};
+}
+
+int RunHttpDialog(QList<TLoadFiles*>&)
+{
+    // the Web dialog's change fills this
+    return mrCancel;
+}
+
+int RunMailDialog(bool)
+{
+    // the e-mail dialog's change fills this
+    return mrCancel;
+}
+
+bool RunLetterDialog(QStringList&)
+{
+    // the letter dialog's change fills this
+    return false;
+}
+
+void ShowNewsViewer()
+{
+    // the news viewer's change fills this
+}

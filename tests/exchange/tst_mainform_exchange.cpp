@@ -1,0 +1,416 @@
+// The main form's exchange commands over the folder channel on the demo
+// workspace: the receive with what follows it, sending orders with the
+// changed-settings files, the update hand-over, the freshness of news files
+// and the distribution of refusal and notice files.
+
+#include "app/mainform.h"
+#include "demoworkspace.h"
+#include "exchange/filehelpers.h"
+#include "exchange/linkdisk.h"
+#include "exchange/loadfiles.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QRegularExpression>
+
+using pelmartest::Workspace;
+
+namespace {
+
+// Works the folder dialog as a user who presses the copy button, and notes
+// its rows as "title|file name".
+void answerDiskDialog(QStringList* rows)
+{
+    dialogs::SetHandler("TLinkDisk", [rows](QDialog* d) {
+        auto* dlg = static_cast<TLinkDisk*>(d);
+        dlg->FormActivate();
+        for (int r = 0; r < dlg->JobRowCount(); ++r) {
+            const TLoadFiles* job = dlg->JobAt(r);
+            *rows << job->Title + '|' + ExtractFileName(job->Direction == 0 ? job->LocalFile : job->RemoteFile);
+        }
+        dlg->btnStartClick();
+        return dlg->result();
+    });
+}
+
+void cancelDiskDialog()
+{
+    dialogs::SetHandler("TLinkDisk", [](QDialog*) { return int(QDialog::Rejected); });
+}
+
+// The system boxes shown so far, as "caption: text".
+QStringList systemBoxes()
+{
+    QStringList out;
+    for (const msgbox::Shown& s : msgbox::TakeShown())
+        if (s.kind == msgbox::Kind::System)
+            out << s.caption + ": " + s.text;
+    return out;
+}
+
+QString iniValue(const QString& sectionKey)
+{
+    TIniFile ini(IniPath);
+    return ini.ReadString(sectionKey.section('/', 0, 0), sectionKey.section('/', 1), "<absent>");
+}
+
+} // namespace
+
+class TestMainFormExchange : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { pelmartest::resetHooks(); }
+
+    void isFileFresh_data();
+    void isFileFresh();
+    void distributeDocs_data();
+    void distributeDocs();
+    void sendOrders_data();
+    void sendOrders();
+    void receive_data();
+    void receive();
+    void updateHandOver_data();
+    void updateHandOver();
+    void folderMenuCommands_data();
+    void folderMenuCommands();
+};
+
+void TestMainFormExchange::isFileFresh_data()
+{
+    QTest::addColumn<int>("daysAgo");    // the file's day now; -1 no file
+    QTest::addColumn<int>("oldDaysAgo"); // its day before the receive; -1 it was absent
+    QTest::addColumn<bool>("fresh");
+    QTest::newRow("no file now") << -1 << 0 << false;
+    QTest::newRow("received again today") << 0 << 0 << true;
+    QTest::newRow("dated today, older before") << 0 << 3 << true;
+    QTest::newRow("new since an earlier day") << 1 << 3 << true;
+    QTest::newRow("unchanged since an earlier day") << 2 << 2 << false;
+    QTest::newRow("an older copy replaced a newer one") << 3 << 1 << false;
+    QTest::newRow("absent before the receive") << 5 << -1 << true;
+}
+
+void TestMainFormExchange::isFileFresh()
+{
+    QFETCH(int, daysAgo);
+    QFETCH(int, oldDaysAgo);
+    QFETCH(bool, fresh);
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    if (daysAgo >= 0)
+        pelmartest::ApplySetup(ws, {"news.txt=news", QString("aged:news.txt=%1").arg(daysAgo)});
+    const qint64 oldAge =
+        oldDaysAgo < 0 ? 0 : QDateTime(QDate::currentDate().addDays(-oldDaysAgo), QTime(12, 0)).toSecsSinceEpoch();
+    TMainForm form;
+    QCOMPARE(form.IsFileFresh("news.txt", oldAge), fresh);
+}
+
+void TestMainFormExchange::distributeDocs_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    const QStringList docs{"Doc/00012z005.otk=refusal", "Doc/00012i0007.izv=notice", "Doc/00012F0001.txt=invoice",
+                           "Otk/00012z005.otk=older refusal"};
+    const QStringList moved{"Otk/00012z005.otk=refusal", "Izv/00012i0007.izv=notice", "Doc/00012F0001.txt=invoice"};
+    const QStringList gone{"Doc/00012z005.otk", "Doc/00012i0007.izv"};
+    QTest::newRow("demo folders") << docs << moved << gone;
+    QTest::newRow("default folders")
+        << (QStringList{"inidel:Docs/LocalDocDir", "inidel:Otkaz/LocalDir", "inidel:Izves/LocalDir"} + docs) << moved
+        << gone;
+    QTest::newRow("folders without a final backslash")
+        << (QStringList{"ini:Docs/LocalDocDir=.\\Doc", "ini:Otkaz/LocalDir=.\\Otk", "ini:Izves/LocalDir=.\\Izv"} + docs)
+        << moved << (gone + QStringList{"Otk00012z005.otk", "Izv00012i0007.izv"});
+}
+
+void TestMainFormExchange::distributeDocs()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    pelmartest::ApplySetup(ws, setup);
+    TMainForm form;
+    form.DistributeDocs();
+    pelmartest::CheckFiles(ws, present, absent);
+}
+
+void TestMainFormExchange::sendOrders_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QStringList setup{"ini:Setting/Custom=5",  "ini:Setting/CustomLast=6", "Ord/00012z005.txt=order 5",
+                            "Ord/00012z006.txt=order 6", "Ini/05141230.ini=[Order]\r\nCheckQnt=1\r\n",
+                            "Ini/05141315.ini=[Connect]\r\nOut=3\r\n"};
+    const QStringList orderRows{"отправка заказа|00012z005.txt", "отправка заказа|00012z006.txt"};
+    const QStringList settingsRows{"отправка настроек|05141230.ini", "отправка настроек|05141315.ini"};
+    const QStringList ordersSent{"Supplier/Orders/00012z005.txt=order 5", "Supplier/Orders/00012z006.txt=order 6",
+                                 "OrdArc/00012z005.txt=order 5", "OrdArc/00012z006.txt=order 6"};
+    const QStringList ordersGone{"Ord/00012z005.txt", "Ord/00012z006.txt"};
+    const QStringList settingsSent{"Supplier/Ini/05141230.ini=[Order]\r\nCheckQnt=1\r\n",
+                                   "Supplier/Ini/05141315.ini=[Connect]\r\nOut=3\r\n"};
+    const QStringList settingsKept{"Ini/05141230.ini", "Ini/05141315.ini"};
+
+    QTest::newRow("orders, then the changed-settings files")
+        << setup << true << 1 << (orderRows + settingsRows) << (ordersSent + settingsSent)
+        << (ordersGone + settingsKept);
+    QTest::newRow("settings files not sent without [Ini] Use")
+        << (setup + QStringList{"ini:Ini/Use=0"}) << true << 1 << orderRows << (ordersSent + settingsKept)
+        << (ordersGone + QStringList{"Supplier/Ini/05141230.ini"});
+    QTest::newRow("no settings folder: the program's INI file stays")
+        << (setup + QStringList{"ini:Ini/LocalDir="}) << true << 1 << orderRows
+        << (ordersSent + settingsKept + QStringList{"Pelmar.ini"})
+        << (ordersGone + QStringList{"Supplier/Ini/Pelmar.ini"});
+    QTest::newRow("settings folder is the program folder: the program's INI file stays")
+        << (setup + QStringList{"ini:Ini/LocalDir=.\\", "05141400.ini=[Order]\r\nShowLast=1\r\n"}) << true << 1
+        << (orderRows + QStringList{"отправка настроек|05141400.ini"})
+        << (ordersSent + QStringList{"Pelmar.ini", "Supplier/Ini/05141400.ini"})
+        << (ordersGone + QStringList{"05141400.ini", "Supplier/Ini/Pelmar.ini"});
+    QTest::newRow("no order folder at the supplier: the orders stay")
+        << (setup + QStringList{"rmdir:Supplier/Orders"}) << true << 1 << (orderRows + settingsRows)
+        << (QStringList{"Ord/00012z005.txt=order 5", "Ord/00012z006.txt=order 6"} + settingsSent)
+        << (QStringList{"OrdArc/00012z005.txt", "OrdArc/00012z006.txt"} + settingsKept);
+    QTest::newRow("order choice cancelled")
+        << setup << false << 2 << QStringList()
+        << (QStringList{"Ord/00012z005.txt", "Ord/00012z006.txt"} + settingsKept)
+        << QStringList{"Supplier/Orders/00012z005.txt", "Supplier/Ini/05141230.ini"};
+}
+
+void TestMainFormExchange::sendOrders()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(bool, chosen);
+    QFETCH(int, result);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    pelmartest::ApplySetup(ws, setup);
+    TMainForm form;
+    dialogs::SetHandler("TFormSelectOrders",
+                        [chosen](QDialog*) { return int(chosen ? QDialog::Accepted : QDialog::Rejected); });
+    QStringList shownRows;
+    answerDiskDialog(&shownRows);
+
+    QCOMPARE(form.SendOrders(3), result);
+    QCOMPARE(shownRows, rows);
+    QStringList executed{"TFormSelectOrders"};
+    if (chosen)
+        executed << "TLinkDisk";
+    QCOMPARE(dialogs::Executed(), executed);
+    pelmartest::CheckFiles(ws, present, absent);
+}
+
+void TestMainFormExchange::receive_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<bool>("run"); // the folder dialog copies; else it is cancelled
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("afterReceive");
+    QTest::addColumn<QString>("newsFile");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QStringList supplier{"zip:Supplier/WARES.ZIP=WaresCus.txt:!14.07.26;28.50|news.txt:price news",
+                               "Supplier/Docs/00012c.ini=[Order]\r\nCheckQnt=0\r\n",
+                               "Supplier/Docs/00012n.txt=your news", "Supplier/Docs/00012z005.otk=refusal",
+                               "common.ini=[Setting]\r\nKA=0.07\r\n"};
+    const QString senderNews = NativePath(".\\Doc\\") + "00012n.rtf";
+    QTest::newRow("price list, settings, news and a refusal")
+        << supplier << true << true << true << senderNews
+        << QStringList{"WaresCus.txt=!14.07.26;28.50", "news.txt=price news", "Doc/00012n.txt=your news",
+                       "Otk/00012z005.otk=refusal"}
+        << QStringList{"Supplier/Docs/00012c.ini", "Doc/00012c.ini", "common.ini", "Doc/00012z005.otk",
+                       "Supplier/Docs/00012n.txt"};
+    QTest::newRow("documents folder without a final backslash")
+        << QStringList{"ini:Docs/LocalDocDir=.\\Doc", "Supplier/Docs/00012n.txt=your news"} << true << true << true
+        << senderNews << QStringList{"Doc/00012n.txt=your news"} << QStringList();
+    QTest::newRow("only the price list's news")
+        << QStringList{"zip:Supplier/WARES.ZIP=WaresCus.txt:!14.07.26;28.50|news.txt:price news"} << true << true
+        << true << "news.rtf" << QStringList{"news.txt=price news"} << QStringList();
+    QTest::newRow("news unchanged since an earlier day")
+        << QStringList{"zip:Supplier/WARES.ZIP=WaresCus.txt:!14.07.26;28.50", "news.txt=old news", "aged:news.txt=2"}
+        << true << true << true << "" << QStringList{"news.txt=old news"} << QStringList();
+    QTest::newRow("nothing at the supplier: the after-receive steps still run")
+        << QStringList{"common.ini=[Setting]\r\nKA=0.07\r\n"} << true << true << true << ""
+        << QStringList() << QStringList{"common.ini", "WaresCus.txt"};
+    QTest::newRow("dialog cancelled") << supplier << false << true << false << ""
+                                      << QStringList{"common.ini", "Supplier/WARES.ZIP", "Supplier/Docs/00012c.ini"}
+                                      << QStringList{"WaresCus.txt", "Doc/00012c.ini"};
+    QTest::newRow("receive channel out of range")
+        << (supplier + QStringList{"ini:Connect/In=7"}) << true << false << false << ""
+        << QStringList{"common.ini", "Supplier/WARES.ZIP"} << QStringList{"WaresCus.txt"};
+}
+
+void TestMainFormExchange::receive()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(bool, run);
+    QFETCH(bool, shown);
+    QFETCH(bool, afterReceive);
+    QFETCH(QString, newsFile);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    pelmartest::ApplySetup(ws, setup);
+    TMainForm form;
+    QStringList rows;
+    if (run)
+        answerDiskDialog(&rows);
+    else
+        cancelDiskDialog();
+    msgbox::TakeShown();
+
+    form.ReceiveFiles(form.StartupReceiveKinds());
+
+    QCOMPARE(dialogs::Executed(), shown ? QStringList{"TLinkDisk"} : QStringList());
+    if (run && shown)
+        QCOMPARE(rows, QStringList({"получение прайс-листа|WARES.ZIP", "получение настроек|00012c.ini",
+                                    "получение новостей|00012n.*"}));
+    const QString lastConnect = iniValue("PriceList/LastConnect");
+    if (afterReceive) {
+        QVERIFY2(QRegularExpression(R"(^\d\d\.\d\d\.\d\d \d\d:\d\d$)").match(lastConnect).hasMatch(),
+                 qPrintable(lastConnect));
+        // "common.ini" and the order sender's file merged when they came
+        const bool common = setup.contains("common.ini=[Setting]\r\nKA=0.07\r\n");
+        const bool sender = setup.contains("Supplier/Docs/00012c.ini=[Order]\r\nCheckQnt=0\r\n");
+        QCOMPARE(iniValue("Setting/KA"), QString(common ? "0.07" : "0.05"));
+        QCOMPARE(iniValue("Order/CheckQnt"), QString(sender ? "0" : "1"));
+    } else {
+        QCOMPARE(lastConnect, QString("<absent>"));
+        QCOMPARE(iniValue("Setting/KA"), QString("0.05"));
+        QCOMPARE(systemBoxes(), QStringList());
+    }
+    QCOMPARE(form.FNewsFile, newsFile);
+    pelmartest::CheckFiles(ws, present, absent);
+}
+
+void TestMainFormExchange::updateHandOver_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<bool>("run");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("updater moved into the program folder")
+        << QStringList{"Update/PUpdate.exe=updater"} << true << QStringList{"Main/PUpdate.exe=updater"}
+        << QStringList{"Update/PUpdate.exe"} << true;
+    QTest::newRow("no update folder set")
+        << QStringList{"Update/PUpdate.exe=updater", "ini:Update/LocalDir="} << true
+        << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << true;
+    QTest::newRow("no updater received") << QStringList() << true << QStringList() << QStringList{"Main/PUpdate.exe"}
+                                         << true;
+    QTest::newRow("dialog cancelled") << QStringList{"Update/PUpdate.exe=updater"} << false
+                                      << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << false;
+}
+
+void TestMainFormExchange::updateHandOver()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(bool, run);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    QFETCH(bool, restart);
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    TMainForm form;
+    // the program folder as the folder check recorded it
+    pelmartest::ApplySetup(ws, QStringList{"dir:Main", "ini:Update/MainDir=.\\Main\\", "ini:Update/LastVersion=9999"}
+                                   + setup);
+    QStringList rows;
+    if (run)
+        answerDiskDialog(&rows);
+    else
+        cancelDiskDialog();
+    msgbox::TakeShown();
+
+    form.UpdateItemClick();
+
+    QCOMPARE(dialogs::Executed(), QStringList{"TLinkDisk"});
+    if (run)
+        QCOMPARE(rows, QStringList{"получение обновления|upd9999.rar"});
+    QCOMPARE(systemBoxes(), restart ? QStringList{"Обновление: Перезапустите программу для завершения обновления"}
+                                    : QStringList());
+    pelmartest::CheckFiles(ws, present, absent);
+}
+
+void TestMainFormExchange::folderMenuCommands_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<bool>("run");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    // The menu's price-list command fetches the price list only and runs
+    // none of the after-receive steps.
+    QTest::newRow("price list from the folder")
+        << "NewStockDiskItem"
+        << QStringList{"zip:Supplier/WARES.ZIP=WaresCus.txt:!14.07.26;28.50", "Supplier/Docs/00012c.ini=[Order]",
+                       "common.ini=[Setting]\r\nKA=0.07\r\n"}
+        << true << QStringList{"получение прайс-листа|WARES.ZIP"}
+        << QStringList{"WaresCus.txt=!14.07.26;28.50", "WARES.ZIP", "common.ini", "Supplier/Docs/00012c.ini"}
+        << QStringList();
+    QTest::newRow("documents from the folder, then distributed")
+        << "DiskDocsGetItem"
+        << QStringList{"Supplier/Docs/00012z005.otk=refusal", "Supplier/Docs/00012F0001.txt=invoice",
+                       "Supplier/Docs/00012i0001.izv=notice", "Doc/00012F0000.txt=older invoice"}
+        << true << QStringList{"получение документов|00012*.*"}
+        << QStringList{"Otk/00012z005.otk=refusal", "Doc/00012F0001.txt=invoice", "Izv/00012i0001.izv=notice",
+                       "DocArc/00012F0000.txt=older invoice"}
+        << QStringList{"Doc/00012z005.otk", "Doc/00012i0001.izv", "Doc/00012F0000.txt"};
+    QTest::newRow("documents cancelled, still distributed")
+        << "DiskDocsGetItem" << QStringList{"Supplier/Docs/00012F0001.txt=invoice", "Doc/00012i0001.izv=notice"}
+        << false << QStringList() << QStringList{"Izv/00012i0001.izv=notice", "Supplier/Docs/00012F0001.txt"}
+        << QStringList{"Doc/00012F0001.txt"};
+    QTest::newRow("orders into the folder")
+        << "SendDiskItem"
+        << QStringList{"ini:Setting/Custom=5", "ini:Setting/CustomLast=5", "Ord/00012z005.txt=order 5"} << true
+        << QStringList{"отправка заказа|00012z005.txt"}
+        << QStringList{"Supplier/Orders/00012z005.txt=order 5", "OrdArc/00012z005.txt=order 5"}
+        << QStringList{"Ord/00012z005.txt"};
+}
+
+void TestMainFormExchange::folderMenuCommands()
+{
+    QFETCH(QString, item);
+    QFETCH(QStringList, setup);
+    QFETCH(bool, run);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    pelmartest::ApplySetup(ws, setup);
+    TMainForm form;
+    dialogs::SetHandler("TFormSelectOrders", [](QDialog*) { return int(QDialog::Accepted); });
+    QStringList shownRows;
+    if (run)
+        answerDiskDialog(&shownRows);
+    else
+        cancelDiskDialog();
+
+    auto* action = form.findChild<QAction*>(item);
+    QVERIFY(action);
+    action->trigger();
+
+    QVERIFY(dialogs::Executed().contains("TLinkDisk"));
+    QCOMPARE(shownRows, rows);
+    QCOMPARE(iniValue("PriceList/LastConnect"), QString("<absent>"));
+    pelmartest::CheckFiles(ws, present, absent);
+}
+
+PELMAR_TEST_MAIN(TestMainFormExchange)
+#include "tst_mainform_exchange.moc"

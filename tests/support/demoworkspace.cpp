@@ -1,0 +1,80 @@
+#include "demoworkspace.h"
+
+#include "archivemaker.h"
+#include "app/mainform.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace pelmartest {
+
+void SetUpDemo(const Workspace& ws, bool forMainForm)
+{
+    QFile ini(QStringLiteral(PELMAR_SOURCE_DIR) + QStringLiteral("/demo/Pelmar.ini"));
+    if (!ini.open(QIODevice::ReadOnly))
+        qFatal("demo/Pelmar.ini cannot be read");
+    ws.writeBytes(QStringLiteral("Pelmar.ini"), ini.readAll());
+    for (const char* d : {"Ord", "OrdArc", "Doc", "DocArc", "Otk", "Izv", "IzvArc", "Update", "Let", "LetArc", "Ini",
+                          "Supplier/Orders", "Supplier/Docs", "Supplier/Update", "Supplier/Ini", "Supplier/Letters"})
+        ws.mkdir(QString::fromLatin1(d));
+    if (forMainForm) {
+        TIniFile settings(IniPath);
+        settings.WriteString(QStringLiteral("Update"), QStringLiteral("MainDir"), ProgramFolder());
+    }
+}
+
+void ApplySetup(const Workspace& ws, const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString kind = colon > 0 && (eq < 0 || colon < eq) ? line.left(colon) : QString();
+        const QString rest = kind.isEmpty() ? line : line.mid(colon + 1);
+        const QString path = rest.section(QLatin1Char('='), 0, 0);
+        const QString value = rest.section(QLatin1Char('='), 1);
+        if (kind.isEmpty()) {
+            ws.writeBytes(path, value.toUtf8());
+        } else if (kind == QLatin1String("zip")) {
+            QList<ZipMember> members;
+            for (const QString& m : value.split(QLatin1Char('|')))
+                members.append(
+                    {m.section(QLatin1Char(':'), 0, 0).toUtf8(), m.section(QLatin1Char(':'), 1).toUtf8(), {}});
+            if (!WriteZip(ws.file(path), members))
+                qFatal("cannot write %s", qPrintable(path));
+        } else if (kind == QLatin1String("dir")) {
+            ws.mkdir(path);
+        } else if (kind == QLatin1String("rmdir")) {
+            QDir(ws.file(path)).removeRecursively();
+        } else if (kind == QLatin1String("ini")) {
+            TIniFile ini(IniPath);
+            ini.WriteString(path.section(QLatin1Char('/'), 0, 0), path.section(QLatin1Char('/'), 1), value);
+        } else if (kind == QLatin1String("inidel")) {
+            TIniFile ini(IniPath);
+            ini.DeleteKey(path.section(QLatin1Char('/'), 0, 0), path.section(QLatin1Char('/'), 1));
+        } else if (kind == QLatin1String("aged")) {
+            QFile f(ws.file(path));
+            const QDateTime when(QDate::currentDate().addDays(-value.toInt()), QTime(12, 0));
+            if (!f.open(QIODevice::ReadWrite) || !f.setFileTime(when, QFileDevice::FileModificationTime))
+                qFatal("cannot date %s", qPrintable(path));
+        } else {
+            qFatal("unknown set-up line %s", qPrintable(line));
+        }
+    }
+}
+
+void CheckFiles(const Workspace& ws, const QStringList& present, const QStringList& absent)
+{
+    for (const QString& p : present) {
+        const QString path = p.section(QLatin1Char('='), 0, 0);
+        QVERIFY2(QFileInfo(ws.file(path)).isFile(), qPrintable(path + QStringLiteral(" is missing")));
+        if (p.contains(QLatin1Char('=')))
+            QCOMPARE(QString::fromUtf8(ws.readBytes(path)), p.section(QLatin1Char('='), 1));
+    }
+    for (const QString& a : absent)
+        QVERIFY2(!QFile::exists(ws.file(a)), qPrintable(a + QStringLiteral(" is still there")));
+}
+
+} // namespace pelmartest
