@@ -1,6 +1,7 @@
 #include "exchangedialogs.h"
 
 #include "app/mainform.h"
+#include "docs/formnews.h"
 #include "exchange/linkdisk.h"
 #include "platform/dialogs.h"
 
@@ -37,5 +38,6 @@ bool RunLetterDialog(QStringList&)
 
 void ShowNewsViewer()
 {
-    // the news viewer's change fills this
+    // The viewer shows MainForm->FNewsFile and frees itself when it closes.
+    dialogs::ExecModal(new TFormNews(MainForm));
 }

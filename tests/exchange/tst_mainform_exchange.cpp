@@ -271,11 +271,18 @@ void TestMainFormExchange::receive()
         answerDiskDialog(&rows);
     else
         cancelDiskDialog();
+    dialogs::SetHandler("TFormNews", [](QDialog* d) { d->close(); return int(QDialog::Accepted); });
     msgbox::TakeShown();
 
     form.ReceiveFiles(form.StartupReceiveKinds());
 
-    QCOMPARE(dialogs::Executed(), shown ? QStringList{"TLinkDisk"} : QStringList());
+    QStringList executed = dialogs::Executed();
+    const qsizetype viewers = executed.removeAll("TFormNews");
+    QCOMPARE(executed, shown ? QStringList{"TLinkDisk"} : QStringList());
+    // a news viewer for each fresh news file: the price list's and the sender's
+    const bool priceNews = newsFile == "news.rtf" || setup.join('|').contains("news.txt:price news");
+    const bool senderNews = newsFile.endsWith("00012n.rtf");
+    QCOMPARE(viewers, qsizetype((afterReceive && priceNews ? 1 : 0) + (senderNews ? 1 : 0)));
     if (run && shown)
         QCOMPARE(rows, QStringList({"получение прайс-листа|WARES.ZIP", "получение настроек|00012c.ini",
                                     "получение новостей|00012n.*"}));
