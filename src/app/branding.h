@@ -7,3 +7,5 @@
 inline QString FirmTitle() { return QStringLiteral("ООО \"Зеренгал\""); }
 // The support telephone number shown by the main window and the About box.
 inline QString SupportPhone() { return QStringLiteral("(812) 555-01-47"); }
+// The supplier's FTP server, the default of [FTPInet] and [FTPModem] Host.
+inline QString DefaultFtpHost() { return QStringLiteral("ftp.zerengal.ru"); }

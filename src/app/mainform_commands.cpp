@@ -3,6 +3,7 @@
 #include "app/aboutbox.h"
 #include "app/mainform.h"
 #include "app/neworder.h"
+#include "app/pagesdlg.h"
 #include "app/sel6custdlg.h"
 #include "app/textscan.h"
 #include "orders/fields.h"
@@ -18,6 +19,8 @@
 #include <QDate>
 #include <QDir>
 #include <QHash>
+
+#include <memory>
 
 namespace {
 
@@ -95,7 +98,14 @@ void TMainForm::SettingItemClick()
 {
     if (LoginFailed())
         return;
-    // The settings dialog (TPagesDlg) opens here; its OK is followed by SetLinkMenu().
+    // A new dialog for this opening, owned by the application: centred on
+    // the screen rather than on the main window.
+    auto dlg = std::make_unique<TPagesDlg>(nullptr);
+    PagesDlg = dlg.get();
+    const int result = dialogs::ExecModal(dlg.get());
+    PagesDlg = nullptr;
+    if (result == QDialog::Accepted)
+        SetLinkMenu();
 }
 
 void TMainForm::StockListItemClick()
