@@ -137,7 +137,9 @@ void TPagesDlg::btnFontClick()
     if (!FontDialog1)
         FontDialog1 = new QFontDialog(this);
     TIniFile ini(IniPath);
+    // The style name would override the weight; the other flags stay.
     QFont font = FontDialog1->currentFont();
+    font.setStyleName(QString());
     font.setFamily(ini.ReadString(QStringLiteral("Grid"), QStringLiteral("FontName"), QStringLiteral("MS Sans Serif")));
     font.setPointSize(qMax(1, ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontSize"), 8)));
     font.setBold(ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontBold"), 0) != 0);
