@@ -3,6 +3,7 @@
 #include "app/aboutbox.h"
 #include "app/mainform.h"
 #include "app/neworder.h"
+#include "app/pagesdlg.h"
 #include "app/sel6custdlg.h"
 #include "app/textscan.h"
 #include "docs/formmemoedit.h"
@@ -21,6 +22,8 @@
 #include <QDir>
 #include <QHash>
 #include <QMdiSubWindow>
+
+#include <memory>
 
 namespace {
 
@@ -98,7 +101,14 @@ void TMainForm::SettingItemClick()
 {
     if (LoginFailed())
         return;
-    // The settings dialog (TPagesDlg) opens here; its OK is followed by SetLinkMenu().
+    // A new dialog for this opening, owned by the application: centred on
+    // the screen rather than on the main window.
+    auto dlg = std::make_unique<TPagesDlg>(nullptr);
+    PagesDlg = dlg.get();
+    const int result = dialogs::ExecModal(dlg.get());
+    PagesDlg = nullptr;
+    if (result == QDialog::Accepted)
+        SetLinkMenu();
 }
 
 void TMainForm::StockListItemClick()

@@ -61,7 +61,7 @@ int showReal(QWidget* owner, const QString& text, const QString& caption, int fl
                               ? QMessageBox::RejectRole
                               : QMessageBox::AcceptRole;
         QPushButton* b = box.addButton(QString::fromUtf8(buttons[i].text), role);
-        if (i == 0)
+        if (i == ((flags & 0xF00) >> 8))
             box.setDefaultButton(b);
         map.append({b, buttons[i].answer});
     }

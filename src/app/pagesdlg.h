@@ -1,0 +1,81 @@
+#pragma once
+// The settings dialog: nearly every setting of the INI file on thirteen tabs.
+//
+// The tabs edit copies: OK writes them all back and records what changed
+// since the dialog opened in a control file for the supplier; Cancel drops
+// them. Only the password and grid-font buttons write at once.
+
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+class QFontDialog;
+class TIniFile;
+class QKeyEvent;
+class QLineEdit;
+class TStringGrid;
+
+namespace Ui {
+class TPagesDlg;
+}
+
+// The copy of the INI file taken when the dialog opens.
+extern const QString IniBackupPath;
+// The name of the entry of the dial-up phonebook that the modem uses.
+extern const QString DialupEntryName;
+
+// The control file of changed settings for a folder text and a moment:
+// the folder text directly followed by MMDDhhmm and ".ini".
+QString ChangedSettingsFileName(const QString& folderText, const QDateTime& moment);
+// Records every key of the backup copy whose value in the INI file differs
+// from it in the control file of the moment, in the folder [Ini] LocalDir;
+// passwords and root folders only when their unscrambled values differ.
+// Then deletes the backup copy. Returns the control file's name, or an
+// empty text when nothing differed. A refused write throws
+// EIniFileException and leaves the backup copy in place.
+QString RecordChangedSettings(const QString& iniPath, const QString& backupPath, const QDateTime& moment);
+
+class TPagesDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPagesDlg(QWidget* owner = nullptr);
+    ~TPagesDlg() override;
+
+    void FormCreate();
+    void OKBtnClick();
+
+    void btnChangePassAClick();
+    void btnChangePassUClick();
+    void StringGrid1DblClick();
+    void StringGrid1SelectCell(int col, int row);
+    void StringGridBuyerKeyDown(int key, Qt::KeyboardModifiers shift);
+    void btnSel6CustClick();
+    void cbCommonFTPClick();
+    void editProxyPassKeyDown(int key);
+    void btnFontClick();
+    void btnCreateEntryClick();
+    void btnEditEntryClick();
+    // Returns false when the character is discarded.
+    bool editPercRoznKeyPress(QChar key);
+
+    bool GridsUnlocked() const { return FGridsUnlocked; }
+    bool BackupMade() const { return FBackupMade; }
+    QFontDialog* FontDialog1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void loadClientGrids(const TIniFile& ini);
+    void loadModemColumn(const TIniFile& ini);
+    void changePassword(bool admin);
+    QList<QLineEdit*> maskedEdits() const;
+
+    Ui::TPagesDlg* ui;
+    bool FGridsUnlocked = false;
+    bool FBackupMade = false;
+};
+
+// The settings dialog in use.
+extern TPagesDlg* PagesDlg;

@@ -1,0 +1,39 @@
+#pragma once
+// A grid of text cells addressed as (column, row) with row 0 the title row,
+// which is the grid's header. Editing is an option of the grid: while it is
+// on, the cell editor opens on the selected cell.
+
+#include <QTableWidget>
+
+class TStringGrid : public QTableWidget {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+
+    // Rows including the title row.
+    int RowCount() const { return rowCount() + 1; }
+    void SetRowCount(int rows);
+    // Row 0 is the title of the column.
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    // The current cell; row 1 is the first below the titles.
+    int Row() const { return currentRow() + 1; }
+    int Col() const { return currentColumn(); }
+    void SetCurrent(int col, int row) { setCurrentCell(row - 1, col); }
+
+    bool Editing() const { return editTriggers() != NoEditTriggers; }
+    // Turns editing on (and opens the editor on the current cell) or off
+    // (closing an open editor, its text kept).
+    void SetEditing(bool on);
+    bool EditorOpen() const { return state() == EditingState; }
+    // Closes the editor of the current cell, its text kept; editing stays on.
+    void CloseEditor();
+
+signals:
+    // The current cell is about to become (col, row); emitted before the
+    // grid opens or closes a cell editor for the move.
+    void selectCell(int col, int row);
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+};
