@@ -5,6 +5,7 @@
 
 #include "app/mainform.h"
 #include "app/scrambler.h"
+#include "exchange/winehttp.h"
 #include "platform/colorbox.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -27,22 +28,6 @@ QString clientValue(const TStringGrid* grid, int row)
     for (int c = 0; c < kClientColumns; ++c)
         value += grid->Cells(c, row) + QLatin1Char(';');
     return value;
-}
-
-// The scheme (with its ":") and the host of a URL.
-void urlSchemeAndHost(const QString& url, QString& scheme, QString& host)
-{
-    QString rest = url;
-    scheme.clear();
-    const qsizetype colon = rest.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        scheme = rest.left(colon + 1);
-        rest.remove(0, colon + 1);
-    }
-    if (rest.startsWith(QStringLiteral("//")))
-        rest.remove(0, 2);
-    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-    host = slash >= 0 ? rest.left(slash) : rest;
 }
 
 } // namespace
@@ -226,8 +211,8 @@ void TPagesDlg::OKBtnClick()
     if (ini.ReadInteger(QStringLiteral("FTPInet"), QStringLiteral("Anonymous"), 0) == 0)
         ui->EditDocsRemote->setText(docFolder);
     if (!ui->EditDocsInet->text().isEmpty()) {
-        QString scheme, host;
-        urlSchemeAndHost(ui->EditDocsInet->text(), scheme, host);
+        QString scheme, host, folder, file;
+        SplitUrl(ui->EditDocsInet->text(), scheme, host, folder, file);
         ui->EditDocsInet->setText(scheme + QStringLiteral("//") + host + QLatin1Char('/') + docFolder + QLatin1Char('/'));
     }
 
