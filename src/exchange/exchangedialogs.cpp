@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "docs/formnews.h"
+#include "exchange/letterdlg.h"
 #include "exchange/linkdisk.h"
 #include "platform/dialogs.h"
 
@@ -30,10 +31,13 @@ int RunMailDialog(bool)
     return mrCancel;
 }
 
-bool RunLetterDialog(QStringList&)
+bool RunLetterDialog(QStringList& attachments)
 {
-    // the letter dialog's change fills this
-    return false;
+    TFormLetter dialog(MainForm);
+    if (dialogs::ExecModal(&dialog) != QDialog::Accepted)
+        return false;
+    attachments << dialog.Files();
+    return true;
 }
 
 void ShowNewsViewer()
