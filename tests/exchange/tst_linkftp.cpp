@@ -165,11 +165,15 @@ RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action)
             });
         }
         if (action == "cancel") {
-            auto once = std::make_shared<QMetaObject::Connection>();
-            *once = QObject::connect(dlg->NMFTP1, &FtpClient::packetReceived, dlg, [dlg, once](qint64, qint64) {
-                QObject::disconnect(*once);
+            auto once = std::make_shared<bool>(true);
+            auto press = [dlg, once](qint64, qint64) {
+                if (!*once)
+                    return;
+                *once = false;
                 QTimer::singleShot(0, dlg, [dlg] { dlg->btnCancelClick(); });
-            });
+            };
+            QObject::connect(dlg->NMFTP1, &FtpClient::packetReceived, dlg, press);
+            QObject::connect(dlg->NMFTP1, &FtpClient::packetSent, dlg, press);
         }
         dlg->btnStartClick();
         record();
@@ -277,6 +281,10 @@ void TestLinkFtp::exchange_data()
     QTest::newRow("cancel during the price list: the old one stays")
         << priceCut << "throttle=65536" << QStringList{"2"} << "cancel" << 2 << false << QList<int>{2}
         << QStringList() << "" << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive"} << QStringList();
+    QTest::newRow("cancel during an order's upload: the order stays")
+        << QStringList{"big:Ord/00123z001.txt=600000"} << "throttle=65536" << QStringList{"1:Ord/00123z001.txt"}
+        << "cancel" << 2 << false << QList<int>{2} << QStringList() << "" << QStringList{"Ord/00123z001.txt"}
+        << QStringList{"OrdArc/00123z001.txt"};
     QTest::newRow("documents moved into the archive folder on the server")
         << QStringList{"ftp/d00123/00123F0001.txt=f", "dir:ftp/docarc/d00123", "ini:Docs/RemoteDocArcDir=docarc/d00123"}
         << "" << QStringList{"4"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
