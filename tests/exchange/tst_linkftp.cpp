@@ -121,6 +121,7 @@ QStringList hiddenFiles(const QString& dir)
 struct RunOutcome {
     int result = 0;
     bool openAfterRun = false; // the run ended without a result: the user cancels
+    bool cancelOffered = false;
     QString caption;
     QString statusText;
     QString memo;
@@ -179,8 +180,7 @@ RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action)
         record();
         out.openAfterRun = dlg->ModalResult() == 0;
         if (out.openAfterRun) {
-            if (!dlg->btnCancel->isEnabled())
-                qWarning("the run ended with Cancel disabled");
+            out.cancelOffered = dlg->btnCancel->isEnabled();
             dlg->btnCancelClick();
         }
         return dlg->result();
@@ -372,6 +372,8 @@ void TestLinkFtp::exchange()
     QCOMPARE(run.messages, messages);
     QCOMPARE(run.statuses, statuses);
     QCOMPARE(run.openAfterRun, openAfterRun);
+    if (openAfterRun)
+        QVERIFY2(run.cancelOffered, "the dialog waits without Cancel");
     QCOMPARE(run.result, result);
     const QString noteKind = note.section(':', 0, 0);
     const QString noteText = note.section(':', 1);
