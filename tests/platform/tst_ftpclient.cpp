@@ -318,18 +318,24 @@ void TestFtpClient::cancelDuringDownload()
     QVERIFY(c.ChangeDir("/price"));
     r.clear();
 
-    // The window goes on ticking while the transfer runs; Cancel comes from it.
+    // The window goes on ticking while the transfer runs; Cancel comes from
+    // it once bytes have arrived, however long the server takes to start.
     int ticks = 0;
+    int ticksAtAbort = -1;
     QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        if (ticksAtAbort < 0 && r.packets > 0 && ticks > 5) {
+            ticksAtAbort = ticks;
+            c.Abort();
+        }
+    });
     ticker.start(20);
-    QTimer::singleShot(400, this, [&] { c.Abort(); });
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!c.Download("wares.rar", ws.file("wares.rar")));
     QVERIFY2(clock.elapsed() < 15000, "Cancel did not stop the transfer"); // it would take 32 s
-    QVERIFY(ticks > 5);
-    QVERIFY(r.packets > 0);
+    QVERIFY2(ticksAtAbort > 0, "the transfer ended before Cancel");
     QCOMPARE(r.events, QStringList({"start", "stop", "failure 8"}));
     QCOMPARE(r.statuses.constLast(), "Передача прервана");
     QCOMPARE(ws.readBytes("wares.rar"), kOld);

@@ -54,6 +54,9 @@ class Dtp(base):
         super().handle_read()
         self._check()
 
+    # the event loop calls this name, bound to the base class's reader
+    handle_read_event = handle_read
+
 
 handler = FTPHandler
 handler.authorizer = authorizer

@@ -1,0 +1,485 @@
+#include "linkftp.h"
+
+#include "app/mainform.h"
+#include "exchange/loadfiles.h"
+#include "exchange/winehttp.h"
+#include "platform/dialogs.h"
+#include "platform/ftpclient.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+#include "ui_linkftp.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+constexpr int kTickColumn = 0;
+constexpr int kRemarkColumn = 4;
+constexpr int kImageSize = 16;
+
+QPixmap blankImage()
+{
+    QPixmap pm(kImageSize, kImageSize);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+QPixmap statusMark(bool done)
+{
+    QPixmap pm = blankImage();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(done ? QColor(0, 128, 0) : QColor(200, 0, 0), 2.5);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    if (done) {
+        p.drawLine(QPointF(3, 8.5), QPointF(6.5, 12));
+        p.drawLine(QPointF(6.5, 12), QPointF(13, 4));
+    } else {
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    }
+    return pm;
+}
+
+// A box with an arrow going into it: the file moves into the archive folder.
+QPixmap archiveMark()
+{
+    QPixmap pm = blankImage();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 80, 20), 1.2));
+    p.setBrush(QColor(235, 200, 120));
+    p.drawRect(QRectF(1.5, 8.5, 13, 6));
+    QPen arrow(QColor(0, 70, 170), 2);
+    arrow.setCapStyle(Qt::RoundCap);
+    p.setPen(arrow);
+    p.drawLine(QPointF(8, 1.5), QPointF(8, 9));
+    p.drawLine(QPointF(5, 6.5), QPointF(8, 9.5));
+    p.drawLine(QPointF(11, 6.5), QPointF(8, 9.5));
+    return pm;
+}
+
+// A waste bin: the file is deleted.
+QPixmap deleteMark()
+{
+    QPixmap pm = blankImage();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(70, 70, 70), 1.2));
+    p.setBrush(QColor(200, 200, 200));
+    QPainterPath bin;
+    bin.moveTo(3.5, 4.5);
+    bin.lineTo(12.5, 4.5);
+    bin.lineTo(11.5, 14.5);
+    bin.lineTo(4.5, 14.5);
+    bin.closeSubpath();
+    p.drawPath(bin);
+    p.drawLine(QPointF(2, 3), QPointF(14, 3));
+    p.drawLine(QPointF(6.5, 1.5), QPointF(9.5, 1.5));
+    p.drawLine(QPointF(6.5, 6.5), QPointF(6.5, 12.5));
+    p.drawLine(QPointF(9.5, 6.5), QPointF(9.5, 12.5));
+    return pm;
+}
+
+// A check box as the style draws it; a locked one is drawn disabled.
+QPixmap checkMark(const QWidget* widget, bool checked, bool enabled)
+{
+    QPixmap pm = blankImage();
+    QPainter p(&pm);
+    QStyleOptionButton opt;
+    opt.initFrom(widget);
+    const QStyle* style = widget->style();
+    const int w = qMin(kImageSize, style->pixelMetric(QStyle::PM_IndicatorWidth, &opt, widget));
+    const int h = qMin(kImageSize, style->pixelMetric(QStyle::PM_IndicatorHeight, &opt, widget));
+    opt.rect = QRect((kImageSize - w) / 2, (kImageSize - h) / 2, w, h);
+    opt.state = (checked ? QStyle::State_On : QStyle::State_Off) | QStyle::State_Active;
+    if (enabled)
+        opt.state |= QStyle::State_Enabled;
+    else
+        opt.palette.setCurrentColorGroup(QPalette::Disabled);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &p, widget);
+    return pm;
+}
+
+// Hands the painting of the grid's cells to the dialog after the standard
+// painting, as the grid's own draw event does.
+class DrawCellDelegate : public QStyledItemDelegate {
+public:
+    explicit DrawCellDelegate(TLinkFTP* dialog) : QStyledItemDelegate(dialog), m_dialog(dialog) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        m_dialog->StringGrid1DrawCell(painter, index.column(), index.row(), option.rect);
+    }
+
+private:
+    TLinkFTP* m_dialog;
+};
+
+QTableWidgetItem* cell(const QString& text)
+{
+    return new QTableWidgetItem(text);
+}
+
+} // namespace
+
+TLinkFTP::TLinkFTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkFTP)
+{
+    ui->setupUi(this);
+    Label1 = ui->Label1;
+    Label2 = ui->Label2;
+    Label3 = ui->Label3;
+    StringGrid1 = ui->StringGrid1;
+    ListBox1 = ui->ListBox1;
+    LocalTxt = ui->LocalTxt;
+    Memo1 = ui->Memo1;
+    StatusBar1 = ui->StatusBar1;
+    btnStart = ui->btnStart;
+    btnCancel = ui->btnCancel;
+    btnClose = ui->btnClose;
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+    setFixedSize(size());
+
+    ImageList1 = {statusMark(true), statusMark(false), archiveMark(), deleteMark()};
+    ImageList2 = {checkMark(StringGrid1, true, true), checkMark(StringGrid1, false, true),
+                  checkMark(StringGrid1, true, false)};
+    btnStart->setIcon(ImageList1[0]);
+    btnCancel->setIcon(ImageList1[1]);
+    btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    StringGrid1->setItemDelegate(new DrawCellDelegate(this));
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(500);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+
+    // The component: port 21, no parsed listings, active transfers until the
+    // settings say otherwise.
+    NMFTP1 = new FtpClient(this);
+    NMFTP1->Port = 21;
+    NMFTP1->ParseList = false;
+    NMFTP1->Passive = false;
+    connect(NMFTP1, &FtpClient::connected, this, [this] { NMFTP1Connect(); });
+    connect(NMFTP1, &FtpClient::connectionFailed, this, [this] { NMFTP1ConnectionFailed(); });
+    connect(NMFTP1, &FtpClient::disconnected, this, [this] { NMFTP1Disconnect(); });
+    connect(NMFTP1, &FtpClient::hostResolved, this, [this] { NMFTP1HostResolved(); });
+    connect(NMFTP1, &FtpClient::invalidHost, this, [this](bool* handled) { NMFTP1InvalidHost(*handled); });
+    connect(NMFTP1, &FtpClient::listItem, this, [this](const QString& line) { NMFTP1ListItem(line); });
+    connect(NMFTP1, &FtpClient::packetReceived, this, [this](qint64 n, qint64 t) { NMFTP1PacketRecvd(n, t); });
+    connect(NMFTP1, &FtpClient::packetSent, this, [this](qint64 n, qint64 t) { NMFTP1PacketSent(n, t); });
+    connect(NMFTP1, &FtpClient::status, this, [this](const QString& text) { NMFTP1Status(text); });
+    connect(NMFTP1, &FtpClient::transactionStart, this, [this] { NMFTP1TransactionStart(); });
+    connect(NMFTP1, &FtpClient::transactionStop, this, [this] { NMFTP1TransactionStop(); });
+    connect(NMFTP1, &FtpClient::success, this, [this](int command) { NMFTP1Success(command); });
+    connect(NMFTP1, &FtpClient::failure, this, [this](bool* handled, int command) { NMFTP1Failure(*handled, command); });
+
+    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
+    connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int col) { StringGrid1Click(row, col); });
+
+    FormCreate();
+    Timer1->start();
+}
+
+TLinkFTP::~TLinkFTP()
+{
+    FormDestroy();
+    delete ui;
+}
+
+void TLinkFTP::FormCreate()
+{
+    TIniFile ini(IniPath);
+    FUseWinInet = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("WinInet"), 0) != 0;
+    FAutoStart = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("AutoStart"), 0) != 0;
+    FCheckRemote = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CheckRemote"), 0) != 0;
+    if (FUseWinInet)
+        FMyFTP = std::make_unique<TMyFTP>(Memo1);
+    FDoneCount = 0;
+    FExpected = 0;
+    FFirstActivate = true;
+    FDoneMark = ImageList1.value(0);
+    FFailedMark = ImageList1.value(1);
+    FArchiveMark = ImageList1.value(2);
+    FDeleteMark = ImageList1.value(3);
+    FTickedMark = ImageList2.value(0);
+    FUntickedMark = ImageList2.value(1);
+    FLockedMark = ImageList2.value(2);
+}
+
+void TLinkFTP::FormDestroy()
+{
+    if (FUseModem)
+        HangUp();
+    if (FMyFTP) {
+        FMyFTP->CloseConnection();
+        FMyFTP->CloseSession();
+    }
+    FMyFTP.reset();
+    FDoneMark = FFailedMark = FArchiveMark = FDeleteMark = QPixmap();
+    FTickedMark = FUntickedMark = FLockedMark = QPixmap();
+}
+
+void TLinkFTP::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (FFirstActivate)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TLinkFTP::FormActivate()
+{
+    if (!FFirstActivate)
+        return;
+    FFirstActivate = false;
+    if (FillJobGrid() == 0) {
+        btnStart->setEnabled(false);
+        return;
+    }
+    if (FUseModem)
+        PrepareDialup();
+    if (FAutoStart)
+        Timer2->start();
+}
+
+void TLinkFTP::Timer2Timer()
+{
+    Timer2->stop();
+    btnStartClick();
+}
+
+bool TLinkFTP::isMaskedJob(const TLoadFiles* job)
+{
+    return job->Direction == 0 ? job->LocalFile.contains(QLatin1Char('*'))
+                               : job->RemoteFile.contains(QLatin1Char('*'));
+}
+
+TLoadFiles* TLinkFTP::JobAt(int row) const
+{
+    if (row < 0 || row >= FJobCount)
+        return nullptr;
+    const QTableWidgetItem* it = StringGrid1->item(row, kTickColumn);
+    return it ? reinterpret_cast<TLoadFiles*>(it->data(Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+int TLinkFTP::FillJobGrid()
+{
+    StringGrid1->setColumnCount(5);
+    StringGrid1->setHorizontalHeaderLabels({QString(), QStringLiteral("Операция"), QStringLiteral("Источник"),
+                                            QStringLiteral("Приёмник"), QStringLiteral("Прим.")});
+    const int widths[5] = {18, 122, 240, 140, 34};
+    for (int c = 0; c < 5; ++c)
+        StringGrid1->setColumnWidth(c, widths[c]);
+    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
+
+    const int count = FJobs ? int(FJobs->size()) : 0;
+    StringGrid1->setRowCount(count);
+    bool sends = false;
+    bool receives = false;
+    int masked = 0;
+    for (int row = 0; row < count; ++row) {
+        TLoadFiles* job = FJobs->at(row);
+        auto* tick = cell(QString());
+        tick->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(job)));
+        StringGrid1->setItem(row, kTickColumn, tick);
+        StringGrid1->setItem(row, 1, cell(job->Title));
+        if (job->Direction == 0) {
+            sends = true;
+            StringGrid1->setItem(row, 2, cell(job->LocalFile));
+            StringGrid1->setItem(row, 3, cell(job->RemoteDir));
+        } else {
+            receives = true;
+            StringGrid1->setItem(row, 2, cell(job->RemoteDir + QLatin1Char('/') + job->RemoteFile));
+            StringGrid1->setItem(row, 3, cell(job->LocalDir));
+        }
+        if (isMaskedJob(job))
+            ++masked;
+        StringGrid1->setItem(row, kRemarkColumn, cell(QString()));
+    }
+    FJobCount = count;
+
+    if (sends && !receives) {
+        setWindowTitle(QStringLiteral("Отправка файлов на FTP-сервер"));
+        FDirection = 0;
+    } else if (receives && !sends) {
+        setWindowTitle(QStringLiteral("Получение файлов с FTP-сервера"));
+        FDirection = 1;
+    } else {
+        setWindowTitle(QStringLiteral("Обмен файлами с FTP-сервером"));
+        FDirection = 2;
+    }
+    FExpected = FJobCount - masked;
+    if (FJobCount == 0)
+        msgbox::Application(QStringLiteral("Нет файлов для ") + QStringLiteral("обмена"), QStringLiteral("Информация"),
+                            msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    return FJobCount;
+}
+
+void TLinkFTP::setStatusText(const QString& text)
+{
+    StatusBar1->showMessage(text);
+    // the direct road keeps the event loop waiting: paint the text now
+    StatusBar1->repaint();
+}
+
+void TLinkFTP::redrawStatusCell(int row)
+{
+    if (QTableWidgetItem* it = StringGrid1->item(row, kRemarkColumn))
+        StringGrid1->viewport()->repaint(StringGrid1->visualItemRect(it));
+}
+
+void TLinkFTP::ShowJobRow(int row)
+{
+    StringGrid1->setCurrentCell(row, 1);
+    if (QTableWidgetItem* it = StringGrid1->item(row, 1))
+        StringGrid1->scrollToItem(it);
+    redrawStatusCell(row);
+    StringGrid1->viewport()->repaint();
+}
+
+void TLinkFTP::StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect)
+{
+    if (FJobCount == 0)
+        return;
+    const TLoadFiles* job = JobAt(row);
+    if (!job)
+        return;
+    if (col == kRemarkColumn) {
+        const int top = rect.top() + 1;
+        if (job->RemoteAction == 2)
+            painter->drawPixmap(rect.left(), top, FArchiveMark);
+        else if (job->RemoteAction == 1)
+            painter->drawPixmap(rect.left(), top, FDeleteMark);
+        const int left = rect.left() + kImageSize + 2;
+        if (job->Status == 1)
+            painter->drawPixmap(left, top, FDoneMark);
+        else if (job->Status == 2)
+            painter->drawPixmap(left, top, FFailedMark);
+    } else if (col == kTickColumn) {
+        const QPixmap& mark = !job->Enabled ? FUntickedMark : job->Locked ? FLockedMark : FTickedMark;
+        painter->drawPixmap(rect.left() + 1, rect.top() + 1, mark);
+    }
+}
+
+void TLinkFTP::StringGrid1Click(int row, int col)
+{
+    TLoadFiles* job = JobAt(row);
+    if (col != kTickColumn || !job)
+        return;
+    if (!job->Locked) {
+        job->Enabled = !job->Enabled;
+        if (QTableWidgetItem* it = StringGrid1->item(row, kTickColumn))
+            StringGrid1->viewport()->update(StringGrid1->visualItemRect(it));
+    }
+    int ticked = 0;
+    for (int r = 0; r < FJobCount; ++r)
+        if (JobAt(r)->Enabled)
+            ++ticked;
+    // a second run never starts inside the one under way
+    btnStart->setEnabled(ticked > 0 && !FRunning);
+}
+
+// ---- events of the FTP component ---------------------------------------------
+
+void TLinkFTP::NMFTP1Connect()
+{
+    setStatusText(QStringLiteral("Подключение установлено"));
+    btnCancel->setEnabled(true);
+}
+
+void TLinkFTP::NMFTP1ConnectionFailed()
+{
+    setStatusText(QStringLiteral("Подключение не может быть установлено"));
+}
+
+void TLinkFTP::NMFTP1Disconnect()
+{
+    setStatusText(QStringLiteral("Отключение"));
+    btnCancel->setEnabled(true);
+}
+
+void TLinkFTP::NMFTP1HostResolved()
+{
+    setStatusText(QStringLiteral("Удаленный адрес разрешен"));
+}
+
+void TLinkFTP::NMFTP1InvalidHost(bool& Handled)
+{
+    QString host = NMFTP1->Host;
+    const bool confirm = FDialType == 2;
+    if (dialogs::InputQuery(confirm ? QStringLiteral("Подтвердите") : QStringLiteral("Неверный адрес"),
+                            confirm ? QStringLiteral("Адрес удаленного FTP-сервера")
+                                    : QStringLiteral("Пожалуйста, введите другой адрес"),
+                            host)) {
+        NMFTP1->Host = host;
+        Handled = true;
+    }
+}
+
+void TLinkFTP::NMFTP1ListItem(const QString& line)
+{
+    if (FSizeListing || !IsPlainFileName(line))
+        return;
+    if (!FReceiveMask.isEmpty() && !line.contains(FReceiveMask.left(FReceiveMask.indexOf(QLatin1Char('*')))))
+        return;
+    ListBox1->addItem(line);
+}
+
+void TLinkFTP::NMFTP1PacketRecvd(qint64 bytes, qint64 total)
+{
+    setStatusText(total != 0 ? QStringLiteral("%1 байт из %2 получено").arg(bytes).arg(total)
+                             : QStringLiteral("%1 байт получено").arg(bytes));
+}
+
+void TLinkFTP::NMFTP1PacketSent(qint64 bytes, qint64 total)
+{
+    setStatusText(total != 0 ? QStringLiteral("%1 байт из %2 послано").arg(bytes).arg(total)
+                             : QStringLiteral("%1 байт послано").arg(bytes));
+}
+
+void TLinkFTP::NMFTP1Status(const QString& text)
+{
+    setStatusText(text);
+}
+
+void TLinkFTP::NMFTP1TransactionStart()
+{
+    setStatusText(QStringLiteral("Начало операции с данными."));
+}
+
+void TLinkFTP::NMFTP1TransactionStop()
+{
+    setStatusText(QStringLiteral("Операция с данными завершена."));
+}
+
+// ---- the exchange commands' entry ---------------------------------------------
+
+LinkFtpResult RunLinkFtp(QList<TLoadFiles*>& jobs, bool useModem)
+{
+    auto* dlg = new TLinkFTP(MainForm);
+    dlg->FUseModem = useModem;
+    dlg->FJobs = &jobs;
+    LinkFtpResult out;
+    out.modalResult = dialogs::ExecModal(dlg) == QDialog::Accepted ? 1 : 2;
+    out.jobCount = dlg->FJobCount;
+    out.lastOk = dlg->FLastOk;
+    delete dlg;
+    return out;
+}

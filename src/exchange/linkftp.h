@@ -1,0 +1,204 @@
+#pragma once
+// The FTP exchange dialog: works a list of transfer jobs through against the
+// supplier's FTP server. It uploads orders, letters and settings files and
+// downloads the price list, documents, news, settings and program updates,
+// unpacks what it received and applies each job's remote and local actions.
+//
+// Two roads lead to the server: the FTP component (FtpClient), whose calls
+// wait in a local event loop so that the window stays alive and Cancel stops
+// a transfer in flight, and, with [Connect] WinInet 1, the direct session
+// TMyFTP, whose calls block. Both report to the same success and failure
+// handlers with the component's command codes.
+//
+// The run ends with OK when every planned transfer succeeded or when the
+// last row's transfer failed; a run that ends otherwise leaves the dialog
+// open until the user cancels or closes it (Cancel).
+
+#include <QDialog>
+#include <QList>
+#include <QPixmap>
+
+#include <memory>
+
+class FtpClient;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class QTimer;
+class TLoadFiles;
+class TMyFTP;
+
+namespace Ui {
+class TLinkFTP;
+}
+
+class TLinkFTP : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLinkFTP(QWidget* owner = nullptr);
+    ~TLinkFTP() override;
+
+    // --- set by the caller before the dialog is shown ---
+    // The job-list builder's answer: connect with [FTPModem] and dial up.
+    bool FUseModem = false;
+    // The caller's job list; the dialog neither creates nor deletes jobs.
+    QList<TLoadFiles*>* FJobs = nullptr;
+
+    // --- read by the caller afterwards ---
+    int FJobCount = 0;   // job rows
+    bool FLastOk = false; // the last transfer succeeded
+
+    // --- controls ---
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QTableWidget* StringGrid1 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QLineEdit* LocalTxt = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnClose = nullptr;
+    QTimer* Timer1 = nullptr; // dial-up poll
+    QTimer* Timer2 = nullptr; // automatic start
+    // 0 job done, 1 job failed, 2 the remote file goes into the remote
+    // archive folder, 3 the remote file is deleted.
+    QList<QPixmap> ImageList1;
+    // 0 ticked, 1 unticked, 2 ticked and locked.
+    QList<QPixmap> ImageList2;
+    FtpClient* NMFTP1 = nullptr;
+
+    // --- settings, fixed at creation or at connecting ---
+    bool FUseWinInet = false;
+    bool FAutoStart = false;
+    bool FCheckRemote = false;
+    std::unique_ptr<TMyFTP> FMyFTP; // with FUseWinInet only
+    QString FRootDir;
+    QString FFallbackDir;
+    bool FFirstActivate = true;
+
+    // --- form handlers ---
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+    void btnStartClick();
+    void btnCancelClick();
+    void Timer2Timer();
+    // A click on a cell of the grid (rows count from 0, as the jobs do).
+    void StringGrid1Click(int row, int col);
+    void StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect);
+
+    // --- handlers of the FTP component (the direct road calls the last two) ---
+    void NMFTP1Connect();
+    void NMFTP1ConnectionFailed();
+    void NMFTP1Disconnect();
+    void NMFTP1HostResolved();
+    void NMFTP1InvalidHost(bool& Handled);
+    void NMFTP1ListItem(const QString& line);
+    void NMFTP1PacketRecvd(qint64 bytes, qint64 total);
+    void NMFTP1PacketSent(qint64 bytes, qint64 total);
+    void NMFTP1Status(const QString& text);
+    void NMFTP1TransactionStart();
+    void NMFTP1TransactionStop();
+    void NMFTP1Success(int command);
+    void NMFTP1Failure(bool& Handled, int command);
+
+    // --- own operations ---
+    int FillJobGrid();
+    void ConnectToServer();
+    void RunJobs();
+    // The absolute remote path of a folder below the remote root.
+    QString MakeRemotePath(const QString& folder) const;
+    static QString RemotePath(const QString& root, const QString& folder);
+    void ChangeRemoteDir(const QString& folder);
+    void ShowJobRow(int row);
+
+    // --- dial-up (filled by the modem dial-up code) ---
+    // Loads the dial library and reads [Dialup]; run by the first activation
+    // with FUseModem.
+    void PrepareDialup();
+    // Dials; true when the FTP connection may follow at once.
+    bool Dial();
+    // Ends a dial-up connection the program made.
+    void HangUp();
+    // The 500 ms poll that turns a reported connection into the run.
+    void Timer1Timer();
+    int FDialType = 0;     // 0 no dialling, 2 outside dialer, 3 dial library
+    QString FDialDomain;   // the dial-up logon domain
+    int FAttempt = 1;      // the dial attempt shown in the status
+
+    // The job of a grid row (rows count from 0), or null.
+    TLoadFiles* JobAt(int row) const;
+    // 0 none yet, 1 OK, 2 Cancel.
+    int ModalResult() const { return FModalResult; }
+    bool Running() const { return FRunning; }
+    int ExpectedCount() const { return FExpected; }
+    int DoneCount() const { return FDoneCount; }
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void setStatusText(const QString& text);
+    void setModalResult(int result);
+    void redrawStatusCell(int row);
+    bool connectedToServer() const;
+    void closeConnection();
+    void runSendRow(TLoadFiles* job);
+    void runReceiveRow(TLoadFiles* job);
+    void download(const QString& remoteName, const QString& localFile);
+    void checkOrderSize();
+    void showOrderSize();
+    void markRunRow();
+    bool cancelled() const { return FModalResult == 2; }
+    static bool isMaskedJob(const TLoadFiles* job);
+
+    Ui::TLinkFTP* ui;
+    int FModalResult = 0;
+    bool FRunning = false;
+    bool FInFallback = false;
+    int FRunRow = 0; // the grid row of the transfer under way
+
+    // run state
+    int FDirection = 2; // 0 only sends, 1 only receives, 2 both or none
+    int FRemaining = 0;
+    int FExpected = 0;
+    int FDoneCount = 0;
+    int FListCount = 0;
+    int FListTotal = 0;
+    bool FIsReceive = false;
+    bool FIsOrder = false;
+    int FRemoteAction = 0;
+    QString FRemoteName;
+    QString FLocalDir;
+    QString FRemoteArcDir;
+    QString FReceiveMask;
+    bool FSizeListing = false;
+    QString FOrderLocalFile;
+    QString FOrderName;
+    qint64 FOrderLocalSize = -1;
+    qint64 FOrderRemoteSize = -1;
+
+    QPixmap FDoneMark, FFailedMark, FArchiveMark, FDeleteMark;
+    QPixmap FTickedMark, FUntickedMark, FLockedMark;
+};
+
+// What the exchange commands read from an FTP exchange.
+struct LinkFtpResult {
+    int modalResult = 2; // 1 OK, 2 Cancel
+    int jobCount = 0;    // the dialog's job rows
+    bool lastOk = false; // its last transfer succeeded
+};
+
+// Shows the FTP exchange dialog over the caller's jobs (owned by the main
+// form, modal) and returns its results; the jobs stay the caller's.
+LinkFtpResult RunLinkFtp(QList<TLoadFiles*>& jobs, bool useModem);

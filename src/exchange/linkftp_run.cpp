@@ -1,0 +1,501 @@
+// The run of the FTP exchange dialog: connecting, working the rows through,
+// the results of the FTP commands and Cancel.
+
+#include "linkftp.h"
+
+#include "app/branding.h"
+#include "app/mainform.h"
+#include "app/scrambler.h"
+#include "exchange/filehelpers.h"
+#include "exchange/loadfiles.h"
+#include "exchange/winehttp.h"
+#include "platform/ftpclient.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+
+const QString kOrderTitle = QStringLiteral("отправка заказа");
+const QString kDisconnectReminder = QStringLiteral(" Не забудьте отключиться от удаленного сервера.");
+
+bool startsWithDigit(const QString& text)
+{
+    return !text.isEmpty() && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+}
+
+} // namespace
+
+void TLinkFTP::btnStartClick()
+{
+    // Start is offered again while rows still run (a row's listing error);
+    // a second run never starts inside the first.
+    if (FRunning)
+        return;
+    StatusBar1->clearMessage();
+    btnStart->setEnabled(false);
+    btnCancel->setEnabled(true);
+    Memo1->clear();
+    if (FUseModem && !Dial())
+        return;
+    QPointer<TLinkFTP> self(this);
+    ConnectToServer();
+    if (!self || cancelled())
+        return;
+    RunJobs();
+}
+
+void TLinkFTP::ConnectToServer()
+{
+    setStatusText(QStringLiteral("Инициализация ..."));
+    TIniFile ini(IniPath);
+    const QString s = FUseModem ? QStringLiteral("FTPModem") : QStringLiteral("FTPInet");
+    const QString host = ini.ReadString(s, QStringLiteral("Host"), DefaultFtpHost());
+    const int port = ini.ReadInteger(s, QStringLiteral("Port"), 21);
+    QString user = ini.ReadString(s, QStringLiteral("User"), QStringLiteral("anonymous"));
+    if (FUseModem && ini.ReadInteger(s, QStringLiteral("AddDomain"), 0) != 0 && !FDialDomain.isEmpty())
+        user = FDialDomain + QLatin1Char('\\') + user;
+    const QString password = UnscramblePassword(ini.ReadString(s, QStringLiteral("Password"), QString()));
+    const bool passive = ini.ReadInteger(s, QStringLiteral("Passive"), 0) != 0;
+    const int firewallType = ini.ReadInteger(s, QStringLiteral("FirewallType"), 0);
+    const int mode = ini.ReadInteger(s, QStringLiteral("Mode"), 3);
+    FRootDir = UnscramblePassword(ini.ReadString(s, QStringLiteral("DirRoot"), QStringLiteral("/")));
+    const bool proxyUse = ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("ProxyUse"), 0) != 0;
+    const QString proxyHost = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Host"), QString());
+    const int proxyPort = ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("Port"), 0);
+    const QString proxyUser = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("User"), QString());
+    const QString proxyPassword =
+        UnscramblePassword(ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Password"), QString()));
+    FFallbackDir = QStringLiteral("s0000");
+
+    if (FUseWinInet) {
+        // the direct session took its settings from the INI file itself
+        if (FMyFTP->OpenSession())
+            FMyFTP->Connect();
+        return;
+    }
+    if (NMFTP1->Connected())
+        return;
+    NMFTP1->Host = host;
+    NMFTP1->Port = port;
+    NMFTP1->UserID = user;
+    NMFTP1->Password = password;
+    NMFTP1->Proxy = proxyUse ? proxyHost : QString();
+    NMFTP1->ProxyPort = proxyUse ? proxyPort : 0;
+    NMFTP1->ProxyUser = proxyUse ? proxyUser : QString();
+    NMFTP1->ProxyPassword = proxyUse ? proxyPassword : QString();
+    NMFTP1->Passive = passive;
+    NMFTP1->FirewallType = firewallType;
+    QPointer<TLinkFTP> self(this);
+    NMFTP1->Connect();
+    if (self && NMFTP1->Connected() && mode >= 1 && mode <= 3)
+        NMFTP1->Mode(mode);
+}
+
+bool TLinkFTP::connectedToServer() const
+{
+    return FUseWinInet ? FMyFTP && FMyFTP->HasConnection() : NMFTP1->Connected();
+}
+
+void TLinkFTP::closeConnection()
+{
+    if (FUseWinInet) {
+        if (FMyFTP) {
+            FMyFTP->CloseConnection();
+            FMyFTP->CloseSession();
+        }
+    } else if (NMFTP1->Connected() || NMFTP1->Busy()) {
+        NMFTP1->Disconnect();
+    }
+}
+
+QString TLinkFTP::RemotePath(const QString& rootDir, const QString& folder)
+{
+    QString root = rootDir.isEmpty()                    ? QStringLiteral("/")
+                   : rootDir.startsWith(QLatin1Char('/')) ? rootDir
+                                                          : QLatin1Char('/') + rootDir;
+    if (root.size() > 1 && root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    if (folder.isEmpty())
+        return root;
+    if (folder.startsWith(QLatin1Char('/')) || root == QLatin1String("/"))
+        return root + folder;
+    return root + QLatin1Char('/') + folder;
+}
+
+QString TLinkFTP::MakeRemotePath(const QString& folder) const
+{
+    return RemotePath(FRootDir, folder);
+}
+
+void TLinkFTP::ChangeRemoteDir(const QString& folder)
+{
+    const QString path = MakeRemotePath(folder);
+    if (!FUseWinInet) {
+        NMFTP1->ChangeDir(path);
+        return;
+    }
+    if (!FMyFTP->ChangeDir(path)) {
+        bool handled = false;
+        NMFTP1Failure(handled, FtpClient::cmdChangeDir);
+    }
+}
+
+void TLinkFTP::RunJobs()
+{
+    if (!connectedToServer())
+        return;
+    QPointer<TLinkFTP> self(this);
+    FRunning = true;
+    FSizeListing = false;
+    FListCount = 0;
+    FListTotal = 0;
+    FRemaining = FJobCount;
+    FRunRow = 0;
+    for (int row = 0; row < FJobCount && !cancelled(); ++row) {
+        TLoadFiles* job = JobAt(row);
+        NMFTP1->ParseList = false;
+        FIsOrder = job->Title == kOrderTitle;
+        --FRemaining;
+        if (!job->Enabled) {
+            if (!isMaskedJob(job))
+                --FExpected;
+            continue;
+        }
+        FRemoteAction = job->RemoteAction;
+        FLastOk = false;
+        FRunRow = row;
+        ShowJobRow(row);
+        if (job->Direction == 0)
+            runSendRow(job);
+        else
+            runReceiveRow(job);
+        if (!self)
+            return;
+        job->Status = FLastOk ? 1 : 2;
+        redrawStatusCell(row);
+    }
+    FRunning = false;
+    // A one-row run whose row was unticked ends as failed.
+    if (FJobCount == 1 && !FLastOk && FModalResult == 0) {
+        bool handled = false;
+        NMFTP1Failure(handled, FtpClient::cmdDownload);
+    }
+}
+
+void TLinkFTP::runSendRow(TLoadFiles* job)
+{
+    FIsReceive = false;
+    const QString local = job->LocalFile;
+    const QString name = ExtractFileName(local);
+    LocalTxt->setText(name);
+    if (FIsOrder) {
+        NMFTP1->ParseList = true;
+        FOrderLocalFile = local;
+        FOrderName = name;
+    } else {
+        FOrderLocalFile.clear();
+        FOrderName.clear();
+    }
+    FOrderLocalSize = -1;
+    FOrderRemoteSize = -1;
+    QPointer<TLinkFTP> self(this);
+    ChangeRemoteDir(job->RemoteDir);
+    if (!self || cancelled())
+        return;
+    if (FUseWinInet) {
+        if (FMyFTP->PutFile(NativePath(local), name)) {
+            NMFTP1Success(FtpClient::cmdUpload);
+        } else {
+            bool handled = false;
+            NMFTP1Failure(handled, FtpClient::cmdUpload);
+        }
+    } else {
+        NMFTP1->Upload(NativePath(local), name);
+    }
+    if (!self)
+        return;
+    // The file leaves the local folder only once its upload completed and
+    // was checked.
+    if (FLastOk && (!FIsOrder || !FCheckRemote || FOrderRemoteSize == FOrderLocalSize)) {
+        if (job->LocalAction == 2)
+            CopyFileTo(local, job->LocalArcDir, true);
+        else if (job->LocalAction == 1)
+            DeleteOneFile(local);
+    }
+}
+
+void TLinkFTP::runReceiveRow(TLoadFiles* job)
+{
+    FIsReceive = true;
+    FRemoteArcDir = job->RemoteArcDir;
+    if (job->LocalAction == 2)
+        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
+    else if (job->LocalAction == 1)
+        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
+    QPointer<TLinkFTP> self(this);
+    ChangeRemoteDir(job->RemoteDir);
+    if (!self || cancelled())
+        return;
+    ListBox1->clear();
+
+    const bool masked = isMaskedJob(job);
+    if (masked) {
+        FReceiveMask = startsWithDigit(job->RemoteFile) ? job->RemoteFile : QString();
+        if (FUseWinInet) {
+            QStringList names;
+            FMyFTP->List(FReceiveMask, names);
+            for (const QString& name : std::as_const(names))
+                if (IsPlainFileName(name))
+                    ListBox1->addItem(name);
+        } else if (!NMFTP1->NList()) {
+            if (!self)
+                return;
+            setStatusText(QStringLiteral("Файлы не найдены"));
+            btnStart->setEnabled(true);
+            btnCancel->setEnabled(false);
+            NMFTP1->Abort();
+        }
+        if (!self || cancelled())
+            return;
+    }
+    if (FListCount != 0)
+        FListTotal += FListCount;
+    FListCount = ListBox1->count();
+    FLocalDir = job->LocalDir;
+
+    if (!masked) {
+        FRemoteName = job->RemoteFile;
+        download(job->RemoteFile, job->LocalDir + job->RemoteFile);
+        return;
+    }
+    if (ListBox1->count() == 0) {
+        bool handled = false;
+        NMFTP1Failure(handled, FtpClient::cmdDownload);
+        return;
+    }
+    QStringList names;
+    for (int i = 0; i < ListBox1->count(); ++i)
+        names << ListBox1->item(i)->text();
+    for (const QString& name : std::as_const(names)) {
+        FRemoteName = name;
+        download(name, job->LocalDir + name);
+        if (!self || cancelled())
+            return;
+    }
+}
+
+void TLinkFTP::download(const QString& remoteName, const QString& localFile)
+{
+    LocalTxt->setText(localFile);
+    if (!FUseWinInet) {
+        NMFTP1->Download(remoteName, NativePath(localFile));
+        return;
+    }
+    if (FMyFTP->GetFile(remoteName, NativePath(localFile))) {
+        NMFTP1Success(FtpClient::cmdDownload);
+    } else {
+        bool handled = false;
+        NMFTP1Failure(handled, FtpClient::cmdDownload);
+    }
+}
+
+void TLinkFTP::markRunRow()
+{
+    if (TLoadFiles* job = JobAt(FRunRow)) {
+        job->Status = FLastOk ? 1 : 2;
+        redrawStatusCell(FRunRow);
+    }
+}
+
+void TLinkFTP::setModalResult(int result)
+{
+    FModalResult = result;
+    done(result == 1 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void TLinkFTP::NMFTP1Success(int command)
+{
+    const QString name = FtpClient::CommandName(command);
+    if (!name.isEmpty())
+        setStatusText(name + QStringLiteral(" -- успешно"));
+    const bool transfer = command == FtpClient::cmdDownload || command == FtpClient::cmdUpload;
+    if (transfer) {
+        ++FDoneCount;
+        FLastOk = true;
+    }
+    QPointer<TLinkFTP> self(this);
+    // The component of old reported downloads as uploads; a receive row
+    // takes either code as a download.
+    if (command == FtpClient::cmdDownload || (command == FtpClient::cmdUpload && FIsReceive)) {
+        UnpackArchive(LocalTxt->text(), FLocalDir);
+        if (!self)
+            return;
+        if (FRemoteAction == 1) {
+            if (FUseWinInet)
+                FMyFTP->DeleteFile(FRemoteName);
+            else
+                NMFTP1->Delete(FRemoteName);
+        } else if (FRemoteAction == 2) {
+            const QString target = MakeRemotePath(FRemoteArcDir) + QLatin1Char('/') + FRemoteName;
+            if (FUseWinInet)
+                FMyFTP->RenameFile(FRemoteName, target);
+            else
+                NMFTP1->Rename(FRemoteName, target);
+        }
+        if (!self)
+            return;
+    } else if (command == FtpClient::cmdUpload && FIsOrder && FCheckRemote) {
+        checkOrderSize();
+        if (!self)
+            return;
+    } else if (command == FtpClient::cmdList && FSizeListing && FCheckRemote) {
+        FOrderRemoteSize = 0;
+        for (const FtpListEntry& entry : NMFTP1->DirectoryList())
+            if (entry.name == FOrderName) {
+                FOrderRemoteSize = entry.size;
+                break;
+            }
+        showOrderSize();
+        return;
+    }
+
+    if (FRemaining != 0 || !transfer)
+        return;
+    markRunRow();
+    if (FModalResult != 0)
+        return;
+    const int planned = FExpected + FListTotal + FListCount;
+    if (planned > FDoneCount)
+        return;
+    btnStart->setEnabled(false);
+    btnCancel->setEnabled(false);
+    closeConnection();
+    if (!self)
+        return;
+    HangUp();
+    if (planned != FDoneCount)
+        return;
+    const QString count = FDoneCount > 1 ? QString::number(FDoneCount) + QLatin1Char(' ') : QString();
+    QString text;
+    if (FDirection == 1)
+        text = QStringLiteral("Приём ") + count + QStringLiteral("файлов успешно завершён.");
+    else if (FDirection == 0)
+        text = QStringLiteral("Передача ") + count + QStringLiteral("файлов успешно завершена.");
+    else
+        text = QStringLiteral("Обмен ") + count + QStringLiteral("файлами успешно завершён.");
+    if (FDialType != 1 && FDialType != 3)
+        text += kDisconnectReminder;
+    msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    if (self)
+        setModalResult(1);
+}
+
+void TLinkFTP::checkOrderSize()
+{
+    FOrderLocalSize = GetFileSizeOf(FOrderLocalFile);
+    if (FOrderLocalSize == -1)
+        return;
+    FSizeListing = true;
+    if (FUseWinInet) {
+        QStringList names;
+        FMyFTP->List(FOrderName, names);
+        FOrderRemoteSize = FMyFTP->LastSize;
+        showOrderSize();
+    } else {
+        QPointer<TLinkFTP> self(this);
+        if (!NMFTP1->List()) {
+            if (!self)
+                return;
+            setStatusText(QStringLiteral("Файл заказа не найден"));
+            FOrderRemoteSize = -1;
+        }
+    }
+    FSizeListing = false;
+}
+
+void TLinkFTP::showOrderSize()
+{
+    setStatusText(QStringLiteral("%1 : %2 -- %3").arg(FOrderName).arg(FOrderRemoteSize).arg(FOrderLocalSize));
+    if (FOrderRemoteSize != FOrderLocalSize)
+        msgbox::Application(QStringLiteral("Ваш заказ ") + FOrderName + QStringLiteral(" не отправлен. Повторите попытку."),
+                            QStringLiteral("Ошибка при отправке заказа"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+}
+
+void TLinkFTP::NMFTP1Failure(bool& Handled, int command)
+{
+    const QString name = FtpClient::CommandName(command);
+    setStatusText(name.isEmpty() ? QStringLiteral("Неизвестная команда -- неудача")
+                                 : name + QStringLiteral(" -- неудача"));
+    if (command == FtpClient::cmdDownload || command == FtpClient::cmdUpload) {
+        if (FRemaining == 0 && FModalResult == 0) {
+            HangUp();
+            markRunRow();
+            QString text = QStringLiteral("Обмен файлами завершён.");
+            if (FDialType != 1 && FDialType != 3) {
+                text += kDisconnectReminder;
+                StatusBar1->clearMessage();
+            }
+            QPointer<TLinkFTP> self(this);
+            msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+            if (self)
+                setModalResult(1);
+        }
+        Handled = true;
+    } else if (command == FtpClient::cmdChangeDir) {
+        // One try of the shared folder; when that fails too the row goes on
+        // in the folder that is current.
+        if (!FInFallback && !cancelled()) {
+            FInFallback = true;
+            QPointer<TLinkFTP> self(this);
+            ChangeRemoteDir(FFallbackDir);
+            if (self)
+                FInFallback = false;
+        }
+        Handled = true;
+    }
+}
+
+void TLinkFTP::btnCancelClick()
+{
+    // Cancel is decided first, so the transfer it stops does not end the run
+    // as a failed one.
+    FModalResult = 2;
+    QPointer<TLinkFTP> self(this);
+    if (FUseWinInet) {
+        if (FMyFTP && FMyFTP->HasConnection()) {
+            FMyFTP->CloseConnection();
+            FMyFTP->CloseSession();
+        }
+    } else if (NMFTP1->Connected() || NMFTP1->Busy()) {
+        NMFTP1->Abort();
+        if (!self)
+            return;
+        NMFTP1->Disconnect();
+        if (!self)
+            return;
+    }
+    HangUp();
+    btnStart->setEnabled(true);
+    btnCancel->setEnabled(false);
+    FAttempt = 1;
+    setModalResult(2);
+}
+
+void TLinkFTP::reject()
+{
+    // Closing the window while rows run, or with the connection up, is Cancel.
+    if (FRunning || connectedToServer() || NMFTP1->Busy()) {
+        btnCancelClick();
+        return;
+    }
+    FModalResult = 2;
+    QDialog::reject();
+}

@@ -1,0 +1,489 @@
+// The FTP exchange dialog against a live FTP server on loopback holding the
+// supplier's folders: receiving the price list and documents, sending orders
+// and settings files, over both roads, and what stays where when the server
+// refuses, dies or the user cancels.
+
+#include "archivemaker.h"
+#include "app/mainform.h"
+#include "app/scrambler.h"
+#include "exchange/joblist.h"
+#include "exchange/linkftp.h"
+#include "exchange/loadfiles.h"
+#include "platform/dialogs.h"
+#include "platform/ftpclient.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "servers.h"
+#include "testsupport.h"
+
+#include <QDirIterator>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+
+using pelmartest::FtpServer;
+using pelmartest::Workspace;
+
+namespace {
+
+const QString kReminder = " Не забудьте отключиться от удаленного сервера.";
+const QString kEnded = "Обмен файлами завершён." + kReminder;
+
+QString received(int n)
+{
+    return QString("Приём %1файлов успешно завершён.").arg(n > 1 ? QString::number(n) + " " : "") + kReminder;
+}
+
+QString sent(int n)
+{
+    return QString("Передача %1файлов успешно завершена.").arg(n > 1 ? QString::number(n) + " " : "") + kReminder;
+}
+
+QByteArray noise(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator gen(17);
+    for (char& c : b)
+        c = char(gen.bounded(256));
+    return b;
+}
+
+// The buyer's INI file: FTP over the Internet to the loopback server, and
+// the supplier's folders: price list, documents "d" + buyer code, update,
+// orders (settings files go there too).
+void writeBaseIni(const Workspace& ws, int port)
+{
+    ws.writeIni({"[Connect]", "In=1", "Out=1", "[FTPInet]", "Host=127.0.0.1", QString("Port=%1").arg(port),
+                 "User=buyer", "Password=" + ScramblePassword("secret"), "Passive=1", "[Client]",
+                 "Customer=00123;Аптека №1;", "[PriceList]", "FTPDir=private", "FileName=WARES.ZIP", "LocalDir=.\\",
+                 "[Docs]", "FTPDir=d00123", "LocalDocDir=.\\Doc\\", "LocalDocArcDir=.\\DocArc\\", "[Update]",
+                 "FTPDir=update", "LocalDir=.\\Update\\", "Version=4107", "LastVersion=4108", "[Order]",
+                 "FTPDir=orders", "LocalOrdDir=.\\Ord\\", "LocalOrdArcDir=.\\OrdArc\\", "[Ini]", "FTPDir=orders",
+                 "LocalDir=.\\Ini\\"});
+}
+
+// Set-up lines: "path=text" (UTF-8), "text:path=text" (Windows-1251, CR LF),
+// "zip:path=member:text" ("@N": N bytes of noise), "big:path=N",
+// "copy:path=fixture", "dir:path", "input:answer" (the next input query),
+// and after the INI file is written "ini:Section/Key=value" (passwords
+// scrambled). Paths under "ftp/" are on the server.
+void applySetup(const Workspace& ws, const QStringList& setup, bool iniLines)
+{
+    for (const QString& line : setup) {
+        const qsizetype colon = line.indexOf(':');
+        const qsizetype eq = line.indexOf('=');
+        const QString kind = colon > 0 && (eq < 0 || colon < eq) ? line.left(colon) : QString();
+        if ((kind == "ini") != iniLines)
+            continue;
+        const QString rest = kind.isEmpty() ? line : line.mid(colon + 1);
+        const QString path = rest.section('=', 0, 0);
+        const QString value = rest.section('=', 1);
+        if (kind.isEmpty()) {
+            ws.writeBytes(path, value.toUtf8());
+        } else if (kind == "text") {
+            ws.writeText(path, value);
+        } else if (kind == "zip") {
+            const QString text = value.section(':', 1);
+            const QByteArray data = text.startsWith('@') ? noise(text.mid(1).toInt()) : text.toUtf8();
+            QVERIFY(pelmartest::WriteZip(ws.file(path), {{value.section(':', 0, 0).toUtf8(), data, {}}}));
+        } else if (kind == "big") {
+            ws.writeBytes(path, noise(value.toInt()));
+        } else if (kind == "copy") {
+            QVERIFY(QFile::copy(pelmartest::fixturesDir() + "/" + value, ws.file(path)));
+        } else if (kind == "dir") {
+            ws.mkdir(path);
+        } else if (kind == "input") {
+            dialogs::QueueInputAnswer(rest);
+        } else if (kind == "ini") {
+            const QString section = path.section('/', 0, 0);
+            const QString key = path.section('/', 1);
+            TIniFile ini(IniPath);
+            ini.WriteString(section, key, key == "Password" ? ScramblePassword(value) : value);
+        }
+    }
+}
+
+QStringList hiddenFiles(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().startsWith('.'))
+            out << it.filePath();
+    }
+    return out;
+}
+
+struct RunOutcome {
+    int result = 0;
+    bool openAfterRun = false; // the run ended without a result: the user cancels
+    bool cancelOffered = false;
+    QString caption;
+    QString statusText;
+    QString memo;
+    QList<int> statuses;
+    QStringList messages;
+};
+
+// Shows the dialog through the exchange commands' entry. Under test the
+// handler plays the user: "" presses Start, "untick=N" first unticks row N,
+// "cancel" presses Cancel once the first bytes arrived, "shorten=path" cuts
+// the server's copy after the first transfer, "exec" shows the
+// dialog and leaves the start to [Connect] AutoStart. A run that ends
+// without a result is cancelled afterwards, as the user would.
+RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action)
+{
+    RunOutcome out;
+    dialogs::QueueHandler("TLinkFTP", [&](QDialog* d) {
+        auto* dlg = static_cast<TLinkFTP*>(d);
+        auto record = [&] {
+            out.caption = dlg->windowTitle();
+            out.statusText = dlg->StatusBar1->currentMessage();
+            out.memo = dlg->Memo1->toPlainText();
+        };
+        if (action == "exec") {
+            // a run that never ends fails the test instead of hanging it
+            QTimer::singleShot(60000, dlg, [dlg] { dlg->reject(); });
+            const int r = dlg->exec();
+            record();
+            return r;
+        }
+        dlg->FormActivate();
+        if (action.startsWith("untick="))
+            dlg->StringGrid1Click(action.section('=', 1).toInt(), 0);
+        if (action.startsWith("shorten=")) {
+            // the server keeps only part of the file once the upload is over
+            const QString path = QDir::current().filePath(action.section('=', 1));
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(dlg->NMFTP1, &FtpClient::transactionStop, dlg, [path, once] {
+                QObject::disconnect(*once);
+                QFile f(path);
+                f.resize(f.size() / 2);
+            });
+        }
+        if (action == "cancel") {
+            auto once = std::make_shared<bool>(true);
+            auto press = [dlg, once](qint64, qint64) {
+                if (!*once)
+                    return;
+                *once = false;
+                QTimer::singleShot(0, dlg, [dlg] { dlg->btnCancelClick(); });
+            };
+            QObject::connect(dlg->NMFTP1, &FtpClient::packetReceived, dlg, press);
+            QObject::connect(dlg->NMFTP1, &FtpClient::packetSent, dlg, press);
+        }
+        dlg->btnStartClick();
+        record();
+        out.openAfterRun = dlg->ModalResult() == 0;
+        if (out.openAfterRun) {
+            out.cancelOffered = dlg->btnCancel->isEnabled();
+            dlg->btnCancelClick();
+        }
+        return dlg->result();
+    });
+    out.result = RunLinkFtp(jobs, false).modalResult;
+    for (const TLoadFiles* j : jobs)
+        out.statuses << j->Status;
+    for (const msgbox::Shown& s : msgbox::TakeShown())
+        out.messages << s.text;
+    return out;
+}
+
+} // namespace
+
+class TestLinkFtp : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { pelmartest::resetHooks(); }
+
+    void exchange_data();
+    void exchange();
+    void jobGrid();
+    void emptyJobList();
+    void remotePath_data();
+    void remotePath();
+};
+
+void TestLinkFtp::exchange_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QString>("peer");   // "", "die=N", "throttle=N" or "locked=folder"
+    QTest::addColumn<QStringList>("build"); // "kinds" or "kinds:file,file"
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("result");     // 1 OK, 2 Cancel
+    QTest::addColumn<bool>("openAfterRun");
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("note"); // "status:text", "memo:line", "caption:text", "prompt:text" or ""
+    QTest::addColumn<QStringList>("present"); // "path" or "path=text"
+    QTest::addColumn<QStringList>("absent");
+
+    const QStringList direct{"ini:Connect/WinInet=1"};
+    const QStringList priceZip{"WaresCus.txt=old", "zip:ftp/private/WARES.ZIP=WaresCus.txt:new"};
+    const QStringList priceCut{"WaresCus.txt=old", "WARES.ZIP=old archive",
+                               "zip:ftp/private/WARES.ZIP=WaresCus.txt:@600000"};
+    const QStringList docs{"ftp/d00123/00123F0001.txt=f", "ftp/d00123/00123N0001.txt=n",
+                           "ftp/d00123/00999X0001.txt=x", "Doc/old.txt=old"};
+    const QStringList orders{"text:Ord/00123z001.txt=!1;01.07.26;Аптека\n1;Анальгин;2;\n",
+                             "text:Ord/00123z002.txt=!2;01.07.26;Аптека\n7;Йод;1;\n", "Ini/05141230.ini=s"};
+    const QStringList sendOrders{"1:Ord/00123z001.txt,Ord/00123z002.txt", "128:Ini/05141230.ini"};
+    const QStringList ordersSent{"ftp/orders/00123z001.txt", "ftp/orders/00123z002.txt", "ftp/orders/05141230.ini=s",
+                                 "OrdArc/00123z001.txt", "OrdArc/00123z002.txt"};
+    const QStringList ordersGone{"Ord/00123z001.txt", "Ord/00123z002.txt", "Ini/05141230.ini"};
+    const QString today = "WaresCus.txt=!" + QDate::currentDate().toString("dd.MM.yy") + ";28.50";
+
+    for (const bool viaDirect : {false, true}) {
+        const QStringList road = viaDirect ? direct : QStringList();
+        const QString tag = viaDirect ? "direct road: " : "";
+        QTest::newRow(qPrintable(tag + "price list received and unpacked"))
+            << road + priceZip << "" << QStringList{"2"} << "" << 1 << false << QList<int>{1}
+            << QStringList{received(1)} << "caption:Получение файлов с FTP-сервера"
+            << QStringList{"WaresCus.txt=new", "WARES.ZIP", "ftp/private/WARES.ZIP"} << QStringList();
+        QTest::newRow(qPrintable(tag + "documents of the buyer received and deleted on the server"))
+            << road + docs + QStringList{"ini:Docs/DeleteFromFTP=1"} << "" << QStringList{"4"} << "" << 1 << false
+            << QList<int>{1} << QStringList{received(2)} << ""
+            << QStringList{"Doc/00123F0001.txt=f", "Doc/00123N0001.txt=n", "DocArc/old.txt=old",
+                           "ftp/d00123/00999X0001.txt"}
+            << QStringList{"ftp/d00123/00123F0001.txt", "ftp/d00123/00123N0001.txt", "Doc/00999X0001.txt",
+                           "Doc/old.txt"};
+        QTest::newRow(qPrintable(tag + "orders and a settings file sent, orders checked on the server"))
+            << road + orders + QStringList{"ini:Order/CheckRemote=1"} << "" << sendOrders << "" << 1 << false
+            << QList<int>{1, 1, 1} << QStringList{sent(3)} << "caption:Отправка файлов на FTP-сервер"
+            << ordersSent << ordersGone;
+        QTest::newRow(qPrintable(tag + "order folder that cannot be entered: the shared folder"))
+            << road + QStringList{"text:Ord/00123z001.txt=o1", "dir:ftp/s0000"} << "locked=orders"
+            << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1} << QStringList{sent(1)}
+            << "" << QStringList{"ftp/s0000/00123z001.txt", "OrdArc/00123z001.txt"}
+            << QStringList{"ftp/orders/00123z001.txt", "Ord/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "wrong password: nothing runs, the order stays"))
+            << road + QStringList{"text:Ord/00123z001.txt=o1", "ini:FTPInet/Password=guess"} << ""
+            << QStringList{"1:Ord/00123z001.txt"} << "" << 2 << true << QList<int>{0} << QStringList()
+            << (viaDirect ? "memo:Не удалось установить соединение c хостом"
+                          : "status:Сервер отклонил имя пользователя или пароль")
+            << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "server killed during an order's upload: the order stays"))
+            << road + QStringList{"big:Ord/00123z001.txt=600000"} << "die=65536"
+            << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{2} << QStringList{kEnded}
+            << "" << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt"};
+    }
+
+    QTest::newRow("price list in a RAR archive")
+        << QStringList{"copy:ftp/private/WARES.RAR=rar/rar5-cyrillic-name.rar", "ini:PriceList/FileName=WARES.RAR"}
+        << "" << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
+        << QStringList{"WARES.RAR", "Прайс.txt", "price.dbf"} << QStringList();
+    QTest::newRow("server killed during the price list: the old one stays")
+        << priceCut << "die=65536" << QStringList{"2"} << "" << 1 << false << QList<int>{2} << QStringList{kEnded}
+        << "" << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive"} << QStringList();
+    QTest::newRow("cancel during the price list: the old one stays")
+        << priceCut << "throttle=65536" << QStringList{"2"} << "cancel" << 2 << false << QList<int>{2}
+        << QStringList() << "" << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive"} << QStringList();
+    QTest::newRow("cancel during an order's upload: the order stays")
+        << QStringList{"big:Ord/00123z001.txt=600000"} << "throttle=65536" << QStringList{"1:Ord/00123z001.txt"}
+        << "cancel" << 2 << false << QList<int>{2} << QStringList() << "" << QStringList{"Ord/00123z001.txt"}
+        << QStringList{"OrdArc/00123z001.txt"};
+    QTest::newRow("documents moved into the archive folder on the server")
+        << QStringList{"ftp/d00123/00123F0001.txt=f", "dir:ftp/docarc/d00123", "ini:Docs/RemoteDocArcDir=docarc/d00123"}
+        << "" << QStringList{"4"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
+        << QStringList{"Doc/00123F0001.txt=f", "ftp/docarc/d00123/00123F0001.txt=f"}
+        << QStringList{"ftp/d00123/00123F0001.txt"};
+    QTest::newRow("customer 0 takes every document")
+        << docs + QStringList{"ini:Client/Customer=0;"} << "" << QStringList{"4"} << "" << 1 << false
+        << QList<int>{1} << QStringList{received(3)} << ""
+        << QStringList{"Doc/00123F0001.txt", "Doc/00999X0001.txt", "ftp/d00123/00999X0001.txt"} << QStringList();
+    QTest::newRow("order and price list in one run, started by itself")
+        << priceZip + QStringList{"text:Ord/00123z001.txt=o1", "ini:Connect/AutoStart=1"} << ""
+        << QStringList{"1:Ord/00123z001.txt", "2"} << "exec" << 1 << false << QList<int>{1, 1} << QStringList{"Обмен 2 файлами успешно завершён." + kReminder}
+        << "caption:Обмен файлами с FTP-сервером" << QStringList{"WaresCus.txt=new", "ftp/orders/00123z001.txt"}
+        << QStringList{"Ord/00123z001.txt"};
+    QTest::newRow("order stored short on the server: it stays for a later send")
+        << QStringList{"text:Ord/00123z001.txt=!1;01.07.26;Аптека\n1;Анальгин;2;\n", "ini:Order/CheckRemote=1"}
+        << "" << QStringList{"1:Ord/00123z001.txt"} << "shorten=ftp/orders/00123z001.txt" << 1 << false
+        << QList<int>{1}
+        << QStringList{"Ваш заказ 00123z001.txt не отправлен. Повторите попытку.", sent(1)} << ""
+        << QStringList{"Ord/00123z001.txt", "ftp/orders/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt"};
+    QTest::newRow("three rows, the middle one fails: the dialog waits")
+        << priceZip + QStringList{"ftp/d00123/00123n.txt=news"} << "" << QStringList{"74"} << "" << 2 << true
+        << QList<int>{1, 2, 1} << QStringList() << "" << QStringList{"WaresCus.txt=new", "Doc/00123n.txt=news"}
+        << QStringList{"ftp/d00123/00123n.txt"};
+    QTest::newRow("last row unticked: the dialog waits")
+        << priceZip + QStringList{"ftp/update/upd4108.rar=u"} << "" << QStringList{"10"} << "untick=1" << 2 << true
+        << QList<int>{1, 0} << QStringList() << "" << QStringList{"WaresCus.txt=new"} << QStringList{"Update/upd4108.rar"};
+    QTest::newRow("automatic start of a single unticked row")
+        << QStringList{today, "zip:ftp/private/WARES.ZIP=WaresCus.txt:new", "ini:Connect/AutoStart=1"} << ""
+        << QStringList{"2"} << "exec" << 1 << false << QList<int>{2} << QStringList{kEnded} << ""
+        << QStringList{"WaresCus.txt"} << QStringList{"WARES.ZIP"};
+    QTest::newRow("host name that does not resolve: the user gives another")
+        << priceZip + QStringList{"ini:FTPInet/Host=nonexistent.invalid", "input:127.0.0.1"} << ""
+        << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)}
+        << "prompt:Пожалуйста, введите другой адрес" << QStringList{"WaresCus.txt=new"} << QStringList();
+}
+
+void TestLinkFtp::exchange()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, peer);
+    QFETCH(QStringList, build);
+    QFETCH(QString, action);
+    QFETCH(int, result);
+    QFETCH(bool, openAfterRun);
+    QFETCH(QList<int>, statuses);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, note);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    if (setup.filter(QRegularExpression("^copy:")).size() && pelmartest::fixturesDir().isEmpty())
+        QSKIP("the shared fixtures folder is absent");
+    Workspace ws;
+    for (const char* d : {"Ord", "OrdArc", "Doc", "DocArc", "Update", "Ini", "ftp/private", "ftp/d00123",
+                          "ftp/update", "ftp/orders"})
+        ws.mkdir(d);
+    applySetup(ws, setup, false);
+
+    FtpServer server;
+    FtpServer::Options options;
+    options.root = ws.file("ftp");
+    const QString peerKind = peer.section('=', 0, 0);
+    const QString peerValue = peer.section('=', 1);
+    if (peerKind == "die")
+        options.dieAfterBytes = peerValue.toLongLong();
+    else if (peerKind == "throttle")
+        options.throttleBytesPerSecond = peerValue.toInt();
+    else if (peerKind == "locked")
+        options.lockedFolders << peerValue;
+    QVERIFY2(server.start(options), qPrintable(server.error()));
+    writeBaseIni(ws, server.port());
+    applySetup(ws, setup, true);
+
+    QList<TLoadFiles*> jobs;
+    for (const QString& b : build) {
+        QStringList files;
+        for (const QString& f : b.section(':', 1).split(',', Qt::SkipEmptyParts))
+            files << ws.file(f);
+        BuildTransferJobs(jobs, b.section(':', 0, 0).toUInt(), chFtpInet, &files, QDate::currentDate());
+    }
+    const RunOutcome run = runDialog(jobs, action);
+    qDeleteAll(jobs);
+
+    QCOMPARE(run.messages, messages);
+    QCOMPARE(run.statuses, statuses);
+    QCOMPARE(run.openAfterRun, openAfterRun);
+    if (openAfterRun)
+        QVERIFY2(run.cancelOffered, "the dialog waits without Cancel");
+    QCOMPARE(run.result, result);
+    const QString noteKind = note.section(':', 0, 0);
+    const QString noteText = note.section(':', 1);
+    if (noteKind == "status")
+        QCOMPARE(run.statusText, noteText);
+    else if (noteKind == "memo")
+        QVERIFY2(run.memo.split('\n').contains(noteText), qPrintable(run.memo));
+    else if (noteKind == "caption")
+        QCOMPARE(run.caption, noteText);
+    else if (noteKind == "prompt")
+        QCOMPARE(dialogs::InputPrompts(), QStringList{noteText});
+    for (const QString& p : present) {
+        const QString path = p.section('=', 0, 0);
+        QVERIFY2(QFileInfo(ws.file(path)).isFile(), qPrintable(path));
+        if (p.contains('='))
+            QCOMPARE(QString::fromUtf8(ws.readBytes(path)), p.section('=', 1));
+    }
+    for (const QString& a : absent)
+        QVERIFY2(!QFile::exists(ws.file(a)), qPrintable(a));
+    // nothing half-written on the buyer's side
+    QStringList partial = hiddenFiles(ws.path());
+    partial.removeIf([&](const QString& f) { return f.startsWith(ws.file("ftp/")); });
+    QCOMPARE(partial, QStringList());
+}
+
+void TestLinkFtp::jobGrid()
+{
+    Workspace ws;
+    auto* order = new TLoadFiles(0, "orders", "", ws.file("Ord"), ws.file("Ord/00123z001.txt"), "", ws.file("OrdArc"),
+                                 0, 2, false);
+    order->Title = "отправка заказа";
+    auto* docs = new TLoadFiles(1, "d00123", "00123*.*", ws.file("Doc"), "", "arc", "", 2, 0, true);
+    docs->Title = "получение документов";
+    auto* price = new TLoadFiles(1, "private", "WARES.ZIP", ".", "", "", "", 0, 0, false);
+    price->Title = "получение прайс-листа";
+    QList<TLoadFiles*> jobs{order, docs, price};
+
+    TLinkFTP dlg;
+    dlg.FJobs = &jobs;
+    dlg.FormActivate();
+    QCOMPARE(dlg.windowTitle(), QString("Обмен файлами с FTP-сервером"));
+    QCOMPARE(dlg.FJobCount, 3);
+    QCOMPARE(dlg.ExpectedCount(), 2); // the documents mask counts by what it finds
+    const auto row = [&](int r) {
+        QStringList cells;
+        for (int c = 1; c < 4; ++c)
+            cells << dlg.StringGrid1->item(r, c)->text();
+        return cells;
+    };
+    QCOMPARE(row(0), QStringList({"отправка заказа", ws.file("Ord/00123z001.txt"), "orders"}));
+    QCOMPARE(row(1), QStringList({"получение документов", "d00123/00123*.*", ws.file("Doc") + "/"}));
+    QCOMPARE(dlg.JobAt(2), price);
+    QVERIFY(!dlg.grab().isNull()); // the drawn images
+
+    // A locked job keeps its tick; Start goes with the last ticked row.
+    dlg.StringGrid1Click(1, 0);
+    QVERIFY(docs->Enabled);
+    dlg.StringGrid1Click(0, 1);
+    QVERIFY(order->Enabled);
+    docs->Locked = false;
+    for (int r = 0; r < 3; ++r)
+        dlg.StringGrid1Click(r, 0);
+    QVERIFY(!order->Enabled && !docs->Enabled && !price->Enabled);
+    QVERIFY(!dlg.btnStart->isEnabled());
+    dlg.StringGrid1Click(2, 0);
+    QVERIFY(price->Enabled);
+    QVERIFY(dlg.btnStart->isEnabled());
+    qDeleteAll(jobs);
+}
+
+void TestLinkFtp::emptyJobList()
+{
+    Workspace ws;
+    QList<TLoadFiles*> jobs;
+    TLinkFTP dlg;
+    dlg.FJobs = &jobs;
+    dlg.FormActivate();
+    QVERIFY(!dlg.btnStart->isEnabled());
+    QVERIFY(!dlg.btnCancel->isEnabled());
+    QList<msgbox::Shown> shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QString("Нет файлов для обмена"));
+    QCOMPARE(shown[0].caption, QString("Информация"));
+    QCOMPARE(shown[0].flags, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    dlg.FormActivate();
+    QCOMPARE(msgbox::TakeShown().size(), 0);
+    dlg.reject();
+    QCOMPARE(dlg.ModalResult(), 2);
+}
+
+void TestLinkFtp::remotePath_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("relative root") << "a" << "private" << "/a/private";
+    QTest::newRow("empty root") << "" << "docs" << "/docs";
+    QTest::newRow("root with a slash, no folder") << "/a/" << "" << "/a";
+    QTest::newRow("absolute folder below the root") << "a" << "/x" << "/a/x";
+    QTest::newRow("update below an empty root") << "" << "update" << "/update";
+    QTest::newRow("absolute folder below /") << "/" << "/docs" << "//docs";
+}
+
+void TestLinkFtp::remotePath()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QCOMPARE(TLinkFTP::RemotePath(root, folder), path);
+}
+
+PELMAR_TEST_MAIN(TestLinkFtp)
+#include "tst_linkftp.moc"
