@@ -4,6 +4,7 @@
 #include "docs/formnews.h"
 #include "exchange/letterdlg.h"
 #include "exchange/linkdisk.h"
+#include "exchange/linkftp.h"
 #include "platform/dialogs.h"
 
 int RunDiskDialog(QList<TLoadFiles*>& jobs)
@@ -13,10 +14,10 @@ int RunDiskDialog(QList<TLoadFiles*>& jobs)
     return dialogs::ExecModal(&dialog) == QDialog::Accepted ? mrOk : mrCancel;
 }
 
-FtpDialogResult RunFtpDialog(QList<TLoadFiles*>&, bool)
+FtpDialogResult RunFtpDialog(QList<TLoadFiles*>& jobs, bool useModem)
 {
-    // the FTP dialog's change fills this
-    return {};
+    const LinkFtpResult r = RunLinkFtp(jobs, useModem);
+    return {r.modalResult, r.jobCount, r.lastOk};
 }
 
 int RunHttpDialog(QList<TLoadFiles*>&)

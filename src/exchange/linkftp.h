@@ -166,6 +166,8 @@ private:
     int FModalResult = 0;
     bool FRunning = false;
     bool FInFallback = false;
+    // The last folder change reached the folder or the shared fallback.
+    bool FDirOk = true;
     int FRunRow = 0; // the grid row of the transfer under way
 
     // run state

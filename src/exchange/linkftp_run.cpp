@@ -137,6 +137,8 @@ QString TLinkFTP::MakeRemotePath(const QString& folder) const
 
 void TLinkFTP::ChangeRemoteDir(const QString& folder)
 {
+    if (!FInFallback)
+        FDirOk = true;
     const QString path = MakeRemotePath(folder);
     if (!FUseWinInet) {
         NMFTP1->ChangeDir(path);
@@ -210,6 +212,11 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
     ChangeRemoteDir(job->RemoteDir);
     if (!self || cancelled())
         return;
+    if (!FDirOk) {
+        bool handled = false;
+        NMFTP1Failure(handled, FtpClient::cmdUpload);
+        return;
+    }
     if (FUseWinInet) {
         if (FMyFTP->PutFile(NativePath(local), name)) {
             NMFTP1Success(FtpClient::cmdUpload);
@@ -245,6 +252,11 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     if (!self || cancelled())
         return;
     ListBox1->clear();
+    if (!FDirOk) {
+        bool handled = false;
+        NMFTP1Failure(handled, FtpClient::cmdDownload);
+        return;
+    }
 
     const bool masked = isMaskedJob(job);
     if (masked) {
@@ -450,14 +462,17 @@ void TLinkFTP::NMFTP1Failure(bool& Handled, int command)
         }
         Handled = true;
     } else if (command == FtpClient::cmdChangeDir) {
-        // One try of the shared folder; when that fails too the row goes on
-        // in the folder that is current.
+        // One try of the shared folder. When that fails too the row fails:
+        // a file sent into whatever folder is current would be lost to the
+        // supplier, and one fetched from there would be the wrong one.
         if (!FInFallback && !cancelled()) {
             FInFallback = true;
             QPointer<TLinkFTP> self(this);
             ChangeRemoteDir(FFallbackDir);
             if (self)
                 FInFallback = false;
+        } else {
+            FDirOk = false;
         }
         Handled = true;
     }

@@ -101,9 +101,16 @@ void TestScrambler::layout()
             if (!carries)
                 QVERIFY2(block[pos] >= 32 && block[pos] <= 254, qPrintable(stored));
         }
-        QList<int> changed = block;
-        changed[7] = (changed[7] + 1) % 256;
-        QVERIFY(UnscramblePassword(storedOf(changed)) != value);
+        // The length byte carries the value too. (One changed length can read
+        // back the same text when its extra character decodes to a NUL, which
+        // ends the text; not every other length can.)
+        bool lengthCarries = false;
+        for (int delta = 1; delta < 20 && !lengthCarries; ++delta) {
+            QList<int> changed = block;
+            changed[7] = (changed[7] + delta) % 256;
+            lengthCarries = UnscramblePassword(storedOf(changed)) != value;
+        }
+        QVERIFY(lengthCarries);
     }
     // The walk takes the characters in order.
     if (length >= 2) {

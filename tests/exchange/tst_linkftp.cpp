@@ -259,6 +259,11 @@ void TestLinkFtp::exchange_data()
             << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1} << QStringList{sent(1)}
             << "" << QStringList{"ftp/s0000/00123z001.txt", "OrdArc/00123z001.txt"}
             << QStringList{"ftp/orders/00123z001.txt", "Ord/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "neither the order folder nor the shared one: the order stays"))
+            << road + QStringList{"text:Ord/00123z001.txt=o1"} << "locked=orders"
+            << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{2} << QStringList{kEnded}
+            << "" << QStringList{"Ord/00123z001.txt"}
+            << QStringList{"OrdArc/00123z001.txt", "ftp/00123z001.txt", "ftp/orders/00123z001.txt"};
         QTest::newRow(qPrintable(tag + "wrong password: nothing runs, the order stays"))
             << road + QStringList{"text:Ord/00123z001.txt=o1", "ini:FTPInet/Password=guess"} << ""
             << QStringList{"1:Ord/00123z001.txt"} << "" << 2 << true << QList<int>{0} << QStringList()
