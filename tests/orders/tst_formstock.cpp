@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +28,15 @@ namespace {
 QString ini(const QString& section, const QString& key)
 {
     return TIniFile(IniPath).ReadString(section, key, QStringLiteral("<none>"));
+}
+
+// Codes (column 0) of the rows shown.
+QStringList shownCodes(TFormStock& f)
+{
+    QStringList out;
+    for (int r = 2; r < f.StringGrid1->RowCount(); ++r)
+        out << f.StringGrid1->Cells(0, r);
+    return out;
 }
 
 QStringList headerRow1(TFormStock& f)
@@ -55,6 +66,19 @@ private slots:
     void columnsAndHeaders();
     void deferralControls();
     void mainMenuItems();
+
+    // display, filters and searches
+    void expiry_data();
+    void expiry();
+    void filters_data();
+    void filters();
+    void orderedOnlyAfterNameFilter();
+    void filterRowHidden();
+    void findDialog();
+    void prefixSearch_data();
+    void prefixSearch();
+    void letterButtonsWrap();
+    void wareInfo();
 };
 
 void TestFormStock::consignees_data()
@@ -239,6 +263,259 @@ void TestFormStock::mainMenuItems()
     for (QAction* a : items)
         QVERIFY(a->isEnabled());
     f.reset();
+}
+
+void TestFormStock::expiry_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<bool>("expiring");
+    QTest::newRow("Before 0: the supplier's mark") << 0 << "01.2000" << "1" << true;
+    QTest::newRow("Before 0: no mark") << 0 << "01.2000" << "0" << false;
+    QTest::newRow("February 2008 is within twelve months of March 2007") << 1 << "02.2008" << "0" << true;
+    QTest::newRow("March 2008 is not") << 1 << "03.2008" << "1" << false;
+    QTest::newRow("day 15 month 6 year 6 is 2006, past") << 1 << "15.06.06" << "" << true;
+    QTest::newRow("a 13th month is no date") << 1 << "01.13.2007" << "" << false;
+    QTest::newRow("no real day") << 1 << "30.02.2007" << "" << false;
+    QTest::newRow("not beginning with a digit") << 1 << " 01.2007" << "" << false;
+    QTest::newRow("empty") << 1 << "" << "1" << false;
+    QTest::newRow("one number only") << 1 << "2007" << "" << false;
+}
+
+void TestFormStock::expiry()
+{
+    QFETCH(int, before);
+    QFETCH(QString, date);
+    QFETCH(QString, flag);
+    QFETCH(bool, expiring);
+    QCOMPARE(IsExpiring(pelmartest::toCp1251(date), pelmartest::toCp1251(flag), before, QDate(2007, 3, 20)),
+             expiring);
+}
+
+void TestFormStock::filters_data()
+{
+    // Wares: 1001 group 002 Биохим vital; 1002 group 7 Медфарм new, marked
+    // expiring; 1003 group 007 Биохим; 1004 group 004 Медфарм; 1005 group 004
+    // no maker, vital and new. Groups: 1 Антибиотики 002, 2 Перевязка 007,
+    // 3 Витамины 4. Makers sorted: 1 Биохим, 2 Медфарм.
+    QTest::addColumn<int>("joint"); // 0 или, 1 и
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("maker");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("buttons"); // G vital, N new, B expiring
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("или, group only: 007 and 7 are one group")
+        << 0 << 2 << 0 << "" << "" << QStringList({"1002", "1003"});
+    QTest::newRow("или, group and maker: either")
+        << 0 << 2 << 2 << "" << "" << QStringList({"1002", "1003", "1004"});
+    QTest::newRow("или, neither: all") << 0 << 0 << 0 << "" << "" << QStringList({"1001", "1002", "1003", "1004", "1005"});
+    QTest::newRow("и, group and maker: both") << 1 << 3 << 2 << "" << "" << QStringList({"1004"});
+    QTest::newRow("и, maker only") << 1 << 0 << 1 << "" << "" << QStringList({"1001", "1003"});
+    QTest::newRow("name in lower case finds upper case anywhere")
+        << 1 << 0 << 0 << "ам" << "" << QStringList({"1001", "1004"});
+    QTest::newRow("vital") << 1 << 0 << 0 << "" << "G" << QStringList({"1001", "1005"});
+    QTest::newRow("new and vital") << 1 << 0 << 0 << "" << "GN" << QStringList({"1005"});
+    QTest::newRow("expiring by the mark (Before 0)") << 1 << 0 << 0 << "" << "B" << QStringList({"1002"});
+    QTest::newRow("name and group") << 1 << 3 << 0 << "а" << "" << QStringList({"1004", "1005"});
+}
+
+void TestFormStock::filters()
+{
+    QFETCH(int, joint);
+    QFETCH(int, group);
+    QFETCH(int, maker);
+    QFETCH(QString, name);
+    QFETCH(QString, buttons);
+    QFETCH(QStringList, codes);
+    Workspace ws;
+    ws.writeIni(Ini());
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    QCOMPARE(f->comboMaker->itemText(1), QStringLiteral("Биохим"));
+    f->comboOrAnd->setCurrentIndex(joint);
+    f->comboGroup->setCurrentIndex(group);
+    f->comboMaker->setCurrentIndex(maker);
+    Type(f->editFilter, name);
+    if (buttons.contains('G'))
+        f->btnShowGN->click();
+    if (buttons.contains('N'))
+        f->btnShowNew->click();
+    if (buttons.contains('B'))
+        f->btnShowBefore->click();
+    QCOMPARE(shownCodes(*f), codes);
+    QCOMPARE(f->labelCount->text(), QString::number(codes.size()));
+    // "Весь список" shows everything again with the filter row reset
+    f->btnAllList->click();
+    QCOMPARE(shownCodes(*f).size(), 5);
+    QCOMPARE(f->comboGroup->currentIndex(), 0);
+    QCOMPARE(f->comboMaker->currentIndex(), 0);
+    QVERIFY(f->editFilter->text().isEmpty());
+    QVERIFY(!f->btnShowGN->isChecked());
+    QCOMPARE(f->comboOrAnd->currentIndex(), joint);
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::orderedOnlyAfterNameFilter()
+{
+    Workspace ws;
+    ws.writeIni(Ini());
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    f->Wares().Ware(1).Qnt[0] = "2";
+    f->Wares().Ware(3).Qnt[0] = "3";
+    f->Wares().Ware(3).Qnt[1] = "-3"; // adds up to 0: not ordered
+    f->Wares().Ware(4).Qnt[0] = "0.5";
+    f->Wares().Ware(0).Qnt[2] = "0,5"; // reads as 0
+    Type(f->editFilter, "бинт");
+    QCOMPARE(shownCodes(*f), QStringList({"1003"}));
+    f->btnOnlyCustom->click();
+    QCOMPARE(shownCodes(*f), QStringList({"1002", "1005"}));
+    QVERIFY(f->editFilter->text().isEmpty());
+    QCOMPARE(f->StringGrid1->Cells(5, 3), QStringLiteral("0.5"));
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::filterRowHidden()
+{
+    Workspace ws;
+    ws.writeIni(Ini());
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    f->comboMaker->setCurrentIndex(1);
+    QCOMPARE(shownCodes(*f).size(), 2);
+    f->btnShowFilter->click();
+    QCOMPARE(f->Panel1->height(), 70);
+    QCOMPARE(f->btnShowFilter->toolTip(), QStringLiteral("Показать панель фильтров"));
+    QCOMPARE(shownCodes(*f).size(), 5);
+    QCOMPARE(f->comboMaker->currentIndex(), 0);
+    f->btnShowFilter->click();
+    QCOMPARE(f->Panel1->height(), 103);
+    QCOMPARE(f->btnShowFilter->toolTip(), QStringLiteral("Скрыть панель фильтров"));
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::findDialog()
+{
+    Workspace ws;
+    ws.writeIni(Ini());
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    f->BitBtnSearch->click();
+    auto* dialog = f->findChild<QDialog*>("FindDialog1");
+    QVERIFY(dialog && dialog->isVisible());
+    dialog->findChild<QLineEdit*>()->setText("ин");
+    QList<int> rows;
+    for (int i = 0; i < 4; ++i) {
+        f->FindDialog1Find();
+        rows << f->StringGrid1->Row();
+    }
+    QCOMPARE(rows, QList<int>({2, 3, 4, 6}));
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    f->FindDialog1Find();
+    const auto shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Не удается найти 'ин'"));
+    QCOMPARE(f->StringGrid1->Row(), 6);
+    f->FindDialog1Find(); // from the top again
+    QCOMPARE(f->StringGrid1->Row(), 2);
+    QCOMPARE(f->StringGrid1->Col(), 1);
+    dialog->reject();
+    QCOMPARE(f->SearchRow(), 2);
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::prefixSearch_data()
+{
+    QTest::addColumn<QString>("keys");     // typed in the grid; "<" is Backspace, "~" Esc
+    QTest::addColumn<QString>("editFind");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("beeps");       // characters refused
+    QTest::newRow("two letters select the first name with both") << "АМ" << "АМ" << 2 << 0;
+    QTest::newRow("letter case ignored, the search goes on from the hit") << "амб" << "амб" << 5 << 0;
+    QTest::newRow("a third letter no name continues keeps two") << "амх" << "ам" << 2 << 1;
+    QTest::newRow("Backspace in an empty box") << "<" << "" << 2 << 1;
+    QTest::newRow("Backspace starts again from the top") << "амб<" << "ам" << 2 << 0;
+    QTest::newRow("Esc empties the box") << "Би~" << "" << 4 << 0;
+}
+
+void TestFormStock::prefixSearch()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, editFind);
+    QFETCH(int, row);
+    QFETCH(int, beeps);
+    Workspace ws;
+    ws.writeIni(Ini());
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    int refused = 0;
+    for (QChar ch : keys) {
+        const QString before = f->editFind->text();
+        if (ch == '<')
+            QTest::keyClick(f->StringGrid1, Qt::Key_Backspace);
+        else if (ch == '~')
+            QTest::keyClick(f->StringGrid1, Qt::Key_Escape);
+        else
+            Type(f->StringGrid1, QString(ch));
+        if (ch != '<' && ch != '~' && f->editFind->text() == before)
+            ++refused;
+        if (ch == '<' && before.isEmpty())
+            ++refused;
+    }
+    QCOMPARE(f->editFind->text(), editFind);
+    QCOMPARE(f->StringGrid1->Row(), row);
+    QCOMPARE(refused, beeps);
+    // typing into the box itself searches as well, from the row after a hit
+    f->SelectRow(2);
+    f->editFind->clear();
+    Type(f->editFind, "Бинт с");
+    QCOMPARE(f->StringGrid1->Row(), 4);
+    Type(f->editFind, "ю");
+    QCOMPARE(f->editFind->text(), QStringLiteral("Бинт с"));
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::letterButtonsWrap()
+{
+    Workspace ws;
+    ws.writeIni(Ini());
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    QToolButton* a = f->findChild<QToolButton*>("btnA");
+    QCOMPARE(a->text(), QStringLiteral("А"));
+    QCOMPARE(a->toolTip(), QStringLiteral("Поиск товара по первому символу"));
+    QCOMPARE(f->LetterButtons.size(), 28);
+    QList<int> rows;
+    for (int i = 0; i < 5; ++i) {
+        a->click();
+        rows << f->StringGrid1->Row();
+    }
+    QCOMPARE(rows, QList<int>({2, 3, 5, 6, 2}));
+    f->findChild<QToolButton*>("btnYa")->click(); // no name with Я: nothing moves
+    QCOMPARE(f->StringGrid1->Row(), 2);
+    f->findChild<QToolButton*>("btnB")->click();
+    QCOMPARE(f->StringGrid1->Row(), 4);
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::wareInfo()
+{
+    Workspace ws;
+    ws.writeIni(Ini({"[Setting]", "ChangeOtsr=1", "KB2=10", "[PriceList]", "Before=1"}));
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    QCOMPARE(f->Memo1->toPlainText(), QStringLiteral("Амоксициллин капс."));
+    QCOMPARE(f->Memo3->toPlainText(), QStringLiteral("Рецепт"));
+    QCOMPARE(f->Edit3->text(), QStringLiteral("15.06.06"));
+    QCOMPARE(f->Edit3->palette().color(QPalette::Text), QColor(Qt::red)); // 2006 is past
+    QCOMPARE(f->Edit8->text(), QStringLiteral("105.00 р."));
+    f->SelectRow(5);
+    QCOMPARE(f->Memo1->toPlainText(), QStringLiteral("амброксол сироп"));
+    QCOMPARE(f->Edit8->text(), QStringLiteral("2.2296 $"));
+    QVERIFY(f->Edit3->palette().color(QPalette::Text) != QColor(Qt::red));
+    QCOMPARE(f->SearchRow(), 6);
+    CloseWithoutSaving(f);
 }
 
 PELMAR_TEST_MAIN(TestFormStock)
