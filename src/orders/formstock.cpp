@@ -227,8 +227,8 @@ void TFormStock::connectHandlers()
     });
     connect(StringGrid1, &TWareGrid::editTextChanged, this,
             [this](int col, int row, const QString& text) { RunCommand([&] { StringGrid1SetEditText(col, row, text); }); });
-    connect(StringGrid1, &TWareGrid::keyChar, this, [this](QChar* ch, bool* consumed) {
-        RunCommand([&] { *consumed = StringGrid1KeyPress(*ch); });
+    connect(StringGrid1, &TWareGrid::keyChar, this, [this](QChar* ch, bool inEditor, bool* consumed) {
+        RunCommand([&] { *consumed = StringGrid1KeyPress(*ch, inEditor); });
     });
     connect(StringGrid1, &TWareGrid::keyReleased, this, [this](int key) { RunCommand([&] { StringGrid1KeyUp(key); }); });
     connect(StringGrid1, &TWareGrid::entered, this, [this] { StringGrid1Enter(); });
@@ -713,12 +713,10 @@ int TFormStock::searchPrefix()
     return row;
 }
 
-bool TFormStock::StringGrid1KeyPress(QChar& key)
+bool TFormStock::StringGrid1KeyPress(QChar& key, bool inEditor)
 {
     const int col = StringGrid1->Col();
     const int row = StringGrid1->Row();
-    QLineEdit* editor = StringGrid1->Editor();
-    const bool inEditor = editor && editor->hasFocus();
     if (isDigit(key) || key == QLatin1Char(',') || key == QLatin1Char('.')) {
         if (key == QLatin1Char(','))
             key = QLatin1Char('.');

@@ -141,8 +141,9 @@ public:
     void BitBtnSearchClick();
     void FindDialog1Find();
     void FindDialog1Close();
-    // A character typed in the grid (a "," may become "."); true when used up.
-    bool StringGrid1KeyPress(QChar& key);
+    // A character typed in the grid, or in its cell editor (a "," may become
+    // "."); true when used up.
+    bool StringGrid1KeyPress(QChar& key, bool inEditor = false);
     void StringGrid1KeyUp(int key);
     void StringGrid1Enter();
     void editFindChange();

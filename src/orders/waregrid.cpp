@@ -287,7 +287,7 @@ bool TWareGrid::typeChar(QKeyEvent* event, QWidget* target)
         return false;
     QChar ch = typed;
     bool consumed = false;
-    emit keyChar(&ch, &consumed);
+    emit keyChar(&ch, target != nullptr, &consumed);
     if (consumed)
         return true;
     if (target && ch != typed) {

@@ -83,9 +83,9 @@ public:
 signals:
     // The current cell changed (grid coordinates).
     void cellSelected(int col, int row);
-    // A character was typed in the grid or its editor; the receiver may
+    // A character was typed in the grid or in its editor; the receiver may
     // change it (the editor then gets the changed one) or consume it.
-    void keyChar(QChar* ch, bool* consumed);
+    void keyChar(QChar* ch, bool inEditor, bool* consumed);
     // A key was released in the grid or its editor.
     void keyReleased(int key);
     // The editor of a cell opened.

@@ -79,6 +79,18 @@ private slots:
     void prefixSearch();
     void letterButtonsWrap();
     void wareInfo();
+
+    // quantities, totals and repricing
+    void stockCheck_data();
+    void stockCheck();
+    void stockQuestionOncePerVisit();
+    void quantityTexts_data();
+    void quantityTexts();
+    void keysInTheGrid();
+    void totals_data();
+    void totals();
+    void repricing();
+    void markupChange();
 };
 
 void TestFormStock::consignees_data()
@@ -515,6 +527,232 @@ void TestFormStock::wareInfo()
     QCOMPARE(f->Edit8->text(), QStringLiteral("2.2296 $"));
     QVERIFY(f->Edit3->palette().color(QPalette::Text) != QColor(Qt::red));
     QCOMPARE(f->SearchRow(), 6);
+    CloseWithoutSaving(f);
+}
+
+namespace {
+
+// Selects a quantity cell and types into its editor.
+void typeInCell(TFormStock& f, int col, int row, const QString& text)
+{
+    f.StringGrid1->SetCurrentCell(col, row);
+    QLineEdit* editor = f.StringGrid1->Editor();
+    QVERIFY(editor);
+    Type(editor, text);
+}
+
+} // namespace
+
+void TestFormStock::stockCheck_data()
+{
+    QTest::addColumn<int>("checkQnt");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("flags");
+    QTest::newRow("0: refused with a warning")
+        << 0 << QList<int>() << ""
+        << "Заказываемое количество : 12 превышает остаток на складе : 5" << (msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    QTest::newRow("1: asked, OK keeps it")
+        << 1 << QList<int>({msgbox::IDOK}) << "12"
+        << "Вы заказали количество : 12,\r\nпревышающее остаток на складе : 5\r\nОставить ?"
+        << (msgbox::MB_OKCANCEL | msgbox::MB_ICONWARNING);
+    QTest::newRow("1: Cancel empties it")
+        << 1 << QList<int>({msgbox::IDCANCEL}) << ""
+        << "Вы заказали количество : 12,\r\nпревышающее остаток на складе : 5\r\nОставить ?"
+        << (msgbox::MB_OKCANCEL | msgbox::MB_ICONWARNING);
+    QTest::newRow("2: no check") << 2 << QList<int>() << "12" << "" << 0;
+}
+
+void TestFormStock::stockCheck()
+{
+    QFETCH(int, checkQnt);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    QFETCH(int, flags);
+    Workspace ws;
+    ws.writeIni(Ini({"[Order]", QStringLiteral("CheckQnt=%1").arg(checkQnt)}));
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    msgbox::QueueAnswers(answers);
+    typeInCell(*f, 5, 2, "1");
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("1"));
+    Type(f->StringGrid1->Editor(), "2");
+    const auto shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QCOMPARE(shown[0].text, message);
+        QCOMPARE(shown[0].caption, QStringLiteral("Предупреждение"));
+        QCOMPARE(shown[0].flags, flags);
+    }
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], stored);
+    QCOMPARE(f->StringGrid1->Cells(5, 2), stored);
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::stockQuestionOncePerVisit()
+{
+    Workspace ws;
+    ws.writeIni(Ini({"[Order]", "CheckQnt=1", "[SelClient]", "P1=11", "P2=22"}));
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    msgbox::QueueAnswers({msgbox::IDOK, msgbox::IDOK});
+    typeInCell(*f, 5, 2, "123");
+    QCOMPARE(msgbox::TakeShown().size(), 1);
+    f->StringGrid1->SetCurrentCell(1, 2);
+    f->StringGrid1->SetCurrentCell(5, 2); // the same quantity cell again: not armed
+    Type(f->StringGrid1->Editor(), "9");
+    QCOMPARE(msgbox::TakeShown().size(), 0);
+    typeInCell(*f, 6, 2, "6");            // another cell asks again
+    QCOMPARE(msgbox::TakeShown().size(), 1);
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("9"));
+    QCOMPARE(f->Wares().Ware(0).Qnt[1], QStringLiteral("6"));
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::quantityTexts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("sum");
+    QTest::newRow("0 stores nothing") << "0" << "0" << "" << "0.00 р.";
+    QTest::newRow(".5 counts a half") << ".5" << ".5" << ".5" << "52.50 р.";
+    QTest::newRow("a comma is typed as a point") << "2,5" << "2.5" << "2.5" << "262.50 р.";
+    QTest::newRow("erasing what was typed") << "1\b" << "" << "" << "0.00 р.";
+    QTest::newRow("digits then letters are kept as typed") << "3шт" << "3шт" << "3шт" << "315.00 р.";
+}
+
+void TestFormStock::quantityTexts()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, cell);
+    QFETCH(QString, stored);
+    QFETCH(QString, sum);
+    Workspace ws;
+    ws.writeIni(Ini({"[Order]", "CheckQnt=2"}));
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    f->StringGrid1->SetCurrentCell(5, 2);
+    for (QChar ch : typed) {
+        if (ch == '\b')
+            QTest::keyClick(f->StringGrid1->Editor(), Qt::Key_Backspace);
+        else
+            Type(f->StringGrid1->Editor(), QString(ch));
+    }
+    QCOMPARE(f->StringGrid1->Cells(5, 2), cell);
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], stored);
+    QCOMPARE(f->labelSum->text(), sum);
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::keysInTheGrid()
+{
+    Workspace ws;
+    ws.writeIni(Ini({"[Order]", "CheckQnt=2", "[SelClient]", "P1=11", "P2=22", "[Setting]", "Column=6"}));
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    // a digit in the name column starts entry in the active column
+    f->StringGrid1->SetCurrentCell(1, 3);
+    Type(f->StringGrid1, "7");
+    QCOMPARE(f->StringGrid1->Col(), 6);
+    Type(f->StringGrid1->Editor(), "5");
+    QCOMPARE(f->Wares().Ware(1).Qnt[1], QStringLiteral("75"));
+    // Enter moves down, in the same column
+    Type(f->StringGrid1->Editor(), "\r");
+    QCOMPARE(f->StringGrid1->Row(), 4);
+    QCOMPARE(f->StringGrid1->Col(), 6);
+    // a letter in a quantity cell searches by name; the quantity stays
+    f->StringGrid1->SetCurrentCell(6, 3);
+    Type(f->StringGrid1->Editor(), "Б");
+    QCOMPARE(f->StringGrid1->Col(), 1);
+    QCOMPARE(f->StringGrid1->Row(), 4);
+    QCOMPARE(f->StringGrid1->Cells(6, 3), QStringLiteral("75"));
+    // Delete in the name column empties the active column of that row
+    f->StringGrid1->SetCurrentCell(1, 3);
+    QTest::keyClick(f->StringGrid1, Qt::Key_Delete);
+    QVERIFY(f->Wares().Ware(1).Qnt[1].isEmpty());
+    QVERIFY(f->StringGrid1->Cells(6, 3).isEmpty());
+    QCOMPARE(f->labelSum->text(), QStringLiteral("0.00 р."));
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::totals_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QStringList>("qnt");   // ware 0 slots 1, 2; ware 1 slot 1
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<QString>("retail");
+    const QStringList plain({"[Setting]", "KA=0", "PercRozn=10", "[SelClient]", "P1=11", "P2=22"});
+    QTest::newRow("a dollar ware adds the rate times its price, to kopecks")
+        << plain << QStringList({"2", "", "1"}) << "56.18 р." << "61.80 р.";
+    QTest::newRow("negative quantities count too") << plain << QStringList({"2", "-1", ""}) << "10.50 р." << "11.55 р.";
+    QTest::newRow("dollars shown in roubles: no suffix")
+        << plain + QStringList({"[Setting]", "DollarToRubl=1"}) << QStringList({"2", "", "1"}) << "56.18" << "61.80";
+    QTest::newRow("an unreadable quantity counts nothing") << plain << QStringList({"шт", "", "x"}) << "0.00 р." << "0.00 р.";
+}
+
+void TestFormStock::totals()
+{
+    QFETCH(QStringList, extra);
+    QFETCH(QStringList, qnt);
+    QFETCH(QString, sum);
+    QFETCH(QString, retail);
+    Workspace ws;
+    ws.writeIni(Ini(extra));
+    ws.writeText("WaresCus.txt", PriceListOf({"Рубль;1;;;;;;;;;10.50;;;;;1;0;;", "Доллар;2;;;;;;;;;1.2345;;;;;2;1;;"}));
+    auto f = Open();
+    f->Wares().Ware(0).Qnt[0] = qnt[0];
+    f->Wares().Ware(0).Qnt[1] = qnt[1];
+    f->Wares().Ware(1).Qnt[0] = qnt[2];
+    f->StringGrid1->SetCurrentCell(1, 3); // selecting a cell shows the totals
+    QCOMPARE(f->labelSum->text(), sum);
+    QCOMPARE(f->labelSumRozn->text(), retail);
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::repricing()
+{
+    Workspace ws;
+    ws.writeIni(Ini({"[Setting]", "KA=0", "KB1=0.01", "KB2=30", "ChangeOtsr=1", "[SelClient]", "P1=11"}));
+    ws.writeText("WaresCus.txt", PriceListOf({"Рубль;1;;;Завод;;;;;;10.50;;;;;1;0;;", "Доллар;2;;;;;;;;;1.2345;;;;;2;1;;"}));
+    auto f = Open();
+    QCOMPARE(f->StringGrid1->Cells(3, 2), QStringLiteral("13.65 р."));
+    f->Wares().Ware(0).Qnt[0] = "2";
+    f->comboMaker->setCurrentIndex(1);
+    QCOMPARE(f->StringGrid1->RowCount(), 3);
+    f->spinDaysOtsr->setValue(10);
+    QCOMPARE(f->Days(), 10);
+    QCOMPARE(f->StringGrid1->Cells(3, 2), QStringLiteral("11.55 р."));
+    QCOMPARE(f->StringGrid1->Cells(3, 3), QStringLiteral("1.3580 $"));
+    QCOMPARE(f->StringGrid1->RowCount(), 4); // filters cleared
+    QCOMPARE(f->comboMaker->currentIndex(), 0);
+    QCOMPARE(f->labelSum->text(), QStringLiteral("23.10 р."));
+    f->spinDaysOtsr->setValue(40); // above KB2
+    QCOMPARE(f->spinDaysOtsr->value(), 30);
+    QCOMPARE(f->StringGrid1->Cells(3, 2), QStringLiteral("13.65 р."));
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::markupChange()
+{
+    Workspace ws;
+    ws.writeIni(Ini({"[Setting]", "KA=0", "PercRozn=10", "[SelClient]", "P1=11"}));
+    ws.writeText("WaresCus.txt", PriceListOf({"Рубль;1;;;;;;;;;10.50;;;;;1;0;;", "Доллар;2;;;;;;;;;1.2345;;;;;2;1;;"}));
+    auto f = Open();
+    QCOMPARE(f->spinPercRozn->value(), 10);
+    QCOMPARE(f->StringGrid1->Cells(11, 2), QStringLiteral("11.55 р."));
+    QCOMPARE(f->StringGrid1->Cells(11, 3), QStringLiteral("1.3579 $"));
+    f->Wares().Ware(0).Qnt[0] = "2";
+    f->spinPercRozn->setValue(20);
+    // the retail column: order price text times 1.2, two places, the row's suffix
+    QCOMPARE(f->StringGrid1->Cells(11, 2), QStringLiteral("12.60 р."));
+    QCOMPARE(f->StringGrid1->Cells(11, 3), QStringLiteral("1.48 $"));
+    QCOMPARE(f->labelSumRozn->text(), QStringLiteral("25.20 р."));
+    // the wares' own retail prices change only at the next repricing
+    QCOMPARE(f->Wares().Ware(0).PrcRozn(), QStringLiteral("11.55 р."));
     CloseWithoutSaving(f);
 }
 
