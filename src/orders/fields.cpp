@@ -112,6 +112,19 @@ bool scanInt(const Ch* s, qsizetype n, int& value)
 
 double RoundToPower(int d, double x)
 {
+    if (d <= 0 && -d < kTable) {
+        // Away from a whole number the quotient formed in doubles floors to
+        // the same number as the extended one: their difference is a few
+        // units in the 16th digit, far inside this margin. Near one (a tie
+        // such as 2.675) the extended procedure decides.
+        const double scale = kPow10[-d];
+        const double q = x * scale + 0.5;
+        const double whole = std::floor(q);
+        const double frac = q - whole;
+        const double margin = 1e-9 * (std::fabs(q) + 1.0);
+        if (std::isfinite(q) && frac > margin && frac < 1.0 - margin)
+            return whole / scale;
+    }
     long double p;
     if (d <= 0 && -d < kTable)
         p = kNegPow10[-d];

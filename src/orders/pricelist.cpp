@@ -2,96 +2,196 @@
 
 #include "orders/fields.h"
 #include "platform/cp1251.h"
+#include "platform/hugepages.h"
 #include "platform/paths.h"
 
 #include <QFile>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentMap>
 #include <cstring>
 
-void TPriceList::ForEachLine(const QByteArray& bytes, int room,
+namespace {
+
+// The next piece of text-mode line reading into a buffer of room + 1 from
+// pos: CR LF counts as one line feed, a line is at most room characters with
+// its line feed, a longer one comes in pieces (so a line of exactly room
+// characters is followed by an empty one). Gives the piece without its line
+// end and returns where the next one starts.
+inline qsizetype nextPiece(const char* d, qsizetype n, qsizetype pos, int room, qsizetype& len)
+{
+    const void* lf = std::memchr(d + pos, '\n', size_t(n - pos));
+    const qsizetype lineEnd = lf ? static_cast<const char*>(lf) - d : n;
+    qsizetype contentEnd = lineEnd;
+    if (lf && contentEnd > pos && d[contentEnd - 1] == '\r')
+        --contentEnd;
+    const qsizetype contentLen = contentEnd - pos;
+    if (contentLen + (lf ? 1 : 0) <= room) {
+        len = contentLen;
+        return lf ? lineEnd + 1 : n;
+    }
+    len = room;
+    return pos + room;
+}
+
+} // namespace
+
+void TPriceList::ForEachLine(const char* d, qsizetype n, int room,
                              const std::function<void(const char*, qsizetype)>& f)
 {
-    // Text-mode reading into a buffer of room + 1: CR LF counts as one line
-    // feed, a line is at most room characters with its line feed, a longer
-    // one comes in pieces (so a line of exactly room characters is followed
-    // by an empty one).
-    const char* d = bytes.constData();
-    const qsizetype n = bytes.size();
     qsizetype pos = 0;
     while (pos < n) {
-        const void* lf = std::memchr(d + pos, '\n', size_t(n - pos));
-        const qsizetype lineEnd = lf ? static_cast<const char*>(lf) - d : n;
-        qsizetype contentEnd = lineEnd;
-        if (lf && contentEnd > pos && d[contentEnd - 1] == '\r')
-            --contentEnd;
-        const qsizetype contentLen = contentEnd - pos;
-        const qsizetype total = contentLen + (lf ? 1 : 0);
-        if (total <= room) {
-            f(d + pos, contentLen);
-            pos = lf ? lineEnd + 1 : n;
-        } else {
-            f(d + pos, room);
-            pos += room;
-        }
+        qsizetype len = 0;
+        const qsizetype next = nextPiece(d, n, pos, room, len);
+        f(d + pos, len);
+        pos = next;
     }
+}
+
+TPriceList::~TPriceList()
+{
+    freeWares();
 }
 
 bool TPriceList::Load(const QString& fileName, const TPricing& pricing)
 {
     Clear();
     const QString real = FindFileNoCase(fileName);
-    if (real.isEmpty())
+    if (real.isEmpty() || !m_bytes.Open(real))
         return false;
-    QFile file(real);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return false;
-    LoadBytes(bytes, pricing);
+    load(pricing);
     return true;
 }
 
 void TPriceList::LoadBytes(const QByteArray& bytes, const TPricing& pricing)
 {
     Clear();
+    m_bytes.SetBytes(bytes);
+    load(pricing);
+}
+
+void TPriceList::load(const TPricing& pricing)
+{
     m_loaded = true;
-    // about 200 bytes a ware line
-    m_wares.reserve(size_t(bytes.size() / 160 + 16));
-    QHash<QByteArray, int> makers;
-    bool first = true;
-    ForEachLine(bytes, LineRoom, [&](const char* p, qsizetype len) {
-        if (first) {
-            first = false;
-            m_hasHeader = true;
-            QString line = cp1251::decode(p, len);
-            if (line.startsWith(QLatin1Char('!')))
-                line[0] = QLatin1Char(' ');
-            QString rate;
-            NextField(m_listDate, line);
-            NextField(rate, line);
-            double value = 1.0;
-            if (!TryScanDouble(rate, value))
-                value = 1.0;
-            const double product = (1 + pricing.DollarMult) * value;
-            m_dollarRate = RoundToPower(-4, product);
-            return;
+    const char* const data = m_bytes.Data();
+    const qsizetype size = m_bytes.Size();
+    if (size == 0)
+        return;
+
+    // The first line is the header.
+    qsizetype len = 0;
+    const qsizetype body = nextPiece(data, size, 0, LineRoom, len);
+    m_hasHeader = true;
+    {
+        QString line = cp1251::decode(data, len);
+        if (line.startsWith(QLatin1Char('!')))
+            line[0] = QLatin1Char(' ');
+        QString rate;
+        NextField(m_listDate, line);
+        NextField(rate, line);
+        double value = 1.0;
+        if (!TryScanDouble(rate, value))
+            value = 1.0;
+        const double product = (1 + pricing.DollarMult) * value;
+        m_dollarRate = RoundToPower(-4, product);
+    }
+
+    // The rest is cut into ranges that begin at line starts and read in
+    // parallel: first each range counts its wares (and notes its groups),
+    // then, once every range knows where its wares go, builds them in their
+    // places of one block (so that the block's memory is first touched by
+    // several threads). Each range also notes its makers in order of first
+    // appearance; the ranges' lists are then merged in file order.
+    struct Range {
+        qsizetype begin = 0, end = 0;
+        size_t wares = 0;
+        size_t first = 0; // index of the range's first ware
+        QList<QByteArrayView> groups;
+        QList<QByteArrayView> makers;
+    };
+    const qsizetype rest = size - body;
+    const int ranges = rest < (1 << 20) ? 1 : int(qMin<qsizetype>(64, rest / (256 << 10)));
+    std::vector<Range> parts{size_t(ranges)};
+    qsizetype at = body;
+    for (int r = 0; r < ranges; ++r) {
+        parts[size_t(r)].begin = at;
+        qsizetype end = r == ranges - 1 ? size : qMax(at, body + rest * (r + 1) / ranges);
+        if (end < size) {
+            const void* lf = std::memchr(data + end, '\n', size_t(size - end));
+            end = lf ? static_cast<const char*>(lf) - data + 1 : size;
         }
-        if (len > 0 && p[0] == '.') {
-            m_groups.append(TWarGroup(cp1251::decode(p + 1, len - 1)));
-            return;
+        parts[size_t(r)].end = end;
+        at = end;
+    }
+    auto count = [&](Range& part) {
+        qsizetype pos = part.begin;
+        while (pos < part.end) {
+            qsizetype n = 0;
+            const qsizetype next = nextPiece(data, part.end, pos, LineRoom, n);
+            if (n > 0 && data[pos] == '.')
+                part.groups.append(QByteArrayView(data + pos + 1, n - 1));
+            else
+                ++part.wares;
+            pos = next;
         }
-        m_wares.emplace_back(QByteArrayView(p, len), pricing.MaxDays, pricing.KA, pricing.KB1, pricing.Days,
-                             pricing.KC, pricing.Fin, pricing.PercRozn, m_dollarRate, pricing.DollarToRubl);
-        const QByteArrayView maker = m_wares.back().Raw(TWare::fMaker);
-        if (!maker.isEmpty()) {
-            const QByteArray key = QByteArray::fromRawData(maker.data(), maker.size());
-            if (!makers.contains(key)) {
-                makers.insert(QByteArray(maker.data(), maker.size()), int(m_makers.size()));
+    };
+    if (ranges > 1)
+        QtConcurrent::blockingMap(parts, count);
+    else
+        count(parts[0]);
+
+    size_t total = 0;
+    for (Range& part : parts) {
+        part.first = total;
+        total += part.wares;
+        for (const QByteArrayView& g : part.groups)
+            m_groups.append(TWarGroup(cp1251::decode(g.data(), g.size())));
+    }
+    m_wares = std::allocator<TWare>().allocate(total ? total : 1);
+    AdviseHugePages(m_wares, qsizetype(total * sizeof(TWare)));
+    const double rate = m_dollarRate;
+    auto build = [&](Range& part) {
+        QSet<QByteArrayView> seen;
+        TWare* w = m_wares + part.first;
+        qsizetype pos = part.begin;
+        while (pos < part.end) {
+            qsizetype n = 0;
+            const qsizetype next = nextPiece(data, part.end, pos, LineRoom, n);
+            if (!(n > 0 && data[pos] == '.')) {
+                new (w) TWare(TWare::InList(data + pos, n, pricing.MaxDays, pricing.KA, pricing.KB1, pricing.Days,
+                                            pricing.KC, pricing.Fin, pricing.PercRozn, rate, pricing.DollarToRubl));
+                const QByteArrayView maker = w->Raw(TWare::fMaker);
+                if (!maker.isEmpty() && !seen.contains(maker)) {
+                    seen.insert(maker);
+                    part.makers.append(maker);
+                }
+                ++w;
+            }
+            pos = next;
+        }
+    };
+    if (ranges > 1)
+        QtConcurrent::blockingMap(parts, build);
+    else
+        build(parts[0]);
+    m_count = int(total);
+
+    QSet<QByteArrayView> makers;
+    for (const Range& part : parts)
+        for (const QByteArrayView& maker : part.makers)
+            if (!makers.contains(maker)) {
+                makers.insert(maker);
                 m_makers.append(TMaker(cp1251::decode(maker.data(), maker.size())));
             }
-        }
-    });
-    m_wares.shrink_to_fit();
+}
+
+void TPriceList::freeWares()
+{
+    if (!m_wares)
+        return;
+    std::destroy_n(m_wares, m_count);
+    std::allocator<TWare>().deallocate(m_wares, size_t(qMax(m_count, 1)));
+    m_wares = nullptr;
+    m_count = 0;
 }
 
 void TPriceList::Clear()
@@ -100,7 +200,8 @@ void TPriceList::Clear()
     m_hasHeader = false;
     m_listDate.clear();
     m_dollarRate = 1.0;
-    m_wares.clear();
+    freeWares();
+    m_bytes.Close();
     m_groups.clear();
     m_makers.clear();
     m_firstOfKey.clear();
@@ -109,19 +210,19 @@ void TPriceList::Clear()
 
 void TPriceList::Reprice(const TPricing& p)
 {
-    for (TWare& w : m_wares)
+    for (TWare& w : Wares())
         w.CalcPrices(p.MaxDays, p.Days, p.KA, p.KB1, p.KC, p.Fin, p.PercRozn, p.DollarToRubl);
 }
 
 void TPriceList::buildKeyIndex()
 {
-    m_firstOfKey.resize(m_wares.size());
+    m_firstOfKey.resize(size_t(m_count));
     QHash<QByteArray, int> firstByKey;
     QHash<QByteArray, QList<int>> byCode;
     firstByKey.reserve(Count());
     QByteArray key;
     for (int i = 0; i < Count(); ++i) {
-        const TWare& w = m_wares[size_t(i)];
+        const TWare& w = m_wares[i];
         const QByteArrayView code = w.Raw(TWare::fWarCod);
         key.clear();
         key.append(w.Raw(TWare::fName)).append('\0').append(code).append('\0').append(w.Raw(TWare::fParty));
@@ -139,14 +240,14 @@ void TPriceList::buildKeyIndex()
 
 int TPriceList::FirstOfKey(int index)
 {
-    if (m_firstOfKey.size() != m_wares.size())
+    if (m_firstOfKey.size() != size_t(m_count))
         buildKeyIndex();
     return m_firstOfKey[size_t(index)];
 }
 
 QList<int> TPriceList::WaresWithCode(const QString& code)
 {
-    if (m_firstOfKey.size() != m_wares.size())
+    if (m_firstOfKey.size() != size_t(m_count))
         buildKeyIndex();
     QByteArray key;
     if (!cp1251::encode(code, key))

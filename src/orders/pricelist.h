@@ -11,12 +11,14 @@
 #include "orders/maker.h"
 #include "orders/ware.h"
 #include "orders/wargroup.h"
+#include "platform/filesnapshot.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <span>
 #include <vector>
 
 // The buyer's pricing settings the wares are priced with.
@@ -36,6 +38,11 @@ class TPriceList {
 public:
     static constexpr int LineRoom = 510;
 
+    TPriceList() = default;
+    ~TPriceList();
+    TPriceList(const TPriceList&) = delete;
+    TPriceList& operator=(const TPriceList&) = delete;
+
     // Reads a price-list file (the name may differ in letter case). False
     // when it cannot be opened: the list then stays unloaded and empty.
     bool Load(const QString& fileName, const TPricing& pricing);
@@ -52,12 +59,13 @@ public:
     // The dollar rate in use: the list's rate times 1 + DollarMult, to 4 places.
     double DollarRate() const { return m_dollarRate; }
 
-    int Count() const { return int(m_wares.size()); }
-    TWare& Ware(int index) { return m_wares[size_t(index)]; }
-    const TWare& Ware(int index) const { return m_wares[size_t(index)]; }
-    std::vector<TWare>& Wares() { return m_wares; }
-    const std::vector<TWare>& Wares() const { return m_wares; }
-    int IndexOf(const TWare* ware) const { return int(ware - m_wares.data()); }
+    int Count() const { return m_count; }
+    TWare& Ware(int index) { return m_wares[index]; }
+    const TWare& Ware(int index) const { return m_wares[index]; }
+    // All wares in file order.
+    std::span<TWare> Wares() { return {m_wares, size_t(m_count)}; }
+    std::span<const TWare> Wares() const { return {m_wares, size_t(m_count)}; }
+    int IndexOf(const TWare* ware) const { return int(ware - m_wares); }
 
     const QList<TWarGroup>& Groups() const { return m_groups; }
     const QList<TMaker>& Makers() const { return m_makers; }
@@ -72,17 +80,21 @@ public:
 
     // Calls f for each line of the bytes as the price list reads them
     // (pieces of at most room characters, line ends removed).
-    static void ForEachLine(const QByteArray& bytes, int room,
+    static void ForEachLine(const char* data, qsizetype size, int room,
                             const std::function<void(const char*, qsizetype)>& f);
 
 private:
+    void load(const TPricing& pricing);
     void buildKeyIndex();
+    void freeWares();
 
     bool m_loaded = false;
     bool m_hasHeader = false;
     QString m_listDate;
     double m_dollarRate = 1.0;
-    std::vector<TWare> m_wares;
+    TFileSnapshot m_bytes;    // the file's bytes, which the wares refer to
+    TWare* m_wares = nullptr; // m_count wares in one block
+    int m_count = 0;
     QList<TWarGroup> m_groups;
     QList<TMaker> m_makers;
     std::vector<int> m_firstOfKey; // built on first use

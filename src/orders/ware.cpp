@@ -8,6 +8,10 @@
 
 namespace {
 
+// Field positions are kept in 16 bits; a ware line is at most 510
+// characters, far less than this.
+constexpr qsizetype kMaxLine = 0xFFFF;
+
 QByteArray toBytes(const QString& text)
 {
     // A character the code page cannot hold cannot come from a price list;
@@ -24,14 +28,37 @@ QByteArray toBytes(const QString& text)
 
 TWare::TWare(QByteArrayView line, int maxDays, double KA, double KB1, int days, double KC, double Fin,
              double percRozn, double dollarRate, bool dollarToRubl)
+    : m_line(line.data(), qMin<qsizetype>(line.size(), kMaxLine))
 {
-    parse(line.data(), line.size());
+    parse();
+    build(maxDays, KA, KB1, days, KC, Fin, percRozn, dollarRate, dollarToRubl);
+}
+
+TWare::TWare(const QString& line, int maxDays, double KA, double KB1, int days, double KC, double Fin,
+             double percRozn, double dollarRate, bool dollarToRubl)
+    : m_line(toBytes(line.left(kMaxLine)))
+{
+    parse();
+    build(maxDays, KA, KB1, days, KC, Fin, percRozn, dollarRate, dollarToRubl);
+}
+
+TWare TWare::InList(const char* line, qsizetype size, int maxDays, double KA, double KB1, int days, double KC,
+                    double Fin, double percRozn, double dollarRate, bool dollarToRubl)
+{
+    TWare w;
+    w.m_line = QByteArray::fromRawData(line, qMin<qsizetype>(size, kMaxLine));
+    w.parse();
+    w.build(maxDays, KA, KB1, days, KC, Fin, percRozn, dollarRate, dollarToRubl);
+    return w;
+}
+
+void TWare::build(int maxDays, double KA, double KB1, int days, double KC, double Fin, double percRozn,
+                  double dollarRate, bool dollarToRubl)
+{
     const QByteArrayView base = Raw(fBasePrc);
     BasePrcVal = ScanDouble(base.data(), base.size());
     const QByteArrayView flag = Raw(fDollarFlag);
     Dollar = ScanInt(flag.data(), flag.size());
-    const QByteArrayView vat = Raw(fNDS);
-    m_vat = ScanDouble(vat.data(), vat.size());
     if (dollarToRubl && Dollar != 0) {
         const double rubles = dollarRate * BasePrcVal;
         BasePrcVal = RoundToPower(-2, rubles);
@@ -39,46 +66,48 @@ TWare::TWare(QByteArrayView line, int maxDays, double KA, double KB1, int days, 
     CalcPrices(maxDays, days, KA, KB1, KC, Fin, percRozn, dollarToRubl);
 }
 
-TWare::TWare(const QString& line, int maxDays, double KA, double KB1, int days, double KC, double Fin,
-             double percRozn, double dollarRate, bool dollarToRubl)
-    : TWare(QByteArrayView(toBytes(line)), maxDays, KA, KB1, days, KC, Fin, percRozn, dollarRate,
-            dollarToRubl)
+void TWare::parse()
 {
-}
-
-void TWare::parse(const char* p, qsizetype n)
-{
-    // NextField on the bytes: a field ended by ";" loses its trailing blanks,
-    // the last one without ";" keeps them; then each is cut to its width.
-    m_text.resize(qMin<qsizetype>(n, 512));
-    char* out = m_text.data();
-    int used = 0;
+    const char* line = m_line.constData();
+    const qsizetype n = m_line.size();
     qsizetype pos = 0;
     for (int f = 0; f < FieldCount; ++f) {
-        qsizetype len = 0;
-        const char* start = p + pos;
+        m_start[f] = quint16(pos);
         if (pos < n) {
-            const void* semi = std::memchr(start, ';', size_t(n - pos));
-            if (semi) {
-                const qsizetype full = static_cast<const char*>(semi) - start;
-                len = qMin<qsizetype>(full, kFieldRoom);
-                while (len > 0 && start[len - 1] == ' ')
-                    --len;
-                pos += full + 1;
-            } else {
-                len = qMin<qsizetype>(n - pos, kFieldRoom);
-                pos = n;
-            }
+            const void* semi = std::memchr(line + pos, ';', size_t(n - pos));
+            pos = semi ? static_cast<const char*>(semi) - line + 1 : n;
         }
-        len = qMin<qsizetype>(len, Width[f]);
-        if (len > 0) {
-            std::memcpy(out + used, start, size_t(len));
-            used += int(len);
-        }
-        m_end[f] = static_cast<unsigned short>(used);
     }
-    m_text.truncate(used);
-    m_text.squeeze();
+    m_start[FieldCount] = quint16(pos);
+}
+
+QByteArrayView TWare::Raw(Field f) const
+{
+    // NextField's rules: a field ended by ";" loses its trailing blanks, the
+    // last one without ";" keeps them; at most kFieldRoom characters are
+    // taken; then the field is cut to its width.
+    const char* line = m_line.constData();
+    const qsizetype n = m_line.size();
+    const qsizetype begin = m_start[f];
+    if (begin >= n)
+        return QByteArrayView();
+    const qsizetype next = m_start[f + 1];
+    const bool ended = next > begin && line[next - 1] == ';';
+    qsizetype len;
+    if (ended) {
+        len = qMin<qsizetype>(next - 1 - begin, kFieldRoom);
+        while (len > 0 && line[begin + len - 1] == ' ')
+            --len;
+    } else {
+        len = qMin<qsizetype>(n - begin, kFieldRoom);
+    }
+    return QByteArrayView(line + begin, qMin<qsizetype>(len, Width[f]));
+}
+
+char TWare::FirstChar(Field f) const
+{
+    const QByteArrayView raw = Raw(f);
+    return raw.isEmpty() ? '\0' : raw.at(0);
 }
 
 QString TWare::Text(Field f) const
@@ -125,15 +154,57 @@ void TWare::CalcPrices(int maxDays, int days, double KA, double KB1, double KC, 
     PrcOrderVal = RoundToPower(d, prod);
 
     PrcRoznVal = (100 + percRozn) * PrcOrderVal * 0.01;
-    PrcNoNDSVal = PrcOrderVal * 100 / (100 + m_vat);
+    const QByteArrayView nds = Raw(fNDS);
+    const double vat = ScanDouble(nds.data(), nds.size());
+    PrcNoNDSVal = PrcOrderVal * 100 / (100 + vat);
 }
 
-bool TWare::HasQnt() const
+TQuantities::TQuantities(const TQuantities& other)
 {
-    for (const QString& q : Qnt)
-        if (!q.isEmpty())
+    *this = other;
+}
+
+TQuantities& TQuantities::operator=(const TQuantities& other)
+{
+    if (this == &other)
+        return *this;
+    if (!other.m_texts) {
+        m_texts.reset();
+        return *this;
+    }
+    if (!m_texts)
+        m_texts = std::make_unique<QString[]>(Count);
+    for (int k = 0; k < Count; ++k)
+        m_texts[k] = other.m_texts[k];
+    return *this;
+}
+
+void TQuantities::Set(int k, const QString& text)
+{
+    if (k < 0 || k >= Count)
+        return;
+    if (!m_texts) {
+        if (text.isEmpty())
+            return;
+        m_texts = std::make_unique<QString[]>(Count);
+    }
+    m_texts[k] = text;
+}
+
+bool TQuantities::Any() const
+{
+    if (!m_texts)
+        return false;
+    for (int k = 0; k < Count; ++k)
+        if (!m_texts[k].isEmpty())
             return true;
     return false;
+}
+
+const QString* TQuantities::empty()
+{
+    static const QString none[Count];
+    return none;
 }
 
 QString TWare::FormatFixed(double value, int decimals)

@@ -116,12 +116,8 @@ void TWareGridModel::StoreRowQuantities(int row)
     const int own = m_rows[r];
     const int target = m_list->FirstOfKey(own);
     TWare& w = m_list->Ware(target);
-    for (int k = 0; k < TWare::QntCount; ++k) {
-        if (ScanDouble(cells[k]) != 0)
-            w.Qnt[k] = cells[k];
-        else
-            w.Qnt[k].clear();
-    }
+    for (int k = 0; k < TWare::QntCount; ++k)
+        w.Qnt.Set(k, ScanDouble(cells[k]) != 0 ? cells[k] : QString());
     // the row keeps showing what was typed
     const TWare& mine = m_list->Ware(own);
     for (int k = 0; k < TWare::QntCount; ++k) {

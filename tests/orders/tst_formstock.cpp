@@ -374,11 +374,11 @@ void TestFormStock::orderedOnlyAfterNameFilter()
     ws.writeIni(Ini());
     ws.writeText("WaresCus.txt", PriceList());
     auto f = Open();
-    f->Wares().Ware(1).Qnt[0] = "2";
-    f->Wares().Ware(3).Qnt[0] = "3";
-    f->Wares().Ware(3).Qnt[1] = "-3"; // adds up to 0: not ordered
-    f->Wares().Ware(4).Qnt[0] = "0.5";
-    f->Wares().Ware(0).Qnt[2] = "0,5"; // reads as 0
+    f->Wares().Ware(1).Qnt.Set(0, "2");
+    f->Wares().Ware(3).Qnt.Set(0, "3");
+    f->Wares().Ware(3).Qnt.Set(1, "-3"); // adds up to 0: not ordered
+    f->Wares().Ware(4).Qnt.Set(0, "0.5");
+    f->Wares().Ware(0).Qnt.Set(2, "0,5"); // reads as 0
     Type(f->editFilter, "бинт");
     QCOMPARE(shownCodes(*f), QStringList({"1003"}));
     f->btnOnlyCustom->click();
@@ -704,9 +704,9 @@ void TestFormStock::totals()
     ws.writeIni(Ini(extra));
     ws.writeText("WaresCus.txt", PriceListOf({"Рубль;1;;;;;;;;;10.50;;;;;1;0;;", "Доллар;2;;;;;;;;;1.2345;;;;;2;1;;"}));
     auto f = Open();
-    f->Wares().Ware(0).Qnt[0] = qnt[0];
-    f->Wares().Ware(0).Qnt[1] = qnt[1];
-    f->Wares().Ware(1).Qnt[0] = qnt[2];
+    f->Wares().Ware(0).Qnt.Set(0, qnt[0]);
+    f->Wares().Ware(0).Qnt.Set(1, qnt[1]);
+    f->Wares().Ware(1).Qnt.Set(0, qnt[2]);
     f->StringGrid1->SetCurrentCell(1, 3); // selecting a cell shows the totals
     QCOMPARE(f->labelSum->text(), sum);
     QCOMPARE(f->labelSumRozn->text(), retail);
@@ -720,7 +720,7 @@ void TestFormStock::repricing()
     ws.writeText("WaresCus.txt", PriceListOf({"Рубль;1;;;Завод;;;;;;10.50;;;;;1;0;;", "Доллар;2;;;;;;;;;1.2345;;;;;2;1;;"}));
     auto f = Open();
     QCOMPARE(f->StringGrid1->Cells(3, 2), QStringLiteral("13.65 р."));
-    f->Wares().Ware(0).Qnt[0] = "2";
+    f->Wares().Ware(0).Qnt.Set(0, "2");
     f->comboMaker->setCurrentIndex(1);
     QCOMPARE(f->StringGrid1->RowCount(), 3);
     f->spinDaysOtsr->setValue(10);
@@ -745,7 +745,7 @@ void TestFormStock::markupChange()
     QCOMPARE(f->spinPercRozn->value(), 10);
     QCOMPARE(f->StringGrid1->Cells(11, 2), QStringLiteral("11.55 р."));
     QCOMPARE(f->StringGrid1->Cells(11, 3), QStringLiteral("1.3579 $"));
-    f->Wares().Ware(0).Qnt[0] = "2";
+    f->Wares().Ware(0).Qnt.Set(0, "2");
     f->spinPercRozn->setValue(20);
     // the retail column: order price text times 1.2, two places, the row's suffix
     QCOMPARE(f->StringGrid1->Cells(11, 2), QStringLiteral("12.60 р."));

@@ -277,7 +277,7 @@ void TestPriceList::linePieces()
     while (reader.ReadLine(line, TPriceList::LineRoom))
         expected << line;
     QStringList got;
-    TPriceList::ForEachLine(bytes, TPriceList::LineRoom,
+    TPriceList::ForEachLine(bytes.constData(), bytes.size(), TPriceList::LineRoom,
                             [&](const char* p, qsizetype n) { got << pelmartest::fromCp1251(QByteArray(p, n)); });
     QCOMPARE(got, expected);
 }
