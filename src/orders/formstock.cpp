@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "orders/client.h"
+#include "orders/custware.h"
 #include "orders/fields.h"
 #include "orders/finddialog.h"
 #include "orders/orderfile.h"
@@ -11,6 +12,9 @@
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/sysutils.h"
+#include "platform/textfile.h"
 #include "platform/tcolor.h"
 #include "ui_formstock.h"
 
@@ -20,6 +24,7 @@
 #include <QCollator>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -1058,17 +1063,97 @@ int TFormStock::NewOrderNumber()
 
 int TFormStock::SaveOrder(bool askComment)
 {
-    Q_UNUSED(askComment);
-    return 0;
+    if (ScanDouble(labelSum->text()) == 0) {
+        msgbox::Application(QStringLiteral("Заказ пустой !\r\nПожалуйста, заполните заказ."),
+                            QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        return 0;
+    }
+    int number;
+    {
+        TIniFile ini(IniPath);
+        number = ini.ReadInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+        if (number == 0)
+            number = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
+    }
+    const QString folder = orderfile::OrderFolder();
+    // A customer code that is not a whole number ends the save here, before
+    // any file is written.
+    const int customer = orderfile::CustomerCode();
+    int written = 0;
+    for (int k = 1; k <= FClientCount; ++k) {
+        const QString name = orderfile::FileName(folder, customer, number);
+        if (!orderfile::CanWrite(name)) {
+            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + name);
+            return 0;
+        }
+        QString alias;
+        QString text = orderfile::HeaderLines(k, number, FDays, &alias);
+        double total = 0.0;
+        text += orderfile::ItemLines(FWares.Wares(), k, FDollarRate, FDollarToRubl, total);
+        if (total == 0) {
+            // no order for this consignee: no file, and the number goes to the next one
+            QFile::remove(NativePath(name));
+            continue;
+        }
+        ++written;
+        text += QLatin1Char('!') + TWare::FormatFixed(total, 2) + QLatin1Char('\n');
+        QString comment;
+        if (askComment) {
+            QString caption = QStringLiteral("Комментарий к заказу");
+            if (!alias.isEmpty())
+                caption += QStringLiteral(" для ") + alias;
+            if (!dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), comment))
+                comment.clear();
+        }
+        FComment = comment;
+        text += QLatin1Char('.') + comment + QLatin1Char('\n');
+        // the new file replaces an older one only once it is complete
+        if (!SafeWriteFile(name, orderfile::FileBytes(text))) {
+            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + name);
+            return 0;
+        }
+        ++number;
+    }
+    return written;
 }
 
-void TFormStock::ClearOrder() {}
+void TFormStock::ClearOrder()
+{
+    for (TWare& w : FWares.Wares())
+        w.Qnt.Clear();
+    StringGrid1->Model()->ClearQntCells();
+    labelSum->setText(QStringLiteral("0.00"));
+    labelSumRozn->setText(QStringLiteral("0.00"));
+    FComment.clear();
+}
 
 void TFormStock::AskSaveOrder()
 {
     if (FAskSaveDone)
         return;
     FAskSaveDone = true;
+    if (ScanDouble(labelSum->text()) != 0
+        && msgbox::Application(QStringLiteral("Сохранить текущий заказ ?"), QString(),
+                               msgbox::MB_YESNO | msgbox::MB_ICONQUESTION)
+               == msgbox::IDYES) {
+        const int written = SaveOrder(true);
+        // When nothing was written the number stays: it must not step back
+        // onto an older order's file.
+        if (written > 0) {
+            TIniFile ini(IniPath);
+            ini.WriteInteger(kSetting, QStringLiteral("Custom"), labelNum->text().toInt() + written - 1);
+        }
+    }
+    TIniFile ini(IniPath);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), 0);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
+    ini.WriteInteger(kSetting, QStringLiteral("Column"), FActiveCol);
+    if (ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0) {
+        for (int c = 0; c < TWareGridModel::ColCount; ++c) {
+            const int width = StringGrid1->ColWidths(isQntCol(c) ? TWareGridModel::FirstQntCol : c);
+            ini.WriteInteger(QStringLiteral("ColWidths"), QString::number(c + 1), width);
+        }
+    }
 }
 
 void TFormStock::btnSaveClick()
@@ -1076,7 +1161,14 @@ void TFormStock::btnSaveClick()
     SaveOrder(true);
 }
 
-void TFormStock::btnNewClick() {}
+void TFormStock::btnNewClick()
+{
+    btnAllListClick();
+    ClearOrder();
+    const int number = NewOrderNumber();
+    TIniFile ini(IniPath);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
+}
 
 void TFormStock::FormDestroy()
 {
@@ -1088,16 +1180,91 @@ void TFormStock::FormDestroy()
 void TFormStock::btnRestoreClick(QObject* sender)
 {
     Q_UNUSED(sender);
+    reopen(false);
 }
 
 void TFormStock::btnDubleClick(QObject* sender)
 {
     Q_UNUSED(sender);
+    reopen(true);
 }
 
 void TFormStock::reopen(bool duplicate)
 {
-    Q_UNUSED(duplicate);
+    {
+        TIniFile ini(IniPath);
+        OpenDialog1.InitialDir =
+            NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\")));
+    }
+    if ((duplicate || !FRestoreFile) && !OpenDialog1.Execute(this))
+        return;
+    TextReader reader;
+    if (!reader.Open(OpenDialog1.FileName)) {
+        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + OpenDialog1.FileName);
+        return;
+    }
+    ClearOrder();
+    if (duplicate) {
+        const int number = NewOrderNumber();
+        TIniFile ini(IniPath);
+        ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
+    } else {
+        const int number = orderfile::NumberOfFile(OpenDialog1.FileName);
+        TIniFile ini(IniPath);
+        ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), number);
+        labelNum->setText(QString::number(number));
+    }
+
+    QString consignee;
+    int headers = 0;
+    QString line;
+    while (reader.ReadLine(line, TPriceList::LineRoom)) {
+        if (line.startsWith(QLatin1Char('!'))) {
+            ++headers;
+            if (headers == 3) {
+                consignee = line.mid(1);
+                StringGrid1->Model()->SetHeaderCell(TWareGridModel::FirstQntCol, 1, TClient(consignee).Alias);
+            } else if (headers == 5) {
+                QString rest = line;
+                QString field;
+                for (int i = 0; i < 4; ++i)
+                    NextField(field, rest);
+                spinDaysOtsr->setValue(StrToIntDef(field, 0));
+            }
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('.'))) {
+            FComment = line.mid(1);
+            continue;
+        }
+        const TCustWare item(line);
+        TWare* found = nullptr;
+        QByteArray name, party, code;
+        if (!item.Name.isEmpty() && upcase::Key(item.Name, name) && cp1251::encode(item.Party, party)
+            && cp1251::encode(item.WarCod, code)) {
+            for (int i : FWares.WaresWithCode(item.WarCod)) {
+                TWare& w = FWares.Ware(i);
+                if (w.Raw(TWare::fParty) == QByteArrayView(party) && upcase::Contains(w.Raw(TWare::fName), name)) {
+                    found = &w;
+                    break;
+                }
+            }
+        }
+        if (found)
+            found->Qnt.Set(0, item.Qnt);
+        else
+            msgbox::Simple(QStringLiteral("Не удается найти '") + line + QLatin1Char('\''));
+    }
+
+    if (!duplicate && FRestoreFile) {
+        TIniFile ini(IniPath);
+        const QString sel = QStringLiteral("SelClient");
+        ini.WriteString(sel, QStringLiteral("P1"), TClient(consignee).Cod);
+        for (int k = 2; k <= 6; ++k)
+            ini.WriteString(sel, QStringLiteral("P%1").arg(k), QString());
+    }
+    FillGrid(fmAll);
+    showTotals();
 }
 
 // ---- printing, sending and export ---------------------------------------------

@@ -1,9 +1,15 @@
 #include "orderfile.h"
 
 #include "app/mainform.h"
+#include "orders/client.h"
+#include "orders/fields.h"
+#include "platform/cp1251.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
+
+#include <QDate>
+#include <QFileInfo>
 
 namespace orderfile {
 
@@ -61,6 +67,88 @@ int NumberOfFile(const QString& path)
     bool ok = false;
     const int n = rest.mid(i, j - i).toInt(&ok);
     return ok ? n : 0;
+}
+
+} // namespace orderfile
+
+namespace orderfile {
+
+bool CanWrite(const QString& path)
+{
+    const QFileInfo file(NativePath(path));
+    const auto writable = [](const QFileInfo& fi) {
+        return bool(fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    };
+    const QFileInfo dir(file.absolutePath());
+    if (!dir.isDir() || !writable(dir))
+        return false;
+    return !file.exists() || (file.isFile() && writable(file));
+}
+
+QString HeaderLines(int slot, int number, int days, QString* alias)
+{
+    TIniFile ini(IniPath);
+    const QString client = QStringLiteral("Client");
+    const QString setting = QStringLiteral("Setting");
+    QString text;
+    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Buyer"), QString()) + QLatin1Char('\n');
+    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Customer"), QString()) + QLatin1Char('\n');
+    TClient consignee;
+    consignee.LoadByCode(ini.ReadString(QStringLiteral("SelClient"), QStringLiteral("P%1").arg(slot), QString()));
+    text += QLatin1Char('!') + consignee.IniLine + QLatin1Char('\n');
+    if (alias)
+        *alias = TClient(consignee.IniLine).Alias;
+    TClient second;
+    second.LoadByCode(ini.ReadString(QStringLiteral("SelClient"), QStringLiteral("E%1").arg(slot), QString()));
+    text += QLatin1Char('!') + second.IniLine + QLatin1Char('\n');
+    const auto key = [&](const char* name) { return ini.ReadString(setting, QString::fromLatin1(name), QString()); };
+    text += QLatin1Char('!') + key("KA") + QLatin1Char(';') + key("KB1") + QLatin1Char(';') + key("KB2") + QLatin1Char(';')
+            + QString::number(days) + QLatin1Char(';') + key("KC") + QLatin1Char(';') + key("DollarMult")
+            + QLatin1Char(';') + key("Fin") + QLatin1Char('\n');
+    text += QLatin1Char('!') + QString::number(number) + QLatin1Char(';') + DateToStr(QDate::currentDate())
+            + QLatin1Char('\n');
+    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Contract"), QString()) + QLatin1Char(';')
+            + ini.ReadString(QStringLiteral("Update"), QStringLiteral("Version"), QStringLiteral("0")) + QLatin1Char('\n');
+    return text;
+}
+
+QString ItemLines(std::span<const TWare> wares, int slot, double dollarRate, bool dollarToRubl, double& total)
+{
+    total = 0.0;
+    QString text;
+    const int k = slot - 1;
+    for (const TWare& w : wares) {
+        if (!w.HasQnt())
+            continue;
+        const QString& qnt = w.Qnt[k];
+        const double q = ScanDouble(qnt);
+        if (!(q > 0))
+            continue;
+        double unit = w.PrcOrderVal;
+        if (!dollarToRubl && w.Dollar != 0) {
+            const double rubles = w.PrcOrderVal * dollarRate;
+            unit = RoundToPower(-2, rubles);
+        }
+        total += unit * q;
+        text += w.Name() + QLatin1Char(';') + w.WarCod() + QLatin1Char(';') + w.Party() + QLatin1Char(';')
+                + w.PrcOrder() + QLatin1Char(';') + qnt + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QByteArray FileBytes(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.count(QLatin1Char('\n')));
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\n')) {
+            out.append("\r\n", 2);
+            continue;
+        }
+        const int code = cp1251::codeOf(ch);
+        out.append(code < 0 ? '?' : char(code));
+    }
+    return out;
 }
 
 } // namespace orderfile

@@ -9,6 +9,8 @@
 // holds one consignee's part of an order: seven header lines, the item
 // lines, the total line and the comment line, Windows-1251 with CR LF.
 
+#include "orders/pricelist.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,5 +31,26 @@ QString FileName(const QString& folder, int customer, int number);
 // The order number of a file name: the number that begins at its 7th
 // character (after the folder); 0 when none stands there.
 int NumberOfFile(const QString& path);
+
+// Whether a file could be written at this path now: its folder exists and
+// takes files, and an older file of that name is not read-only.
+bool CanWrite(const QString& path);
+
+// The seven header lines of an order file for consignee slot k (1 to 6)
+// and order number n, each ending in "\n": buyer, order sender, the
+// consignee's and the second client's records as [Client] holds them, the
+// price coefficients with the deferral days, number and date, contract and
+// version. The consignee's alias goes to *alias.
+QString HeaderLines(int slot, int number, int days, QString* alias);
+
+// The item lines of consignee slot k (1 to 6), each ending in "\n", for
+// the wares whose quantity of that slot reads as more than 0, in
+// price-list order; total receives the order total (a dollar price not
+// converted into roubles counts at the rate, to kopecks).
+QString ItemLines(std::span<const TWare> wares, int slot, double dollarRate, bool dollarToRubl, double& total);
+
+// Windows-1251 bytes of a text whose lines end in "\n", written with CR LF;
+// a character the code page cannot hold becomes "?".
+QByteArray FileBytes(const QString& text);
 
 } // namespace orderfile
