@@ -76,6 +76,20 @@ bool isQntCol(int col)
 
 TFormStock::TFormStock(QWidget* owner) : QWidget(owner), ui(new Ui::TFormStock)
 {
+    // The price list is read while the window is being built.
+    FPricing = readPricing();
+    FLoader = std::thread([this] {
+        FLoaded = FWares.Load(kWaresFile, FPricing);
+        QStringList makers;
+        makers.reserve(FWares.Makers().size());
+        for (const TMaker& m : FWares.Makers())
+            makers << m.Name;
+        QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(makers.begin(), makers.end(),
+                         [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        FSortedMakers = makers;
+    });
     ui->setupUi(this);
     bindControls();
     FSearchRow = 2;
@@ -101,6 +115,8 @@ TFormStock::TFormStock(QWidget* owner) : QWidget(owner), ui(new Ui::TFormStock)
 
 TFormStock::~TFormStock()
 {
+    if (FLoader.joinable())
+        FLoader.join();
     RunCommand([this] { FormDestroy(); });
     if (FormStock == this)
         FormStock = nullptr;
@@ -253,8 +269,39 @@ void TFormStock::setMainMenuEnabled(bool enabled)
 
 // ---- opening ------------------------------------------------------------------
 
+TPricing TFormStock::readPricing()
+{
+    TIniFile ini(IniPath);
+    TPricing p;
+    // The markup is meant to be a whole number; a fraction is taken with
+    // either decimal separator, anything else counts as 0.
+    QString perc = ini.ReadString(kSetting, QStringLiteral("PercRozn"), QStringLiteral("0"));
+    if (perc.isEmpty())
+        perc = QStringLiteral("0");
+    if (!TryScanDouble(perc.replace(QLatin1Char(','), QLatin1Char('.')), p.PercRozn))
+        p.PercRozn = 0.0;
+    p.DollarToRubl = ini.ReadInteger(kSetting, QStringLiteral("DollarToRubl"), 0) != 0;
+    p.DollarMult = ScanDouble(ini.ReadString(kSetting, QStringLiteral("DollarMult"), QString()));
+    p.KA = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KA"), QString()));
+    p.KC = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KC"), QString()));
+    p.KB1 = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KB1"), QString()));
+    p.Fin = ScanDouble(ini.ReadString(kSetting, QStringLiteral("Fin"), QString()));
+    p.MaxDays = ini.ReadInteger(kSetting, QStringLiteral("KB2"), 0);
+    p.Days = p.MaxDays;
+    return p;
+}
+
 void TFormStock::FormCreate()
 {
+    // However creation ends, the price list is read before it returns.
+    struct JoinLoader {
+        std::thread& loader;
+        ~JoinLoader()
+        {
+            if (loader.joinable())
+                loader.join();
+        }
+    } join{FLoader};
     // 1.
     setMainMenuEnabled(false);
     // 2.
@@ -263,7 +310,6 @@ void TFormStock::FormCreate()
     FBmpBefore = ImageList1.value(2);
     StringGrid1->SetIcons(FBmpGN, FBmpNew, FBmpBefore);
 
-    TPricing pricing;
     {
         // 3.
         TIniFile ini(IniPath);
@@ -281,18 +327,10 @@ void TFormStock::FormCreate()
         }
         labelNum->setText(QString::number(number));
         ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
-        // 6. The markup is meant to be a whole number; a fraction is taken
-        // with either decimal separator, anything else counts as 0.
-        QString perc = ini.ReadString(kSetting, QStringLiteral("PercRozn"), QStringLiteral("0"));
-        if (perc.isEmpty())
-            perc = QStringLiteral("0");
-        double markup = 0.0;
-        if (!TryScanDouble(QString(perc).replace(QLatin1Char(','), QLatin1Char('.')), markup))
-            markup = 0.0;
-        FPercRozn = markup;
+        // 6. (the pricing settings were read when the form was constructed)
         {
             const QSignalBlocker block(spinPercRozn);
-            spinPercRozn->setValue(int(markup));
+            spinPercRozn->setValue(int(FPricing.PercRozn));
         }
         // 7.
         if (arc == 0 && ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CustomIncrement"), 0) != 0)
@@ -309,14 +347,13 @@ void TFormStock::FormCreate()
         // 10.
         ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
         // 11.
-        FDollarToRubl = ini.ReadInteger(kSetting, QStringLiteral("DollarToRubl"), 0) != 0;
-        const double dollarMult = ScanDouble(ini.ReadString(kSetting, QStringLiteral("DollarMult"), QString()));
+        FDollarToRubl = FPricing.DollarToRubl;
         const bool changeOtsr = ini.ReadInteger(kSetting, QStringLiteral("ChangeOtsr"), 0) != 0;
-        FKA = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KA"), QString()));
-        FKC = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KC"), QString()));
-        FKB1 = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KB1"), QString()));
-        FFin = ScanDouble(ini.ReadString(kSetting, QStringLiteral("Fin"), QString()));
-        FMaxDays = ini.ReadInteger(kSetting, QStringLiteral("KB2"), 0);
+        FKA = FPricing.KA;
+        FKC = FPricing.KC;
+        FKB1 = FPricing.KB1;
+        FFin = FPricing.Fin;
+        FMaxDays = FPricing.MaxDays;
         FDays = FMaxDays;
         // 12. Without ChangeOtsr the deferral stays at its maximum: the box
         // (hidden) takes no other value.
@@ -335,15 +372,6 @@ void TFormStock::FormCreate()
             labelPrc->move(labelPrc->x(), labelFact->y());
             Edit8->move(Edit8->x(), Edit5->y());
         }
-        pricing.MaxDays = FMaxDays;
-        pricing.Days = FDays;
-        pricing.KA = FKA;
-        pricing.KB1 = FKB1;
-        pricing.KC = FKC;
-        pricing.Fin = FFin;
-        pricing.PercRozn = FPercRozn;
-        pricing.DollarMult = dollarMult;
-        pricing.DollarToRubl = FDollarToRubl;
 
         // 13.
         int widths[TWareGridModel::ColCount];
@@ -390,8 +418,9 @@ void TFormStock::FormCreate()
         // 17.
     }
 
-    // 18.
-    if (!FWares.Load(kWaresFile, pricing)) {
+    // 18. (read while the window was being built)
+    FLoader.join();
+    if (!FLoaded) {
         msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + kWaresFile);
         setWindowTitle(kCaption);
         return;
@@ -476,17 +505,9 @@ void TFormStock::FormShow()
     comboGroup->addItem(QStringLiteral("<Все товарные группы>"), -1);
     for (int i = 0; i < FWares.Groups().size(); ++i)
         comboGroup->addItem(FWares.Groups()[i].Name, i);
-    QStringList makers;
-    makers.reserve(FWares.Makers().size());
-    for (const TMaker& m : FWares.Makers())
-        makers << m.Name;
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(makers.begin(), makers.end(),
-                     [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     comboMaker->clear();
     comboMaker->addItem(QStringLiteral("<Все производители>"));
-    comboMaker->addItems(makers);
+    comboMaker->addItems(FSortedMakers); // in alphabetical order
     comboGroup->setCurrentIndex(0);
     comboMaker->setCurrentIndex(0);
     FFilling = false;

@@ -17,7 +17,9 @@
 #include <QList>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <thread>
 
 class QComboBox;
 class TIniFile;
@@ -199,6 +201,7 @@ private:
     // The prefix search of editFind from FSearchRow; the row found or -1.
     int searchPrefix();
     void reopen(bool duplicate);
+    static TPricing readPricing();
 
     Ui::TFormStock* ui;
     TPriceList FWares;
@@ -218,7 +221,10 @@ private:
     double FKA = 0.0, FKB1 = 0.0, FKC = 0.0, FFin = 0.0;
     int FMaxDays = 0;
     int FDays = 0;
-    double FPercRozn = 0.0;
+    TPricing FPricing;          // the pricing settings read at creation
+    std::thread FLoader;        // reads the price list during creation
+    bool FLoaded = false;       // the price list could be read
+    QStringList FSortedMakers;  // the makers in alphabetical order
     QString FLastConnect;
     bool FFilling = false;
     bool FShown = false;

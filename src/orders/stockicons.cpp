@@ -1,9 +1,7 @@
 #include "stockicons.h"
 
-#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 #include <cmath>
 #include <numbers>
 
@@ -113,22 +111,109 @@ QList<QPixmap> FilterGlyphs()
     return glyphs;
 }
 
+namespace {
+
+QPixmap page(bool two)
+{
+    QPixmap pix = canvas(20);
+    QPainter p(&pix);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(Qt::white);
+    if (two)
+        p.drawRect(7, 1, 11, 14);
+    p.drawRect(3, 4, 11, 14);
+    p.setPen(QColor(120, 120, 160));
+    for (int y = 8; y < 17; y += 3)
+        p.drawLine(5, y, 12, y);
+    return pix;
+}
+
+QPixmap folder()
+{
+    QPixmap pix = canvas(20);
+    QPainter p(&pix);
+    p.setPen(QColor(130, 90, 20));
+    p.setBrush(QColor(240, 200, 90));
+    p.drawPolygon(QPolygon({QPoint(1, 5), QPoint(7, 5), QPoint(9, 7), QPoint(18, 7), QPoint(18, 17), QPoint(1, 17)}));
+    return pix;
+}
+
+QPixmap disk()
+{
+    QPixmap pix = canvas(20);
+    QPainter p(&pix);
+    p.setPen(QColor(20, 40, 90));
+    p.setBrush(QColor(60, 90, 170));
+    p.drawRect(2, 2, 16, 16);
+    p.setBrush(Qt::white);
+    p.drawRect(5, 3, 10, 6);
+    p.setBrush(QColor(200, 200, 200));
+    p.drawRect(6, 12, 8, 6);
+    return pix;
+}
+
+QPixmap cross(const QColor& color, bool ring)
+{
+    QPixmap pix = canvas(20);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (ring) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(110, 110, 110));
+        p.drawEllipse(QRectF(3, 3, 14, 14));
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(7, 7, 13, 13);
+        p.drawLine(13, 7, 7, 13);
+    } else {
+        p.setPen(QPen(color, 3));
+        p.drawLine(5, 5, 15, 15);
+        p.drawLine(15, 5, 5, 15);
+    }
+    return pix;
+}
+
+QPixmap arrow()
+{
+    QPixmap pix = canvas(20);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 120, 0));
+    p.drawPolygon(QPolygonF({QPointF(2, 7), QPointF(10, 7), QPointF(10, 3), QPointF(18, 10), QPointF(10, 17),
+                             QPointF(10, 13), QPointF(2, 13)}));
+    return pix;
+}
+
+QPixmap lens()
+{
+    QPixmap pix = canvas(20);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    p.setBrush(QColor(200, 230, 255));
+    p.drawEllipse(QRectF(3, 3, 10, 10));
+    p.setPen(QPen(QColor(40, 40, 40), 3));
+    p.drawLine(12, 12, 17, 17);
+    return pix;
+}
+
+} // namespace
+
 QIcon ToolIcon(Tool tool)
 {
-    QStyle* style = QApplication::style();
     switch (tool) {
-    case Tool::New: return style->standardIcon(QStyle::SP_FileIcon);
-    case Tool::Restore: return style->standardIcon(QStyle::SP_DialogOpenButton);
-    case Tool::Duble: return style->standardIcon(QStyle::SP_FileDialogNewFolder);
-    case Tool::Save: return style->standardIcon(QStyle::SP_DialogSaveButton);
+    case Tool::New: return QIcon(page(false));
+    case Tool::Restore: return QIcon(folder());
+    case Tool::Duble: return QIcon(page(true));
+    case Tool::Save: return QIcon(disk());
     case Tool::Print: return QIcon(printer(false));
     case Tool::PrintList: return QIcon(printer(true));
     case Tool::OrderExcel: return QIcon(sheet(QColor(0, 120, 0), false));
     case Tool::Excel: return QIcon(sheet(QColor(0, 120, 0), true));
-    case Tool::Send: return style->standardIcon(QStyle::SP_ArrowRight);
-    case Tool::Close: return style->standardIcon(QStyle::SP_DialogCloseButton);
-    case Tool::Clear: return style->standardIcon(QStyle::SP_LineEditClearButton);
-    case Tool::Search: return style->standardIcon(QStyle::SP_FileDialogContentsView);
+    case Tool::Send: return QIcon(arrow());
+    case Tool::Close: return QIcon(cross(QColor(170, 0, 0), false));
+    case Tool::Clear: return QIcon(cross(QColor(), true));
+    case Tool::Search: return QIcon(lens());
     }
     return QIcon();
 }
