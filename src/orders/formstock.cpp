@@ -66,7 +66,7 @@ bool isDigit(QChar c)
     return c.unicode() >= u'0' && c.unicode() <= u'9';
 }
 
-// A quantity cell of a visible consignee column.
+// One of the quantity columns (5 to 10).
 bool isQntCol(int col)
 {
     return col >= TWareGridModel::FirstQntCol && col <= TWareGridModel::LastQntCol;
