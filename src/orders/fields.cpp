@@ -1,7 +1,7 @@
 #include "fields.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 void NextField(QString& dest, QString& line)
@@ -28,60 +28,149 @@ QString NextField(QString& line, int width)
     return field;
 }
 
-double RoundToPower(int d, double x)
+namespace {
+
+// 10^-k as the nearest extended-precision value; the compiler folds the
+// division with correct rounding.
+constexpr long double kNegPow10[] = {1.0L,    1.0L / 1e1L, 1.0L / 1e2L, 1.0L / 1e3L,
+                                     1.0L / 1e4L, 1.0L / 1e5L, 1.0L / 1e6L, 1.0L / 1e7L,
+                                     1.0L / 1e8L};
+// 10^k, exact as doubles.
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+constexpr int kTable = int(std::size(kPow10));
+
+template <class Ch>
+inline bool isSpace(Ch c)
 {
-    const long double p = std::pow(10.0L, static_cast<long double>(d));
-    const long double q = static_cast<long double>(x) / p + 0.5L;
-    const double n = std::floor(static_cast<double>(q));
-    if (d < 0) {
-        // division by an exact power of ten gives the double nearest to n * 10^d
-        const double divisor = static_cast<double>(std::pow(10.0L, static_cast<long double>(-d)));
-        return n / divisor;
-    }
-    return static_cast<double>(static_cast<long double>(n) * p);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-double ScanDouble(const QString& text)
+template <class Ch>
+inline bool isDigit(Ch c)
 {
-    const QByteArray bytes = text.toLatin1();
-    const char* s = bytes.constData();
-    while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\v' || *s == '\f')
-        ++s;
-    // strtod in the C locale accepts the same prefix as the "%lf" scan for
-    // ordinary numbers; hexadecimal and special words are not price texts.
-    if ((s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) || ((s[0] == '+' || s[0] == '-') && s[1] == '0'
-                                                          && (s[2] == 'x' || s[2] == 'X'))) {
-        return (s[0] == '-') ? -0.0 : 0.0;
-    }
-    char* end = nullptr;
-    const double v = std::strtod(s, &end);
-    if (end == s)
-        return 0.0;
-    if (std::isinf(v) || std::isnan(v))
-        return 0.0;
-    return v;
+    return c >= '0' && c <= '9';
 }
 
-int ScanInt(const QString& text)
+// Copies the characters that can belong to a decimal number (after the
+// leading blanks and a "+") into a byte buffer for from_chars.
+template <class Ch>
+bool scanDouble(const Ch* s, qsizetype n, double& value)
 {
     qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+    while (i < n && isSpace(s[i]))
+        ++i;
+    char buf[kFieldRoom + 8];
+    int k = 0;
+    if (i < n && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-')
+            buf[k++] = '-';
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-'))
+            return false;
+    }
+    while (i < n && k < kFieldRoom) {
+        const Ch c = s[i];
+        if (!(isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'))
+            break;
+        buf[k++] = char(c);
+        ++i;
+    }
+    double v = 0.0;
+    const auto r = std::from_chars(buf, buf + k, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr == buf || std::isinf(v) || std::isnan(v))
+        return false;
+    value = v;
+    return true;
+}
+
+template <class Ch>
+bool scanInt(const Ch* s, qsizetype n, int& value)
+{
+    qsizetype i = 0;
+    while (i < n && isSpace(s[i]))
         ++i;
     bool neg = false;
-    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
-        neg = text.at(i) == QLatin1Char('-');
+    if (i < n && (s[i] == '-' || s[i] == '+')) {
+        neg = s[i] == '-';
         ++i;
     }
     long long v = 0;
     bool any = false;
-    for (; i < n && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9'; ++i) {
+    for (; i < n && isDigit(s[i]); ++i) {
         any = true;
-        v = v * 10 + (text.at(i).unicode() - u'0');
+        v = v * 10 + (s[i] - '0');
         if (v > std::numeric_limits<unsigned int>::max())
             v = std::numeric_limits<unsigned int>::max();
     }
     if (!any)
-        return 0;
-    return static_cast<int>(neg ? -v : v);
+        return false;
+    value = static_cast<int>(neg ? -v : v);
+    return true;
+}
+
+} // namespace
+
+double RoundToPower(int d, double x)
+{
+    if (d <= 0 && -d < kTable) {
+        // Away from a whole number the quotient formed in doubles floors to
+        // the same number as the extended one: their difference is a few
+        // units in the 16th digit, far inside this margin. Near one (a tie
+        // such as 2.675) the extended procedure decides.
+        const double scale = kPow10[-d];
+        const double q = x * scale + 0.5;
+        const double whole = std::floor(q);
+        const double frac = q - whole;
+        const double margin = 1e-9 * (std::fabs(q) + 1.0);
+        if (std::isfinite(q) && frac > margin && frac < 1.0 - margin)
+            return whole / scale;
+    }
+    long double p;
+    if (d <= 0 && -d < kTable)
+        p = kNegPow10[-d];
+    else
+        p = std::pow(10.0L, static_cast<long double>(d));
+    const long double q = static_cast<long double>(x) / p + 0.5L;
+    const double n = std::floor(static_cast<double>(q));
+    // n is a whole number; dividing by an exact power of ten gives the double
+    // nearest to n * 10^d
+    if (d <= 0 && -d < kTable)
+        return n / kPow10[-d];
+    if (d > 0 && d < kTable)
+        return n * kPow10[d];
+    return static_cast<double>(static_cast<long double>(n) * p);
+}
+
+double ScanDouble(QStringView text)
+{
+    double v = 0.0;
+    return scanDouble(text.utf16(), text.size(), v) ? v : 0.0;
+}
+
+double ScanDouble(const char* data, qsizetype size)
+{
+    double v = 0.0;
+    return scanDouble(data, size, v) ? v : 0.0;
+}
+
+bool TryScanDouble(QStringView text, double& value)
+{
+    return scanDouble(text.utf16(), text.size(), value);
+}
+
+int ScanInt(QStringView text)
+{
+    int v = 0;
+    return scanInt(text.utf16(), text.size(), v) ? v : 0;
+}
+
+int ScanInt(const char* data, qsizetype size)
+{
+    int v = 0;
+    return scanInt(data, size, v) ? v : 0;
+}
+
+bool TryScanInt(QStringView text, int& value)
+{
+    return scanInt(text.utf16(), text.size(), value);
 }

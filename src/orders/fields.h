@@ -1,8 +1,9 @@
 #pragma once
-// Splitting of the program's ";"-separated texts and the half-up rounding of
-// money.
+// Splitting of the program's ";"-separated texts, the half-up rounding of
+// money and the number scans that read prices, quantities and flags.
 
 #include <QString>
+#include <QStringView>
 
 // Room of the field buffer of the splitter.
 inline constexpr int kFieldRoom = 511;
@@ -23,9 +24,18 @@ QString NextField(QString& line, int width);
 // that whole number times 10^d. d is -2 for money, -4 for dollar prices.
 double RoundToPower(int d, double x);
 
-// The C library's "%lf" scan: leading blanks skipped, the longest numeric
-// prefix taken (point as decimal separator); 0 without one.
-double ScanDouble(const QString& text);
-// The C library's "%d" scan: leading blanks skipped, optional sign, digits;
-// 0 without them.
-int ScanInt(const QString& text);
+// The C library's "%lf" scan in the C locale, whatever the process locale:
+// leading white space skipped, the longest numeric prefix taken (point as
+// decimal separator, optional exponent); 0 without one. Hexadecimal forms,
+// infinities and values out of range also give 0.
+double ScanDouble(QStringView text);
+double ScanDouble(const char* data, qsizetype size);
+// The same, telling whether a number was read.
+bool TryScanDouble(QStringView text, double& value);
+
+// The C library's "%d" scan: leading white space skipped, optional sign,
+// digits; 0 without them.
+int ScanInt(QStringView text);
+int ScanInt(const char* data, qsizetype size);
+// The same, telling whether a number was read.
+bool TryScanInt(QStringView text, int& value);

@@ -79,6 +79,8 @@ void TestFields::scans_data()
     QTest::newRow("empty") << "" << 0.0 << 0;
     QTest::newRow("negative") << "-3.5x" << -3.5 << -3;
     QTest::newRow("exponent") << "1e2" << 100.0 << 1;
+    QTest::newRow("leading point") << ".5" << 0.5 << 0;
+    QTest::newRow("two signs") << "+-5" << 0.0 << 0;
 }
 
 void TestFields::scans()

@@ -1,0 +1,1307 @@
+#include "formstock.h"
+
+#include "app/mainform.h"
+#include "orders/client.h"
+#include "orders/custware.h"
+#include "orders/fields.h"
+#include "orders/finddialog.h"
+#include "orders/orderfile.h"
+#include "orders/stockicons.h"
+#include "orders/upcase.h"
+#include "platform/cp1251.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/sysutils.h"
+#include "platform/textfile.h"
+#include "platform/tcolor.h"
+#include "ui_formstock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCollator>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+
+TFormStock* FormStock = nullptr;
+
+namespace {
+
+const QString kSetting = QStringLiteral("Setting");
+const QString kCaption = QStringLiteral("Список товаров");
+const QString kWaresFile = QStringLiteral("WaresCus.txt");
+
+// Default widths of the grid's columns; [ColWidths] keys "1" to "15".
+constexpr int kDefaultWidths[TWareGridModel::ColCount] = {50, 240, 120, 56, 56, 46, 46, 46, 46, 46, 46, 56, 29, 56, 52};
+
+const char* const kHeader0[TWareGridModel::ColCount] = {"Код", "Наименование", "Производитель", "Цена", "Кол-во",
+                                                         "Кол-во", "Кол-во", "Кол-во", "Кол-во", "Кол-во", "Кол-во",
+                                                         "Цена", "НДС", "Цена", "Прим."};
+const char* const kHeader1[TWareGridModel::ColCount] = {"товара", "товара", "", "", "на складе", "", "", "", "", "", "",
+                                                         "аптеки", "  %", "без НДС", ""};
+
+// The letter buttons: object name and letter.
+const char* const kLetterButtons[][2] = {
+    {"btnA", "А"},  {"btnB", "Б"},  {"btnV", "В"},    {"btnG", "Г"},  {"btnD", "Д"},   {"btnE", "Е"},
+    {"btnJ", "Ж"},  {"btnZ", "З"},  {"btnI", "И"},    {"btnK", "К"},  {"btnL", "Л"},   {"btnM", "М"},
+    {"btnN", "Н"},  {"btnO", "О"},  {"btnP", "П"},    {"btnR", "Р"},  {"btnS", "С"},   {"btnT", "Т"},
+    {"btnU", "У"},  {"btnF", "Ф"},  {"btnH", "Х"},    {"btnC", "Ц"},  {"btnCh", "Ч"},  {"btnSh", "Ш"},
+    {"btnSch", "Щ"}, {"btnYe", "Э"}, {"btnYu", "Ю"},  {"btnYa", "Я"},
+};
+
+bool isDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// One of the quantity columns (5 to 10).
+bool isQntCol(int col)
+{
+    return col >= TWareGridModel::FirstQntCol && col <= TWareGridModel::LastQntCol;
+}
+
+} // namespace
+
+TFormStock::TFormStock(QWidget* owner) : QWidget(owner), ui(new Ui::TFormStock)
+{
+    // The price list is read while the window is being built.
+    FPricing = readPricing();
+    FLoader = std::thread([this] {
+        FLoaded = FWares.Load(kWaresFile, FPricing);
+        QStringList makers;
+        makers.reserve(FWares.Makers().size());
+        for (const TMaker& m : FWares.Makers())
+            makers << m.Name;
+        QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(makers.begin(), makers.end(),
+                         [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        FSortedMakers = makers;
+    });
+    ui->setupUi(this);
+    bindControls();
+    FSearchRow = 2;
+    FActiveCol = FActiveColPrev = 5;
+    FAskSaveDone = false;
+    FRestoreFile = false;
+    FQntCol = FQntRow = 0;
+    FAskQnt = true;
+    FAskQntArmed = false;
+    FDollarRate = 1.0;
+    StringGrid1->Model()->SetPriceList(&FWares);
+    QIcon icon = windowIcon();
+    if (LoadIconFromIni(icon, IniPath))
+        setWindowIcon(icon);
+
+    OpenDialog1.Title = QStringLiteral("Выберите файл с заказом");
+    OpenDialog1.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
+    OpenDialog1.DefaultExt = QStringLiteral("*.txt");
+
+    connectHandlers();
+    RunCommand([this] { FormCreate(); });
+}
+
+TFormStock::~TFormStock()
+{
+    if (FLoader.joinable())
+        FLoader.join();
+    RunCommand([this] { FormDestroy(); });
+    if (FormStock == this)
+        FormStock = nullptr;
+    delete ui;
+}
+
+void TFormStock::bindControls()
+{
+    StringGrid1 = ui->StringGrid1;
+    Panel1 = ui->Panel1;
+    Panel2 = ui->Panel2;
+    Label13 = ui->Label13;
+    labelNum = ui->labelNum;
+    btnNew = ui->btnNew;
+    btnRestore = ui->btnRestore;
+    btnDuble = ui->btnDuble;
+    btnSave = ui->btnSave;
+    btnPrint = ui->btnPrint;
+    btnOrderExcel = ui->btnOrderExcel;
+    btnPrintList = ui->btnPrintList;
+    btnExcel = ui->btnExcel;
+    btnOnlyCustom = ui->btnOnlyCustom;
+    btnAllList = ui->btnAllList;
+    btnFile = ui->btnFile;
+    btnClose = ui->btnClose;
+    BitBtnSearch = ui->BitBtnSearch;
+    editFind = ui->editFind;
+    for (const auto& b : kLetterButtons)
+        LetterButtons << findChild<QToolButton*>(QString::fromLatin1(b[0]));
+    btnShowFilter = ui->btnShowFilter;
+    Label15 = ui->Label15;
+    editFilter = ui->editFilter;
+    comboMaker = ui->comboMaker;
+    comboOrAnd = ui->comboOrAnd;
+    comboGroup = ui->comboGroup;
+    btnClear = ui->btnClear;
+    btnShowGN = ui->btnShowGN;
+    btnShowNew = ui->btnShowNew;
+    btnShowBefore = ui->btnShowBefore;
+    Memo1 = ui->Memo1;
+    Memo2 = ui->Memo2;
+    Memo3 = ui->Memo3;
+    Edit1 = ui->Edit1;
+    Edit2 = ui->Edit2;
+    Edit3 = ui->Edit3;
+    Edit4 = ui->Edit4;
+    Edit5 = ui->Edit5;
+    Edit6 = ui->Edit6;
+    Edit7 = ui->Edit7;
+    Edit8 = ui->Edit8;
+    Edit10 = ui->Edit10;
+    labelFact = ui->labelFact;
+    labelOtsr = ui->labelOtsr;
+    labelGosPrc = ui->labelGosPrc;
+    labelPrc = ui->labelPrc;
+    labelDaysOtsr = ui->labelDaysOtsr;
+    spinPercRozn = ui->spinPercRozn;
+    spinDaysOtsr = ui->spinDaysOtsr;
+    labelCount = ui->labelCount;
+    labelSum = ui->labelSum;
+    labelSumRozn = ui->labelSumRozn;
+    FindDialog1 = new TFindDialog(this);
+
+    ImageList1 = stockicons::NoteIcons();
+    ImageList2 = stockicons::FilterGlyphs();
+    using stockicons::Tool;
+    const QList<QPair<QToolButton*, Tool>> tools = {
+        {btnNew, Tool::New},           {btnRestore, Tool::Restore}, {btnDuble, Tool::Duble},
+        {btnSave, Tool::Save},         {btnPrint, Tool::Print},     {btnOrderExcel, Tool::OrderExcel},
+        {btnPrintList, Tool::PrintList}, {btnExcel, Tool::Excel},   {btnClose, Tool::Close},
+        {btnClear, Tool::Clear},
+    };
+    for (const auto& t : tools)
+        t.first->setIcon(stockicons::ToolIcon(t.second));
+    BitBtnSearch->setIcon(stockicons::ToolIcon(Tool::Search));
+    btnShowGN->setIcon(ImageList1[0]);
+    btnShowNew->setIcon(ImageList1[1]);
+    btnShowBefore->setIcon(ImageList1[2]);
+    btnShowFilter->setIcon(ImageList2[1]);
+}
+
+void TFormStock::connectHandlers()
+{
+    // Each handler runs as a command: an escaping error is shown and the
+    // window goes on.
+    auto on = [this](auto* sender, auto signal, void (TFormStock::*handler)()) {
+        connect(sender, signal, this, [this, handler] { RunCommand([&] { (this->*handler)(); }); });
+    };
+    on(btnNew, &QToolButton::clicked, &TFormStock::btnNewClick);
+    connect(btnRestore, &QToolButton::clicked, this, [this] { RunCommand([&] { btnRestoreClick(btnRestore); }); });
+    connect(btnDuble, &QToolButton::clicked, this, [this] { RunCommand([&] { btnDubleClick(btnDuble); }); });
+    on(btnSave, &QToolButton::clicked, &TFormStock::btnSaveClick);
+    on(btnPrint, &QToolButton::clicked, &TFormStock::btnPrintClick);
+    on(btnOrderExcel, &QToolButton::clicked, &TFormStock::btnOrderExcelClick);
+    on(btnPrintList, &QToolButton::clicked, &TFormStock::btnPrintListClick);
+    on(btnExcel, &QToolButton::clicked, &TFormStock::btnExcelClick);
+    on(btnOnlyCustom, &QPushButton::clicked, &TFormStock::btnOnlyCustomClick);
+    on(btnAllList, &QPushButton::clicked, &TFormStock::btnAllListClick);
+    on(btnFile, &QPushButton::clicked, &TFormStock::btnFileClick);
+    connect(btnClose, &QToolButton::clicked, this, [this] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
+    on(BitBtnSearch, &QPushButton::clicked, &TFormStock::BitBtnSearchClick);
+    on(btnShowFilter, &QToolButton::clicked, &TFormStock::btnShowFilterClick);
+    on(btnClear, &QToolButton::clicked, &TFormStock::btnClearClick);
+    on(btnShowGN, &QToolButton::clicked, &TFormStock::btnShowGNClick);
+    on(btnShowNew, &QToolButton::clicked, &TFormStock::btnShowNewClick);
+    on(btnShowBefore, &QToolButton::clicked, &TFormStock::btnShowBeforeClick);
+    on(comboGroup, &QComboBox::currentIndexChanged, &TFormStock::comboGroupChange);
+    on(comboMaker, &QComboBox::currentIndexChanged, &TFormStock::comboMakerChange);
+    on(comboOrAnd, &QComboBox::currentIndexChanged, &TFormStock::comboOrAndChange);
+    on(editFilter, &QLineEdit::textChanged, &TFormStock::editFilterChange);
+    on(editFind, &QLineEdit::textEdited, &TFormStock::editFindChange);
+    on(spinPercRozn, &QSpinBox::valueChanged, &TFormStock::spinPercRoznChange);
+    on(spinDaysOtsr, &QSpinBox::valueChanged, &TFormStock::spinDaysOtsrChange);
+    for (QToolButton* b : LetterButtons)
+        connect(b, &QToolButton::clicked, this, [this, b] { RunCommand([&] { FindByFirstLetter(b->text().at(0)); }); });
+    connect(FindDialog1, &TFindDialog::find, this, [this] { RunCommand([&] { FindDialog1Find(); }); });
+    connect(FindDialog1, &TFindDialog::closed, this, [this] { FindDialog1Close(); });
+
+    connect(StringGrid1, &TWareGrid::cellSelected, this,
+            [this](int col, int row) { RunCommand([&] { StringGrid1SelectCell(col, row); }); });
+    connect(StringGrid1, &TWareGrid::editStarted, this, [this](int col, int row) {
+        QString text;
+        StringGrid1GetEditText(col, row, text);
+    });
+    connect(StringGrid1, &TWareGrid::editTextChanged, this,
+            [this](int col, int row, const QString& text) { RunCommand([&] { StringGrid1SetEditText(col, row, text); }); });
+    connect(StringGrid1, &TWareGrid::keyChar, this, [this](QChar* ch, bool inEditor, bool* consumed) {
+        RunCommand([&] { *consumed = StringGrid1KeyPress(*ch, inEditor); });
+    });
+    connect(StringGrid1, &TWareGrid::keyReleased, this, [this](int key) { RunCommand([&] { StringGrid1KeyUp(key); }); });
+    connect(StringGrid1, &TWareGrid::entered, this, [this] { StringGrid1Enter(); });
+    connect(StringGrid1, &TWareGrid::topLeftChanged, this, [this] { StringGrid1TopLeftChanged(); });
+    connect(StringGrid1, &TWareGrid::aboutToPaint, this, [this] { FBefore = readBefore(); });
+    StringGrid1->SetExpiryTest([this](const TWare& w) { return ::IsExpiring(w, FBefore, QDate::currentDate()); });
+}
+
+void TFormStock::setMainMenuEnabled(bool enabled)
+{
+    if (!MainForm)
+        return;
+    for (QAction* a : {MainForm->NewStockItem, MainForm->StockListItem, MainForm->MailItem, MainForm->DocsItem})
+        if (a)
+            a->setEnabled(enabled);
+}
+
+// ---- opening ------------------------------------------------------------------
+
+TPricing TFormStock::readPricing()
+{
+    TIniFile ini(IniPath);
+    TPricing p;
+    // The markup is meant to be a whole number; a fraction is taken with
+    // either decimal separator, anything else counts as 0.
+    QString perc = ini.ReadString(kSetting, QStringLiteral("PercRozn"), QStringLiteral("0"));
+    if (perc.isEmpty())
+        perc = QStringLiteral("0");
+    if (!TryScanDouble(perc.replace(QLatin1Char(','), QLatin1Char('.')), p.PercRozn))
+        p.PercRozn = 0.0;
+    p.DollarToRubl = ini.ReadInteger(kSetting, QStringLiteral("DollarToRubl"), 0) != 0;
+    p.DollarMult = ScanDouble(ini.ReadString(kSetting, QStringLiteral("DollarMult"), QString()));
+    p.KA = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KA"), QString()));
+    p.KC = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KC"), QString()));
+    p.KB1 = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KB1"), QString()));
+    p.Fin = ScanDouble(ini.ReadString(kSetting, QStringLiteral("Fin"), QString()));
+    p.MaxDays = ini.ReadInteger(kSetting, QStringLiteral("KB2"), 0);
+    p.Days = p.MaxDays;
+    return p;
+}
+
+void TFormStock::FormCreate()
+{
+    // However creation ends, the price list is read before it returns.
+    struct JoinLoader {
+        std::thread& loader;
+        ~JoinLoader()
+        {
+            if (loader.joinable())
+                loader.join();
+        }
+    } join{FLoader};
+    // 1.
+    setMainMenuEnabled(false);
+    // 2.
+    FBmpGN = ImageList1.value(0);
+    FBmpNew = ImageList1.value(1);
+    FBmpBefore = ImageList1.value(2);
+    StringGrid1->SetIcons(FBmpGN, FBmpNew, FBmpBefore);
+
+    {
+        // 3.
+        TIniFile ini(IniPath);
+        btnFile->setEnabled(true);
+        // 4.
+        FActiveCol = FActiveColPrev = ini.ReadInteger(kSetting, QStringLiteral("Column"), 5);
+        // 5.
+        const int arc = ini.ReadInteger(kSetting, QStringLiteral("CustomArc"), 0);
+        int number;
+        if (arc != 0) {
+            number = arc;
+            ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
+        } else {
+            number = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
+        }
+        labelNum->setText(QString::number(number));
+        ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+        // 6. (the pricing settings were read when the form was constructed)
+        {
+            const QSignalBlocker block(spinPercRozn);
+            spinPercRozn->setValue(int(FPricing.PercRozn));
+        }
+        // 7.
+        if (arc == 0 && ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CustomIncrement"), 0) != 0)
+            number = NewOrderNumber();
+        // 8.
+        FColorBackground = ColorFromTColor(ini.ReadInteger(QStringLiteral("Color"), QStringLiteral("Background"),
+                                                           int(0x80000018u)));
+        FColorFont = ColorFromTColor(ini.ReadInteger(QStringLiteral("Color"), QStringLiteral("Font"), 0x8000));
+        StringGrid1->SetColors(FColorBackground, FColorFont);
+        FCheckQnt = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CheckQnt"), 0);
+        FLastConnect = ini.ReadString(QStringLiteral("PriceList"), QStringLiteral("LastConnect"), QString());
+        // 9.
+        readConsignees(ini, arc != 0);
+        // 10.
+        ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
+        // 11.
+        FDollarToRubl = FPricing.DollarToRubl;
+        const bool changeOtsr = ini.ReadInteger(kSetting, QStringLiteral("ChangeOtsr"), 0) != 0;
+        FKA = FPricing.KA;
+        FKC = FPricing.KC;
+        FKB1 = FPricing.KB1;
+        FFin = FPricing.Fin;
+        FMaxDays = FPricing.MaxDays;
+        FDays = FMaxDays;
+        // 12. Without ChangeOtsr the deferral stays at its maximum: the box
+        // (hidden) takes no other value.
+        {
+            const QSignalBlocker block(spinDaysOtsr);
+            spinDaysOtsr->setRange(changeOtsr ? 0 : FMaxDays, FMaxDays);
+            spinDaysOtsr->setValue(FMaxDays);
+        }
+        if (!changeOtsr) {
+            for (QWidget* w : {static_cast<QWidget*>(labelFact), static_cast<QWidget*>(Edit5),
+                               static_cast<QWidget*>(labelOtsr), static_cast<QWidget*>(Edit6),
+                               static_cast<QWidget*>(labelDaysOtsr), static_cast<QWidget*>(spinDaysOtsr)})
+                w->hide();
+            labelGosPrc->move(labelGosPrc->x(), labelPrc->y());
+            Edit7->move(Edit7->x(), Edit8->y());
+            labelPrc->move(labelPrc->x(), labelFact->y());
+            Edit8->move(Edit8->x(), Edit5->y());
+        }
+
+        // 13.
+        int widths[TWareGridModel::ColCount];
+        const bool keepWidths = ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0;
+        for (int i = 0; i < TWareGridModel::ColCount; ++i)
+            widths[i] = keepWidths ? ini.ReadInteger(QStringLiteral("ColWidths"), QString::number(i + 1), kDefaultWidths[i])
+                                   : kDefaultWidths[i];
+        // 14.
+        QFont font(ini.ReadString(QStringLiteral("Grid"), QStringLiteral("FontName"), QStringLiteral("MS Sans Serif")));
+        const int fontSize = ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontSize"), 8);
+        if (fontSize > 0)
+            font.setPointSize(fontSize);
+        font.setBold(ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontBold"), 0) != 0);
+        StringGrid1->setFont(font);
+        StringGrid1->SetDefaultRowHeight(fontSize * StringGrid1->logicalDpiY() / 72 + 8);
+        // 15.
+        TWareGridModel* model = StringGrid1->Model();
+        for (int c = 0; c < TWareGridModel::ColCount; ++c) {
+            model->SetHeaderCell(c, 0, QString::fromUtf8(kHeader0[c]));
+            if (c < TWareGridModel::FirstQntCol || c > TWareGridModel::LastQntCol)
+                model->SetHeaderCell(c, 1, QString::fromUtf8(kHeader1[c]));
+        }
+        model->SetHeaderCell(3, 1, FDollarToRubl ? QStringLiteral("руб.") : QString());
+        for (int c = 0; c < TWareGridModel::ColCount; ++c) {
+            int width = widths[c];
+            if (isQntCol(c)) {
+                const int i = c - TWareGridModel::FirstQntCol;
+                if (i >= FClientCount)
+                    width = c == TWareGridModel::LastQntCol ? 0 : -1;
+            }
+            StringGrid1->SetColWidth(c, width);
+        }
+        model->SetLastQntCol(TWareGridModel::FirstQntCol + FClientCount - 1);
+        StringGrid1->SetActiveCol(FActiveCol);
+        // 16.
+        const bool groups = ini.ReadInteger(QStringLiteral("PriceList"), QStringLiteral("ShowFilterWarGroup"), 1) != 0;
+        comboGroup->setVisible(groups);
+        comboOrAnd->setVisible(groups);
+        const int icons = ini.ReadInteger(QStringLiteral("PriceList"), QStringLiteral("ShowFilterIcon"), 7);
+        btnShowGN->setVisible(icons & 1);
+        btnShowNew->setVisible(icons & 2);
+        btnShowBefore->setVisible(icons & 4);
+        placeFilterRow();
+        // 17.
+    }
+
+    // 18. (read while the window was being built)
+    FLoader.join();
+    if (!FLoaded) {
+        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + kWaresFile);
+        setWindowTitle(kCaption);
+        return;
+    }
+    FDollarRate = FWares.DollarRate();
+    QString caption = kCaption;
+    if (FWares.HasHeader()) {
+        caption += QStringLiteral(" от") + FWares.ListDate();
+        if (!FLastConnect.isEmpty())
+            caption += QStringLiteral(", получен ") + FLastConnect;
+    }
+    caption += QStringLiteral(" содержит ") + QString::number(FWares.Count()) + QStringLiteral(" наименований");
+    setWindowTitle(caption);
+}
+
+void TFormStock::readConsignees(TIniFile& ini, bool handedOver)
+{
+    TWareGridModel* model = StringGrid1->Model();
+    FClientCount = 0;
+    if (handedOver) {
+        FClientCount = 1;
+        model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, QString());
+        FActiveCol = FActiveColPrev = 5;
+        return;
+    }
+    const QString sel = QStringLiteral("SelClient");
+    for (int k = 1; k <= 6; ++k) {
+        const QString code = ini.ReadString(sel, QStringLiteral("P%1").arg(k), QString());
+        if (code.isEmpty())
+            break;
+        QString alias;
+        for (int i = 1; i <= 30; ++i) {
+            const QString value = ini.ReadString(QStringLiteral("Client"), QString::number(i), QString());
+            if (value.isEmpty())
+                break;
+            const TClient client(value);
+            if (client.Cod == code) {
+                alias = client.Alias;
+                break;
+            }
+        }
+        model->SetHeaderCell(TWareGridModel::FirstQntCol + FClientCount, 1, alias);
+        ++FClientCount;
+    }
+    if (FClientCount == 0) {
+        const TClient sender(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QString()));
+        ini.WriteString(sel, QStringLiteral("P1"), sender.Cod);
+        model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, sender.Alias);
+        FClientCount = 1;
+    }
+    if (FClientCount + 4 < FActiveCol)
+        FActiveCol = FActiveColPrev = FClientCount + 4;
+}
+
+void TFormStock::placeFilterRow()
+{
+    const int w0 = StringGrid1->ColWidths(0), w1 = StringGrid1->ColWidths(1), w2 = StringGrid1->ColWidths(2);
+    editFilter->resize(w0 + w1 - editFilter->x() - 4, editFilter->height());
+    comboMaker->setGeometry(w0 + w1, comboMaker->y(), w2, comboMaker->height());
+    if (comboGroup->isVisibleTo(this)) {
+        comboOrAnd->move(w0 + w1 + w2 + 2, comboOrAnd->y());
+        const int left = comboOrAnd->x() + comboOrAnd->width() + 2;
+        comboGroup->setGeometry(left, comboGroup->y(), btnClear->x() - left - 4, comboGroup->height());
+    }
+}
+
+void TFormStock::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->showMaximized();
+    RunCommand([this] { FormShow(); });
+}
+
+void TFormStock::FormShow()
+{
+    FFilling = true;
+    comboGroup->clear();
+    comboGroup->addItem(QStringLiteral("<Все товарные группы>"), -1);
+    for (int i = 0; i < FWares.Groups().size(); ++i)
+        comboGroup->addItem(FWares.Groups()[i].Name, i);
+    comboMaker->clear();
+    comboMaker->addItem(QStringLiteral("<Все производители>"));
+    comboMaker->addItems(FSortedMakers); // in alphabetical order
+    comboGroup->setCurrentIndex(0);
+    comboMaker->setCurrentIndex(0);
+    FFilling = false;
+    FillGrid(fmAll);
+}
+
+void TFormStock::closeEvent(QCloseEvent* event)
+{
+    if (!RunCommand([this] { FormClose(); })) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TFormStock::FormClose()
+{
+    AskSaveOrder();
+    setMainMenuEnabled(true);
+}
+
+// ---- display, filters and searches ------------------------------------------
+
+int TFormStock::readBefore() const
+{
+    TIniFile ini(IniPath);
+    return ini.ReadInteger(QStringLiteral("PriceList"), QStringLiteral("Before"), 0);
+}
+
+TWareFilter TFormStock::readFilterRow() const
+{
+    TWareFilter f;
+    const int group = comboGroup->currentIndex();
+    if (group > 0) {
+        const int index = comboGroup->currentData().toInt();
+        f.GroupSet = true;
+        f.GroupCode = index >= 0 && index < FWares.Groups().size() ? ScanInt(FWares.Groups()[index].GroupCod) : 0;
+    }
+    if (comboMaker->currentIndex() > 0) {
+        f.MakerSet = true;
+        f.Maker = comboMaker->currentText();
+    }
+    f.JoinAnd = comboOrAnd->currentIndex() == 1;
+    f.Name = editFilter->text();
+    f.GN = btnShowGN->isChecked();
+    f.New = btnShowNew->isChecked();
+    f.Expiring = btnShowBefore->isChecked();
+    f.Before = f.Expiring ? readBefore() : 0;
+    f.Today = QDate::currentDate();
+    return f;
+}
+
+void TFormStock::FillGrid(int mode)
+{
+    FSearchRow = 2;
+    if (mode == fmAll || mode == fmOrdered) {
+        const bool wasFilling = FFilling;
+        FFilling = true;
+        comboGroup->setCurrentIndex(0);
+        comboMaker->setCurrentIndex(0);
+        btnShowGN->setChecked(false);
+        btnShowNew->setChecked(false);
+        btnShowBefore->setChecked(false);
+        editFilter->clear();
+        FFilling = wasFilling;
+    }
+    const TWareFilter filter = mode == fmFiltered ? readFilterRow() : TWareFilter();
+    FBefore = readBefore();
+    StringGrid1->Model()->SetRows(SelectWares(FWares, mode, filter));
+    const int shown = StringGrid1->RowCount() - TWareGridModel::FixedRows;
+    ShowWareInfo(shown > 0 ? 2 : -1);
+    labelCount->setText(QString::number(shown));
+    if (shown > 0)
+        StringGrid1->SetCurrentCell(1, 2);
+}
+
+void TFormStock::FillGridWait(int mode)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FillGrid(mode);
+    FillRetailColumn(3);
+    QApplication::restoreOverrideCursor();
+}
+
+void TFormStock::btnAllListClick()
+{
+    FillGridWait(fmAll);
+}
+
+void TFormStock::btnOnlyCustomClick()
+{
+    FillGridWait(fmOrdered);
+}
+
+void TFormStock::btnShowGNClick()
+{
+    FillGridWait(fmFiltered);
+}
+
+void TFormStock::btnShowNewClick()
+{
+    FillGridWait(fmFiltered);
+}
+
+void TFormStock::btnShowBeforeClick()
+{
+    FillGridWait(fmFiltered);
+}
+
+void TFormStock::comboGroupChange()
+{
+    if (!FFilling)
+        FillGridWait(fmFiltered);
+}
+
+void TFormStock::comboMakerChange()
+{
+    if (!FFilling)
+        FillGridWait(fmFiltered);
+}
+
+void TFormStock::comboOrAndChange()
+{
+    if (!FFilling)
+        FillGridWait(fmFiltered);
+}
+
+void TFormStock::editFilterChange()
+{
+    if (!FFilling)
+        FillGridWait(fmFiltered);
+}
+
+void TFormStock::btnClearClick()
+{
+    FFilling = true;
+    editFilter->clear();
+    FFilling = false;
+    btnAllListClick();
+}
+
+void TFormStock::btnShowFilterClick()
+{
+    if (Panel1->height() == 103) {
+        Panel1->setFixedHeight(70);
+        btnShowFilter->setIcon(ImageList2.value(0));
+        btnShowFilter->setToolTip(QStringLiteral("Показать панель фильтров"));
+        btnAllListClick();
+    } else {
+        Panel1->setFixedHeight(103);
+        btnShowFilter->setIcon(ImageList2.value(1));
+        btnShowFilter->setToolTip(QStringLiteral("Скрыть панель фильтров"));
+    }
+    StringGrid1->setFocus();
+}
+
+bool TFormStock::IsExpiring(const QString& dateText, const QString& flagText)
+{
+    QByteArray date, flag;
+    cp1251::encode(dateText, date);
+    cp1251::encode(flagText, flag);
+    return ::IsExpiring(date, flag, readBefore(), QDate::currentDate());
+}
+
+void TFormStock::ShowWareInfo(int row)
+{
+    const TWare* w = row >= 2 ? StringGrid1->WareOfRow(row) : nullptr;
+    if (!w) {
+        for (QPlainTextEdit* m : {Memo1, Memo2, Memo3})
+            m->clear();
+        for (QLineEdit* e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit10})
+            e->clear();
+        return;
+    }
+    Memo1->setPlainText(w->Name());
+    Edit1->setText(w->Party());
+    Edit2->setText(w->Series());
+    Memo2->setPlainText(w->Maker());
+    Memo3->setPlainText(w->DopInfo());
+    Edit3->setText(w->DateBefore());
+    QPalette pal = Edit3->palette();
+    pal.setColor(QPalette::Text, ::IsExpiring(*w, readBefore(), QDate::currentDate())
+                                     ? QColor(Qt::red)
+                                     : palette().color(QPalette::Text));
+    Edit3->setPalette(pal);
+    Edit4->setText(w->EdIzm());
+    Edit5->setText(w->PrcFact());
+    Edit6->setText(w->PrcOtsr());
+    Edit8->setText(w->PrcOrder());
+    Edit7->setText(w->GosPrc());
+    Edit10->setText(w->InPack());
+}
+
+void TFormStock::BitBtnSearchClick()
+{
+    FindDialog1->Execute();
+}
+
+void TFormStock::FindDialog1Find()
+{
+    const QString text = FindDialog1->FindText();
+    QByteArray key;
+    const int row = upcase::Key(text, key) ? StringGrid1->Model()->FindContaining(FSearchRow, key) : -1;
+    if (row >= 0) {
+        SelectRow(row);
+        return;
+    }
+    msgbox::Simple(QStringLiteral("Не удается найти '") + text + QLatin1Char('\''));
+    FSearchRow = 2;
+}
+
+void TFormStock::FindDialog1Close()
+{
+    FSearchRow = 2;
+}
+
+int TFormStock::searchPrefix()
+{
+    QByteArray key;
+    int row = -1;
+    if (upcase::Key(editFind->text(), key))
+        row = StringGrid1->Model()->FindPrefix(FSearchRow, key);
+    if (row >= 0) {
+        SelectRow(row);
+        FSearchRow = row;
+    } else {
+        FSearchRow = 2;
+    }
+    return row;
+}
+
+bool TFormStock::StringGrid1KeyPress(QChar& key, bool inEditor)
+{
+    const int col = StringGrid1->Col();
+    const int row = StringGrid1->Row();
+    if (isDigit(key) || key == QLatin1Char(',') || key == QLatin1Char('.')) {
+        if (key == QLatin1Char(','))
+            key = QLatin1Char('.');
+        if ((col == 0 || col == 1) && row >= 2) {
+            // quantity entry starts in the active column
+            StringGrid1->SetCurrentCell(FActiveCol, row);
+            if (QLineEdit* e = StringGrid1->Editor(); e && StringGrid1->Col() == FActiveCol) {
+                e->setText(QString(key));
+                e->deselect();
+                e->end(false);
+                StringGrid1SetEditText(FActiveCol, row, QString(key));
+            }
+            return true;
+        }
+        if (!inEditor && isQntCol(col) && col < TWareGridModel::FirstQntCol + FClientCount && row >= 2) {
+            StringGrid1->ShowEditor();
+            if (QLineEdit* e = StringGrid1->Editor()) {
+                e->setText(QString(key));
+                e->end(false);
+                StringGrid1SetEditText(col, row, QString(key));
+            }
+            return true;
+        }
+        return false;
+    }
+    if (key == QLatin1Char('\r')) {
+        if (row >= 2 && row < StringGrid1->RowCount() - 1)
+            StringGrid1->SetCurrentCell(col, row + 1);
+        return true;
+    }
+    if (key.unicode() == 0x1b) {
+        editFind->clear();
+        editFilter->clear();
+        return false;
+    }
+    // In the quantity editor Backspace edits the quantity.
+    if (inEditor && key == QLatin1Char('\b'))
+        return false;
+    QString text = editFind->text();
+    if (text.isEmpty())
+        text = QString(key);
+    else if (key == QLatin1Char('\b')) {
+        text.chop(1);
+        FSearchRow = 2;
+    } else {
+        text += key;
+    }
+    editFind->setText(text);
+    if (searchPrefix() >= 0)
+        return true;
+    text.chop(1);
+    editFind->setText(text);
+    QApplication::beep();
+    // In the editor the character then goes on to the cell.
+    return !inEditor;
+}
+
+void TFormStock::StringGrid1KeyUp(int key)
+{
+    if (key == Qt::Key_Delete) {
+        const int row = StringGrid1->Row();
+        if (row < 2)
+            return;
+        StringGrid1->Model()->SetQntCell(FActiveCol, row, QString());
+        StoreRowQuantities(row);
+        showTotals();
+    } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        editFind->clear();
+    }
+}
+
+void TFormStock::StringGrid1Enter()
+{
+    editFind->clear();
+}
+
+void TFormStock::editFindChange()
+{
+    if (editFind->text().isEmpty())
+        return;
+    if (searchPrefix() >= 0)
+        return;
+    QString text = editFind->text();
+    text.chop(1);
+    editFind->setText(text);
+    editFind->end(false);
+    QApplication::beep();
+}
+
+void TFormStock::FindByFirstLetter(QChar letter)
+{
+    editFind->clear();
+    QByteArray key;
+    if (!upcase::Key(QString(letter), key))
+        return;
+    const int passes = FSearchRow == 2 ? 1 : 2;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int row = StringGrid1->Model()->FindPrefix(FSearchRow, key);
+        if (row >= 0) {
+            SelectRow(row);
+            return;
+        }
+        FSearchRow = 2;
+    }
+}
+
+void TFormStock::SelectRow(int row)
+{
+    StringGrid1->SetCurrentCell(1, row);
+    StringGrid1->SetTopRow(row);
+    FSearchRow = row + 1;
+    ShowWareInfo(row);
+}
+
+// ---- quantities, totals and repricing ---------------------------------------
+
+void TFormStock::StringGrid1SelectCell(int col, int row)
+{
+    if (col >= TWareGridModel::FirstQntCol && col < TWareGridModel::FirstQntCol + FClientCount) {
+        StringGrid1->ShowEditor();
+        if (col == FQntCol && row == FQntRow) {
+            FAskQnt = false;
+        } else {
+            FAskQnt = true;
+            FQntCol = col;
+            FQntRow = row;
+        }
+    } else {
+        StringGrid1->HideEditor();
+    }
+    ShowWareInfo(row);
+    showTotals();
+}
+
+void TFormStock::StringGrid1GetEditText(int col, int row, QString& text)
+{
+    FEditText = isQntCol(col) ? StringGrid1->Cells(col, row) : QString();
+    text = StringGrid1->Cells(col, row);
+}
+
+void TFormStock::StringGrid1SetEditText(int col, int row, const QString& text)
+{
+    if (!isQntCol(col) || row < 2)
+        return;
+    TWareGridModel* model = StringGrid1->Model();
+    if (text.isEmpty()) {
+        // An erased quantity leaves the ware, also one typed during this
+        // edit.
+        const TWare* w = StringGrid1->WareOfRow(row);
+        const int k = col - TWareGridModel::FirstQntCol;
+        const bool stored = w && !FWares.Ware(FWares.FirstOfKey(FWares.IndexOf(w))).Qnt[k].isEmpty();
+        if (!FEditText.isEmpty() || stored) {
+            model->SetQntCell(col, row, QString());
+            StoreRowQuantities(row);
+            showTotals();
+        }
+        return;
+    }
+    const QChar first = text.at(0);
+    if (!isDigit(first) && first != QLatin1Char('.')) {
+        // A letter starts a name search; the ware keeps its quantity and the
+        // cell shows it again.
+        StringGrid1->HideEditor();
+        StringGrid1->SetCurrentCell(1, row);
+        editFind->clear();
+        QChar key = first;
+        StringGrid1KeyPress(key);
+        return;
+    }
+    FActiveCol = col;
+    if (FActiveCol != FActiveColPrev) {
+        FillRetailColumn(3);
+        FActiveColPrev = FActiveCol;
+    }
+    StringGrid1->SetActiveCol(FActiveCol);
+
+    QString cell = text;
+    if (FCheckQnt != 2) {
+        const double q = ScanDouble(text);
+        const QString stockText = StringGrid1->Cells(4, row);
+        const double stock = ScanDouble(stockText);
+        if (q > stock) {
+            if (FCheckQnt == 0) {
+                msgbox::Application(QStringLiteral("Заказываемое количество : ") + text
+                                        + QStringLiteral(" превышает остаток на складе : ") + stockText,
+                                    QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+                cell.clear();
+            } else if (FCheckQnt == 1) {
+                if (col != FQntCol || row != FQntRow) {
+                    FAskQnt = false;
+                    FAskQntArmed = true;
+                } else if (FAskQntArmed) {
+                    FAskQnt = true;
+                    FAskQntArmed = false;
+                }
+                if (FAskQnt) {
+                    FAskQnt = false;
+                    const int answer = msgbox::Application(
+                        QStringLiteral("Вы заказали количество : ") + text + QStringLiteral(",\r\nпревышающее остаток на складе : ")
+                            + stockText + QStringLiteral("\r\nОставить ?"),
+                        QStringLiteral("Предупреждение"), msgbox::MB_OKCANCEL | msgbox::MB_ICONWARNING);
+                    if (answer != msgbox::IDOK)
+                        cell.clear();
+                }
+            }
+        }
+    }
+    model->SetQntCell(col, row, cell);
+    StoreRowQuantities(row);
+    editFind->clear();
+    showTotals();
+}
+
+void TFormStock::StringGrid1TopLeftChanged()
+{
+    if (StringGrid1->Col() == 1)
+        StringGrid1->HideEditor();
+}
+
+void TFormStock::StoreRowQuantities(int row)
+{
+    StringGrid1->Model()->StoreRowQuantities(row);
+}
+
+double TFormStock::OrderSum(double& retailSum)
+{
+    retailSum = 0.0;
+    double sum = 0.0;
+    if (!FWares.IsLoaded())
+        return 0.0;
+    const int m = spinPercRozn->value();
+    for (const TWare& w : FWares.Wares()) {
+        if (!w.HasQnt())
+            continue;
+        double price = w.PrcOrderVal;
+        if (w.Dollar != 0 && !FDollarToRubl) {
+            const double rubles = FDollarRate * price;
+            price = RoundToPower(-2, rubles);
+        }
+        const double product = (100 + m) * price * 0.01;
+        const double unitRetail = RoundToPower(-2, product);
+        for (const QString& text : w.Qnt) {
+            double q;
+            if (text.isEmpty() || !TryScanDouble(text, q))
+                continue;
+            sum += price * q;
+            retailSum += unitRetail * q;
+        }
+    }
+    return sum;
+}
+
+double TFormStock::RetailSum()
+{
+    double retail = 0.0;
+    if (!FWares.IsLoaded())
+        return 0.0;
+    const int m = spinPercRozn->value();
+    for (const TWare& w : FWares.Wares()) {
+        if (!w.HasQnt())
+            continue;
+        double price = ScanDouble(w.PrcOrder());
+        if (w.Dollar != 0 && !FDollarToRubl) {
+            const double rubles = FDollarRate * price;
+            price = RoundToPower(-2, rubles);
+        }
+        const double product = (100 + m) * price * 0.01;
+        const double unitRetail = RoundToPower(-2, product);
+        for (const QString& text : w.Qnt) {
+            double q;
+            if (text.isEmpty() || !TryScanDouble(text, q))
+                continue;
+            retail += unitRetail * q;
+        }
+    }
+    return retail;
+}
+
+void TFormStock::showTotals()
+{
+    double retail = 0.0;
+    const double sum = OrderSum(retail);
+    const QString suffix = FDollarToRubl ? QString() : QStringLiteral(" р.");
+    labelSum->setText(TWare::FormatFixed(sum, 2) + suffix);
+    labelSumRozn->setText(TWare::FormatFixed(retail, 2) + suffix);
+}
+
+void TFormStock::FillRetailColumn(int priceCol)
+{
+    // the form passes the order-price column
+    Q_UNUSED(priceCol);
+    StringGrid1->Model()->SetRetailFromOrderPrice(spinPercRozn->value(), FDollarToRubl);
+}
+
+void TFormStock::RecalcPrices()
+{
+    FDays = spinDaysOtsr->value();
+    TPricing p;
+    p.MaxDays = FMaxDays;
+    p.Days = FDays;
+    p.KA = FKA;
+    p.KB1 = FKB1;
+    p.KC = FKC;
+    p.Fin = FFin;
+    p.PercRozn = spinPercRozn->value();
+    p.DollarToRubl = FDollarToRubl;
+    FWares.Reprice(p);
+    FillGrid(fmAll);
+}
+
+void TFormStock::spinPercRoznChange()
+{
+    FillRetailColumn(3);
+    const QString suffix = FDollarToRubl ? QString() : QStringLiteral(" р.");
+    labelSumRozn->setText(TWare::FormatFixed(RetailSum(), 2) + suffix);
+}
+
+void TFormStock::spinDaysOtsrChange()
+{
+    if (!FWares.IsLoaded())
+        return;
+    if (spinDaysOtsr->value() > FMaxDays) {
+        spinDaysOtsr->setValue(FMaxDays);
+        return;
+    }
+    RecalcPrices();
+    FillRetailColumn(3);
+    showTotals();
+}
+
+// ---- order numbers and order files -------------------------------------------
+
+int TFormStock::NewOrderNumber()
+{
+    const int next = orderfile::TakeNewNumber();
+    labelNum->setText(QString::number(next));
+    return next;
+}
+
+int TFormStock::SaveOrder(bool askComment)
+{
+    if (ScanDouble(labelSum->text()) == 0) {
+        msgbox::Application(QStringLiteral("Заказ пустой !\r\nПожалуйста, заполните заказ."),
+                            QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        return 0;
+    }
+    int number;
+    {
+        TIniFile ini(IniPath);
+        number = ini.ReadInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+        if (number == 0)
+            number = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
+    }
+    const QString folder = orderfile::OrderFolder();
+    // A customer code that is not a whole number ends the save here, before
+    // any file is written.
+    const int customer = orderfile::CustomerCode();
+    int written = 0;
+    for (int k = 1; k <= FClientCount; ++k) {
+        const QString name = orderfile::FileName(folder, customer, number);
+        if (!orderfile::CanWrite(name)) {
+            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + name);
+            return 0;
+        }
+        QString alias;
+        QString text = orderfile::HeaderLines(k, number, FDays, &alias);
+        double total = 0.0;
+        text += orderfile::ItemLines(FWares.Wares(), k, FDollarRate, FDollarToRubl, total);
+        if (total == 0) {
+            // no order for this consignee: no file, and the number goes to the next one
+            QFile::remove(NativePath(name));
+            continue;
+        }
+        ++written;
+        text += QLatin1Char('!') + TWare::FormatFixed(total, 2) + QLatin1Char('\n');
+        QString comment;
+        if (askComment) {
+            QString caption = QStringLiteral("Комментарий к заказу");
+            if (!alias.isEmpty())
+                caption += QStringLiteral(" для ") + alias;
+            if (!dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), comment))
+                comment.clear();
+        }
+        FComment = comment;
+        text += QLatin1Char('.') + comment + QLatin1Char('\n');
+        // the new file replaces an older one only once it is complete
+        if (!SafeWriteFile(name, orderfile::FileBytes(text))) {
+            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + name);
+            return 0;
+        }
+        ++number;
+    }
+    return written;
+}
+
+void TFormStock::ClearOrder()
+{
+    for (TWare& w : FWares.Wares())
+        w.Qnt.Clear();
+    StringGrid1->Model()->ClearQntCells();
+    labelSum->setText(QStringLiteral("0.00"));
+    labelSumRozn->setText(QStringLiteral("0.00"));
+    FComment.clear();
+}
+
+void TFormStock::AskSaveOrder()
+{
+    if (FAskSaveDone)
+        return;
+    FAskSaveDone = true;
+    if (ScanDouble(labelSum->text()) != 0
+        && msgbox::Application(QStringLiteral("Сохранить текущий заказ ?"), QString(),
+                               msgbox::MB_YESNO | msgbox::MB_ICONQUESTION)
+               == msgbox::IDYES) {
+        const int written = SaveOrder(true);
+        // When nothing was written the number stays: it must not step back
+        // onto an older order's file.
+        if (written > 0) {
+            TIniFile ini(IniPath);
+            ini.WriteInteger(kSetting, QStringLiteral("Custom"), labelNum->text().toInt() + written - 1);
+        }
+    }
+    TIniFile ini(IniPath);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), 0);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
+    ini.WriteInteger(kSetting, QStringLiteral("Column"), FActiveCol);
+    if (ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0) {
+        for (int c = 0; c < TWareGridModel::ColCount; ++c) {
+            const int width = StringGrid1->ColWidths(isQntCol(c) ? TWareGridModel::FirstQntCol : c);
+            ini.WriteInteger(QStringLiteral("ColWidths"), QString::number(c + 1), width);
+        }
+    }
+}
+
+void TFormStock::btnSaveClick()
+{
+    SaveOrder(true);
+}
+
+void TFormStock::btnNewClick()
+{
+    btnAllListClick();
+    ClearOrder();
+    const int number = NewOrderNumber();
+    TIniFile ini(IniPath);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
+}
+
+void TFormStock::FormDestroy()
+{
+    AskSaveOrder();
+}
+
+// ---- reopening and duplicating ---------------------------------------------
+
+void TFormStock::btnRestoreClick(QObject* sender)
+{
+    Q_UNUSED(sender);
+    reopen(false);
+}
+
+void TFormStock::btnDubleClick(QObject* sender)
+{
+    Q_UNUSED(sender);
+    reopen(true);
+}
+
+void TFormStock::reopen(bool duplicate)
+{
+    {
+        TIniFile ini(IniPath);
+        OpenDialog1.InitialDir =
+            NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\")));
+    }
+    if ((duplicate || !FRestoreFile) && !OpenDialog1.Execute(this))
+        return;
+    TextReader reader;
+    if (!reader.Open(OpenDialog1.FileName)) {
+        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + OpenDialog1.FileName);
+        return;
+    }
+    ClearOrder();
+    if (duplicate) {
+        const int number = NewOrderNumber();
+        TIniFile ini(IniPath);
+        ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
+    } else {
+        const int number = orderfile::NumberOfFile(OpenDialog1.FileName);
+        TIniFile ini(IniPath);
+        ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), number);
+        labelNum->setText(QString::number(number));
+    }
+
+    QString consignee;
+    int headers = 0;
+    QString line;
+    while (reader.ReadLine(line, TPriceList::LineRoom)) {
+        if (line.startsWith(QLatin1Char('!'))) {
+            ++headers;
+            if (headers == 3) {
+                consignee = line.mid(1);
+                StringGrid1->Model()->SetHeaderCell(TWareGridModel::FirstQntCol, 1, TClient(consignee).Alias);
+            } else if (headers == 5) {
+                QString rest = line;
+                QString field;
+                for (int i = 0; i < 4; ++i)
+                    NextField(field, rest);
+                spinDaysOtsr->setValue(StrToIntDef(field, 0));
+            }
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('.'))) {
+            FComment = line.mid(1);
+            continue;
+        }
+        const TCustWare item(line);
+        TWare* found = nullptr;
+        QByteArray name, party, code;
+        if (!item.Name.isEmpty() && upcase::Key(item.Name, name) && cp1251::encode(item.Party, party)
+            && cp1251::encode(item.WarCod, code)) {
+            for (int i : FWares.WaresWithCode(item.WarCod)) {
+                TWare& w = FWares.Ware(i);
+                if (w.Raw(TWare::fParty) == QByteArrayView(party) && upcase::Contains(w.Raw(TWare::fName), name)) {
+                    found = &w;
+                    break;
+                }
+            }
+        }
+        if (found)
+            found->Qnt.Set(0, item.Qnt);
+        else
+            msgbox::Simple(QStringLiteral("Не удается найти '") + line + QLatin1Char('\''));
+    }
+
+    if (!duplicate && FRestoreFile) {
+        TIniFile ini(IniPath);
+        const QString sel = QStringLiteral("SelClient");
+        ini.WriteString(sel, QStringLiteral("P1"), TClient(consignee).Cod);
+        for (int k = 2; k <= 6; ++k)
+            ini.WriteString(sel, QStringLiteral("P%1").arg(k), QString());
+    }
+    FillGrid(fmAll);
+    showTotals();
+}
+
+// ---- printing, sending and export ---------------------------------------------
+
+// The consolidated order report's change fills this in.
+void TFormStock::btnPrintClick() {}
+// The change that brings sending orders fills this in.
+void TFormStock::btnFileClick() {}
+// The price-list report's change fills this in.
+void TFormStock::btnPrintListClick() {}
+// The price-list export's change fills this in.
+void TFormStock::btnExcelClick() {}
+// The order export's change fills this in.
+void TFormStock::btnOrderExcelClick() {}
+// The order export's change fills this in.
+void TFormStock::WriteOrderForExcel(const QString& fileName)
+{
+    Q_UNUSED(fileName);
+}

@@ -1,0 +1,232 @@
+#pragma once
+// The order window: the supplier's price list in a grid in which the buyer
+// types, for each ware, what each of up to six consignees orders; with the
+// ware panel, filters and searches, totals, repricing by markup and deferral
+// days, and the order's number, files, reopening and duplicating.
+//
+// The window is thin: the price list, the grid's rows and cells, the
+// filters and the order files are classes of their own (pricelist.h,
+// waregridmodel.h, warefilter.h, orderfile.h).
+
+#include "orders/pricelist.h"
+#include "orders/warefilter.h"
+#include "orders/waregrid.h"
+#include "platform/dialogs.h"
+
+#include <QColor>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <thread>
+
+class QComboBox;
+class TIniFile;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+class TFindDialog;
+
+namespace Ui {
+class TFormStock;
+}
+
+class TFormStock;
+// The order form in use.
+extern TFormStock* FormStock;
+
+class TFormStock : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFormStock(QWidget* owner = nullptr);
+    ~TFormStock() override;
+
+    // ---- members other windows use ------------------------------------------
+    TWareGrid* StringGrid1 = nullptr;
+    int FClientCount = 1;          // consignees, 1 to 6
+    double FDollarRate = 1.0;      // dollar rate in use
+    bool FDollarToRubl = false;    // dollar prices shown in roubles
+    QString FComment;              // comment of the last saved or opened order
+    dialogs::TOpenDialog OpenDialog1;
+    bool FRestoreFile = false;     // reopen OpenDialog1.FileName without asking
+
+    // ---- controls --------------------------------------------------------------
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* labelNum = nullptr;
+    QToolButton* btnNew = nullptr;
+    QToolButton* btnRestore = nullptr;
+    QToolButton* btnDuble = nullptr;
+    QToolButton* btnSave = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* btnOrderExcel = nullptr;
+    QToolButton* btnPrintList = nullptr;
+    QToolButton* btnExcel = nullptr;
+    QPushButton* btnOnlyCustom = nullptr;
+    QPushButton* btnAllList = nullptr;
+    QPushButton* btnFile = nullptr;
+    QToolButton* btnClose = nullptr;
+    QPushButton* BitBtnSearch = nullptr;
+    QLineEdit* editFind = nullptr;
+    QList<QToolButton*> LetterButtons; // btnA ... btnYa
+    QToolButton* btnShowFilter = nullptr;
+    QLabel* Label15 = nullptr;
+    QLineEdit* editFilter = nullptr;
+    QComboBox* comboMaker = nullptr;
+    QComboBox* comboOrAnd = nullptr;
+    QComboBox* comboGroup = nullptr;
+    QToolButton* btnClear = nullptr;
+    QToolButton* btnShowGN = nullptr;
+    QToolButton* btnShowNew = nullptr;
+    QToolButton* btnShowBefore = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QPlainTextEdit* Memo3 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    QLineEdit* Edit10 = nullptr;
+    QLabel* labelFact = nullptr;
+    QLabel* labelOtsr = nullptr;
+    QLabel* labelGosPrc = nullptr;
+    QLabel* labelPrc = nullptr;
+    QLabel* labelDaysOtsr = nullptr;
+    QSpinBox* spinPercRozn = nullptr;
+    QSpinBox* spinDaysOtsr = nullptr;
+    QLabel* labelCount = nullptr;
+    QLabel* labelSum = nullptr;
+    QLabel* labelSumRozn = nullptr;
+    TFindDialog* FindDialog1 = nullptr;
+    QList<QPixmap> ImageList1; // icons of the notes column
+    QList<QPixmap> ImageList2; // glyphs of btnShowFilter
+
+    // ---- the price list and state, read by other windows and tests ------------
+    TPriceList& Wares() { return FWares; }
+    int ActiveCol() const { return FActiveCol; }
+    int SearchRow() const { return FSearchRow; }
+    int Days() const { return FDays; }
+    int MaxDays() const { return FMaxDays; }
+
+    // ---- opening and closing ---------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+
+    // ---- display, filters and searches -------------------------------------------
+    void FillGrid(int mode);
+    void FillGridWait(int mode);
+    void btnAllListClick();
+    void btnOnlyCustomClick();
+    void btnShowGNClick();
+    void btnShowNewClick();
+    void btnShowBeforeClick();
+    void comboGroupChange();
+    void comboMakerChange();
+    void comboOrAndChange();
+    void editFilterChange();
+    void btnClearClick();
+    void btnShowFilterClick();
+    bool IsExpiring(const QString& dateText, const QString& flagText);
+    void ShowWareInfo(int row);
+    void BitBtnSearchClick();
+    void FindDialog1Find();
+    void FindDialog1Close();
+    // A character typed in the grid, or in its cell editor (a "," may become
+    // "."); true when used up.
+    bool StringGrid1KeyPress(QChar& key, bool inEditor = false);
+    void StringGrid1KeyUp(int key);
+    void StringGrid1Enter();
+    void editFindChange();
+    void FindByFirstLetter(QChar letter);
+    void SelectRow(int row);
+
+    // ---- quantities, totals and repricing ---------------------------------------
+    void StringGrid1SelectCell(int col, int row);
+    void StringGrid1GetEditText(int col, int row, QString& text);
+    void StringGrid1SetEditText(int col, int row, const QString& text);
+    void StringGrid1TopLeftChanged();
+    void StoreRowQuantities(int row);
+    double OrderSum(double& retailSum);
+    double RetailSum();
+    void FillRetailColumn(int priceCol);
+    void RecalcPrices();
+    void spinPercRoznChange();
+    void spinDaysOtsrChange();
+
+    // ---- order numbers and order files ------------------------------------------
+    int NewOrderNumber();
+    int SaveOrder(bool askComment);
+    void ClearOrder();
+    void AskSaveOrder();
+    void btnSaveClick();
+    void btnNewClick();
+
+    // ---- reopening and duplicating ---------------------------------------------
+    void btnRestoreClick(QObject* sender);
+    void btnDubleClick(QObject* sender);
+
+    // ---- printing, sending and export -------------------------------------------
+    void btnPrintClick();
+    void btnFileClick();
+    void btnPrintListClick();
+    void btnExcelClick();
+    void btnOrderExcelClick();
+    void WriteOrderForExcel(const QString& fileName);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void bindControls();
+    void connectHandlers();
+    void setMainMenuEnabled(bool enabled);
+    void readConsignees(TIniFile& ini, bool handedOver);
+    void placeFilterRow();
+    void showTotals();
+    TWareFilter readFilterRow() const;
+    int readBefore() const;
+    // The prefix search of editFind from FSearchRow; the row found or -1.
+    int searchPrefix();
+    void reopen(bool duplicate);
+    static TPricing readPricing();
+
+    Ui::TFormStock* ui;
+    TPriceList FWares;
+    int FSearchRow = 2;
+    int FActiveCol = 5;
+    int FActiveColPrev = 5;
+    bool FAskSaveDone = false;
+    QString FEditText;
+    QPixmap FBmpGN, FBmpNew, FBmpBefore;
+    int FCheckQnt = 0;
+    int FQntCol = 0;
+    int FQntRow = 0;
+    bool FAskQnt = true;
+    bool FAskQntArmed = false;
+    QColor FColorBackground;
+    QColor FColorFont;
+    double FKA = 0.0, FKB1 = 0.0, FKC = 0.0, FFin = 0.0;
+    int FMaxDays = 0;
+    int FDays = 0;
+    TPricing FPricing;          // the pricing settings read at creation
+    std::thread FLoader;        // reads the price list during creation
+    bool FLoaded = false;       // the price list could be read
+    QStringList FSortedMakers;  // the makers in alphabetical order
+    QString FLastConnect;
+    bool FFilling = false;
+    bool FShown = false;
+    int FBefore = 0;
+};

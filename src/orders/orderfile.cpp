@@ -1,0 +1,154 @@
+#include "orderfile.h"
+
+#include "app/mainform.h"
+#include "orders/client.h"
+#include "orders/fields.h"
+#include "platform/cp1251.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+#include "platform/sysutils.h"
+
+#include <QDate>
+#include <QFileInfo>
+
+namespace orderfile {
+
+int TakeNewNumber()
+{
+    TIniFile ini(IniPath);
+    const QString setting = QStringLiteral("Setting");
+    const int last = ini.ReadInteger(setting, QStringLiteral("CustomLast"), 0);
+    const int custom = ini.ReadInteger(setting, QStringLiteral("Custom"), 1);
+    int next = (last != 0 && last >= custom) ? last + 1 : custom + 1;
+    if (next > 999)
+        next = 1;
+    ini.WriteInteger(setting, QStringLiteral("Custom"), next);
+    ini.WriteInteger(setting, QStringLiteral("CustomLast"), 0);
+    ini.WriteInteger(setting, QStringLiteral("CustomOpen"), 0);
+    ini.WriteInteger(setting, QStringLiteral("CustomArc"), 0);
+    return next;
+}
+
+QString OrderFolder()
+{
+    TIniFile ini(IniPath);
+    return AddSlash(NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"),
+                                              QStringLiteral(".\\Ord\\"))));
+}
+
+int CustomerCode()
+{
+    TIniFile ini(IniPath);
+    const QString customer = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
+    return StrToInt(customer.section(QLatin1Char(';'), 0, 0));
+}
+
+QString FileName(const QString& folder, int customer, int number)
+{
+    return QString::asprintf("%s%05dz%03d.txt", qUtf8Printable(folder), customer, number);
+}
+
+int NumberOfFile(const QString& path)
+{
+    // the folder ends at the last separator, "\\" or this machine's "/"
+    const QString name = ExtractFileName(path);
+    if (name.size() < 7)
+        return 0;
+    // a decimal number from the 7th character on, as "%d" reads it
+    const QString rest = name.mid(6);
+    qsizetype i = 0;
+    while (i < rest.size() && rest.at(i) == QLatin1Char(' '))
+        ++i;
+    qsizetype j = i;
+    if (j < rest.size() && (rest.at(j) == QLatin1Char('-') || rest.at(j) == QLatin1Char('+')))
+        ++j;
+    while (j < rest.size() && rest.at(j).isDigit() && rest.at(j).unicode() < 128)
+        ++j;
+    bool ok = false;
+    const int n = rest.mid(i, j - i).toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace orderfile
+
+namespace orderfile {
+
+bool CanWrite(const QString& path)
+{
+    const QFileInfo file(NativePath(path));
+    const auto writable = [](const QFileInfo& fi) {
+        return bool(fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    };
+    const QFileInfo dir(file.absolutePath());
+    if (!dir.isDir() || !writable(dir))
+        return false;
+    return !file.exists() || (file.isFile() && writable(file));
+}
+
+QString HeaderLines(int slot, int number, int days, QString* alias)
+{
+    TIniFile ini(IniPath);
+    const QString client = QStringLiteral("Client");
+    const QString setting = QStringLiteral("Setting");
+    QString text;
+    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Buyer"), QString()) + QLatin1Char('\n');
+    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Customer"), QString()) + QLatin1Char('\n');
+    TClient consignee;
+    consignee.LoadByCode(ini.ReadString(QStringLiteral("SelClient"), QStringLiteral("P%1").arg(slot), QString()));
+    text += QLatin1Char('!') + consignee.IniLine + QLatin1Char('\n');
+    if (alias)
+        *alias = TClient(consignee.IniLine).Alias;
+    TClient second;
+    second.LoadByCode(ini.ReadString(QStringLiteral("SelClient"), QStringLiteral("E%1").arg(slot), QString()));
+    text += QLatin1Char('!') + second.IniLine + QLatin1Char('\n');
+    const auto key = [&](const char* name) { return ini.ReadString(setting, QString::fromLatin1(name), QString()); };
+    text += QLatin1Char('!') + key("KA") + QLatin1Char(';') + key("KB1") + QLatin1Char(';') + key("KB2") + QLatin1Char(';')
+            + QString::number(days) + QLatin1Char(';') + key("KC") + QLatin1Char(';') + key("DollarMult")
+            + QLatin1Char(';') + key("Fin") + QLatin1Char('\n');
+    text += QLatin1Char('!') + QString::number(number) + QLatin1Char(';') + DateToStr(QDate::currentDate())
+            + QLatin1Char('\n');
+    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Contract"), QString()) + QLatin1Char(';')
+            + ini.ReadString(QStringLiteral("Update"), QStringLiteral("Version"), QStringLiteral("0")) + QLatin1Char('\n');
+    return text;
+}
+
+QString ItemLines(std::span<const TWare> wares, int slot, double dollarRate, bool dollarToRubl, double& total)
+{
+    total = 0.0;
+    QString text;
+    const int k = slot - 1;
+    for (const TWare& w : wares) {
+        if (!w.HasQnt())
+            continue;
+        const QString& qnt = w.Qnt[k];
+        const double q = ScanDouble(qnt);
+        if (!(q > 0))
+            continue;
+        double unit = w.PrcOrderVal;
+        if (!dollarToRubl && w.Dollar != 0) {
+            const double rubles = w.PrcOrderVal * dollarRate;
+            unit = RoundToPower(-2, rubles);
+        }
+        total += unit * q;
+        text += w.Name() + QLatin1Char(';') + w.WarCod() + QLatin1Char(';') + w.Party() + QLatin1Char(';')
+                + w.PrcOrder() + QLatin1Char(';') + qnt + QLatin1Char('\n');
+    }
+    return text;
+}
+
+QByteArray FileBytes(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.count(QLatin1Char('\n')));
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\n')) {
+            out.append("\r\n", 2);
+            continue;
+        }
+        const int code = cp1251::codeOf(ch);
+        out.append(code < 0 ? '?' : char(code));
+    }
+    return out;
+}
+
+} // namespace orderfile

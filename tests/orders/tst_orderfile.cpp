@@ -1,0 +1,428 @@
+// Order numbers, order files byte for byte, the close-time question, and
+// reopening and duplicating orders.
+
+#include "app/mainform.h"
+#include "orders/formstock.h"
+#include "orders/orderfile.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/sysutils.h"
+#include "stockfixture.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolButton>
+
+using pelmartest::Workspace;
+using namespace stockfixture;
+
+namespace {
+
+// Anal'gin 10.50 roubles, Ambroxol a dollar ware at 2.1234, Bint 5.00.
+const QStringList kWares{
+    "Анальгин табл. 500мг №10;A100;S1;001;Медфарм;;уп;10;100;;10.50;;10;0;0;1001;0;0;",
+    "Амброксол сироп;B200;S2;002;Биохим;;фл;1;50;;2.1234;;10;0;0;1002;1;0;",
+    "Бинт стерильный;C300;S3;003;;;шт;1;500;;5.00;;20;0;0;1003;0;0;",
+};
+
+QStringList orderIni(const QStringList& extra)
+{
+    return Ini(QStringList({"[Setting]", "KA=0", "KB1=0", "KB2=10", "KC=0", "Fin=0", "ChangeOtsr=1", "[Client]",
+                            "Contract=Д-15", "3=33;Третья;ООО Третья;;;;", "[Update]", "Version=4107"})
+               + extra);
+}
+
+QString ini(const QString& section, const QString& key)
+{
+    return TIniFile(IniPath).ReadString(section, key, QStringLiteral("<none>"));
+}
+
+// A fixture order file with today's date in it.
+QByteArray expected(const QString& name)
+{
+    QFile f(pelmartest::testData(QStringLiteral("orders/") + name));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().replace("{DATE}", pelmartest::toCp1251(DateToStr(QDate::currentDate())));
+}
+
+// Sets quantities (ware, slot, text) and shows the totals.
+void order(TFormStock& f, const QList<std::tuple<int, int, QString>>& quantities)
+{
+    for (const auto& [ware, slot, text] : quantities)
+        f.Wares().Ware(ware).Qnt.Set(slot - 1, text);
+    f.StringGrid1->SetCurrentCell(1, 3);
+}
+
+} // namespace
+
+class TestOrderFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { pelmartest::resetHooks(); }
+
+    void numbering_data();
+    void numbering();
+    void savedFileForTheOrderSender();
+    void savedFilesForThreeConsignees();
+    void emptyOrderIsNotSaved();
+    void refusedSaveLosesNothing_data();
+    void refusedSaveLosesNothing();
+    void customerCodeNotANumber();
+    void closeQuestion_data();
+    void closeQuestion();
+    void newOrder();
+    void reopenAndSaveAgain();
+    void reopenPresetFile();
+    void reopenMatchesLines();
+    void duplicate();
+};
+
+void TestOrderFile::numbering_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("next");
+    QTest::newRow("999 is followed by 1") << QStringList({"Custom=999"}) << 1;
+    QTest::newRow("after the reserved range") << QStringList({"Custom=5", "CustomLast=7"}) << 8;
+    QTest::newRow("a range below the number is ignored") << QStringList({"Custom=5", "CustomLast=3"}) << 6;
+    QTest::newRow("no keys") << QStringList() << 2;
+}
+
+void TestOrderFile::numbering()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, next);
+    Workspace ws;
+    ws.writeIni(QStringList({"[Setting]", "CustomOpen=4", "CustomArc=9"}) + keys);
+    QCOMPARE(orderfile::TakeNewNumber(), next);
+    QCOMPARE(ini("Setting", "Custom"), QString::number(next));
+    for (const char* key : {"CustomLast", "CustomOpen", "CustomArc"})
+        QCOMPARE(ini("Setting", key), QStringLiteral("0"));
+}
+
+void TestOrderFile::savedFileForTheOrderSender()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=45"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    auto f = Open();
+    order(*f, {{0, 1, "2"}, {1, 1, "1"}});
+    QCOMPARE(f->labelSum->text(), QStringLiteral("81.52 р."));
+    dialogs::QueueInputAnswer(QStringLiteral("Срочно, до обеда"));
+    QCOMPARE(f->SaveOrder(true), 1);
+    QCOMPARE(ws.readBytes("Ord/00123z045.txt"), expected("sender-045.txt"));
+    QCOMPARE(dialogs::InputPrompts(), QStringList({"Введите сопроводительный текст :"}));
+    QCOMPARE(f->FComment, QStringLiteral("Срочно, до обеда"));
+    // saving takes no number
+    QCOMPARE(ini("Setting", "Custom"), QStringLiteral("45"));
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::savedFilesForThreeConsignees()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=7", "[SelClient]", "P1=11", "P2=22", "P3=33", "E1=22"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    ws.writeText("Ord/00123z009.txt", "older order\n");
+    auto f = Open();
+    order(*f, {{0, 1, "1"}, {2, 2, "0"}, {1, 2, "-1"}, {1, 3, "2,5"}, {2, 3, "3"}});
+    dialogs::QueueInputAnswer(QStringLiteral("Первой"));
+    dialogs::QueueInputAnswer(std::nullopt); // Cancel: an empty comment
+    QCOMPARE(f->SaveOrder(true), 2);
+    QCOMPARE(ws.readBytes("Ord/00123z007.txt"), expected("three-007.txt"));
+    QCOMPARE(ws.readBytes("Ord/00123z008.txt"), expected("three-008.txt"));
+    // consignee 2 ordered nothing above 0: no file, and number 9 is not touched
+    QCOMPARE(ws.readBytes("Ord/00123z009.txt"), QByteArray("older order\r\n"));
+    QVERIFY(f->FComment.isEmpty());
+    // without the question the comment line is empty
+    QCOMPARE(f->SaveOrder(false), 2);
+    QVERIFY(ws.readBytes("Ord/00123z007.txt").endsWith("!10.50\r\n.\r\n"));
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::emptyOrderIsNotSaved()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=45"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    auto f = Open();
+    order(*f, {{0, 1, "2"}, {0, 2, "-2"}}); // total 0
+    QCOMPARE(f->SaveOrder(true), 0);
+    const auto shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("Заказ пустой !\r\nПожалуйста, заполните заказ."));
+    QCOMPARE(shown[0].caption, QStringLiteral("Предупреждение"));
+    QVERIFY(!QFile::exists(ws.file("Ord/00123z045.txt")));
+    f.reset();
+    QVERIFY(msgbox::TakeShown().isEmpty()); // and no close question
+}
+
+void TestOrderFile::refusedSaveLosesNothing_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("read-only file") << false;
+}
+
+void TestOrderFile::refusedSaveLosesNothing()
+{
+    QFETCH(bool, readOnlyFolder);
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=45"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    ws.writeText("Ord/00123z045.txt", "saved before\n");
+    const QString path = ws.file("Ord/00123z045.txt");
+    const QString target = readOnlyFolder ? ws.file("Ord") : path;
+    const auto perms = QFile::permissions(target);
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    auto f = Open();
+    order(*f, {{0, 1, "2"}});
+    QCOMPARE(f->SaveOrder(false), 0);
+    const auto shown = msgbox::TakeShown();
+    QFile::setPermissions(target, perms);
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("Невозможно открыть файл ")), qPrintable(shown[0].text));
+    QVERIFY(shown[0].text.endsWith(QStringLiteral("00123z045.txt")));
+    QCOMPARE(ws.readBytes("Ord/00123z045.txt"), QByteArray("saved before\r\n"));
+    QCOMPARE(QDir(ws.file("Ord")).entryList(QDir::Files), QStringList({"00123z045.txt"}));
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::customerCodeNotANumber()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Client]", "Customer=Склад;", "[SelClient]", "P1=11"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    auto f = Open();
+    order(*f, {{0, 1, "2"}});
+    QVERIFY_THROWS_EXCEPTION(EConvertError, f->SaveOrder(true));
+    QVERIFY(QDir(ws.file("Ord")).entryList(QDir::Files).isEmpty());
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::closeQuestion_data()
+{
+    QTest::addColumn<QStringList>("quantities"); // ware:slot:text
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("width1");
+    QTest::newRow("Yes: saved, Custom the last number used")
+        << QStringList({"0:1:1", "2:3:2"}) << msgbox::IDYES << QStringList() << 1 << "8"
+        << QStringList({"00123z007.txt", "00123z008.txt"}) << "50";
+    QTest::newRow("No: nothing saved") << QStringList({"0:1:1"}) << msgbox::IDNO << QStringList() << 1 << "7"
+                                       << QStringList() << "50";
+    QTest::newRow("no order: no question; Change 0 keeps the widths")
+        << QStringList() << msgbox::IDYES << QStringList({"[ColWidths]", "Change=0"}) << 0 << "7" << QStringList()
+        << "<none>";
+}
+
+void TestOrderFile::closeQuestion()
+{
+    QFETCH(QStringList, quantities);
+    QFETCH(int, answer);
+    QFETCH(QStringList, extra);
+    QFETCH(int, questions);
+    QFETCH(QString, custom);
+    QFETCH(QStringList, files);
+    QFETCH(QString, width1);
+    Workspace ws;
+    ws.writeIni(orderIni(QStringList({"[Setting]", "Custom=7", "CustomArc=0", "Column=7", "[SelClient]", "P1=11",
+                                      "P2=22", "P3=33"})
+                         + extra));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    auto f = Open();
+    QList<std::tuple<int, int, QString>> q;
+    for (const QString& s : quantities)
+        q.append({s.section(':', 0, 0).toInt(), s.section(':', 1, 1).toInt(), s.section(':', 2)});
+    order(*f, q);
+    msgbox::QueueAnswers({answer});
+    QVERIFY(f->close());
+    f.reset(); // the question is asked once per form
+    const auto shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), questions);
+    if (questions) {
+        QCOMPARE(shown[0].text, QStringLiteral("Сохранить текущий заказ ?"));
+        QCOMPARE(shown[0].caption, QString());
+        QCOMPARE(shown[0].flags, msgbox::MB_YESNO | msgbox::MB_ICONQUESTION);
+    }
+    QCOMPARE(ini("Setting", "Custom"), custom);
+    QCOMPARE(ini("Setting", "CustomLast"), QStringLiteral("0"));
+    QCOMPARE(ini("Setting", "CustomArc"), QStringLiteral("0"));
+    QCOMPARE(ini("Setting", "Column"), QStringLiteral("7"));
+    QCOMPARE(QDir(ws.file("Ord")).entryList(QDir::Files), files);
+    QCOMPARE(ini("ColWidths", "1"), width1);
+    if (width1 != "<none>") {
+        // the quantity columns all keep the width of the first one
+        QCOMPARE(ini("ColWidths", "11"), ini("ColWidths", "6"));
+        QCOMPARE(ini("ColWidths", "6"), QStringLiteral("46"));
+    }
+}
+
+void TestOrderFile::newOrder()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=20", "[SelClient]", "P1=11", "P2=22", "P3=33"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    auto f = Open();
+    order(*f, {{0, 1, "1"}});
+    f->comboMaker->setCurrentIndex(1);
+    f->FComment = "старый";
+    f->btnNew->click();
+    QCOMPARE(f->labelNum->text(), QStringLiteral("23"));
+    QCOMPARE(ini("Setting", "Custom"), QStringLiteral("23"));
+    QCOMPARE(ini("Setting", "CustomLast"), QStringLiteral("25"));
+    QCOMPARE(f->StringGrid1->RowCount(), 5);
+    QVERIFY(!f->Wares().Ware(0).HasQnt());
+    QVERIFY(f->StringGrid1->Cells(5, 2).isEmpty());
+    QCOMPARE(f->labelSum->text(), QStringLiteral("0.00"));
+    QCOMPARE(f->labelSumRozn->text(), QStringLiteral("0.00"));
+    QVERIFY(f->FComment.isEmpty());
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::reopenAndSaveAgain()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=3", "KB1=0.01", "[SelClient]", "P1=11", "P2=22"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    QByteArray file = expected("sender-045.txt");
+    file.replace("!0;0;10;10;0;;0", "!0;0.01;10;5;0;;0"); // saved with 5 deferral days
+    ws.writeBytes("Ord/00123z045.txt", file);
+    auto f = Open();
+    QCOMPARE(f->Days(), 10);
+    dialogs::QueueFileAnswer(ws.file("Ord/00123z045.txt"));
+    f->btnRestore->click();
+    QCOMPARE(dialogs::Executed(), QStringList({"TOpenDialog"}));
+    QCOMPARE(f->OpenDialog1.InitialDir, QDir::toNativeSeparators(QStringLiteral("./Ord/")));
+    QCOMPARE(f->labelNum->text(), QStringLiteral("45"));
+    QCOMPARE(ini("Setting", "CustomOpen"), QStringLiteral("45"));
+    QCOMPARE(f->spinDaysOtsr->value(), 5);
+    QCOMPARE(f->Days(), 5);
+    QCOMPARE(f->Wares().Ware(0).PrcOrder(), QStringLiteral("11.03 р.")); // repriced at 5 days
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("2"));
+    QCOMPARE(f->Wares().Ware(1).Qnt[0], QStringLiteral("1"));
+    QCOMPARE(f->FComment, QStringLiteral("Срочно, до обеда"));
+    QCOMPARE(f->StringGrid1->Cells(5, 1), QString()); // the file's consignee " " has no alias
+    QCOMPARE(ini("SelClient", "P2"), QStringLiteral("22")); // untouched without FRestoreFile
+    QVERIFY(!f->labelSum->text().startsWith("0.00"));
+    // saving writes under the reopened number again
+    dialogs::QueueInputAnswer(QStringLiteral("Второй раз"));
+    QCOMPARE(f->SaveOrder(true), 1);
+    const QByteArray again = ws.readBytes("Ord/00123z045.txt");
+    QVERIFY(again.contains("!45;"));
+    QVERIFY(again.endsWith(pelmartest::toCp1251(".Второй раз\r\n")));
+    QVERIFY(!QFile::exists(ws.file("Ord/00123z003.txt")));
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::reopenPresetFile()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=3", "[SelClient]", "P1=22", "P2=33"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    ws.writeBytes("Ord/00123z008.txt", expected("three-008.txt")); // consignee 33's file
+    auto f = Open();
+    f->OpenDialog1.FileName = ws.file("Ord/00123z008.txt");
+    f->FRestoreFile = true;
+    f->btnRestoreClick(nullptr);
+    f->FRestoreFile = false;
+    QVERIFY(dialogs::Executed().isEmpty());
+    // all its quantities go to the first column, headed by its consignee
+    QCOMPARE(f->StringGrid1->Cells(5, 1), QStringLiteral("Третья"));
+    QCOMPARE(f->Wares().Ware(1).Qnt[0], QStringLiteral("2,5"));
+    QCOMPARE(f->Wares().Ware(2).Qnt[0], QStringLiteral("3"));
+    QVERIFY(f->Wares().Ware(2).Qnt[2].isEmpty());
+    QCOMPARE(ini("SelClient", "P1"), QStringLiteral("33"));
+    for (const char* key : {"P2", "P3", "P4", "P5", "P6"})
+        QCOMPARE(ini("SelClient", key), QString());
+    QCOMPARE(f->FClientCount, 2); // the open form keeps its consignees
+    QCOMPARE(f->labelSum->text(), QStringLiteral("136.04 р.")); // "2,5" counts as 2
+    // a file that cannot be opened changes nothing
+    f->OpenDialog1.FileName = ws.file("Ord/00123z099.txt");
+    f->FRestoreFile = true;
+    f->btnRestoreClick(nullptr);
+    QCOMPARE(msgbox::TakeShown().last().text,
+             QStringLiteral("Невозможно открыть файл ") + ws.file("Ord/00123z099.txt"));
+    QCOMPARE(f->Wares().Ware(2).Qnt[0], QStringLiteral("3"));
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::reopenMatchesLines()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[SelClient]", "P1=11"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares + QStringList({
+        "Анальгин табл. 500мг №20;A100;S1;001;;;уп;10;100;;19.00;;10;0;0;1001;0;0;"})));
+    ws.mkdir("Ord");
+    ws.writeText("Ord/x.txt", "!b\n!s\n!11;Первая;\n!\n!0;0;10;abc;0;;0\n!1;01.01.07\n!;0\n"
+                              "анальгин;1001;A100;10.50 р.;4\n"   // a part of the name, any letter case
+                              "Бинт;1003;ДРУГАЯ;5.00 р.;1\n"       // another batch
+                              "Амброксол сироп;1002;B200;2.1234 $;7\n"
+                              "Амброксол сироп;1002;B200;2.1234 $;8\n" // the later line wins
+                              ";1003;C300;5.00 р.;9\n"              // an empty name matches nothing
+                              "!2.00\n.первый\n.последний\n");
+    auto f = Open();
+    dialogs::QueueFileAnswer(ws.file("Ord/x.txt"));
+    f->btnRestore->click();
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("4"));
+    QVERIFY(!f->Wares().Ware(3).HasQnt()); // the first ware of that batch and code took it
+    QCOMPARE(f->Wares().Ware(1).Qnt[0], QStringLiteral("8"));
+    QVERIFY(!f->Wares().Ware(2).HasQnt());
+    QCOMPARE(f->FComment, QStringLiteral("последний"));
+    QCOMPARE(f->spinDaysOtsr->value(), 0); // days that are not a number
+    QStringList texts;
+    for (const auto& s : msgbox::TakeShown())
+        texts << s.text;
+    QCOMPARE(texts, QStringList({"Не удается найти 'Бинт;1003;ДРУГАЯ;5.00 р.;1'",
+                                 "Не удается найти ';1003;C300;5.00 р.;9'"}));
+    QCOMPARE(f->labelNum->text(), QStringLiteral("0")); // "x.txt" holds no number
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::duplicate()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=7", "[SelClient]", "P1=22", "P2=33"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    ws.writeBytes("Ord/00123z045.txt", expected("sender-045.txt"));
+    auto f = Open();
+    dialogs::QueueFileAnswer(QString()); // Cancel
+    f->btnDuble->click();
+    QCOMPARE(f->labelNum->text(), QStringLiteral("7"));
+    f->FRestoreFile = true; // duplicating always asks
+    dialogs::QueueFileAnswer(ws.file("Ord/00123z045.txt"));
+    f->btnDubleClick(nullptr);
+    QCOMPARE(dialogs::Executed(), QStringList({"TOpenDialog", "TOpenDialog"}));
+    // the next number after the range 7 to 8 that the form reserved
+    QCOMPARE(f->labelNum->text(), QStringLiteral("9"));
+    QCOMPARE(ini("Setting", "Custom"), QStringLiteral("9"));
+    QCOMPARE(ini("Setting", "CustomLast"), QStringLiteral("10"));
+    QCOMPARE(ini("Setting", "CustomOpen"), QStringLiteral("0"));
+    QCOMPARE(ini("SelClient", "P1"), QStringLiteral("22"));
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("2"));
+    QCOMPARE(f->FComment, QStringLiteral("Срочно, до обеда"));
+    // the copy is saved under the new number, for the form's own consignee
+    dialogs::QueueInputAnswer(QString());
+    QCOMPARE(f->SaveOrder(true), 1);
+    QVERIFY(ws.readBytes("Ord/00123z009.txt").contains(pelmartest::toCp1251("!22;Вторая;")));
+    QCOMPARE(ws.readBytes("Ord/00123z045.txt"), expected("sender-045.txt"));
+    CloseWithoutSaving(f);
+}
+
+PELMAR_TEST_MAIN(TestOrderFile)
+#include "tst_orderfile.moc"
