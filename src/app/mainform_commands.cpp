@@ -2,6 +2,7 @@
 
 #include "app/aboutbox.h"
 #include "app/mainform.h"
+#include "orders/formstock.h"
 #include "app/neworder.h"
 #include "app/pagesdlg.h"
 #include "app/sel6custdlg.h"
@@ -189,8 +190,16 @@ void TMainForm::StockListItemClick()
 
 void TMainForm::OpenOrderForm(const QString& restoreFile)
 {
-    // The order form (TFormStock) is created here; a restoreFile is reopened in it by btnRestoreClick.
-    Q_UNUSED(restoreFile);
+    FormStock = new TFormStock(this);
+    AddMdiChild(FormStock);
+    if (restoreFile.isEmpty())
+        return;
+    TFormStock* form = FormStock;
+    form->OpenDialog1.FileName = restoreFile;
+    form->FRestoreFile = true;
+    form->btnRestoreClick(this);
+    if (FormStock == form)
+        form->FRestoreFile = false;
 }
 
 void TMainForm::HelpFileItemClick()
