@@ -1,5 +1,6 @@
 #include "newpassworddlg.h"
 
+#include "platform/cp1251validator.h"
 #include "platform/msgbox.h"
 #include "ui_newpassworddlg.h"
 
@@ -12,6 +13,9 @@ TNewPasswordDlg::TNewPasswordDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TN
     Confirm = ui->Confirm;
     OKBtn = ui->OKBtn;
     CancelBtn = ui->CancelBtn;
+    // The stored form holds Windows-1251 characters only.
+    Password->setValidator(new Cp1251Validator(Password));
+    Confirm->setValidator(new Cp1251Validator(Confirm));
     connect(Password, &QLineEdit::textChanged, this, &TNewPasswordDlg::PasswordChange);
     connect(Confirm, &QLineEdit::textChanged, this, &TNewPasswordDlg::PasswordChange);
     connect(OKBtn, &QPushButton::clicked, this, &TNewPasswordDlg::OKBtnClick);

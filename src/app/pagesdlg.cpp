@@ -12,6 +12,7 @@
 #include "platform/radiogroup.h"
 #include "platform/stringgrid.h"
 #include "platform/textfile.h"
+#include "platform/cp1251validator.h"
 #include "ui_pagesdlg.h"
 
 #include <QFile>
@@ -101,8 +102,11 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
     ui->StringGrid1->viewport()->installEventFilter(this);
     ui->StringGridBuyer->installEventFilter(this);
     ui->editPercRozn->installEventFilter(this);
-    for (QLineEdit* edit : maskedEdits())
+    for (QLineEdit* edit : maskedEdits()) {
         edit->installEventFilter(this);
+        // stored scrambled, single-byte
+        edit->setValidator(new Cp1251Validator(edit));
+    }
 
     RunCommand([this] { FormCreate(); });
     ui->PageControl1->setCurrentIndex(0);

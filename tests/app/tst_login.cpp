@@ -59,6 +59,7 @@ private slots:
     void unblockDialog();
     void newPasswordButton_data();
     void newPasswordButton();
+    void newPasswordTakesStorableCharacters();
     void newPasswordOk_data();
     void newPasswordOk();
 };
@@ -227,6 +228,17 @@ void TestLogin::newPasswordButton()
     dlg.Password->clear();
     dlg.Confirm->clear();
     QVERIFY(dlg.OKBtn->isEnabled());
+}
+
+void TestLogin::newPasswordTakesStorableCharacters()
+{
+    TNewPasswordDlg dlg;
+    for (QLineEdit* edit : {dlg.Password, dlg.Confirm}) {
+        for (const QString& ch : {QString("П"), QString::fromUtf8("\u4e2d"), QString("1"), QString::fromUtf8("\U0001F600")})
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, ch, Qt::NoModifier);
+        // what the stored form cannot hold is never typed in
+        QCOMPARE(edit->text(), QString("П1"));
+    }
 }
 
 void TestLogin::newPasswordOk_data()
