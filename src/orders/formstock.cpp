@@ -1123,7 +1123,7 @@ int TFormStock::SaveOrder(bool askComment)
             QString caption = QStringLiteral("Комментарий к заказу");
             if (!alias.isEmpty())
                 caption += QStringLiteral(" для ") + alias;
-            if (!dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), comment))
+            if (!dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), comment, true))
                 comment.clear();
         }
         FComment = comment;

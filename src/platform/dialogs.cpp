@@ -1,9 +1,13 @@
 #include "dialogs.h"
 
+#include "cp1251.h"
+#include "cp1251validator.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QHash>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QList>
 #include <QMetaObject>
 #include <QtDebug>
@@ -86,7 +90,7 @@ bool TOpenDialog::Execute(QWidget* parent)
     return true;
 }
 
-bool InputQuery(const QString& caption, const QString& prompt, QString& value)
+bool InputQuery(const QString& caption, const QString& prompt, QString& value, bool singleByte)
 {
     if (g_testMode) {
         g_prompts << prompt;
@@ -94,14 +98,24 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value)
                                                                  : g_inputAnswers.takeFirst();
         if (!answer)
             return false;
+        // what the edit would not have taken is not typed in
+        if (singleByte && !cp1251::canEncode(*answer))
+            return false;
         value = *answer;
         return true;
     }
-    bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = text;
-    return ok;
+    QInputDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(value);
+    if (singleByte)
+        if (auto* edit = dialog.findChild<QLineEdit*>())
+            edit->setValidator(new Cp1251Validator(edit));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.textValue();
+    return true;
 }
 
 void SetTestMode(bool on) { g_testMode = on; }

@@ -31,7 +31,9 @@ public:
 };
 
 // The input query: asks for one line of text. Returns false on Cancel.
-bool InputQuery(const QString& caption, const QString& prompt, QString& value);
+// With singleByte set the edit takes only characters Windows-1251 can hold,
+// for texts that go into the program's files.
+bool InputQuery(const QString& caption, const QString& prompt, QString& value, bool singleByte = false);
 
 // ---- test hook -------------------------------------------------------------
 using Handler = std::function<int(QDialog*)>;
