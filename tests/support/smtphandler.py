@@ -22,6 +22,10 @@ class SaveHandler:
         self.mode = mode
         self.count = 0
 
+    @classmethod
+    def from_cli(cls, parser, *args):
+        return cls(*args)
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if self.mode == "refuse-rcpt":
             return "550 5.1.1 No such user here"
