@@ -170,10 +170,11 @@ void TFormSendMail::btnStartClick()
     // The address alone, without the role that follows it.
     const QString recipient = cbAddress->currentText().section(QLatin1Char(' '), 0, 0);
 
-    QPointer<TFormSendMail> self(this);
+    FCancelled = false;
     if (!NMSMTP1->Connected()) {
         connectToServer();
-        if (!self)
+        // cancelled while connecting: nothing more goes out
+        if (FCancelled)
             return;
     }
 
@@ -243,6 +244,7 @@ void TFormSendMail::btnCancelClick()
 void TFormSendMail::reject()
 {
     // a send in flight stops here and reports nothing
+    FCancelled = true;
     if (NMSMTP1->Busy())
         NMSMTP1->Abort();
     QDialog::reject();

@@ -91,6 +91,7 @@ private:
     void setStatusText(const QString& text);
 
     Ui::TFormSendMail* ui;
+    bool FCancelled = false;
 };
 
 // The e-mail dialog, created with the main form as owner and shown modally:

@@ -43,12 +43,13 @@ bool SmtpClient::Connect()
             return false;
         int code = 0;
         const QString helo = m_helo;
+        m_aborting = false;
         const bool ok = m_runner->Run([helo](CurlSession& s) { return s.SmtpHello(helo); }, nullptr,
                                       [&](bool, int c, const QString& error) {
                                           code = c;
                                           m_lastError = error;
                                       });
-        if (!self)
+        if (!self || m_aborting)
             return false;
         if (ok) {
             m_connected = true;

@@ -53,6 +53,7 @@ public:
 
     // Connects and greets the server; true when connected. An unknown host
     // asks invalidHost, which may change Host and set *handled to try again.
+    // An aborted Connect reports nothing.
     bool Connect();
     // Sends PostIt. Not connected: connectionRequired is asked first, whose
     // handler may connect and set *handled; otherwise nothing is sent and no
@@ -61,7 +62,7 @@ public:
     bool SendMail();
     void Disconnect();
     // Stops the command in flight; an aborted send reports neither success
-    // nor failure.
+    // nor failure, an aborted Connect no failure.
     void Abort();
     void ClearParameters() { PostIt = Message(); }
     QString LastError() const { return m_lastError; }

@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/msgbox.h"
+#include "platform/smtpclient.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -17,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <csignal>
 
 using pelmartest::SmtpServer;
 using pelmartest::Workspace;
@@ -94,6 +98,7 @@ private slots:
     void letterToChosenAddress();
     void sendOutcomes_data();
     void sendOutcomes();
+    void cancelWhileTheServerIsSilent();
 };
 
 void TestFormSendMail::activation_data()
@@ -323,6 +328,31 @@ void TestFormSendMail::sendOutcomes()
         QCOMPARE(filesIn(ws.file("Ord")), QStringList({"00123z004.txt", "00123z005.txt", "00123z006.txt"}));
         QCOMPARE(filesIn(ws.file("OrdArc")), QStringList());
     }
+}
+
+void TestFormSendMail::cancelWhileTheServerIsSilent()
+{
+    // A server that takes the connection and then says nothing.
+    SmtpServer smtp;
+    QVERIFY2(smtp.start(), qPrintable(smtp.error()));
+    ::kill(pid_t(smtp.pid()), SIGSTOP);
+    Workspace ws;
+    writeOrders(ws);
+    ws.writeIni(iniLines(smtp.port()));
+
+    const int result = runDialog(true, [&](TFormSendMail* dlg) {
+        QTimer::singleShot(300, dlg, [dlg] {
+            QVERIFY(dlg->NMSMTP1->Busy());
+            dlg->btnCancel->click();
+        });
+        dlg->btnStartClick();
+    });
+    smtp.resume();
+
+    QCOMPARE(result, 2);
+    QCOMPARE(shownTexts(), QStringList());
+    QCOMPARE(filesIn(ws.file("Ord")), QStringList({"00123z004.txt", "00123z005.txt", "00123z006.txt"}));
+    QCOMPARE(filesIn(ws.file("OrdArc")), QStringList());
 }
 
 PELMAR_TEST_MAIN(TestFormSendMail)

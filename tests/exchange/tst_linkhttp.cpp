@@ -95,6 +95,7 @@ private slots:
 
     void receive_data();
     void receive();
+    void unknownHostCorrected();
     void onlyMaskedJobs();
     void cancelStopsTheRun();
 
@@ -223,6 +224,21 @@ void TestLinkHttp::receive()
     expectedFiles.sort();
     // nothing half-written lies about
     QCOMPARE(filesIn(ws.file("Price")), expectedFiles);
+    qDeleteAll(list);
+}
+
+void TestLinkHttp::unknownHostCorrected()
+{
+    Workspace ws;
+    ws.mkdir("Price");
+    QList<TLoadFiles*> list{new TLoadFiles(1, QStringLiteral("http://nosuchhost.invalid:%1/price").arg(m_http.port()),
+                                           "WARES.ZIP", ".\\Price", "", "", "", 0, 0, false)};
+    dialogs::QueueInputAnswer(QStringLiteral("127.0.0.1:%1").arg(m_http.port()));
+    const Outcome out = runDialog(list);
+    QCOMPARE(dialogs::InputPrompts(), QStringList{"Пожалуйста, введите другой адрес"});
+    QCOMPARE(out.result, 1);
+    QCOMPARE(list[0]->Status, 1);
+    QCOMPARE(ws.readBytes("Price/WARES.ZIP"), m_wares);
     qDeleteAll(list);
 }
 
