@@ -1,6 +1,7 @@
 #include "linkdisk.h"
 
 #include "exchange/filehelpers.h"
+#include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -23,40 +23,6 @@ namespace {
 constexpr int kStatusColumn = 3;
 constexpr int kPathNotFound = 3;
 constexpr int kFileNotFound = 2;
-
-QPixmap statusMark(bool done)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(done ? QColor(0, 128, 0) : QColor(200, 0, 0), 2.5);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    if (done) {
-        p.drawLine(QPointF(3, 8.5), QPointF(6.5, 12));
-        p.drawLine(QPointF(6.5, 12), QPointF(13, 4));
-    } else {
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-    }
-    return pm;
-}
-
-// Hands the painting of the grid's cells to the dialog after the standard
-// painting, as the grid's own draw event does.
-class DrawCellDelegate : public QStyledItemDelegate {
-public:
-    explicit DrawCellDelegate(TLinkDisk* dialog) : QStyledItemDelegate(dialog), m_dialog(dialog) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        m_dialog->StringGrid1DrawCell(painter, index.column(), index.row(), option.rect);
-    }
-
-private:
-    TLinkDisk* m_dialog;
-};
 
 QTableWidgetItem* cell(const QString& text)
 {
@@ -75,8 +41,9 @@ TLinkDisk::TLinkDisk(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkDisk)
     btnStart = ui->btnStart;
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
-    ImageList1 = {statusMark(true), statusMark(false)};
-    StringGrid1->setItemDelegate(new DrawCellDelegate(this));
+    ImageList1 = {JobStatusMark(true), JobStatusMark(false)};
+    StringGrid1->setItemDelegate(new DrawCellDelegate(
+        this, [this](QPainter* p, int col, int row, const QRect& rect) { StringGrid1DrawCell(p, col, row, rect); }));
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
     setFixedSize(size());
 

@@ -78,6 +78,20 @@ void SplitUrl(const QString& url, QString& scheme, QString& host, QString& folde
     }
 }
 
+ProxySettings PreconfiguredProxy()
+{
+    TIniFile ini(IniPath);
+    ProxySettings proxy;
+    const QString host = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Host"), QString()).trimmed();
+    if (ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("ProxyUse"), 0) == 0 || host.isEmpty())
+        return proxy;
+    proxy.host = host;
+    proxy.port = ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("Port"), 0);
+    proxy.user = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("User"), QString());
+    proxy.password = storedPassword(ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Password"), QString()));
+    return proxy;
+}
+
 bool HttpDownloadFile(const QString& url, const QString& localFile, QPlainTextEdit* log,
                       const QString& user, const QString& password)
 {
@@ -96,6 +110,7 @@ bool HttpDownloadFile(const QString& url, const QString& localFile, QPlainTextEd
     const QString authority = hasPort.match(host).hasMatch() ? host : host + QStringLiteral(":80");
 
     CurlSession session;
+    session.SetProxy(PreconfiguredProxy());
     CurlSession::HttpRequest request;
     request.url = QStringLiteral("http://") + authority + QLatin1Char('/') + folder + file;
     request.localFile = target;

@@ -11,15 +11,23 @@
 
 class CurlSession;
 class QPlainTextEdit;
+struct ProxySettings;
 
 // Cuts a URL into its scheme (with its ":"), host, folder (ending in "/",
 // never beginning with one) and file.
 void SplitUrl(const QString& url, QString& scheme, QString& host, QString& folder, QString& file);
 
-// Fetches one file by HTTP GET (port 80 unless the URL names one). An empty
-// local file means the URL's file name in the current folder. The user and
-// password are given to the server when it asks for them. True when the whole
-// body arrived; an older file of that name is replaced only then.
+// The machine's preconfigured access to the Internet: the proxy of the local
+// network that [Proxy] names (Host, which may carry the port, else Port; User
+// and Password) when ProxyUse is not 0 and Host is not empty, otherwise a
+// direct connection.
+ProxySettings PreconfiguredProxy();
+
+// Fetches one file by HTTP GET (port 80 unless the URL names one) over the
+// preconfigured access. An empty local file means the URL's file name in the
+// current folder. The user and password are given to the server when it asks
+// for them. True when the whole body arrived; an older file of that name is
+// replaced only then.
 bool HttpDownloadFile(const QString& url, const QString& localFile, QPlainTextEdit* log,
                       const QString& user, const QString& password);
 

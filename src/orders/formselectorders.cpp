@@ -1,10 +1,10 @@
 #include "formselectorders.h"
 
 #include "app/mainform.h"
+#include "orders/orderrange.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
-#include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "ui_formselectorders.h"
 
@@ -20,11 +20,6 @@
 namespace {
 
 const QString kDefaultOrderDir = QStringLiteral(".\\Ord\\");
-
-QString orderFolder(const TIniFile& ini)
-{
-    return AddSlash(NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), kDefaultOrderDir)));
-}
 
 } // namespace
 
@@ -87,27 +82,7 @@ void TFormSelectOrders::updateStartButton()
 
 void TFormSelectOrders::FormCreate()
 {
-    int first, last, code;
-    QString folder;
-    {
-        TIniFile ini(IniPath);
-        first = ini.ReadInteger(QStringLiteral("Setting"), QStringLiteral("CustomOpen"), 0);
-        if (first == 0)
-            first = ini.ReadInteger(QStringLiteral("Setting"), QStringLiteral("Custom"), 1);
-        last = ini.ReadInteger(QStringLiteral("Setting"), QStringLiteral("CustomLast"), 0);
-        if (last == 0)
-            last = first;
-        folder = orderFolder(ini);
-        const QString customer = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
-        code = StrToInt(customer.section(QLatin1Char(';'), 0, 0));
-    }
-    for (int n = first; n <= last; ++n) {
-        const QString name = QString::asprintf("%s%05dz%03d.txt", qUtf8Printable(folder), code, n);
-        // the file as it is named on disk, whatever the letter case
-        const QString found = FindFileNoCase(name);
-        if (!found.isEmpty())
-            ListBox1->addItem(found);
-    }
+    ListBox1->addItems(OrderFilesOfCurrentRange());
     ShowSelectedFile();
     updateStartButton();
 }
@@ -129,11 +104,7 @@ void TFormSelectOrders::btnAddClick()
 
 void TFormSelectOrders::btnAddAllClick()
 {
-    QString folder;
-    {
-        TIniFile ini(IniPath);
-        folder = orderFolder(ini);
-    }
+    const QString folder = OrderFolder();
     ListBox1->clear();
     for (const QString& name : ListFiles(folder, QStringLiteral("*.txt")))
         ListBox1->addItem(folder + name);

@@ -1,7 +1,9 @@
 #include "platform/curlsession.h"
 
+#include "platform/mailformat.h"
 #include "platform/paths.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -158,6 +160,8 @@ struct CurlSession::Transfer {
     QFile* source = nullptr;
     // HTTP: the reply must be 2xx with a Content-Length before the body is taken
     bool httpCheck = false;
+    // HTTP: the header lines of the last reply
+    QByteArray* header = nullptr;
     bool notFound = false;
     bool fileError = false;
     qint64 bytes = 0;
@@ -241,6 +245,18 @@ size_t readCallback(char* data, size_t size, size_t count, void* user)
 size_t discardCallback(char*, size_t size, size_t count, void*)
 {
     return size * count;
+}
+
+size_t headerCallback(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<CurlSession::Transfer*>(user);
+    const size_t n = size * count;
+    const QByteArray line(data, qsizetype(n));
+    // A redirect or an authentication round brings a new reply: keep the last.
+    if (line.startsWith("HTTP/"))
+        t->header->clear();
+    t->header->append(line);
+    return n;
 }
 
 int progressCallback(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t upTotal, curl_off_t up)
@@ -372,6 +388,11 @@ bool CurlSession::perform(Transfer& t)
     if (t.source) {
         curl_easy_setopt(c, CURLOPT_READFUNCTION, readCallback);
         curl_easy_setopt(c, CURLOPT_READDATA, &t);
+    }
+    if (t.header) {
+        t.header->clear();
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, headerCallback);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     }
     const CURLcode code = IsCancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
     return finish(int(code), t);
@@ -667,6 +688,7 @@ CurlSession::HttpOutcome CurlSession::HttpGet(const HttpRequest& request)
     Transfer t;
     t.localFile = request.localFile;
     t.httpCheck = true;
+    t.header = request.replyHeader;
     if (perform(t))
         return HttpOutcome::Ok;
     if (t.notFound)
@@ -674,6 +696,125 @@ CurlSession::HttpOutcome CurlSession::HttpGet(const HttpRequest& request)
     if (t.fileError)
         return HttpOutcome::FileError;
     return m_lastReply > 0 ? HttpOutcome::ReadError : HttpOutcome::RequestFailed;
+}
+
+// --- SMTP ---
+
+QByteArray CurlSession::smtpUrl(const QString& heloName) const
+{
+    QByteArray url = "smtp://";
+    if (m_host.contains(QLatin1Char(':')) && !m_host.startsWith(QLatin1Char('[')))
+        url += '[' + m_host.toUtf8() + ']';
+    else
+        url += m_host.toUtf8();
+    url += ':' + QByteArray::number(m_port > 0 ? m_port : 25) + '/';
+    // The path is the name in EHLO: nothing that could end the command.
+    QString name;
+    for (QChar ch : heloName)
+        if (ch.unicode() > 0x20 && ch.unicode() < 0x7F)
+            name += ch;
+    return url + QUrl::toPercentEncoding(name);
+}
+
+void CurlSession::resetSmtpHandle(const QString& heloName)
+{
+    resetHandle(false);
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+    curl_easy_setopt(c, CURLOPT_URL, smtpUrl(heloName).constData());
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_stallSeconds));
+}
+
+bool CurlSession::SmtpHello(const QString& heloName)
+{
+    m_refusedRecipient.clear();
+    resetSmtpHandle(heloName);
+    CURL* c = static_cast<CURL*>(m_curl);
+    // The greeting and EHLO come with the connection; NOOP asks nothing more.
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+    Transfer t;
+    return perform(t);
+}
+
+namespace {
+
+struct Mime {
+    curl_mime* mime = nullptr;
+    ~Mime() { curl_mime_free(mime); }
+};
+
+} // namespace
+
+bool CurlSession::SendMail(const MailMessage& message, const QString& heloName)
+{
+    m_refusedRecipient.clear();
+    auto refuse = [this](int code, const QString& why) {
+        m_lastCode = code;
+        m_lastReply = 0;
+        m_lastError = why;
+        return false;
+    };
+    if (!message.fromAddress.isEmpty() && !mail::IsUsableAddress(message.fromAddress))
+        return refuse(CURLE_URL_MALFORMAT, QStringLiteral("Неверный адрес отправителя %1").arg(message.fromAddress));
+    if (message.to.isEmpty())
+        return refuse(CURLE_URL_MALFORMAT, QStringLiteral("Не указан адрес получателя"));
+    for (const QString& to : message.to)
+        if (!mail::IsUsableAddress(to))
+            return refuse(CURLE_URL_MALFORMAT, QStringLiteral("Неверный адрес получателя %1").arg(to));
+
+    resetSmtpHandle(heloName);
+    CURL* c = static_cast<CURL*>(m_curl);
+    if (!message.fromAddress.isEmpty())
+        curl_easy_setopt(c, CURLOPT_MAIL_FROM, ('<' + message.fromAddress.toUtf8() + '>').constData());
+    SList recipients;
+    for (const QString& to : message.to)
+        recipients.append('<' + to.toUtf8() + '>');
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.list);
+
+    SList headers;
+    headers.append("Date: " + mail::DateHeader(QDateTime::currentDateTime()));
+    headers.append("From: " + mail::AddressHeader(message.fromName, message.fromAddress));
+    QByteArray toHeader;
+    for (const QString& to : message.to)
+        toHeader += (toHeader.isEmpty() ? "" : ", ") + mail::AddressHeader(QString(), to);
+    headers.append("To: " + toHeader);
+    headers.append("Subject: " + mail::HeaderText(message.subject));
+    headers.append("Message-ID: " + mail::MessageId(message.fromAddress));
+    if (!message.mailer.isEmpty())
+        headers.append("X-Mailer: " + mail::HeaderText(message.mailer));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+
+    Mime mime;
+    mime.mime = curl_mime_init(c);
+    const QByteArray body = mail::BodyText(message.body);
+    curl_mimepart* text = curl_mime_addpart(mime.mime);
+    curl_mime_data(text, body.constData(), size_t(body.size()));
+    curl_mime_type(text, "text/plain; charset=windows-1251");
+    curl_mime_encoder(text, "quoted-printable");
+    for (const MailAttachment& a : message.attachments) {
+        const QByteArray path = QFile::encodeName(a.path);
+        curl_mimepart* part = curl_mime_addpart(mime.mime);
+        if (!QFileInfo(a.path).isFile() || curl_mime_filedata(part, path.constData()) != CURLE_OK)
+            return refuse(CURLE_READ_ERROR, QStringLiteral("Не удалось открыть файл %1").arg(a.path));
+        curl_mime_filename(part, nullptr);
+        curl_mime_type(part, "application/octet-stream");
+        curl_mime_encoder(part, "base64");
+        curl_slist* partHeaders =
+            curl_slist_append(nullptr, ("Content-Disposition: " + mail::AttachmentDisposition(a.name)).constData());
+        curl_mime_headers(part, partHeaders, 1);
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.mime);
+
+    Transfer t;
+    if (perform(t))
+        return true;
+    if (!IsCancelled() && QByteArray(m_errorBuffer).startsWith("RCPT failed")) {
+        m_refusedRecipient = message.to.constFirst();
+        m_lastError = QStringLiteral("Сервер не принял адрес получателя %1").arg(m_refusedRecipient);
+    } else if (!IsCancelled() && m_lastReply >= 400) {
+        m_lastError = QStringLiteral("Сервер отклонил сообщение (код %1)").arg(m_lastReply);
+    }
+    return false;
 }
 
 // --- helpers ---

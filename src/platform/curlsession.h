@@ -1,5 +1,5 @@
 #pragma once
-// One session with an FTP or HTTP server over libcurl.
+// One session with an FTP, HTTP or SMTP server over libcurl.
 //
 // A session keeps one easy handle, so one FTP login serves every command
 // until Logout. The current FTP folder is kept here as an absolute path and
@@ -15,6 +15,7 @@
 // from any thread and stops the transfer in flight.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -99,8 +100,33 @@ public:
         QString agent;
         QString user; // server credentials, used when the server asks
         QString password;
+        QByteArray* replyHeader = nullptr; // when given, gets the reply's header lines
     };
     HttpOutcome HttpGet(const HttpRequest& request);
+
+    // --- SMTP (the server of SetServer; no login) ---
+    struct MailAttachment {
+        QString path; // the file sent
+        QString name; // the name the recipient sees
+    };
+    struct MailMessage {
+        QString fromAddress;
+        QString fromName;
+        QStringList to;
+        QString subject;
+        QString body; // any line ends
+        QList<MailAttachment> attachments;
+        QString mailer; // X-Mailer
+    };
+    // Connects and greets the server with the name given (EHLO); the
+    // connection stays open for SendMail. An empty name greets with the
+    // name of this machine.
+    bool SmtpHello(const QString& heloName);
+    // Sends one message: a text/plain part in Windows-1251, quoted-printable,
+    // then each attachment in base64, with our own Date and Message-ID.
+    bool SendMail(const MailMessage& message, const QString& heloName);
+    // The recipient that the server refused in the last SendMail, or empty.
+    QString RefusedRecipient() const { return m_refusedRecipient; }
 
     // --- the outcome of the last command ---
     int LastCode() const { return m_lastCode; }     // libcurl's result code
@@ -123,6 +149,8 @@ private:
     void* handle();
     void resetHandle(bool ftp);
     QByteArray serverUrl() const;
+    QByteArray smtpUrl(const QString& heloName) const;
+    void resetSmtpHandle(const QString& heloName);
     QByteArray ftpUrl(const QString& dir, const QString& name) const;
     QString resolveDir(const QString& folder) const;
     bool perform(Transfer& t);
@@ -151,4 +179,5 @@ private:
     long m_lastReply = 0;
     QString m_lastError;
     qint64 m_lastBytes = 0;
+    QString m_refusedRecipient;
 };

@@ -1,41 +1,11 @@
 #include "platform/ftpclient.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
+#include "platform/curlrunner.h"
+
 #include <QPointer>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <curl/curl.h>
-
-#include <atomic>
-
-namespace {
-constexpr qint64 kProgressIntervalMs = 100;
-}
-
-// One command: filled by the worker, read on the GUI thread once it ended.
-struct FtpClient::Op {
-    int command = -1;
-    bool transfer = false;
-    bool report = false;
-    bool ok = false;
-    bool done = false;
-    QEventLoop* loop = nullptr;
-    QStringList items;
-    qint64 size = -1;
-    int code = 0;
-    QString error;
-
-    // progress, written by the worker
-    QElapsedTimer clock;
-    std::atomic<qint64> down{0}, downTotal{0}, up{0}, upTotal{0};
-    std::atomic<qint64> lastPost{-kProgressIntervalMs};
-    std::atomic<bool> pending{false};
-    // what the signals last showed (GUI thread)
-    qint64 shownDown = 0;
-    qint64 shownUp = 0;
-};
 
 QString FtpClient::CommandName(int command)
 {
@@ -48,22 +18,21 @@ QString FtpClient::CommandName(int command)
     return QString::fromLatin1(names[command]);
 }
 
-FtpClient::FtpClient(QObject* parent) : QObject(parent), m_session(std::make_unique<CurlSession>())
+FtpClient::FtpClient(QObject* parent)
+    : QObject(parent), m_session(std::make_unique<CurlSession>()), m_runner(std::make_unique<CurlRunner>(*m_session))
 {
 }
 
 FtpClient::~FtpClient()
 {
-    if (m_op) {
-        m_session->Cancel();
-        m_thread->wait();
-        delete m_thread;
-        m_op->done = true;
-        if (m_op->loop)
-            m_op->loop->quit();
-        m_op.reset();
-    }
-    // m_session goes now; a live connection gets its QUIT.
+    // A command in flight is cancelled first; then m_session goes, and a
+    // live connection gets its QUIT.
+    m_runner.reset();
+}
+
+bool FtpClient::Busy() const
+{
+    return m_runner->Busy();
 }
 
 bool FtpClient::Connected() const
@@ -73,7 +42,7 @@ bool FtpClient::Connected() const
 
 QString FtpClient::CurrentDir() const
 {
-    return m_op ? QString() : m_session->CurrentDir();
+    return Busy() ? QString() : m_session->CurrentDir();
 }
 
 void FtpClient::applySettings()
@@ -91,7 +60,7 @@ void FtpClient::applySettings()
     m_session->SetConnectTimeout(ConnectTimeout);
 }
 
-bool FtpClient::run(int command, bool transfer, bool report, Work work)
+bool FtpClient::run(int command, bool transfer, bool report, Work work, const std::shared_ptr<QStringList>& items)
 {
     auto refuse = [&](const QString& why) {
         m_lastError = why;
@@ -102,7 +71,7 @@ bool FtpClient::run(int command, bool transfer, bool report, Work work)
         }
         return false;
     };
-    if (m_op)
+    if (Busy())
         return refuse(QStringLiteral("Предыдущая операция ещё не завершена"));
     if (command >= 0 && !m_connected)
         return refuse(QStringLiteral("Нет соединения с FTP-сервером"));
@@ -110,139 +79,72 @@ bool FtpClient::run(int command, bool transfer, bool report, Work work)
     if (transfer) {
         QPointer<FtpClient> self(this);
         emit transactionStart();
-        if (!self || m_op)
+        if (!self || Busy())
             return false;
     }
-    auto op = std::make_shared<Op>();
-    op->command = command;
-    op->transfer = transfer;
-    op->report = report;
-    op->clock.start();
-    m_op = op;
-    m_session->ClearCancel();
-    if (transfer) {
-        m_session->SetProgressHandler([this, op](qint64 d, qint64 dt, qint64 u, qint64 ut) {
-            // One command may take several requests (an upload and its size
-            // check): keep the furthest point of the transfer.
-            if (d > op->down.load())
-                op->down = d;
-            if (dt > 0)
-                op->downTotal = dt;
-            if (u > op->up.load())
-                op->up = u;
-            if (ut > 0)
-                op->upTotal = ut;
-            const qint64 now = op->clock.elapsed();
-            if (now - op->lastPost.load() < kProgressIntervalMs || op->pending.exchange(true))
-                return;
-            op->lastPost = now;
-            QMetaObject::invokeMethod(
-                this,
-                [this, op] {
-                    op->pending = false;
-                    if (m_op == op)
-                        postProgress();
-                },
-                Qt::QueuedConnection);
-        });
-    } else {
-        m_session->SetProgressHandler(nullptr);
-    }
-
-    CurlSession* session = m_session.get();
-    m_thread = QThread::create([session, op, work] {
-        op->ok = work(*session, *op);
-        op->code = session->LastCode();
-        op->error = op->ok ? QString() : session->LastError();
-    });
-    const quint64 generation = ++m_generation;
-    connect(
-        m_thread, &QThread::finished, this,
-        [this, generation] {
-            if (m_op && generation == m_generation)
-                finishOp();
-        },
-        Qt::QueuedConnection);
-    m_thread->start();
-
-    QEventLoop loop;
-    op->loop = &loop;
-    if (!op->done)
-        loop.exec();
-    op->loop = nullptr;
-    return op->ok;
+    m_shownDown = 0;
+    m_shownUp = 0;
+    CurlRunner::ProgressFn progress;
+    if (transfer)
+        progress = [this](qint64 d, qint64 dt, qint64 u, qint64 ut) { postProgress(d, u, dt, ut); };
+    return m_runner->Run(std::move(work), std::move(progress),
+                         [this, command, transfer, report, items](bool ok, int code, const QString& error) {
+                             finishCommand(command, transfer, report, items.get(), ok, code, error);
+                         });
 }
 
-void FtpClient::postProgress()
+void FtpClient::postProgress(qint64 down, qint64 up, qint64 downTotal, qint64 upTotal)
 {
-    Op& op = *m_op;
     QPointer<FtpClient> self(this);
-    const qint64 down = op.down.load();
-    if (down > 0 && down != op.shownDown) {
-        op.shownDown = down;
-        emit packetReceived(down, op.downTotal.load());
-        if (!self || !m_op)
+    if (down > 0 && down != m_shownDown) {
+        m_shownDown = down;
+        emit packetReceived(down, downTotal);
+        if (!self || !Busy())
             return;
     }
-    const qint64 up = op.up.load();
-    if (up > 0 && up != op.shownUp) {
-        op.shownUp = up;
-        emit packetSent(up, op.upTotal.load());
+    if (up > 0 && up != m_shownUp) {
+        m_shownUp = up;
+        emit packetSent(up, upTotal);
     }
 }
 
-void FtpClient::finishOp()
+void FtpClient::finishCommand(int command, bool transfer, bool report, const QStringList* items, bool ok, int code,
+                              const QString& error)
 {
-    std::shared_ptr<Op> op = m_op;
-    if (!op || op->done)
-        return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
-    op->done = true;
-    if (op->loop)
-        op->loop->quit();
-
     QPointer<FtpClient> self(this);
-    if (op->transfer) {
-        postProgress();
-        if (!self)
-            return;
-    }
-    m_op.reset();
-    m_session->SetProgressHandler(nullptr);
-    m_lastCode = op->code;
-    m_lastError = op->error;
-    if (op->ok && op->command == cmdList) {
+    m_lastCode = code;
+    m_lastError = error;
+    if (ok && command == cmdList && items) {
         m_dirList.clear();
         if (ParseList)
-            for (const QString& line : std::as_const(op->items)) {
+            for (const QString& line : *items) {
                 FtpListEntry entry;
                 if (ParseListLine(line, entry) && CurlSession::IsSafeRemoteName(entry.name))
                     m_dirList << entry;
             }
     }
 
-    if (op->transfer) {
+    if (transfer) {
         emit transactionStop();
         if (!self)
             return;
     }
-    if (!op->report)
+    if (!report)
         return;
-    if (op->ok) {
-        for (const QString& item : std::as_const(op->items)) {
-            emit listItem(item);
-            if (!self)
-                return;
-        }
-        emit success(op->command);
+    if (ok) {
+        if (items)
+            for (const QString& item : *items) {
+                emit listItem(item);
+                if (!self)
+                    return;
+            }
+        emit success(command);
     } else {
-        emit status(op->error);
+        emit status(error);
         if (!self)
             return;
         bool handled = false;
-        emit failure(&handled, op->command);
+        emit failure(&handled, command);
     }
 }
 
@@ -252,7 +154,7 @@ bool FtpClient::Connect()
         applySettings();
         emit status(QStringLiteral("Подключение к %1 ...").arg(Host));
         QPointer<FtpClient> self(this);
-        const bool ok = run(-1, false, false, [](CurlSession& s, Op&) { return s.Login(); });
+        const bool ok = run(-1, false, false, [](CurlSession& s) { return s.Login(); });
         if (!self)
             return false;
         if (ok) {
@@ -281,7 +183,7 @@ bool FtpClient::Connect()
 void FtpClient::Disconnect()
 {
     QPointer<FtpClient> self(this);
-    if (m_op && !m_op->done) {
+    if (Busy()) {
         Abort();
         if (!self)
             return;
@@ -289,7 +191,7 @@ void FtpClient::Disconnect()
     if (!m_connected && !m_session->IsLoggedIn())
         return;
     m_connected = false;
-    run(-1, false, false, [](CurlSession& s, Op&) {
+    run(-1, false, false, [](CurlSession& s) {
         s.Logout();
         return true;
     });
@@ -299,11 +201,7 @@ void FtpClient::Disconnect()
 
 void FtpClient::Abort()
 {
-    if (!m_op || m_op->done)
-        return;
-    m_session->Cancel();
-    m_thread->wait();
-    finishOp();
+    m_runner->Abort();
 }
 
 void FtpClient::Mode(int mode)
@@ -314,47 +212,49 @@ void FtpClient::Mode(int mode)
 
 bool FtpClient::ChangeDir(const QString& path)
 {
-    return run(cmdChangeDir, false, true, [path](CurlSession& s, Op&) { return s.ChangeDir(path); });
+    return run(cmdChangeDir, false, true, [path](CurlSession& s) { return s.ChangeDir(path); });
 }
 
 bool FtpClient::Upload(const QString& localFile, const QString& remoteName)
 {
     return run(cmdUpload, true, true,
-               [localFile, remoteName](CurlSession& s, Op&) { return s.Upload(localFile, remoteName); });
+               [localFile, remoteName](CurlSession& s) { return s.Upload(localFile, remoteName); });
 }
 
 bool FtpClient::Download(const QString& remoteName, const QString& localFile)
 {
     return run(cmdDownload, true, true,
-               [localFile, remoteName](CurlSession& s, Op&) { return s.Download(remoteName, localFile); });
+               [localFile, remoteName](CurlSession& s) { return s.Download(remoteName, localFile); });
 }
 
 bool FtpClient::NList()
 {
-    return run(cmdNList, true, true, [](CurlSession& s, Op& op) { return s.ListNames(op.items); });
+    auto items = std::make_shared<QStringList>();
+    return run(cmdNList, true, true, [items](CurlSession& s) { return s.ListNames(*items); }, items);
 }
 
 bool FtpClient::List()
 {
-    return run(cmdList, true, true, [](CurlSession& s, Op& op) { return s.ListLines(op.items); });
+    auto items = std::make_shared<QStringList>();
+    return run(cmdList, true, true, [items](CurlSession& s) { return s.ListLines(*items); }, items);
 }
 
 bool FtpClient::Delete(const QString& name)
 {
-    return run(cmdDelete, false, true, [name](CurlSession& s, Op&) { return s.Delete(name); });
+    return run(cmdDelete, false, true, [name](CurlSession& s) { return s.Delete(name); });
 }
 
 bool FtpClient::Rename(const QString& from, const QString& to)
 {
-    return run(cmdRename, false, true, [from, to](CurlSession& s, Op&) { return s.Rename(from, to); });
+    return run(cmdRename, false, true, [from, to](CurlSession& s) { return s.Rename(from, to); });
 }
 
 qint64 FtpClient::FileSize(const QString& name)
 {
     auto size = std::make_shared<qint64>(-1);
-    if (!m_connected || m_op)
+    if (!m_connected || Busy())
         return -1;
-    run(-1, false, false, [name, size](CurlSession& s, Op&) {
+    run(-1, false, false, [name, size](CurlSession& s) {
         *size = s.FileSize(name);
         return *size >= 0;
     });

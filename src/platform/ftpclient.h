@@ -4,8 +4,9 @@
 // through signals, like the classic socket components.
 //
 // Each call runs its commands on a worker thread over a CurlSession and waits
-// in a local event loop; the signals are delivered on the component's own
-// (GUI) thread, inside the call that caused them, before it returns. So a
+// in a local event loop (CurlRunner); the signals are delivered on the
+// component's own (GUI) thread, inside the call that caused them, before it
+// returns. So a
 // handler of success or failure may issue the next command, and a button
 // handler (Cancel) runs while a transfer is in flight: Abort stops it at once
 // and its failure is reported before Abort returns. One command runs at a
@@ -21,8 +22,7 @@
 
 #include <memory>
 
-class QEventLoop;
-class QThread;
+class CurlRunner;
 
 struct FtpListEntry {
     QString name;
@@ -77,7 +77,7 @@ public:
     int ConnectTimeout = 30;
 
     bool Connected() const;
-    bool Busy() const { return m_op != nullptr; }
+    bool Busy() const;
 
     // Each returns after its signals were delivered; true on success.
     bool Connect();
@@ -127,17 +127,19 @@ signals:
     void failure(bool* handled, int command);
 
 private:
-    struct Op;
-    using Work = std::function<bool(CurlSession&, Op&)>;
-    bool run(int command, bool transfer, bool report, Work work);
-    void finishOp();
-    void postProgress();
+    using Work = std::function<bool(CurlSession&)>;
+    // items: the listing lines that the work fills, or null.
+    bool run(int command, bool transfer, bool report, Work work,
+             const std::shared_ptr<QStringList>& items = nullptr);
+    void finishCommand(int command, bool transfer, bool report, const QStringList* items, bool ok, int code,
+                       const QString& error);
+    void postProgress(qint64 down, qint64 up, qint64 downTotal, qint64 upTotal);
     void applySettings();
 
     std::unique_ptr<CurlSession> m_session;
-    std::shared_ptr<Op> m_op;
-    QThread* m_thread = nullptr;
-    quint64 m_generation = 0;
+    std::unique_ptr<CurlRunner> m_runner; // goes before the session
+    qint64 m_shownDown = 0;
+    qint64 m_shownUp = 0;
     bool m_connected = false;
     bool m_ascii = false;
     QList<FtpListEntry> m_dirList;

@@ -1,7 +1,9 @@
 #include "servers.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -105,7 +107,8 @@ void PeerProcess::resume()
         ::kill(pid_t(pid()), SIGCONT);
 }
 
-bool PeerProcess::launch(const QString& program, const QStringList& args, const QString& portFile, int fixedPort)
+bool PeerProcess::launch(const QString& program, const QStringList& args, const QString& portFile, int fixedPort,
+                         const QProcessEnvironment& env)
 {
     stop();
     m_port = 0;
@@ -113,6 +116,7 @@ bool PeerProcess::launch(const QString& program, const QStringList& args, const 
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(workFile(QStringLiteral("peer.log")), QIODevice::Append);
     m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setProcessEnvironment(env);
     m_process->start(program, args);
     if (!m_process->waitForStarted(5000)) {
         m_error = QStringLiteral("%1 did not start: %2").arg(program, m_process->errorString());
@@ -194,17 +198,55 @@ bool ProxyServer::start(const QString& user, const QString& password)
         QFile conf(workFile(QStringLiteral("tinyproxy.conf")));
         if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
-        conf.write(QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 60\nMaxClients 50\n"
-                                  "LogLevel Critical\nBasicAuth %2 %3\n")
-                       .arg(port)
-                       .arg(user, password)
-                       .toUtf8());
+        QString text = QStringLiteral("Port %1\nListen 127.0.0.1\nTimeout 60\nMaxClients 50\nLogLevel Critical\n")
+                           .arg(port);
+        if (!user.isEmpty())
+            text += QStringLiteral("BasicAuth %1 %2\n").arg(user, password);
+        conf.write(text.toUtf8());
         conf.close();
         if (launch(QStringLiteral("tinyproxy"), {QStringLiteral("-d"), QStringLiteral("-c"), conf.fileName()},
                    QString(), port))
             return true;
     }
     return false;
+}
+
+bool SmtpServer::start(Mode mode)
+{
+    const QString mail = workFile(QStringLiteral("mail"));
+    QDir().mkpath(mail);
+    const char* modeName = mode == Mode::RefuseRecipient ? "refuse-rcpt" : mode == Mode::RefuseData ? "refuse-data" : "accept";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PYTHONPATH"), QStringLiteral(PELMAR_SOURCE_DIR "/tests/support"));
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int port = freeLoopbackPort();
+        const QStringList args{QStringLiteral("/usr/bin/aiosmtpd"), QStringLiteral("-n"),
+                               QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(port),
+                               QStringLiteral("-c"), QStringLiteral("smtphandler.SaveHandler"),
+                               mail, QString::fromLatin1(modeName)};
+        if (launch(kPython, args, QString(), port, env))
+            return true;
+    }
+    return false;
+}
+
+int SmtpServer::messageCount() const
+{
+    return int(QDir(workFile(QStringLiteral("mail"))).entryList({QStringLiteral("msg*.json")}, QDir::Files).size());
+}
+
+QByteArray SmtpServer::rawMessage(int n) const
+{
+    QFile f(workFile(QStringLiteral("mail/msg%1.eml").arg(n)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QJsonObject SmtpServer::summary(int n) const
+{
+    QFile f(workFile(QStringLiteral("mail/msg%1.json").arg(n)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
 }
 
 } // namespace pelmartest

@@ -1,10 +1,13 @@
 #pragma once
 // Real peers for the transport tests, each a process on a free 127.0.0.1
 // port, started by the test and stopped by its PID: an FTP server
-// (pyftpdlib), an HTTP server (http.server with a few odd replies) and an
-// HTTP proxy with Basic authentication (tinyproxy).
+// (pyftpdlib), an HTTP server (http.server with a few odd replies), an
+// HTTP proxy with or without Basic authentication (tinyproxy) and an SMTP
+// server that keeps every message it accepts (aiosmtpd).
 
+#include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,7 +40,8 @@ public:
 protected:
     // Starts the program and waits (bounded) until it listens: on the port
     // written to portFile, or on fixedPort when that is not 0.
-    bool launch(const QString& program, const QStringList& args, const QString& portFile, int fixedPort = 0);
+    bool launch(const QString& program, const QStringList& args, const QString& portFile, int fixedPort = 0,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
     QString workFile(const QString& name) const { return m_work.filePath(name); }
 
     QTemporaryDir m_work;
@@ -75,7 +79,27 @@ public:
 
 class ProxyServer : public PeerProcess {
 public:
+    // Basic authentication with user and password; an empty user asks none.
     bool start(const QString& user, const QString& password);
+};
+
+class SmtpServer : public PeerProcess {
+public:
+    enum class Mode {
+        Accept,
+        RefuseRecipient, // 550 for every RCPT
+        RefuseData,      // 554 at the end of the message
+    };
+    bool start(Mode mode = Mode::Accept);
+    // Messages accepted so far.
+    int messageCount() const;
+    // Message n (from 1) as received, byte for byte.
+    QByteArray rawMessage(int n) const;
+    // What the server read in message n: "helo", "mail_from", "rcpt_tos",
+    // "content_type", "headers" (decoded values) and "parts" (each with
+    // "content_type", "charset", "encoding", "filename" and "file", the
+    // decoded bytes).
+    QJsonObject summary(int n) const;
 };
 
 // A TCP port of 127.0.0.1 that nothing listens on just now.

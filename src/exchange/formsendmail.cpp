@@ -1,0 +1,411 @@
+#include "exchange/formsendmail.h"
+
+#include "app/mainform.h"
+#include "exchange/filehelpers.h"
+#include "orders/orderrange.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/smtpclient.h"
+#include "platform/textfile.h"
+
+#include "ui_formsendmail.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+const QString kMail = QStringLiteral("Mail");
+const QString kReminder = QStringLiteral(" Не забудьте отключиться от Интернета.");
+
+} // namespace
+
+TFormSendMail::TFormSendMail(QWidget* owner) : QDialog(owner), ui(new Ui::TFormSendMail)
+{
+    ui->setupUi(this);
+    cbAddress = ui->cbAddress;
+    Edit7 = ui->Edit7;
+    Memo1 = ui->Memo1;
+    ListBox1 = ui->ListBox1;
+    Memo2 = ui->Memo2;
+    btnAdd = ui->btnAdd;
+    btnAddAll = ui->btnAddAll;
+    btnDel = ui->btnDel;
+    btnStart = ui->btnStart;
+    btnCancel = ui->btnCancel;
+    StatusBar1 = ui->StatusBar1;
+
+    OpenDialog1.Title = QStringLiteral("Выбрать файл");
+    OpenDialog1.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
+    OpenDialog1.DefaultExt = QStringLiteral("*.txt");
+
+    NMSMTP1 = new SmtpClient(this);
+    NMSMTP1->Port = 25;
+    NMSMTP1->ClearParams = true;
+    connect(NMSMTP1, &SmtpClient::connected, this, [this] { NMSMTP1Connect(); });
+    connect(NMSMTP1, &SmtpClient::connectionFailed, this, [this] { NMSMTP1ConnectionFailed(); });
+    connect(NMSMTP1, &SmtpClient::connectionRequired, this, [this](bool* h) { NMSMTP1ConnectionRequired(h); });
+    connect(NMSMTP1, &SmtpClient::disconnected, this, [this] { NMSMTP1Disconnect(); });
+    connect(NMSMTP1, &SmtpClient::encodeStart, this, [this](const QString& f) { NMSMTP1EncodeStart(f); });
+    connect(NMSMTP1, &SmtpClient::encodeEnd, this, [this](const QString& f) { NMSMTP1EncodeEnd(f); });
+    connect(NMSMTP1, &SmtpClient::failure, this, [this] { NMSMTP1Failure(); });
+    connect(NMSMTP1, &SmtpClient::hostResolved, this, [this] { NMSMTP1HostResolved(); });
+    connect(NMSMTP1, &SmtpClient::invalidHost, this, [this](bool* h) { NMSMTP1InvalidHost(h); });
+    connect(NMSMTP1, &SmtpClient::packetSent, this, [this](qint64 n, qint64 total) { NMSMTP1PacketSent(n, total); });
+    connect(NMSMTP1, &SmtpClient::recipientNotFound, this, [this](const QString& a) { NMSMTP1RecipientNotFound(a); });
+    connect(NMSMTP1, &SmtpClient::sendStart, this, [this] { NMSMTP1SendStart(); });
+    connect(NMSMTP1, &SmtpClient::status, this, [this](const QString& t) { NMSMTP1Status(t); });
+    connect(NMSMTP1, &SmtpClient::success, this, [this] { NMSMTP1Success(); });
+    connect(NMSMTP1, &SmtpClient::attachmentNotFound, this, [this](const QString& f) { NMSMTP1AttachmentNotFound(f); });
+
+    // A fixed dialog border, centred on the desktop.
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+    setFixedSize(size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    connect(btnAdd, &QPushButton::clicked, this, [this] { RunCommand([this] { btnAddClick(); }); });
+    connect(btnAddAll, &QPushButton::clicked, this, [this] { RunCommand([this] { btnAddAllClick(); }); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { RunCommand([this] { btnDelClick(); }); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { RunCommand([this] { btnStartClick(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    // The user's choice of a line; the handlers' own selections block the signal.
+    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+}
+
+TFormSendMail::~TFormSendMail()
+{
+    delete ui;
+}
+
+void TFormSendMail::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (FFirstActivate)
+        QTimer::singleShot(0, this, [this] { RunCommand([this] { FormActivate(); }); });
+}
+
+void TFormSendMail::setStatusText(const QString& text)
+{
+    StatusBar1->showMessage(text);
+}
+
+int TFormSendMail::selectedIndex() const
+{
+    const int row = ListBox1->currentRow();
+    if (row < 0 || !ListBox1->item(row)->isSelected())
+        return -1;
+    return row;
+}
+
+void TFormSendMail::selectRow(int row)
+{
+    const QSignalBlocker block(ListBox1);
+    ListBox1->setCurrentRow(row);
+}
+
+void TFormSendMail::updateStartButton()
+{
+    // Orders need a file to send; a letter may be text alone.
+    btnStart->setEnabled(!FOrderMode || ListBox1->count() > 0);
+}
+
+void TFormSendMail::FormActivate()
+{
+    if (!FFirstActivate)
+        return;
+    FFirstActivate = false;
+    TIniFile ini(IniPath);
+    if (FOrderMode) {
+        Edit7->setText(ini.ReadString(kMail, QStringLiteral("Subject"), QString()));
+        cbAddress->addItem(ini.ReadString(kMail, QStringLiteral("ToAddress"), QString()));
+        const QString body = ini.ReadString(kMail, QStringLiteral("Body"), QString());
+        if (!body.isEmpty())
+            Memo1->setPlainText(body);
+        cbAddress->setCurrentIndex(0);
+        // Nothing goes out until the order files are listed.
+        btnStart->setEnabled(false);
+        ListBox1->addItems(OrderFilesOfCurrentRange());
+        ShowSelectedFile();
+        updateStartButton();
+    } else {
+        setWindowTitle(QStringLiteral("Отправка письма по E-mail"));
+        static const char* const roles[] = {" -- менеджер", " -- руководитель", " -- тех.поддержка"};
+        for (int i = 1; i <= 3; ++i) {
+            const QString address = ini.ReadString(QStringLiteral("Letter"), QStringLiteral("Email%1").arg(i), QString());
+            if (!address.isEmpty())
+                cbAddress->addItem(address + QString::fromUtf8(roles[i - 1]));
+        }
+        cbAddress->setCurrentIndex(0);
+    }
+}
+
+void TFormSendMail::connectToServer()
+{
+    {
+        TIniFile ini(IniPath);
+        NMSMTP1->Host = ini.ReadString(kMail, QStringLiteral("Host"), QString());
+        NMSMTP1->Port = ini.ReadInteger(kMail, QStringLiteral("Port"), 25);
+        NMSMTP1->UserID = ini.ReadString(kMail, QStringLiteral("User"), QString());
+    }
+    NMSMTP1->Connect();
+}
+
+void TFormSendMail::btnStartClick()
+{
+    setStatusText(QStringLiteral("Инициализация ..."));
+    btnStart->setEnabled(false);
+    // The address alone, without the role that follows it.
+    const QString recipient = cbAddress->currentText().section(QLatin1Char(' '), 0, 0);
+
+    FCancelled = false;
+    if (!NMSMTP1->Connected()) {
+        connectToServer();
+        // cancelled while connecting: nothing more goes out
+        if (FCancelled)
+            return;
+    }
+
+    TIniFile ini(IniPath);
+    SmtpClient::Message& m = NMSMTP1->PostIt;
+    m.FromAddress = ini.ReadString(kMail, QStringLiteral("FromAddress"), QString());
+    m.FromName = ini.ReadString(kMail, QStringLiteral("FromName"), QString());
+    m.Subject = Edit7->text();
+    // A second attempt sends the same message, not one with everything twice.
+    m.ToAddress = QStringList{recipient};
+    m.Attachments.clear();
+    for (int i = 0; i < ListBox1->count(); ++i)
+        m.Attachments << ListBox1->item(i)->text();
+    m.Body = Memo1->toPlainText().split(QLatin1Char('\n'));
+    if (Memo1->toPlainText().isEmpty())
+        m.Body.clear();
+    m.LocalProgram = QStringLiteral("Pelmar");
+    NMSMTP1->SendMail();
+}
+
+void TFormSendMail::NMSMTP1Success()
+{
+    setStatusText(QStringLiteral("Сообщение передано"));
+    NMSMTP1->PostIt.ToAddress.clear();
+    NMSMTP1->PostIt.Attachments.clear();
+    Edit7->clear();
+
+    if (FOrderMode) {
+        QString archive;
+        {
+            TIniFile ini(IniPath);
+            archive = ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdArcDir"), QStringLiteral(".\\OrdArc\\"));
+        }
+        if (!archive.isEmpty())
+            archive = AddSlash(NativePath(archive));
+        for (int i = 0; i < ListBox1->count(); ++i) {
+            const QString path = ListBox1->item(i)->text();
+            // a file that cannot be copied stays where it is
+            if (!archive.isEmpty() && !ExtractFileName(path).isEmpty())
+                CopyFileTo(path, archive, true);
+        }
+    }
+
+    {
+        const QSignalBlocker block(ListBox1);
+        ListBox1->clear();
+    }
+    Memo1->clear();
+    Memo2->clear();
+    QPointer<TFormSendMail> self(this);
+    if (NMSMTP1->Connected())
+        NMSMTP1->Disconnect();
+    if (!self)
+        return;
+    msgbox::Application((FOrderMode ? QStringLiteral("Сообщение с заказом успешно передано.")
+                                    : QStringLiteral("Сообщение успешно передано."))
+                            + kReminder,
+                        QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    done(QDialog::Accepted);
+}
+
+void TFormSendMail::btnCancelClick()
+{
+    reject();
+}
+
+void TFormSendMail::reject()
+{
+    // a send in flight stops here and reports nothing
+    FCancelled = true;
+    if (NMSMTP1->Busy())
+        NMSMTP1->Abort();
+    QDialog::reject();
+}
+
+void TFormSendMail::btnAddClick()
+{
+    {
+        TIniFile ini(IniPath);
+        OpenDialog1.InitialDir =
+            NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\")));
+    }
+    if (OpenDialog1.Execute(this)) {
+        ListBox1->addItem(QFileInfo(OpenDialog1.FileName).absoluteFilePath());
+        selectRow(ListBox1->count() - 1);
+        ShowSelectedFile();
+        updateStartButton();
+    }
+}
+
+void TFormSendMail::btnAddAllClick()
+{
+    const QString folder = OrderFolder();
+    {
+        const QSignalBlocker block(ListBox1);
+        ListBox1->clear();
+    }
+    for (const QString& name : ListFiles(folder, QStringLiteral("*.txt")))
+        ListBox1->addItem(folder + name);
+    ShowSelectedFile();
+    updateStartButton();
+}
+
+void TFormSendMail::btnDelClick()
+{
+    const int i = selectedIndex();
+    if (i < 0)
+        return;
+    {
+        const QSignalBlocker block(ListBox1);
+        delete ListBox1->takeItem(i);
+        ListBox1->setCurrentRow(-1);
+    }
+    Memo2->clear();
+    if (ListBox1->count() > 0) {
+        selectRow(i - 1);
+        ShowSelectedFile();
+    } else {
+        StatusBar1->clearMessage();
+    }
+    updateStartButton();
+}
+
+void TFormSendMail::ListBox1Click()
+{
+    ShowSelectedFile();
+}
+
+void TFormSendMail::ShowSelectedFile()
+{
+    Memo2->clear();
+    if (ListBox1->count() == 0)
+        return;
+    if (selectedIndex() < 0)
+        selectRow(0);
+    const QString path = ListBox1->item(selectedIndex())->text();
+    TextReader reader;
+    if (!reader.Open(path)) {
+        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + path);
+        return;
+    }
+    QStringList lines;
+    QString line;
+    while (reader.ReadLine(line, 254))
+        lines << line;
+    Memo2->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TFormSendMail::NMSMTP1Connect()
+{
+    setStatusText(QStringLiteral("Подключение установлено"));
+}
+
+void TFormSendMail::NMSMTP1ConnectionFailed()
+{
+    msgbox::Simple(QStringLiteral("Подключение не может быть установлено"));
+}
+
+void TFormSendMail::NMSMTP1ConnectionRequired(bool* handled)
+{
+    if (msgbox::System(QStringLiteral("Требуется подключение. Соединиться?"), QStringLiteral("Требуется подключение"),
+                       msgbox::MB_YESNO | msgbox::MB_ICONWARNING)
+        != msgbox::IDYES)
+        return;
+    *handled = true;
+    connectToServer();
+}
+
+void TFormSendMail::NMSMTP1Disconnect()
+{
+    setStatusText(QStringLiteral("Отключение"));
+}
+
+void TFormSendMail::NMSMTP1EncodeStart(const QString& fileName)
+{
+    setStatusText(QStringLiteral("Декодируется ") + fileName);
+}
+
+void TFormSendMail::NMSMTP1EncodeEnd(const QString& fileName)
+{
+    setStatusText(QStringLiteral("Кодируется ") + fileName);
+}
+
+void TFormSendMail::NMSMTP1Failure()
+{
+    msgbox::Simple(QStringLiteral("Ошибка при выполнении операции"));
+}
+
+void TFormSendMail::NMSMTP1HostResolved()
+{
+    setStatusText(QStringLiteral("Удаленный адрес разрешен"));
+}
+
+void TFormSendMail::NMSMTP1InvalidHost(bool* handled)
+{
+    QString host;
+    if (dialogs::InputQuery(QStringLiteral("Ошибочный адрес сервера"),
+                            QStringLiteral("Пожалуйста, укажите другой адрес сервера"), host)) {
+        NMSMTP1->Host = host;
+        *handled = true;
+    }
+}
+
+void TFormSendMail::NMSMTP1PacketSent(qint64 bytes, qint64 total)
+{
+    setStatusText(QStringLiteral("%1 байт из %2 передано").arg(bytes).arg(total));
+}
+
+void TFormSendMail::NMSMTP1RecipientNotFound(const QString& address)
+{
+    msgbox::Simple(address + QStringLiteral(" не найден"));
+}
+
+void TFormSendMail::NMSMTP1SendStart()
+{
+    setStatusText(QStringLiteral("Передача сообщения"));
+}
+
+void TFormSendMail::NMSMTP1Status(const QString& text)
+{
+    setStatusText(text);
+}
+
+void TFormSendMail::NMSMTP1AttachmentNotFound(const QString& fileName)
+{
+    setStatusText(QStringLiteral("Файл вложения ") + fileName + QStringLiteral(" не найден"));
+}
+
+int RunSendMail(bool orderMode)
+{
+    TFormSendMail dialog(MainForm);
+    dialog.FOrderMode = orderMode;
+    return dialogs::ExecModal(&dialog) == QDialog::Accepted ? 1 : 2;
+}

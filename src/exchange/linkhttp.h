@@ -1,0 +1,125 @@
+#pragma once
+// The Web exchange dialog: receives files from the supplier's Web server.
+// Each job becomes one HTTP GET of its Web folder followed by its file name;
+// jobs whose file name is a mask cannot be fetched that way and are dropped.
+// The GET goes through the HTTP component, or, with [Connect] WinInet set,
+// through the direct road (HttpDownloadFile), which blocks the window while
+// it runs. Both go through the proxy of the local network when [Proxy] sets
+// one. A received ".zip" or ".rar" archive is unpacked into the job's folder.
+//
+// A run ends with a summary and OK; Cancel (or closing the window) stops the
+// run and closes with Cancel. Either way the receive log is shown on closing.
+
+#include <QDialog>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+class HttpClient;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class QTimer;
+class TLoadFiles;
+
+namespace Ui {
+class TLinkHTTP;
+}
+
+class TLinkHTTP : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLinkHTTP(QWidget* owner = nullptr);
+    ~TLinkHTTP() override;
+
+    // The caller's job list. The dialog takes masked jobs out of it and
+    // deletes them; the caller deletes the others.
+    QList<TLoadFiles*>* FJobs = nullptr;
+
+    QLabel* Label3 = nullptr;
+    QTableWidget* StringGrid1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* LocalTxt = nullptr;
+    // The direct road's log, or the component's header file name.
+    QPlainTextEdit* Memo1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    // Starts the run by itself with [Connect] AutoStart.
+    QTimer* Timer2 = nullptr;
+    // Image 0 marks a done job, image 1 a failed one.
+    QList<QPixmap> ImageList1;
+    HttpClient* NMHTTP1 = nullptr;
+
+    int FJobCount = 0;   // job rows
+    int FTotal = 0;      // answers expected
+    int FRemaining = 0;  // rows not yet started
+    int FDoneCount = 0;  // files received
+    int FFailCount = 0;  // files not received
+    bool FLastOk = false;
+    bool FUseWinInet = false;
+    bool FAutoStart = false;
+    QString FRemoteFile;
+    QString FLocalDir;
+    QString FUrl;
+    // One line per file, each ended by a line feed.
+    QString FReceiveLog;
+
+    void FormCreate();
+    void FormActivate();
+    // Shows the receive log; runs once, when the dialog closes.
+    void FormClose();
+    void FormDestroy();
+    void btnStartClick();
+    void btnCancelClick();
+    void Timer2Timer();
+    void StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect);
+
+    void NMHTTP1Connect();
+    void NMHTTP1ConnectionFailed();
+    void NMHTTP1Disconnect();
+    void NMHTTP1Failure(int cmd);
+    void NMHTTP1HostResolved();
+    void NMHTTP1InvalidHost(bool* handled);
+    void NMHTTP1PacketRecvd(qint64 bytes, qint64 total);
+    void NMHTTP1Status(const QString& text);
+    void NMHTTP1Success(int cmd);
+
+    // The job shown in a grid row (rows count from 0), or null.
+    TLoadFiles* JobAt(int row) const;
+    bool Running() const { return FRunning; }
+
+public slots:
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    int FillJobGrid();
+    void RunJobs();
+    void ShowJobRow(int row);
+    void completionTest();
+    void redrawStatusCell(int row);
+    void setStatusText(const QString& text);
+
+    Ui::TLinkHTTP* ui;
+    bool FFirstActivate = true;
+    bool FRunning = false;
+    bool FCancelled = false;
+    bool FClosed = false;
+    int FCurrentRow = -1;
+    QPixmap FDoneMark;
+    QPixmap FFailedMark;
+};
+
+// The Web dialog for a receive: created with the main form as owner, shown
+// modally with the caller's jobs. 1 when its run ended (OK), 2 when it was
+// cancelled or closed.
+int RunLinkHttp(QList<TLoadFiles*>& jobs);

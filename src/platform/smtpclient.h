@@ -1,0 +1,96 @@
+#pragma once
+// The SMTP component of the e-mail dialog: sends one message with
+// attachments and reports through signals, like the classic socket
+// components. The calls block the caller while the window stays alive: the
+// work runs on a worker thread over a CurlSession (CurlRunner) and the
+// signals arrive on the component's own (GUI) thread before the call returns.
+//
+// The message goes out as text/plain in Windows-1251 (quoted-printable) with
+// each attachment in base64; the Subject and the sender's name are encoded
+// as needed, and the Date and Message-ID headers are added here.
+
+#include "platform/curlsession.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CurlRunner;
+
+class SmtpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit SmtpClient(QObject* parent = nullptr);
+    ~SmtpClient() override;
+
+    // Connection settings, read by Connect.
+    QString Host;
+    int Port = 25;
+    // The name this side greets the server with (EHLO); empty: this machine's.
+    QString UserID;
+    // Seconds without progress after which a command fails.
+    int StallTimeout = 60;
+    int ConnectTimeout = 30;
+
+    // The message of the next SendMail.
+    struct Message {
+        QString FromAddress;
+        QString FromName;
+        QString Subject;
+        QStringList ToAddress;
+        QStringList Attachments; // full paths, in this order
+        QStringList Body;        // the lines of the text
+        QString LocalProgram;    // the mailer header
+    };
+    Message PostIt;
+    // Clears PostIt after every successful send.
+    bool ClearParams = true;
+
+    bool Connected() const { return m_connected; }
+    bool Busy() const;
+
+    // Connects and greets the server; true when connected. An unknown host
+    // asks invalidHost, which may change Host and set *handled to try again.
+    // An aborted Connect reports nothing.
+    bool Connect();
+    // Sends PostIt. Not connected: connectionRequired is asked first, whose
+    // handler may connect and set *handled; otherwise nothing is sent and no
+    // further signal comes. An attachment that is not there is reported and
+    // left out. Ends with success or failure, except when aborted.
+    bool SendMail();
+    void Disconnect();
+    // Stops the command in flight; an aborted send reports neither success
+    // nor failure, an aborted Connect no failure.
+    void Abort();
+    void ClearParameters() { PostIt = Message(); }
+    QString LastError() const { return m_lastError; }
+
+signals:
+    void connected();
+    void connectionFailed();
+    void connectionRequired(bool* handled);
+    void disconnected();
+    void hostResolved();
+    void invalidHost(bool* handled);
+    void status(const QString& text);
+    void sendStart();
+    void encodeStart(const QString& fileName);
+    void encodeEnd(const QString& fileName);
+    void attachmentNotFound(const QString& fileName);
+    void packetSent(qint64 bytes, qint64 total);
+    void recipientNotFound(const QString& address);
+    void success();
+    void failure();
+
+private:
+    void applySettings();
+
+    std::unique_ptr<CurlSession> m_session;
+    std::unique_ptr<CurlRunner> m_runner; // goes before the session
+    bool m_connected = false;
+    bool m_aborting = false;
+    QString m_helo;
+    QString m_lastError;
+};
