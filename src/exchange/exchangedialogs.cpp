@@ -4,7 +4,9 @@
 #include "docs/formnews.h"
 #include "exchange/letterdlg.h"
 #include "exchange/linkdisk.h"
+#include "exchange/formsendmail.h"
 #include "exchange/linkftp.h"
+#include "exchange/linkhttp.h"
 #include "platform/dialogs.h"
 
 int RunDiskDialog(QList<TLoadFiles*>& jobs)
@@ -20,16 +22,14 @@ FtpDialogResult RunFtpDialog(QList<TLoadFiles*>& jobs, bool useModem)
     return {r.modalResult, r.jobCount, r.lastOk};
 }
 
-int RunHttpDialog(QList<TLoadFiles*>&)
+int RunHttpDialog(QList<TLoadFiles*>& jobs)
 {
-    // the Web dialog's change fills this
-    return mrCancel;
+    return RunLinkHttp(jobs);
 }
 
-int RunMailDialog(bool)
+int RunMailDialog(bool orderMode)
 {
-    // the e-mail dialog's change fills this
-    return mrCancel;
+    return RunSendMail(orderMode);
 }
 
 bool RunLetterDialog(QStringList& attachments)
