@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -315,7 +316,8 @@ void TFormIzvArchive::btnDeleteClick()
         return;
     const int row = StringGridCus->Row();
     const int top = StringGridCus->rowAt(0);
-    if (!DeleteOneFile(izv->Path)) {
+    // A file that is already gone counts as deleted.
+    if (!DeleteOneFile(izv->Path) && QFileInfo::exists(izv->Path)) {
         msgbox::Application(QStringLiteral("Невозможно удалить файл ") + izv->Path, QStringLiteral("Ошибка"),
                             msgbox::MB_OK | msgbox::MB_ICONERROR);
         return;
