@@ -120,7 +120,7 @@ QStringList PaintedPage::row(double y) const
     std::sort(hits.begin(), hits.end(), [](const PaintedText& a, const PaintedText& b) { return a.pos.x() < b.pos.x(); });
     QStringList out;
     for (const PaintedText& t : hits)
-        out << t.text;
+        out << t.text.trimmed();
     return out;
 }
 

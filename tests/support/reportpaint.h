@@ -30,7 +30,8 @@ struct PaintedPage {
     QStringList textList() const;
     // The first text that starts with a prefix; nullptr when none does.
     const PaintedText* find(const QString& prefix) const;
-    // The texts whose baselines lie within a unit of y, left to right.
+    // The texts whose baselines lie within a unit of y, left to right, without
+    // their outer blanks.
     QStringList row(double y) const;
 };
 
