@@ -103,7 +103,7 @@ double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, doubl
     if (OnPrint)
         OnPrint(value);
     const int font = report.FontIndex(Font());
-    const QColor color = Font().Color;
+    const QRgb color = Font().Color.rgba();
     const QRectF box(Left, bandTop + Top, Width, Height);
     double needed = Height;
     if (WordWrap) {
@@ -118,10 +118,10 @@ double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, doubl
             item.rect = QRectF(Left, top, Width, lineHeight);
             item.text = lines[i];
             item.font = font;
-            item.align = (Alignment | Qt::AlignTop).toInt();
+            item.align = quint16((Alignment | Qt::AlignTop).toInt());
             item.clip = !AutoSize;
             item.color = color;
-            item.element = Name;
+            item.element = this;
             out.append(item);
         }
         needed = qMax(Height, lines.size() * lineHeight);
@@ -130,18 +130,17 @@ double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, doubl
         item.rect = box;
         item.text = value;
         item.font = font;
-        item.align = (Alignment | Qt::AlignTop).toInt();
+        item.align = quint16((Alignment | Qt::AlignTop).toInt());
         item.clip = !AutoSize;
         item.color = color;
-        item.element = Name;
+        item.element = this;
         out.append(item);
     }
     if (Frame) {
         TReportItem frame;
         frame.kind = TReportItem::Frame;
         frame.rect = QRectF(Left, box.top(), Width, AutoStretch ? needed : Height);
-        frame.color = Qt::black;
-        frame.element = Name;
+        frame.element = this;
         out.append(frame);
     }
     return needed;
@@ -174,7 +173,7 @@ double TReportMemo::Produce(TBandReport& report, QList<TReportItem>& out, double
 {
     const int font = report.FontIndex(Font());
     const double lineHeight = report.LineHeight(font);
-    const QColor color = Font().Color;
+    const QRgb color = Font().Color.rgba();
     double y = bandTop + Top;
     int count = 0;
     for (const QString& text : Lines) {
@@ -185,9 +184,9 @@ double TReportMemo::Produce(TBandReport& report, QList<TReportItem>& out, double
             item.rect = QRectF(Left, y, Width, lineHeight);
             item.text = line;
             item.font = font;
-            item.align = (Alignment | Qt::AlignTop).toInt();
+            item.align = quint16((Alignment | Qt::AlignTop).toInt());
             item.color = color;
-            item.element = Name;
+            item.element = this;
             out.append(item);
             y += lineHeight;
             ++count;
@@ -201,18 +200,18 @@ TReportImage::TReportImage(TReportBand* band, const QString& name, const QRectF&
 {
 }
 
-double TReportImage::Produce(TBandReport&, QList<TReportItem>& out, double bandTop)
+double TReportImage::Produce(TBandReport& report, QList<TReportItem>& out, double bandTop)
 {
     if (Picture.isNull())
         return Height;
     const QRectF box(Left, bandTop + Top, Width, Height);
     TReportItem item;
     item.kind = TReportItem::Picture;
-    item.picture = Picture;
-    item.element = Name;
+    item.element = this;
+    QRectF source;
     if (Stretch) {
         item.rect = box;
-        item.source = QRectF(QPointF(0, 0), QSizeF(Picture.size()));
+        source = QRectF(QPointF(0, 0), QSizeF(Picture.size()));
     } else {
         // One pixel of the picture is one unit; what lies outside the box is
         // not drawn.
@@ -221,10 +220,12 @@ double TReportImage::Produce(TBandReport&, QList<TReportItem>& out, double bandT
             target.moveCenter(box.center());
         const QRectF shown = target.intersected(box);
         item.rect = shown;
-        item.source = shown.translated(-target.topLeft());
+        source = shown.translated(-target.topLeft());
     }
-    if (!item.rect.isEmpty())
+    if (!item.rect.isEmpty()) {
+        item.picture = report.AddPicture(Picture, source);
         out.append(item);
+    }
     return Height;
 }
 
@@ -238,9 +239,9 @@ double TReportShape::Produce(TBandReport& report, QList<TReportItem>& out, doubl
     const double height = Height + (StretchWithBand ? report.BandGrowth() : 0.0);
     const QRectF box(Left, bandTop + Top, Width, height);
     TReportItem item;
-    item.pen = PenWidth;
-    item.color = Color;
-    item.element = Name;
+    item.pen = float(PenWidth);
+    item.color = Color.rgba();
+    item.element = this;
     switch (Kind) {
     case Rectangle:
         item.kind = TReportItem::Frame;
@@ -370,6 +371,12 @@ int TBandReport::FontIndex(const TReportFont& font)
     return index;
 }
 
+int TBandReport::AddPicture(const QImage& image, const QRectF& source)
+{
+    FPictures.append({image, source});
+    return int(FPictures.size() - 1);
+}
+
 double TBandReport::LineHeight(int font) const
 {
     while (FLineHeights.size() <= font) {
@@ -412,6 +419,7 @@ bool TBandReport::Prepare()
     FPages.clear();
     FFonts.clear();
     FFontIndex.clear();
+    FPictures.clear();
     FMeasureFonts.clear();
     FLineHeights.clear();
     FPageNumber = 0;
@@ -463,9 +471,7 @@ void TBandReport::endPage(bool last)
         footer->BeforePrint(print);
     if (!print)
         return;
-    QList<TReportItem> items;
-    produceBand(footer, items, PageHeight() - footer->Height);
-    FPages.last().items += items;
+    produceBand(footer, FPages.last().items, PageHeight() - footer->Height);
 }
 
 bool TBandReport::printBand(TReportBand* band, bool runBeforePrint)
@@ -478,18 +484,17 @@ bool TBandReport::printBand(TReportBand* band, bool runBeforePrint)
         if (!print)
             return false;
     }
-    QList<TReportItem> items;
-    double height = produceBand(band, items, FY);
+    const qsizetype mark = FPages.last().items.size();
+    double height = produceBand(band, FPages.last().items, FY);
     const bool body = band->Type() == TBandType::Detail || band->Type() == TBandType::Summary;
     // A band that does not fit goes to the next page, unless the page holds
     // nothing but its headers yet: then it would fit on no page.
     if (body && !FPageFresh && FY + height > FBottom + 0.01) {
+        FPages.last().items.resize(mark);
         endPage(false);
         startPage();
-        items.clear();
-        height = produceBand(band, items, FY);
+        height = produceBand(band, FPages.last().items, FY);
     }
-    FPages.last().items += items;
     FY += height;
     if (body)
         FPageFresh = false;
@@ -499,29 +504,29 @@ bool TBandReport::printBand(TReportBand* band, bool runBeforePrint)
 double TBandReport::produceBand(TReportBand* band, QList<TReportItem>& out, double top)
 {
     // Elements that stretch decide the band's height; shapes that follow the
-    // band are made once it is known. Items keep the elements' order.
+    // band are made once it is known.
     const auto& elements = band->Elements();
-    QList<QList<TReportItem>> parts(qsizetype(elements.size()));
     FGrowth = 0;
-    auto followsBand = [](const TReportElement* e) {
-        const auto* shape = dynamic_cast<const TReportShape*>(e);
-        return shape && shape->StretchWithBand;
-    };
-    for (size_t i = 0; i < elements.size(); ++i) {
-        TReportElement* e = elements[i].get();
-        if (!e->Enabled || followsBand(e))
+    bool deferred = false;
+    for (const auto& element : elements) {
+        TReportElement* e = element.get();
+        if (!e->Enabled)
             continue;
-        const double needed = e->Produce(*this, parts[qsizetype(i)], top);
+        if (e->FollowsBand()) {
+            deferred = true;
+            continue;
+        }
+        const double needed = e->Produce(*this, out, top);
         if (e->Stretches())
             FGrowth = qMax(FGrowth, needed - e->Height);
     }
-    for (size_t i = 0; i < elements.size(); ++i) {
-        TReportElement* e = elements[i].get();
-        if (e->Enabled && followsBand(e))
-            e->Produce(*this, parts[qsizetype(i)], top);
+    if (deferred) {
+        for (const auto& element : elements) {
+            TReportElement* e = element.get();
+            if (e->Enabled && e->FollowsBand())
+                e->Produce(*this, out, top);
+        }
     }
-    for (const auto& part : parts)
-        out += part;
     const double height = band->Height + FGrowth;
     FGrowth = 0;
     return height;
@@ -549,7 +554,7 @@ void TBandReport::paintItems(QPainter& painter, const QList<TReportItem>& items,
             if (item.text.isEmpty())
                 break;
             painter.setFont(fonts.value(item.font));
-            painter.setPen(item.color);
+            painter.setPen(QColor::fromRgba(item.color));
             int flags = item.align | Qt::TextSingleLine;
             if (!item.clip)
                 flags |= Qt::TextDontClip;
@@ -557,17 +562,20 @@ void TBandReport::paintItems(QPainter& painter, const QList<TReportItem>& items,
             break;
         }
         case TReportItem::Frame:
-            painter.setPen(QPen(item.color, qMax(1.0, item.pen * k)));
+            painter.setPen(QPen(QColor::fromRgba(item.color), qMax(1.0, item.pen * k)));
             painter.drawRect(scaled(item.rect, k));
             break;
         case TReportItem::Line: {
-            painter.setPen(QPen(item.color, qMax(1.0, item.pen * k)));
+            painter.setPen(QPen(QColor::fromRgba(item.color), qMax(1.0, item.pen * k)));
             const QRectF r = scaled(item.rect, k);
             painter.drawLine(r.topLeft(), r.bottomRight());
             break;
         }
         case TReportItem::Picture:
-            painter.drawImage(scaled(item.rect, k), item.picture, item.source);
+        {
+            const TReportPicture& picture = FPictures.at(item.picture);
+            painter.drawImage(scaled(item.rect, k), picture.image, picture.source);
+        }
             break;
         }
     }

@@ -16,6 +16,7 @@
 // the same finished pages, so that both show one layout.
 
 #include <QColor>
+#include <QRgb>
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
@@ -39,6 +40,7 @@ class QPrintPreviewDialog;
 class QWidget;
 class TBandReport;
 class TReportBand;
+class TReportElement;
 
 // A font as the report describes it: name, size in points, style, character
 // set (kept for the report's own use; Qt draws Unicode text) and colour.
@@ -61,18 +63,24 @@ size_t qHash(const TReportFont& font, size_t seed = 0);
 
 // One thing painted on a page, in layout units.
 struct TReportItem {
-    enum Kind { Text, Frame, Line, Picture };
+    enum Kind : quint8 { Text, Frame, Line, Picture };
     Kind kind = Text;
-    QRectF rect;           // Text, Frame, Picture: the box; Line: from top left to bottom right
-    QString text;          // Text
-    int font = 0;          // Text: index into the report's font table
-    int align = 0;         // Text: Qt alignment flags
-    bool clip = false;     // Text and Picture: cut at the box
-    double pen = 1.0;      // Frame, Line: pen width
-    QColor color;          // Text, Frame, Line
-    QImage picture;        // Picture
-    QRectF source;         // Picture: the part of the picture drawn into the box
-    QString element;       // name of the element that produced the item
+    bool clip = false;        // Text and Picture: cut at the box
+    quint16 align = 0;        // Text: Qt alignment flags
+    int font = 0;             // Text: index into the report's font table
+    QRgb color = 0xff000000;  // Text, Frame, Line
+    float pen = 1.0f;         // Frame, Line: pen width
+    int picture = -1;         // Picture: index into the report's picture table
+    QRectF rect;              // Text, Frame, Picture: the box; Line: from top left to bottom right
+    QString text;             // Text
+    const TReportElement* element = nullptr; // the element that produced the item
+};
+Q_DECLARE_TYPEINFO(TReportItem, Q_RELOCATABLE_TYPE);
+
+// A picture of the pages and the part of it that is drawn.
+struct TReportPicture {
+    QImage image;
+    QRectF source;
 };
 
 struct TReportPage {
@@ -113,6 +121,8 @@ protected:
     virtual double Produce(TBandReport& report, QList<TReportItem>& out, double bandTop) = 0;
     // Whether the band grows when the element needs more than its height.
     virtual bool Stretches() const { return false; }
+    // Whether the element is made once the band's height is known.
+    virtual bool FollowsBand() const { return false; }
 
     TReportBand* FBand;
     bool FParentFont = true;
@@ -203,6 +213,7 @@ public:
 
 protected:
     double Produce(TBandReport& report, QList<TReportItem>& out, double bandTop) override;
+    bool FollowsBand() const override { return StretchWithBand; }
 };
 
 // ---- bands ----------------------------------------------------------------------
@@ -302,6 +313,7 @@ public:
     QDateTime PrintedAt() const { return FPrintedAt; }
     // The fonts the pages use, in points.
     const QList<QFont>& Fonts() const { return FFonts; }
+    const QList<TReportPicture>& Pictures() const { return FPictures; }
 
     // Paints one page on a device of the given resolution (dots per inch);
     // the painter's origin is the top left of the printable area.
@@ -313,6 +325,7 @@ public:
 
     // ---- for the elements ---------------------------------------------------
     int FontIndex(const TReportFont& font);
+    int AddPicture(const QImage& image, const QRectF& source);
     // Text measurement in layout units.
     double LineHeight(int font) const;
     // How much taller than designed the band being built has grown.
@@ -335,6 +348,7 @@ private:
     QList<TReportPage> FPages;
     QList<QFont> FFonts;
     QHash<TReportFont, int> FFontIndex;
+    QList<TReportPicture> FPictures;
     QDateTime FPrintedAt;
     int FPageNumber = 0;
     double FY = 0;

@@ -186,7 +186,7 @@ void TestBandReport::stretching()
     auto itemsOf = [&](const QString& name) {
         QList<TReportItem> out;
         for (const TReportItem& i : items) {
-            if (i.element == name)
+            if (i.element && i.element->Name == name)
                 out << i;
         }
         return out;
