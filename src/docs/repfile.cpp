@@ -13,7 +13,7 @@ constexpr int kLineRoom = 1 << 28;
 constexpr int kHeaderLines = 7;
 
 // Title block: captions in a column of their own, values beside them.
-constexpr double kCaptionWidth = 170;
+constexpr double kCaptionWidth = 200;
 constexpr double kLineHeight = 18;
 // Inner space of a table cell.
 constexpr double kPad = 3;
