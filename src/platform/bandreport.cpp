@@ -474,11 +474,11 @@ void TBandReport::endPage(bool last)
     produceBand(footer, FPages.last().items, PageHeight() - footer->Height);
 }
 
-bool TBandReport::printBand(TReportBand* band, bool runBeforePrint)
+bool TBandReport::printBand(TReportBand* band)
 {
     if (!band || !band->Enabled)
         return false;
-    if (runBeforePrint && band->BeforePrint) {
+    if (band->BeforePrint) {
         bool print = true;
         band->BeforePrint(print);
         if (!print)

@@ -338,7 +338,7 @@ private:
     void endPage(bool last);
     // Prints a band at the current position; a band that does not fit goes
     // to a new page. Returns whether it printed.
-    bool printBand(TReportBand* band, bool runBeforePrint = true);
+    bool printBand(TReportBand* band);
     double produceBand(TReportBand* band, QList<TReportItem>& out, double top);
     void paintItems(QPainter& painter, const QList<TReportItem>& items, double dpi) const;
     // Replaces the print button of a preview with the program's printing.
