@@ -7,6 +7,7 @@
 #include "app/pagesdlg.h"
 #include "app/sel6custdlg.h"
 #include "app/textscan.h"
+#include "docs/formizvarchive.h"
 #include "docs/formmemoedit.h"
 #include "docs/formnews.h"
 #include "orders/fields.h"
@@ -293,6 +294,14 @@ void TMainForm::NewsItemClick()
     dialogs::ExecModal(new TFormNews(this));
 }
 
-// The archives are filled in by the change that brings their windows.
+// The order archive is filled in by the change that brings its window.
 void TMainForm::ArchiveItemClick() {}
-void TMainForm::IzvArchiveItemClick() {}
+
+void TMainForm::IzvArchiveItemClick()
+{
+    // The archive disables this item while it is open.
+    auto* archive = new TFormIzvArchive;
+    AddMdiChild(archive);
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(archive->parentWidget()))
+        sub->showMaximized();
+}

@@ -1,0 +1,290 @@
+#include "repfile.h"
+
+#include "app/branding.h"
+#include "app/mainform.h"
+#include "orders/client.h"
+#include "orders/fields.h"
+#include "platform/inifile.h"
+
+namespace {
+
+// Lines are read whole, then cut to the longest line the report reads.
+constexpr int kLineRoom = 1 << 28;
+constexpr int kHeaderLines = 7;
+
+// Title block: captions in a column of their own, values beside them.
+constexpr double kCaptionWidth = 200;
+constexpr double kLineHeight = 18;
+// Inner space of a table cell.
+constexpr double kPad = 3;
+
+} // namespace
+
+TFileReport::TFileReport(QObject* owner, const Design& design) : TBandReport(owner), FDesign(design)
+{
+    Orientation = design.orientation;
+    MarginsMm = design.margins;
+    FirstPageHeader = true;
+    LastPageFooter = true;
+    Font.Name = QStringLiteral("Arial");
+    Font.Size = 10;
+    const double w = PageWidth();
+
+    // Page header: the supplier.
+    PageHeaderBand1 = CreateBand(TBandType::PageHeader, 26);
+    PageHeaderBand1->EditFont().Size = 9;
+    PageHeaderBand1->AddLabel(QStringLiteral("QRLabel1"), {0, 0, 90, kLineHeight}, QStringLiteral("Поставщик : "));
+    labelFirm = PageHeaderBand1->AddLabel(QStringLiteral("labelFirm"), {90, 0, w / 2 - 90, kLineHeight});
+    PageHeaderBand1->AddLabel(QStringLiteral("QRLabel2"), {w - 280, 0, 80, kLineHeight}, QStringLiteral("Тел./факс : "));
+    labelPhone = PageHeaderBand1->AddLabel(QStringLiteral("labelPhone"), {w - 200, 0, 200, kLineHeight});
+    PageHeaderBand1->AddShape(QStringLiteral("QRShape1"), {0, 18, w, 4}, TReportShape::HorLine);
+
+    // Title: number and date, buyer, consignee, comment.
+    TitleBand1 = CreateBand(TBandType::Title, 210);
+    labelCust = TitleBand1->AddLabel(QStringLiteral("labelCust"), {0, 4, w / 2, 26}, design.title);
+    labelCust->Alignment = Qt::AlignRight;
+    labelCust->EditFont().Size = 14;
+    labelCust->EditFont().Bold = true;
+    labelCustNum = TitleBand1->AddLabel(QStringLiteral("labelCustNum"), {w / 2 + 4, 4, w / 2 - 4, 26});
+    labelCustNum->EditFont().Size = 14;
+    labelCustNum->EditFont().Bold = true;
+    auto* dateCaption = TitleBand1->AddLabel(QStringLiteral("QRLabel3"), {0, 34, w / 2, kLineHeight},
+                                             QStringLiteral("Дата : "));
+    dateCaption->Alignment = Qt::AlignRight;
+    QRSysData1 = TitleBand1->AddSysData(QStringLiteral("QRSysData1"), {w / 2 + 4, 34, w / 2 - 4, kLineHeight},
+                                        TReportSysData::Date);
+    const double valueWidth = w - kCaptionWidth;
+    struct Row {
+        const char* caption;
+        TReportLabel** value;
+        const char* name;
+    };
+    const Row rows[] = {
+        {"Покупатель :", &labelFirm2, "labelFirm2"},     {"Адрес :", &labelAddress2, "labelAddress2"},
+        {"Телефон :", &labelPhone2, "labelPhone2"},      {nullptr, &labelFirm3, "labelFirm3"},
+        {"Адрес :", &labelAddress3, "labelAddress3"},    {"Телефон :", &labelPhone3, "labelPhone3"},
+    };
+    double y = 62;
+    int captionNo = 4;
+    for (const Row& row : rows) {
+        const QString caption = row.caption ? QString::fromUtf8(row.caption) : design.consigneeCaption;
+        TitleBand1->AddLabel(QStringLiteral("QRLabel%1").arg(captionNo++), {0, y, kCaptionWidth, kLineHeight}, caption);
+        *row.value = TitleBand1->AddLabel(QString::fromLatin1(row.name), {kCaptionWidth, y, valueWidth, kLineHeight});
+        y += row.value == &labelPhone2 ? kLineHeight + 8 : kLineHeight;
+    }
+    y += 8;
+    TitleBand1->AddLabel(QStringLiteral("QRLabel%1").arg(captionNo++), {0, y, kCaptionWidth, kLineHeight},
+                         QStringLiteral("Комментарий :"));
+    labelInfo = TitleBand1->AddLabel(QStringLiteral("labelInfo"), {kCaptionWidth, y, valueWidth, kLineHeight});
+    labelInfo->WordWrap = true;
+    labelInfo->AutoStretch = true;
+    TitleBand1->Height = y + kLineHeight + 12;
+
+    // Column header and detail: one framed cell per column.
+    ColumnHeaderBand1 = CreateBand(TBandType::ColumnHeader, 34);
+    ColumnHeaderBand1->EditFont().Size = 9;
+    ColumnHeaderBand1->EditFont().Bold = true;
+    DetailBand1 = CreateBand(TBandType::Detail, 18);
+    DetailBand1->EditFont().Size = 9;
+    for (qsizetype i = 0; i < design.columns.size(); ++i) {
+        const Column& c = design.columns[i];
+        ColumnHeaderBand1->AddShape(QStringLiteral("shapeHdr%1").arg(i + 1), {c.left, 0, c.width, 34});
+        auto* title = ColumnHeaderBand1->AddLabel(QStringLiteral("labelHdr%1").arg(i + 1),
+                                                  {c.left + kPad, 2, c.width - 2 * kPad, 30}, c.title);
+        title->Alignment = Qt::AlignHCenter;
+        title->WordWrap = true;
+        auto* cell = DetailBand1->AddShape(QStringLiteral("shapeTbl%1").arg(i + 1), {c.left, 0, c.width, 18});
+        cell->StretchWithBand = true;
+    }
+    labelNum = AddDetailLabel(QStringLiteral("labelNum"), 0, Qt::AlignHCenter);
+    labelWare = AddDetailLabel(QStringLiteral("labelWare"), 1, Qt::AlignLeft);
+    labelWare->WordWrap = true;
+    labelWare->AutoStretch = true;
+    labelQnt = AddDetailLabel(QStringLiteral("labelQnt"), 2, Qt::AlignRight);
+    labelPrc = AddDetailLabel(QStringLiteral("labelPrc"), 3, Qt::AlignRight);
+    labelSum = AddDetailLabel(QStringLiteral("labelSum"), 4, Qt::AlignRight);
+
+    // Summary: the total under the sum column.
+    SummaryBand1 = CreateBand(TBandType::Summary, 30);
+    const Column& sum = design.columns[4];
+    auto* totalCaption =
+        SummaryBand1->AddLabel(QStringLiteral("QRLabel%1").arg(captionNo++), {0, 6, sum.left - kPad, kLineHeight},
+                               QStringLiteral("Итого : "));
+    totalCaption->Alignment = Qt::AlignRight;
+    totalCaption->EditFont().Bold = true;
+    labelTotal = SummaryBand1->AddLabel(QStringLiteral("labelTotal"), {sum.left + kPad, 6, sum.width - 2 * kPad, kLineHeight});
+    labelTotal->Alignment = Qt::AlignRight;
+    labelTotal->EditFont().Bold = true;
+
+    // Page footer: when it was printed, and the page.
+    PageFooterBand1 = CreateBand(TBandType::PageFooter, 24);
+    PageFooterBand1->EditFont().Size = 8;
+    PageFooterBand1->AddShape(QStringLiteral("QRShape2"), {0, 0, w, 4}, TReportShape::HorLine);
+    PageFooterBand1->AddSysData(QStringLiteral("QRSysData2"), {0, 6, w / 2, 16}, TReportSysData::DateTime,
+                                QStringLiteral("Напечатано : "));
+    auto* page = PageFooterBand1->AddSysData(QStringLiteral("QRSysData3"), {w - 150, 6, 150, 16},
+                                             TReportSysData::PageNumber, QStringLiteral("Лист "));
+    page->Alignment = Qt::AlignRight;
+
+    BeforePrint = [this](bool& print) { QuickRepBeforePrint(print); };
+    OnNeedData = [this](bool& more) { QuickRepNeedData(more); };
+    AfterPreview = [this] { QuickRepAfterPreview(); };
+    DetailBand1->BeforePrint = [this](bool& print) { DetailBand1BeforePrint(print); };
+    labelInfo->OnPrint = [this](QString& value) { labelInfoPrint(value); };
+    QRSysData1->OnPrint = [this](QString& value) { QRSysData1Print(value); };
+    labelTotal->OnPrint = [this](QString& value) { labelTotalPrint(value); };
+}
+
+TFileReport::~TFileReport() = default;
+
+TReportLabel* TFileReport::AddDetailLabel(const QString& name, int column, Qt::Alignment alignment)
+{
+    const Column& c = FDesign.columns[column];
+    TReportLabel* label = DetailBand1->AddLabel(name, {c.left + kPad, 1, c.width - 2 * kPad, 16});
+    label->Alignment = alignment;
+    label->AutoSize = false;
+    return label;
+}
+
+bool TFileReport::readLine(QString& line)
+{
+    if (!FFile.ReadLine(line, kLineRoom))
+        return false;
+    line.truncate(FDesign.longestLine);
+    return true;
+}
+
+void TFileReport::QuickRepBeforePrint(bool& printReport)
+{
+    // 1. The file; one that cannot be opened prints nothing.
+    FFileOpen = FFile.Open(FFileName);
+    if (!FFileOpen) {
+        printReport = false;
+        return;
+    }
+    // 2. The comment: the last line beginning with ".".
+    FComment.clear();
+    QString line;
+    while (readLine(line)) {
+        if (line.startsWith(QLatin1Char('.')))
+            FComment = line.mid(1);
+    }
+    // 3. The header, from the start again.
+    FFileOpen = FFile.Open(FFileName);
+    if (!FFileOpen) {
+        printReport = false;
+        return;
+    }
+    QString consignee;
+    QString number;
+    QString date;
+    for (int i = 1; i <= kHeaderLines && readLine(line); ++i) {
+        if (i == 3)
+            consignee = line.mid(1);
+        else if (i == 6)
+            ReadNumberLine(line.mid(1), number, date);
+    }
+    labelCustNum->Caption = number;
+    QRSysData1->Text = date;
+    Title = QStringLiteral("Pelmar -- ") + FDesign.title + number;
+
+    // 4. Start values.
+    FTotal = 0;
+    FLineNo = 1;
+    FRowReady = false;
+    labelNum->Caption.clear();
+    labelWare->Caption.clear();
+    labelQnt->Caption.clear();
+    labelPrc->Caption.clear();
+    labelSum->Caption.clear();
+    ClearOwnColumns();
+
+    // 5. The supplier.
+    labelFirm->Caption = FirmTitle();
+    labelPhone->Caption = SupportPhone();
+
+    // 6. The buyer, 7. the consignee of the file.
+    QString buyerText;
+    {
+        TIniFile ini(IniPath);
+        buyerText = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Buyer"), QString());
+    }
+    const TClient buyer(buyerText);
+    labelFirm2->Caption = buyer.Name;
+    labelAddress2->Caption = buyer.Address;
+    labelPhone2->Caption = buyer.Phone;
+    const TClient receiver(consignee);
+    labelFirm3->Caption = receiver.Name;
+    labelAddress3->Caption = receiver.Address;
+    labelPhone3->Caption = receiver.Phone;
+}
+
+void TFileReport::QuickRepNeedData(bool& moreData)
+{
+    FRowReady = false;
+    moreData = false;
+    QString line;
+    if (!FFileOpen || !readLine(line))
+        return;
+    if (line.isEmpty() || line.at(0) == QChar(0x01))
+        return;
+    if (line.startsWith(QLatin1Char('!'))) {
+        FTotal = ScanDouble(line.mid(1));
+        return;
+    }
+    if (line.startsWith(QLatin1Char('.')))
+        return;
+
+    QString rest = line;
+    QString name;
+    QString code;
+    QString batch;
+    QString price;
+    QString quantity;
+    NextField(name, rest);
+    NextField(code, rest);
+    NextField(batch, rest);
+    NextField(price, rest);
+    NextField(quantity, rest);
+    // A quantity that is not a number reads as 0, which gives the sum 0.
+    const double q = ScanDouble(quantity);
+    const double sum = ScanDouble(price) * q;
+    if (sum > 0) {
+        labelNum->Caption = QString::number(FLineNo);
+        labelWare->Caption = name;
+        labelQnt->Caption = q > 0 ? quantity : QString();
+        labelPrc->Caption = q > 0 ? price : QString();
+        labelSum->Caption = price.contains(QLatin1Char('$')) ? QString::asprintf("%6.4lf $", sum)
+                                                             : QString::asprintf("%4.2lf р.", sum);
+        SetOwnColumns(rest);
+        ++FLineNo;
+        FRowReady = true;
+    }
+    moreData = true;
+}
+
+void TFileReport::DetailBand1BeforePrint(bool& printBand)
+{
+    printBand = FRowReady;
+}
+
+void TFileReport::labelInfoPrint(QString& value)
+{
+    value = FComment;
+}
+
+void TFileReport::QRSysData1Print(QString& value)
+{
+    value = QRSysData1->Text;
+}
+
+void TFileReport::labelTotalPrint(QString& value)
+{
+    value = QString::asprintf("%4.2lf р.", FTotal);
+}
+
+void TFileReport::QuickRepAfterPreview()
+{
+    FFile = TextReader();
+    FFileOpen = false;
+}

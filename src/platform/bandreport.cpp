@@ -1,0 +1,652 @@
+#include "bandreport.h"
+
+#include "dialogs.h"
+#include "printing.h"
+#include "sysutils.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kUnitsPerInch = 96.0;
+constexpr double kMmPerInch = 25.4;
+// Text is measured at a printer's resolution, so that line breaks and line
+// heights do not depend on the screen.
+constexpr double kMeasureDpi = 1200.0;
+
+// A font sized in device pixels for a resolution.
+QFont deviceFont(const QFont& design, double dpi)
+{
+    QFont f = design;
+    f.setPixelSize(qMax(1, int(std::lround(design.pointSizeF() * dpi / 72.0))));
+    return f;
+}
+
+QRectF scaled(const QRectF& r, double k)
+{
+    return QRectF(r.x() * k, r.y() * k, r.width() * k, r.height() * k);
+}
+
+// Runs a function when the scope ends, however it ends.
+template <class F>
+class ScopeExit {
+public:
+    explicit ScopeExit(F f) : m_f(std::move(f)) {}
+    ~ScopeExit() { m_f(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    F m_f;
+};
+
+} // namespace
+
+size_t qHash(const TReportFont& font, size_t seed)
+{
+    return qHashMulti(seed, font.Name, font.Size, font.Bold, font.Italic, font.Underline, font.Charset,
+                      font.Color.rgba());
+}
+
+// ---- elements ---------------------------------------------------------------------
+
+TReportElement::TReportElement(TReportBand* band, const QString& name, const QRectF& geometry)
+    : Name(name), Left(geometry.left()), Top(geometry.top()), Width(geometry.width()), Height(geometry.height()),
+      FBand(band)
+{
+}
+
+TReportElement::~TReportElement() = default;
+
+TReportFont TReportElement::Font() const
+{
+    return FParentFont && FBand ? FBand->Font() : FFont;
+}
+
+void TReportElement::SetFont(const TReportFont& font)
+{
+    FFont = font;
+    FParentFont = false;
+}
+
+TReportFont& TReportElement::EditFont()
+{
+    if (FParentFont) {
+        FFont = Font();
+        FParentFont = false;
+    }
+    return FFont;
+}
+
+TReportLabel::TReportLabel(TReportBand* band, const QString& name, const QRectF& geometry, const QString& caption)
+    : TReportElement(band, name, geometry), Caption(caption)
+{
+}
+
+QString TReportLabel::PrintedValue(TBandReport&) const
+{
+    return Caption;
+}
+
+double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, double bandTop)
+{
+    QString value = PrintedValue(report);
+    if (OnPrint)
+        OnPrint(value);
+    const int font = report.FontIndex(Font());
+    const QRgb color = Font().Color.rgba();
+    const QRectF box(Left, bandTop + Top, Width, Height);
+    double needed = Height;
+    if (WordWrap) {
+        const double lineHeight = report.LineHeight(font);
+        const QStringList lines = report.WrapText(value, font, Width);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const double top = box.top() + i * lineHeight;
+            // A label that does not stretch shows the lines that fit its box.
+            if (!AutoStretch && i > 0 && top + lineHeight > box.bottom() + 0.01)
+                break;
+            TReportItem item;
+            item.rect = QRectF(Left, top, Width, lineHeight);
+            item.text = lines[i];
+            item.font = font;
+            item.align = quint16((Alignment | Qt::AlignTop).toInt());
+            item.clip = !AutoSize;
+            item.color = color;
+            item.element = this;
+            out.append(item);
+        }
+        needed = qMax(Height, lines.size() * lineHeight);
+    } else {
+        TReportItem item;
+        item.rect = box;
+        item.text = value;
+        item.font = font;
+        item.align = quint16((Alignment | Qt::AlignTop).toInt());
+        item.clip = !AutoSize;
+        item.color = color;
+        item.element = this;
+        out.append(item);
+    }
+    if (Frame) {
+        TReportItem frame;
+        frame.kind = TReportItem::Frame;
+        frame.rect = QRectF(Left, box.top(), Width, AutoStretch ? needed : Height);
+        frame.element = this;
+        out.append(frame);
+    }
+    return needed;
+}
+
+TReportSysData::TReportSysData(TReportBand* band, const QString& name, const QRectF& geometry, Data data,
+                               const QString& text)
+    : TReportLabel(band, name, geometry), Kind(data), Text(text)
+{
+}
+
+QString TReportSysData::PrintedValue(TBandReport& report) const
+{
+    const QDateTime at = report.PrintedAt();
+    switch (Kind) {
+    case Date: return Text + DateToStr(at.date());
+    case Time: return Text + TimeToStr(at.time());
+    case DateTime: return Text + DateTimeToStr(at);
+    case PageNumber: return Text + QString::number(report.PageNumber());
+    }
+    return Text;
+}
+
+TReportMemo::TReportMemo(TReportBand* band, const QString& name, const QRectF& geometry)
+    : TReportElement(band, name, geometry)
+{
+}
+
+double TReportMemo::Produce(TBandReport& report, QList<TReportItem>& out, double bandTop)
+{
+    const int font = report.FontIndex(Font());
+    const double lineHeight = report.LineHeight(font);
+    const QRgb color = Font().Color.rgba();
+    double y = bandTop + Top;
+    int count = 0;
+    for (const QString& text : Lines) {
+        for (const QString& line : report.WrapText(text, font, Width)) {
+            if (!AutoStretch && y + lineHeight > bandTop + Top + Height + 0.01)
+                return Height;
+            TReportItem item;
+            item.rect = QRectF(Left, y, Width, lineHeight);
+            item.text = line;
+            item.font = font;
+            item.align = quint16((Alignment | Qt::AlignTop).toInt());
+            item.color = color;
+            item.element = this;
+            out.append(item);
+            y += lineHeight;
+            ++count;
+        }
+    }
+    return AutoStretch ? qMax(Height, count * lineHeight) : Height;
+}
+
+TReportImage::TReportImage(TReportBand* band, const QString& name, const QRectF& geometry)
+    : TReportElement(band, name, geometry)
+{
+}
+
+double TReportImage::Produce(TBandReport& report, QList<TReportItem>& out, double bandTop)
+{
+    if (Picture.isNull())
+        return Height;
+    const QRectF box(Left, bandTop + Top, Width, Height);
+    TReportItem item;
+    item.kind = TReportItem::Picture;
+    item.element = this;
+    QRectF source;
+    if (Stretch) {
+        item.rect = box;
+        source = QRectF(QPointF(0, 0), QSizeF(Picture.size()));
+    } else {
+        // One pixel of the picture is one unit; what lies outside the box is
+        // not drawn.
+        QRectF target(box.topLeft(), QSizeF(Picture.size()));
+        if (Center)
+            target.moveCenter(box.center());
+        const QRectF shown = target.intersected(box);
+        item.rect = shown;
+        source = shown.translated(-target.topLeft());
+    }
+    if (!item.rect.isEmpty()) {
+        item.picture = report.AddPicture(Picture, source);
+        out.append(item);
+    }
+    return Height;
+}
+
+TReportShape::TReportShape(TReportBand* band, const QString& name, const QRectF& geometry, Shape shape)
+    : TReportElement(band, name, geometry), Kind(shape)
+{
+}
+
+double TReportShape::Produce(TBandReport& report, QList<TReportItem>& out, double bandTop)
+{
+    const double height = Height + (StretchWithBand ? report.BandGrowth() : 0.0);
+    const QRectF box(Left, bandTop + Top, Width, height);
+    TReportItem item;
+    item.pen = float(PenWidth);
+    item.color = Color.rgba();
+    item.element = this;
+    switch (Kind) {
+    case Rectangle:
+        item.kind = TReportItem::Frame;
+        item.rect = box;
+        break;
+    case HorLine:
+        item.kind = TReportItem::Line;
+        item.rect = QRectF(box.left(), box.center().y(), box.width(), 0);
+        break;
+    case VertLine:
+        item.kind = TReportItem::Line;
+        item.rect = QRectF(box.center().x(), box.top(), 0, box.height());
+        break;
+    }
+    out.append(item);
+    return Height;
+}
+
+// ---- bands ---------------------------------------------------------------------------
+
+TReportBand::TReportBand(TBandReport* report, TBandType type, double height)
+    : Height(height), FReport(report), FType(type)
+{
+}
+
+TReportBand::~TReportBand() = default;
+
+TReportFont TReportBand::Font() const
+{
+    return FParentFont && FReport ? FReport->Font : FFont;
+}
+
+void TReportBand::SetFont(const TReportFont& font)
+{
+    FFont = font;
+    FParentFont = false;
+}
+
+TReportFont& TReportBand::EditFont()
+{
+    if (FParentFont) {
+        FFont = Font();
+        FParentFont = false;
+    }
+    return FFont;
+}
+
+template <class T>
+T* TReportBand::add(std::unique_ptr<T> element)
+{
+    T* raw = element.get();
+    FElements.push_back(std::move(element));
+    return raw;
+}
+
+TReportLabel* TReportBand::AddLabel(const QString& name, const QRectF& geometry, const QString& caption)
+{
+    return add(std::make_unique<TReportLabel>(this, name, geometry, caption));
+}
+
+TReportSysData* TReportBand::AddSysData(const QString& name, const QRectF& geometry, TReportSysData::Data data,
+                                        const QString& text)
+{
+    return add(std::make_unique<TReportSysData>(this, name, geometry, data, text));
+}
+
+TReportMemo* TReportBand::AddMemo(const QString& name, const QRectF& geometry)
+{
+    return add(std::make_unique<TReportMemo>(this, name, geometry));
+}
+
+TReportImage* TReportBand::AddImage(const QString& name, const QRectF& geometry)
+{
+    return add(std::make_unique<TReportImage>(this, name, geometry));
+}
+
+TReportShape* TReportBand::AddShape(const QString& name, const QRectF& geometry, TReportShape::Shape shape)
+{
+    return add(std::make_unique<TReportShape>(this, name, geometry, shape));
+}
+
+// ---- the report --------------------------------------------------------------------------
+
+TBandReport::TBandReport(QObject* owner) : QObject(owner) {}
+
+TBandReport::~TBandReport() = default;
+
+TReportBand* TBandReport::CreateBand(TBandType type, double height)
+{
+    auto& slot = FBands[int(type)];
+    slot = std::make_unique<TReportBand>(this, type, height);
+    return slot.get();
+}
+
+TReportBand* TBandReport::Band(TBandType type) const
+{
+    return FBands[int(type)].get();
+}
+
+double TBandReport::PageWidth() const
+{
+    const QSizeF mm = QPageSize(PageSize).size(QPageSize::Millimeter);
+    const double width = Orientation == QPageLayout::Landscape ? mm.height() : mm.width();
+    return (width - MarginsMm.left() - MarginsMm.right()) * kUnitsPerInch / kMmPerInch;
+}
+
+double TBandReport::PageHeight() const
+{
+    const QSizeF mm = QPageSize(PageSize).size(QPageSize::Millimeter);
+    const double height = Orientation == QPageLayout::Landscape ? mm.width() : mm.height();
+    return (height - MarginsMm.top() - MarginsMm.bottom()) * kUnitsPerInch / kMmPerInch;
+}
+
+int TBandReport::FontIndex(const TReportFont& font)
+{
+    const auto found = FFontIndex.constFind(font);
+    if (found != FFontIndex.constEnd())
+        return *found;
+    QFont f(font.Name);
+    f.setPointSizeF(qMax(1, font.Size));
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setUnderline(font.Underline);
+    const int index = int(FFonts.size());
+    FFonts.append(f);
+    FFontIndex.insert(font, index);
+    return index;
+}
+
+int TBandReport::AddPicture(const QImage& image, const QRectF& source)
+{
+    FPictures.append({image, source});
+    return int(FPictures.size() - 1);
+}
+
+double TBandReport::LineHeight(int font) const
+{
+    while (FLineHeights.size() <= font) {
+        const QFont measure = deviceFont(FFonts.at(FLineHeights.size()), kMeasureDpi);
+        FMeasureFonts.append(measure);
+        FLineHeights.append(QFontMetricsF(measure).lineSpacing() * kUnitsPerInch / kMeasureDpi);
+    }
+    return FLineHeights.at(font);
+}
+
+QStringList TBandReport::WrapText(const QString& text, int font, double width) const
+{
+    LineHeight(font);
+    if (text.isEmpty())
+        return {QString()};
+    QTextLayout layout(text, FMeasureFonts.at(font));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width * kMeasureDpi / kUnitsPerInch);
+        QString piece = text.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && piece.back().isSpace())
+            piece.chop(1);
+        lines << piece;
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+bool TBandReport::Prepare()
+{
+    FPages.clear();
+    FFonts.clear();
+    FFontIndex.clear();
+    FPictures.clear();
+    FMeasureFonts.clear();
+    FLineHeights.clear();
+    FPageNumber = 0;
+    FPrintedAt = QDateTime::currentDateTime();
+    bool print = true;
+    if (BeforePrint)
+        BeforePrint(print);
+    if (!print)
+        return false;
+    startPage();
+    if (OnNeedData) {
+        TReportBand* detail = Band(TBandType::Detail);
+        for (;;) {
+            bool more = false;
+            OnNeedData(more);
+            if (!more)
+                break;
+            printBand(detail);
+        }
+    }
+    printBand(Band(TBandType::Summary));
+    endPage(true);
+    return true;
+}
+
+void TBandReport::startPage()
+{
+    ++FPageNumber;
+    FPages.append(TReportPage());
+    FY = 0;
+    const TReportBand* footer = Band(TBandType::PageFooter);
+    FBottom = PageHeight() - (footer && footer->Enabled ? footer->Height : 0.0);
+    FPageFresh = true;
+    if (FPageNumber > 1 || FirstPageHeader)
+        printBand(Band(TBandType::PageHeader));
+    if (FPageNumber == 1)
+        printBand(Band(TBandType::Title));
+    printBand(Band(TBandType::ColumnHeader));
+    FPageFresh = true;
+}
+
+void TBandReport::endPage(bool last)
+{
+    TReportBand* footer = Band(TBandType::PageFooter);
+    if (!footer || !footer->Enabled || (last && !LastPageFooter))
+        return;
+    bool print = true;
+    if (footer->BeforePrint)
+        footer->BeforePrint(print);
+    if (!print)
+        return;
+    produceBand(footer, FPages.last().items, PageHeight() - footer->Height);
+}
+
+bool TBandReport::printBand(TReportBand* band)
+{
+    if (!band || !band->Enabled)
+        return false;
+    if (band->BeforePrint) {
+        bool print = true;
+        band->BeforePrint(print);
+        if (!print)
+            return false;
+    }
+    const qsizetype mark = FPages.last().items.size();
+    double height = produceBand(band, FPages.last().items, FY);
+    const bool body = band->Type() == TBandType::Detail || band->Type() == TBandType::Summary;
+    // A band that does not fit goes to the next page, unless the page holds
+    // nothing but its headers yet: then it would fit on no page.
+    if (body && !FPageFresh && FY + height > FBottom + 0.01) {
+        FPages.last().items.resize(mark);
+        endPage(false);
+        startPage();
+        height = produceBand(band, FPages.last().items, FY);
+    }
+    FY += height;
+    if (body)
+        FPageFresh = false;
+    return true;
+}
+
+double TBandReport::produceBand(TReportBand* band, QList<TReportItem>& out, double top)
+{
+    // Elements that stretch decide the band's height; shapes that follow the
+    // band are made once it is known.
+    const auto& elements = band->Elements();
+    FGrowth = 0;
+    bool deferred = false;
+    for (const auto& element : elements) {
+        TReportElement* e = element.get();
+        if (!e->Enabled)
+            continue;
+        if (e->FollowsBand()) {
+            deferred = true;
+            continue;
+        }
+        const double needed = e->Produce(*this, out, top);
+        if (e->Stretches())
+            FGrowth = qMax(FGrowth, needed - e->Height);
+    }
+    if (deferred) {
+        for (const auto& element : elements) {
+            TReportElement* e = element.get();
+            if (e->Enabled && e->FollowsBand())
+                e->Produce(*this, out, top);
+        }
+    }
+    const double height = band->Height + FGrowth;
+    FGrowth = 0;
+    return height;
+}
+
+void TBandReport::PaintPage(QPainter& painter, int page, double dpi) const
+{
+    if (page < 0 || page >= FPages.size())
+        return;
+    paintItems(painter, FPages.at(page).items, dpi);
+}
+
+void TBandReport::paintItems(QPainter& painter, const QList<TReportItem>& items, double dpi) const
+{
+    const double k = dpi / kUnitsPerInch;
+    QList<QFont> fonts;
+    fonts.reserve(FFonts.size());
+    for (const QFont& f : FFonts)
+        fonts.append(deviceFont(f, dpi));
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    for (const TReportItem& item : items) {
+        switch (item.kind) {
+        case TReportItem::Text: {
+            if (item.text.isEmpty())
+                break;
+            painter.setFont(fonts.value(item.font));
+            painter.setPen(QColor::fromRgba(item.color));
+            int flags = item.align | Qt::TextSingleLine;
+            if (!item.clip)
+                flags |= Qt::TextDontClip;
+            painter.drawText(scaled(item.rect, k), flags, item.text);
+            break;
+        }
+        case TReportItem::Frame:
+            painter.setPen(QPen(QColor::fromRgba(item.color), qMax(1.0, item.pen * k)));
+            painter.drawRect(scaled(item.rect, k));
+            break;
+        case TReportItem::Line: {
+            painter.setPen(QPen(QColor::fromRgba(item.color), qMax(1.0, item.pen * k)));
+            const QRectF r = scaled(item.rect, k);
+            painter.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
+        case TReportItem::Picture:
+        {
+            const TReportPicture& picture = FPictures.at(item.picture);
+            painter.drawImage(scaled(item.rect, k), picture.image, picture.source);
+        }
+            break;
+        }
+    }
+    painter.restore();
+}
+
+void TBandReport::SetUpPrinter(QPrinter& printer) const
+{
+    printer.setDocName(Title);
+    printer.setFullPage(false);
+    const QPageLayout layout(QPageSize(PageSize), Orientation, MarginsMm, QPageLayout::Millimeter);
+    if (!printer.setPageLayout(layout)) {
+        printer.setPageSize(QPageSize(PageSize));
+        printer.setPageOrientation(Orientation);
+        printer.setPageMargins(MarginsMm, QPageLayout::Millimeter);
+    }
+}
+
+bool TBandReport::PrintTo(QPrinter& printer) const
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const double dpi = printer.resolution();
+    for (int i = 0; i < FPages.size(); ++i) {
+        if (i > 0)
+            printer.newPage();
+        PaintPage(painter, i, dpi);
+    }
+    painter.end();
+    return true;
+}
+
+void TBandReport::adjustPreview(QPrintPreviewDialog& dialog, QPrinter& printer)
+{
+    // The pages are built for one page layout: the preview's own page set-up
+    // and orientation buttons go, and its print button prints the finished
+    // pages on the printer chosen in the program's print dialog.
+    const auto tr = [](const char* text) { return QCoreApplication::translate("QPrintPreviewDialog", text); };
+    const QString printText = tr("Print");
+    const QStringList hidden{tr("Page setup"), tr("Portrait"), tr("Landscape")};
+    const QList<QAction*> actions = dialog.findChildren<QAction*>();
+    for (QAction* action : actions) {
+        if (action->text() == printText) {
+            QObject::disconnect(action, nullptr, &dialog, nullptr);
+            action->setObjectName(QStringLiteral("printAction"));
+            connect(action, &QAction::triggered, &dialog, [this, &dialog, &printer] {
+                if (!printing::ChoosePrinter(printer, &dialog))
+                    return;
+                PrintTo(printer);
+                dialog.accept();
+            });
+        } else if (hidden.contains(action->text())) {
+            action->setVisible(false);
+        }
+    }
+}
+
+void TBandReport::Preview()
+{
+    const ScopeExit afterPreview([this] {
+        if (AfterPreview)
+            AfterPreview();
+    });
+    if (!Prepare())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpPrinter(printer);
+    QPrintPreviewDialog dialog(&printer, qobject_cast<QWidget*>(parent()));
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { PrintTo(*target); });
+    adjustPreview(dialog, printer);
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    dialogs::ExecModal(&dialog);
+}

@@ -1,0 +1,300 @@
+// The band report: pages built from bands and handlers, stretching bands,
+// pictures, and the preview with its printing.
+
+#include "pdfpages.h"
+#include "platform/bandreport.h"
+#include "platform/dialogs.h"
+#include "platform/printing.h"
+#include "platform/sysutils.h"
+#include "reportpaint.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+
+using pelmartest::PaintedPage;
+
+namespace {
+
+// A4 portrait with 10 mm margins: 277 mm = 1046.9 units of height. Page
+// header 50, title 100, column header 30, detail rows 20, summary 40,
+// footer 30.
+struct Sample {
+    TBandReport report;
+    TReportLabel* row = nullptr;
+    int rows = 0;
+    int next = 0;
+    QList<int> skipped;
+
+    explicit Sample(int rowCount) : rows(rowCount)
+    {
+        report.CreateBand(TBandType::PageHeader, 50)->AddLabel("labelHead", {0, 0, 200, 20}, "Поставщик");
+        report.CreateBand(TBandType::Title, 100)->AddLabel("labelTitle", {0, 0, 300, 30}, "Заголовок");
+        report.CreateBand(TBandType::ColumnHeader, 30)->AddLabel("labelCols", {0, 0, 300, 20}, "Наименование");
+        TReportBand* detail = report.CreateBand(TBandType::Detail, 20);
+        row = detail->AddLabel("labelRow", {0, 0, 300, 20});
+        detail->BeforePrint = [this](bool& print) { print = !skipped.contains(next); };
+        report.CreateBand(TBandType::Summary, 40)->AddLabel("labelTotal", {0, 0, 300, 20}, "Итого");
+        report.CreateBand(TBandType::PageFooter, 30)
+            ->AddSysData("sysPage", {600, 5, 100, 20}, TReportSysData::PageNumber, "Лист ");
+        report.OnNeedData = [this](bool& more) {
+            more = next < rows;
+            if (more)
+                row->Caption = QString("строка %1").arg(++next);
+        };
+    }
+};
+
+int countPrefix(const QStringList& texts, const QString& prefix)
+{
+    int n = 0;
+    for (const QString& t : texts)
+        n += t.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestBandReport : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { pelmartest::resetHooks(); }
+
+    void pagination_data();
+    void pagination();
+    void bandsAndHooks();
+    void stretching();
+    void pictures_data();
+    void pictures();
+    void preview_data();
+    void preview();
+};
+
+void TestBandReport::pagination_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("firstPageHeader");
+    QTest::addColumn<bool>("lastPageFooter");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("rowsOnFirst");
+    // First page: 50 + 100 + 30 of headers, room down to 1016.9: 41 rows.
+    // Later pages: 50 + 30 of headers: 46 rows.
+    QTest::newRow("no rows: headers and summary still print") << 0 << true << true << 1 << 0;
+    QTest::newRow("39 rows and the summary fit one page") << 39 << true << true << 1 << 39;
+    QTest::newRow("40 rows: the summary goes over") << 40 << true << true << 2 << 40;
+    QTest::newRow("42 rows: 41 on the first page") << 42 << true << true << 2 << 41;
+    QTest::newRow("88 rows: 41 + 46 + 1") << 88 << true << true << 3 << 41;
+    QTest::newRow("no page header on the first page: 44 rows") << 45 << false << true << 2 << 44;
+    QTest::newRow("no footer on the last page") << 42 << true << false << 2 << 41;
+}
+
+void TestBandReport::pagination()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, firstPageHeader);
+    QFETCH(bool, lastPageFooter);
+    QFETCH(int, pages);
+    QFETCH(int, rowsOnFirst);
+    Sample s(rows);
+    s.report.FirstPageHeader = firstPageHeader;
+    s.report.LastPageFooter = lastPageFooter;
+    QVERIFY(s.report.Prepare());
+    QCOMPARE(s.report.PageCount(), pages);
+
+    int printed = 0;
+    for (int p = 0; p < pages; ++p) {
+        const QStringList texts = pelmartest::paintPage(s.report, p).textList();
+        const int onPage = countPrefix(texts, "строка ");
+        if (p == 0)
+            QCOMPARE(onPage, rowsOnFirst);
+        printed += onPage;
+        QCOMPARE(texts.contains("Поставщик"), p > 0 || firstPageHeader);
+        QCOMPARE(texts.contains("Заголовок"), p == 0);
+        QVERIFY(texts.contains("Наименование"));
+        QCOMPARE(texts.contains("Итого"), p == pages - 1);
+        QCOMPARE(texts.contains(QString("Лист %1").arg(p + 1)), p < pages - 1 || lastPageFooter);
+    }
+    QCOMPARE(printed, rows);
+}
+
+void TestBandReport::bandsAndHooks()
+{
+    Sample s(6);
+    s.skipped = {2, 5};
+    TReportBand* footer = s.report.Band(TBandType::PageFooter);
+    footer->AddSysData("sysPrinted", {0, 5, 300, 20}, TReportSysData::DateTime, "Напечатано : ");
+    TReportSysData* fileDate = footer->AddSysData("sysFile", {300, 5, 100, 20}, TReportSysData::Date);
+    fileDate->OnPrint = [](QString& value) { value = "01.02.24"; };
+    TReportLabel* hidden = s.report.Band(TBandType::Summary)->AddLabel("labelHidden", {0, 20, 100, 20}, "скрыто");
+    hidden->Enabled = false;
+    s.report.Band(TBandType::PageHeader)->Enabled = false;
+    TReportLabel* bold = s.report.Band(TBandType::Title)->AddLabel("labelBold", {0, 40, 300, 30}, "Жирный");
+    bold->EditFont().Bold = true;
+    bold->EditFont().Size = 14;
+    s.report.Band(TBandType::Title)->EditFont().Name = "DejaVu Serif";
+
+    QVERIFY(s.report.Prepare());
+    QCOMPARE(s.report.PageCount(), 1);
+    const PaintedPage page = pelmartest::paintPage(s.report, 0);
+    const QStringList texts = page.textList();
+    QCOMPARE(texts.filter("строка "), QStringList({"строка 1", "строка 3", "строка 4", "строка 6"}));
+    QVERIFY(!texts.contains("скрыто"));
+    QVERIFY(!texts.contains("Поставщик"));
+    QVERIFY(texts.contains("Напечатано : " + DateTimeToStr(s.report.PrintedAt())));
+    QVERIFY(texts.contains("01.02.24"));
+
+    // The rows follow the headers without gaps; the footer sits at the foot
+    // of the page.
+    const double ascent = QFontMetricsF(pelmartest::paintPage(s.report, 0).find("строка 1")->font).ascent();
+    QCOMPARE(qRound(page.find("строка 1")->pos.y() - ascent), 130);
+    QCOMPARE(qRound(page.find("строка 3")->pos.y() - ascent), 150);
+    QCOMPARE(qRound(page.find("Лист 1")->pos.y() - ascent), qRound(s.report.PageHeight() - 30 + 5));
+
+    // Fonts: the band's font reaches its elements; an element's own font stays.
+    QCOMPARE(page.find("Заголовок")->font.family(), QString("DejaVu Serif"));
+    QVERIFY(page.find("Жирный")->font.bold());
+    QVERIFY(page.find("Жирный")->font.pixelSize() > page.find("Заголовок")->font.pixelSize());
+    QCOMPARE(bold->Font().Name, QString("Arial"));
+}
+
+void TestBandReport::stretching()
+{
+    TBandReport report;
+    TReportBand* title = report.CreateBand(TBandType::Title, 60);
+    TReportMemo* memo = title->AddMemo("memoFirms", {0, 20, 400, 20});
+    memo->Lines = QStringList{"Обозначения :", "№ 1 -- Аптека", "№ 2 -- Склад"};
+    TReportBand* columns = report.CreateBand(TBandType::ColumnHeader, 20);
+    columns->AddLabel("labelCols", {0, 0, 100, 20}, "Колонки");
+    TReportBand* detail = report.CreateBand(TBandType::Detail, 20);
+    TReportLabel* ware = detail->AddLabel("labelWare", {40, 0, 120, 20});
+    ware->WordWrap = true;
+    ware->AutoStretch = true;
+    TReportShape* cell = detail->AddShape("shapeWare", {40, 0, 120, 20});
+    cell->StretchWithBand = true;
+    TReportShape* fixed = detail->AddShape("shapeNum", {0, 0, 40, 20});
+    const QStringList names{"Анальгин", "Ацетилсалициловая кислота таблетки 500 мг № 10 в контурной упаковке", "Бинт"};
+    int next = 0;
+    report.OnNeedData = [&](bool& more) {
+        more = next < names.size();
+        if (more)
+            ware->Caption = names[next++];
+    };
+    QVERIFY(report.Prepare());
+
+    const QList<TReportItem>& items = report.Pages().at(0).items;
+    auto itemsOf = [&](const QString& name) {
+        QList<TReportItem> out;
+        for (const TReportItem& i : items) {
+            if (i.element && i.element->Name == name)
+                out << i;
+        }
+        return out;
+    };
+    const double lh = report.LineHeight(itemsOf("memoFirms").at(0).font);
+    QCOMPARE(itemsOf("memoFirms").size(), 3);
+    // The memo grows by two lines and pushes the column header down.
+    QCOMPARE(itemsOf("labelCols").at(0).rect.top(), 60 + 3 * lh - 20);
+
+    const QList<TReportItem> cells = itemsOf("shapeWare");
+    const QList<TReportItem> wares = itemsOf("labelWare");
+    QCOMPARE(cells.size(), 3);
+    const int longLines = int(wares.size()) - 2;
+    QVERIFY(longLines > 1);
+    QCOMPARE(cells[0].rect.height(), 20.0);
+    QCOMPARE(cells[1].rect.height(), 20 + (longLines * lh - 20));
+    QCOMPARE(cells[2].rect.top(), cells[1].rect.bottom());
+    QCOMPARE(itemsOf("shapeNum").at(1).rect.height(), 20.0);
+    Q_UNUSED(fixed);
+}
+
+void TestBandReport::pictures_data()
+{
+    QTest::addColumn<bool>("stretch");
+    QTest::addColumn<bool>("center");
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRectF>("painted");
+    // The image control is 100 x 100 at (10, 20) of the title band.
+    QTest::newRow("stretched to the box") << true << false << QSize(40, 30) << QRectF(10, 20, 100, 100);
+    QTest::newRow("own size at the top left") << false << false << QSize(40, 30) << QRectF(10, 20, 40, 30);
+    QTest::newRow("own size, centred") << false << true << QSize(40, 30) << QRectF(40, 55, 40, 30);
+    QTest::newRow("larger than the box: cut") << false << false << QSize(300, 50) << QRectF(10, 20, 100, 50);
+}
+
+void TestBandReport::pictures()
+{
+    QFETCH(bool, stretch);
+    QFETCH(bool, center);
+    QFETCH(QSize, picture);
+    QFETCH(QRectF, painted);
+    TBandReport report;
+    TReportImage* image = report.CreateBand(TBandType::Title, 150)->AddImage("Image1", {10, 20, 100, 100});
+    image->Picture = QImage(picture, QImage::Format_RGB32);
+    image->Picture.fill(Qt::red);
+    image->Stretch = stretch;
+    image->Center = center;
+    QVERIFY(report.Prepare());
+    const PaintedPage page = pelmartest::paintPage(report, 0);
+    QCOMPARE(page.pictures.size(), 1);
+    QCOMPARE(page.pictures[0], painted);
+}
+
+void TestBandReport::preview_data()
+{
+    QTest::addColumn<bool>("printReport");
+    QTest::addColumn<bool>("choosePrinter");
+    QTest::addColumn<int>("pdfPages");
+    QTest::newRow("previewed and printed") << true << true << 3;
+    QTest::newRow("print dialog cancelled") << true << false << 0;
+    QTest::newRow("report kept from printing: no preview") << false << true << 0;
+}
+
+void TestBandReport::preview()
+{
+    QFETCH(bool, printReport);
+    QFETCH(bool, choosePrinter);
+    QFETCH(int, pdfPages);
+    pelmartest::Workspace ws;
+    const QString pdf = ws.file("report.pdf");
+    printing::SetTestOutputFile(pdf);
+
+    Sample s(88);
+    s.report.Orientation = QPageLayout::Portrait;
+    int afterPreview = 0;
+    s.report.BeforePrint = [&](bool& print) { print = printReport; };
+    s.report.AfterPreview = [&] { ++afterPreview; };
+
+    int previewPages = -1;
+    QStringList hiddenActions;
+    dialogs::SetHandler("QPrintDialog", [&](QDialog*) { return int(choosePrinter ? QDialog::Accepted : QDialog::Rejected); });
+    dialogs::SetHandler("QPrintPreviewDialog", [&](QDialog* d) {
+        auto* widget = d->findChild<QPrintPreviewWidget*>();
+        widget->updatePreview();
+        previewPages = widget->pageCount();
+        for (QAction* a : d->findChildren<QAction*>()) {
+            if (!a->isVisible())
+                hiddenActions << a->text();
+        }
+        d->findChild<QAction*>("printAction")->trigger();
+        return d->result();
+    });
+    s.report.Preview();
+
+    QCOMPARE(afterPreview, 1);
+    if (!printReport) {
+        QVERIFY(dialogs::Executed().isEmpty());
+        QCOMPARE(s.report.PageCount(), 0);
+        QVERIFY(!QFile::exists(pdf));
+        return;
+    }
+    QCOMPARE(previewPages, 3);
+    QCOMPARE(hiddenActions.size(), 3);
+    QCOMPARE(dialogs::Executed(), QStringList({"QPrintPreviewDialog", "QPrintDialog"}));
+    const QList<QSizeF> sizes = pelmartest::pdfPageSizes(pdf);
+    QCOMPARE(sizes.size(), pdfPages);
+    for (const QSizeF& size : sizes)
+        QVERIFY2(qAbs(size.width() - 595) < 2 && qAbs(size.height() - 842) < 2, qPrintable(QString::number(size.width())));
+}
+
+PELMAR_TEST_MAIN(TestBandReport)
+#include "tst_bandreport.moc"

@@ -1,0 +1,137 @@
+#include "reportpaint.h"
+
+#include "platform/bandreport.h"
+
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTextItem>
+
+#include <algorithm>
+#include <climits>
+
+namespace pelmartest {
+namespace {
+
+class RecordingEngine : public QPaintEngine {
+public:
+    explicit RecordingEngine(PaintedPage& page) : QPaintEngine(QPaintEngine::AllFeatures), m_page(page) {}
+
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyFont)
+            m_font = state.font();
+    }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        m_page.texts.append({p, item.text(), m_font});
+    }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            m_page.frames.append(rects[i]);
+    }
+    void drawRects(const QRect* rects, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            m_page.frames.append(QRectF(rects[i]));
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            m_page.lines.append(lines[i]);
+    }
+    void drawLines(const QLine* lines, int count) override
+    {
+        for (int i = 0; i < count; ++i)
+            m_page.lines.append(QLineF(lines[i]));
+    }
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { m_page.pictures.append(r); }
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override
+    {
+        m_page.pictures.append(r);
+    }
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPath(const QPainterPath&) override {}
+    Type type() const override { return QPaintEngine::User; }
+
+private:
+    PaintedPage& m_page;
+    QFont m_font;
+};
+
+class RecordingDevice : public QPaintDevice {
+public:
+    explicit RecordingDevice(PaintedPage& page) : m_engine(page) {}
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight: return 4000;
+        case PdmWidthMM:
+        case PdmHeightMM: return 4000 * 254 / 960;
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+
+private:
+    mutable RecordingEngine m_engine;
+};
+
+} // namespace
+
+QStringList PaintedPage::textList() const
+{
+    QStringList out;
+    for (const PaintedText& t : texts)
+        out << t.text;
+    return out;
+}
+
+const PaintedText* PaintedPage::find(const QString& prefix) const
+{
+    for (const PaintedText& t : texts) {
+        if (t.text.startsWith(prefix))
+            return &t;
+    }
+    return nullptr;
+}
+
+QStringList PaintedPage::row(double y) const
+{
+    QList<PaintedText> hits;
+    for (const PaintedText& t : texts) {
+        if (qAbs(t.pos.y() - y) < 1.0)
+            hits << t;
+    }
+    std::sort(hits.begin(), hits.end(), [](const PaintedText& a, const PaintedText& b) { return a.pos.x() < b.pos.x(); });
+    QStringList out;
+    for (const PaintedText& t : hits)
+        out << t.text.trimmed();
+    return out;
+}
+
+PaintedPage paintPage(const TBandReport& report, int page)
+{
+    PaintedPage result;
+    RecordingDevice device(result);
+    QPainter painter(&device);
+    report.PaintPage(painter, page, 96.0);
+    painter.end();
+    return result;
+}
+
+} // namespace pelmartest

@@ -1,0 +1,41 @@
+#pragma once
+// What a band report paints: its pages painted on a recording device whose
+// pixels are layout units (96 dots per inch), so that tests read the texts,
+// frames, lines and pictures that land on a page and where they land.
+
+#include <QFont>
+#include <QLineF>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+class TBandReport;
+
+namespace pelmartest {
+
+struct PaintedText {
+    QPointF pos; // the start of the baseline
+    QString text;
+    QFont font;
+};
+
+struct PaintedPage {
+    QList<PaintedText> texts;
+    QList<QRectF> frames;
+    QList<QLineF> lines;
+    QList<QRectF> pictures;
+
+    QStringList textList() const;
+    // The first text that starts with a prefix; nullptr when none does.
+    const PaintedText* find(const QString& prefix) const;
+    // The texts whose baselines lie within a unit of y, left to right, without
+    // their outer blanks.
+    QStringList row(double y) const;
+};
+
+// Paints one page of a prepared report.
+PaintedPage paintPage(const TBandReport& report, int page);
+
+} // namespace pelmartest
