@@ -137,7 +137,11 @@ public:
     bool BuildJobList(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files);
     void ReceiveFiles(unsigned kinds);
     bool IsFileFresh(const QString& fileName, qint64 oldAge);
-    int SendOrders(int channel);
+    // Sends the orders chosen in the order choice over channel 1, 2 or 3 and
+    // returns the modal result of the last dialog shown. unsent, when given,
+    // receives the chosen order files that did not reach the supplier: their
+    // upload failed or was not done, or the channel has no dialog.
+    int SendOrders(int channel, QStringList* unsent = nullptr);
     void DistributeDocs();
 
     void NewStockInternetItemClick();

@@ -149,7 +149,7 @@ bool TMainForm::IsFileFresh(const QString& fileName, qint64 oldAge)
 
 // ---- sending -------------------------------------------------------------------
 
-int TMainForm::SendOrders(int channel)
+int TMainForm::SendOrders(int channel, QStringList* unsent)
 {
     int result = mrCancel;
     QStringList orders;
@@ -186,18 +186,31 @@ int TMainForm::SendOrders(int channel)
                 orders << choice.ListBox1->item(i)->text();
     }
 
+    if (unsent)
+        *unsent = orders;
     if (!orders.isEmpty()) {
         JobList list;
+        // the order jobs come first in the list
+        qsizetype orderJobs = 0;
         if (channel == chFtpInet || channel == chFtpModem) {
             bool modem = BuildJobList(list.jobs, tkSendOrders, channel, &orders);
+            orderJobs = list.jobs.size();
             if (useSettings)
                 modem = BuildJobList(list.jobs, tkChangedSettings, channel, &settings);
             result = RunFtpDialog(list.jobs, modem).modalResult;
         } else if (channel == chDisk) {
             BuildJobList(list.jobs, tkSendOrders, channel, &orders);
+            orderJobs = list.jobs.size();
             if (useSettings)
                 BuildJobList(list.jobs, tkChangedSettings, channel, &settings);
             result = RunDiskDialog(list.jobs);
+        }
+        if (unsent) {
+            // A dialog may end with OK after a failed or skipped upload: only
+            // a job marked done took its file to the supplier.
+            for (qsizetype i = 0; i < orderJobs; ++i)
+                if (list.jobs[i]->Status == 1)
+                    unsent->removeOne(list.jobs[i]->LocalFile);
         }
     }
     return result;

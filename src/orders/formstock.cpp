@@ -1,6 +1,7 @@
 #include "formstock.h"
 
 #include "app/mainform.h"
+#include "exchange/exchangedialogs.h"
 #include "orders/client.h"
 #include "orders/custware.h"
 #include "orders/fields.h"
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QToolButton>
 
 TFormStock* FormStock = nullptr;
@@ -1290,18 +1292,132 @@ void TFormStock::reopen(bool duplicate)
 
 // ---- printing, sending and export ---------------------------------------------
 
+namespace {
+
+// The order export into the workbook: fills a copy of the template, saved
+// as output, from the intermediate order file for the consignee columns.
+void ExportOrderToExcel(const QString& inFile, const QString& templateFile, const QString& output, int consignees)
+{
+    // The order export's change fills this in.
+    Q_UNUSED(inFile);
+    Q_UNUSED(templateFile);
+    Q_UNUSED(output);
+    Q_UNUSED(consignees);
+}
+
+} // namespace
+
 // The consolidated order report's change fills this in.
 void TFormStock::btnPrintClick() {}
-// The change that brings sending orders fills this in.
-void TFormStock::btnFileClick() {}
+
+void TFormStock::btnFileClick()
+{
+    if (SaveOrder(true) == 0)
+        return;
+    int out;
+    {
+        TIniFile ini(IniPath);
+        out = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("Out"), 2);
+    }
+    // The order is done with only once it reached the supplier: a dialog that
+    // ends with OK after a failed or skipped upload leaves the form as it is,
+    // its files in the order folder, so that it can be sent again.
+    bool sent;
+    if (out == 0) {
+        sent = RunMailDialog(true) == mrOk;
+    } else {
+        QStringList unsent;
+        sent = MainForm && MainForm->SendOrders(out, &unsent) == mrOk && unsent.isEmpty();
+    }
+    if (!sent)
+        return;
+    const int number = NewOrderNumber();
+    {
+        TIniFile ini(IniPath);
+        ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
+    }
+    btnAllListClick();
+    ClearOrder();
+}
+
 // The price-list report's change fills this in.
 void TFormStock::btnPrintListClick() {}
 // The price-list export's change fills this in.
 void TFormStock::btnExcelClick() {}
-// The order export's change fills this in.
-void TFormStock::btnOrderExcelClick() {}
-// The order export's change fills this in.
+
+void TFormStock::btnOrderExcelClick()
+{
+    QStatusBar* status = MainForm ? MainForm->StatusLine : nullptr;
+    if (status)
+        status->showMessage(QStringLiteral("Выполняется экспорт заказа в Excel ..."));
+    FillGrid(fmAll);
+    QString inFile, templateFile, folder;
+    {
+        TIniFile ini(IniPath);
+        inFile = NativePath(
+            ini.ReadString(QStringLiteral("Order"), QStringLiteral("InFile"), QStringLiteral("Order.txt")));
+        templateFile = NativePath(
+            ini.ReadString(QStringLiteral("Order"), QStringLiteral("OrderXLT"), QStringLiteral(".\\Report\\order.xlt")));
+        folder = AddSlash(NativePath(
+            ini.ReadString(QStringLiteral("PriceList"), QStringLiteral("LocalDir"), QStringLiteral("c:\\Kestrova\\"))));
+    }
+    const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
+    if (templateFile.isEmpty() || !FileExists(templateFile)) {
+        msgbox::Simple(QStringLiteral("Ошибка при открытии файла шаблона Excel"));
+    } else {
+        WriteOrderForExcel(inFile);
+        // the export proper; it reads the intermediate file just written
+        ExportOrderToExcel(inFile, templateFile, output, FClientCount);
+        QFile::remove(inFile);
+    }
+    if (status)
+        status->clearMessage();
+}
+
 void TFormStock::WriteOrderForExcel(const QString& fileName)
 {
-    Q_UNUSED(fileName);
+    QString text;
+    {
+        TIniFile ini(IniPath);
+        const TClient buyer(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Buyer"), QString()));
+        text = QLatin1Char('!') + labelNum->text() + QLatin1Char(';') + DateToStr(QDate::currentDate())
+               + QLatin1Char(';') + buyer.Name + QLatin1Char(';') + buyer.Address + QLatin1Char(';') + buyer.Phone
+               + QLatin1Char(';');
+        // every slot, whatever the consignee count
+        for (int k = 1; k <= TWare::QntCount; ++k) {
+            const QString code = ini.ReadString(QStringLiteral("SelClient"), QStringLiteral("P%1").arg(k), QString());
+            QString alias;
+            if (!code.isEmpty()) {
+                TClient client;
+                client.LoadByCode(code);
+                alias = TClient(client.IniLine).Alias;
+            }
+            text += alias + QLatin1Char(';');
+        }
+        text += QLatin1Char('\n');
+    }
+    int line = 0;
+    for (const TWare& w : FWares.Wares()) {
+        if (!w.HasQnt())
+            continue;
+        double total = 0.0;
+        for (const QString& q : w.Qnt) {
+            double value;
+            if (TryScanDouble(q, value))
+                total += value;
+        }
+        if (!(total > 0))
+            continue;
+        double unit = w.PrcOrderVal;
+        if (!FDollarToRubl && w.Dollar != 0)
+            unit = RoundToPower(-2, w.PrcOrderVal * FDollarRate);
+        text += QString::number(++line) + QLatin1Char(';') + w.Name() + QLatin1Char(';') + w.Maker()
+                + QLatin1Char(';') + w.PrcOrder() + QLatin1Char(';');
+        for (const QString& q : w.Qnt)
+            text += q + QLatin1Char(';');
+        text += TWare::FormatFixed(unit * total, 2) + QLatin1Char(';') + QLatin1Char('\n');
+    }
+    // a new file replaces an older one only once it is complete
+    if (!SafeWriteFile(NativePath(fileName), orderfile::FileBytes(text)))
+        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + fileName);
 }

@@ -179,10 +179,15 @@ public:
 
     // ---- printing, sending and export -------------------------------------------
     void btnPrintClick();
+    // Saves the order and sends it by the [Connect] Out channel; once it has
+    // reached the supplier the form takes a new number and an empty order.
     void btnFileClick();
     void btnPrintListClick();
     void btnExcelClick();
     void btnOrderExcelClick();
+    // Writes the intermediate order file that the order export reads: a
+    // header line (number, date, the buyer, six consignee aliases) and one
+    // line per ordered ware, every field ended by ";".
     void WriteOrderForExcel(const QString& fileName);
 
 protected:
