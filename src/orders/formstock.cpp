@@ -1345,6 +1345,20 @@ void TFormStock::btnPrintListClick() {}
 // The price-list export's change fills this in.
 void TFormStock::btnExcelClick() {}
 
+// The intermediate file is written and deleted again. Its name comes from
+// the INI file, which the supplier's settings files can set, so it stays a
+// plain name in the current folder and is never one of the program's own
+// files.
+QString TFormStock::IntermediateFileName(const QString& stored)
+{
+    const QString name = ExtractFileName(stored);
+    const QString own[] = {ExtractFileName(IniPath), QStringLiteral("WaresCus.txt"), QStringLiteral("common.ini")};
+    bool ours = !IsPlainFileName(name);
+    for (const QString& o : own)
+        ours = ours || name.compare(o, Qt::CaseInsensitive) == 0;
+    return ours ? QStringLiteral("Order.txt") : name;
+}
+
 void TFormStock::btnOrderExcelClick()
 {
     QStatusBar* status = MainForm ? MainForm->StatusLine : nullptr;
@@ -1354,7 +1368,7 @@ void TFormStock::btnOrderExcelClick()
     QString inFile, templateFile, folder;
     {
         TIniFile ini(IniPath);
-        inFile = NativePath(
+        inFile = IntermediateFileName(
             ini.ReadString(QStringLiteral("Order"), QStringLiteral("InFile"), QStringLiteral("Order.txt")));
         templateFile = NativePath(
             ini.ReadString(QStringLiteral("Order"), QStringLiteral("OrderXLT"), QStringLiteral(".\\Report\\order.xlt")));

@@ -185,6 +185,8 @@ public:
     void btnPrintListClick();
     void btnExcelClick();
     void btnOrderExcelClick();
+    // The name of the intermediate order file from [Order] InFile.
+    static QString IntermediateFileName(const QString& stored);
     // Writes the intermediate order file that the order export reads: a
     // header line (number, date, the buyer, six consignee aliases) and one
     // line per ordered ware, every field ended by ";".

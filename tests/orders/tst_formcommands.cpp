@@ -72,6 +72,8 @@ private slots:
     void intermediateFile_data();
     void intermediateFile();
     void intermediateFileRefused();
+    void intermediateFileName_data();
+    void intermediateFileName();
     void sendOverFolder_data();
     void sendOverFolder();
 };
@@ -120,6 +122,25 @@ void TestFormCommands::intermediateFileRefused()
     QCOMPARE(shown[0].text, QStringLiteral("Невозможно открыть файл Missing/Order.txt"));
     QVERIFY(!QFile::exists(ws.file("Missing/Order.txt")));
     CloseWithoutSaving(f);
+}
+
+void TestFormCommands::intermediateFileName_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("default") << "Order.txt" << "Order.txt";
+    QTest::newRow("another plain name") << "Ord1.txt" << "Ord1.txt";
+    QTest::newRow("a folder is dropped") << "..\\..\\home\\x.txt" << "x.txt";
+    QTest::newRow("never the INI file") << ".\\PELMAR.INI" << "Order.txt";
+    QTest::newRow("never the price list") << "WaresCus.txt" << "Order.txt";
+    QTest::newRow("no name at all") << "..\\" << "Order.txt";
+}
+
+void TestFormCommands::intermediateFileName()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, name);
+    QCOMPARE(TFormStock::IntermediateFileName(stored), name);
 }
 
 void TestFormCommands::sendOverFolder_data()
