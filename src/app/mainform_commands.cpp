@@ -10,6 +10,7 @@
 #include "docs/formmemoedit.h"
 #include "docs/formnews.h"
 #include "orders/fields.h"
+#include "orders/formarchive.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -293,6 +294,11 @@ void TMainForm::NewsItemClick()
     dialogs::ExecModal(new TFormNews(this));
 }
 
-// The archives are filled in by the change that brings their windows.
-void TMainForm::ArchiveItemClick() {}
+void TMainForm::ArchiveItemClick()
+{
+    // The archive disables this item while it is open.
+    AddMdiChild(new TFormArchive);
+}
+
+// The notices archive is filled in by the change that brings its window.
 void TMainForm::IzvArchiveItemClick() {}
