@@ -11,6 +11,7 @@
 #include "docs/formmemoedit.h"
 #include "docs/formnews.h"
 #include "orders/fields.h"
+#include "orders/formarchive.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -294,8 +295,11 @@ void TMainForm::NewsItemClick()
     dialogs::ExecModal(new TFormNews(this));
 }
 
-// The order archive is filled in by the change that brings its window.
-void TMainForm::ArchiveItemClick() {}
+void TMainForm::ArchiveItemClick()
+{
+    // The archive disables this item while it is open.
+    AddMdiChild(new TFormArchive);
+}
 
 void TMainForm::IzvArchiveItemClick()
 {

@@ -1,0 +1,470 @@
+#include "formarchive.h"
+
+#include "app/mainform.h"
+#include "exchange/filehelpers.h"
+#include "orders/cusware.h"
+#include "orders/fields.h"
+#include "orders/orderfile.h"
+#include "orders/orderfileprint.h"
+#include "orders/stockicons.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/stringgrid.h"
+#include "platform/textfile.h"
+#include "ui_formarchive.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+TFormArchive* FormArchive = nullptr;
+
+namespace {
+
+// Lines are read whole, however long.
+constexpr int kWholeLine = 1 << 28;
+
+// Columns of the order list and of the line grid.
+enum { cuNum, cuDate, cuSum, cuPosCount, cuState, cuColumns };
+enum { liName, liPrc, liQnt, liOtkaz, liColumns };
+
+const QColor kRefused(Qt::red);
+
+// The order sender's code as the archive reads it: the number that the value
+// of [Client] Customer begins with, 0 when it does not begin with one.
+int archiveCustomerCode()
+{
+    TIniFile ini(IniPath);
+    return ScanInt(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;")));
+}
+
+bool canOpenForReading(const QString& path)
+{
+    const QString found = FindFileNoCase(path);
+    if (found.isEmpty())
+        return false;
+    QFile f(found);
+    return f.open(QIODevice::ReadOnly);
+}
+
+bool isHeaderOrComment(const QString& line)
+{
+    return line.startsWith(QLatin1Char('!')) || line.startsWith(QLatin1Char('.'));
+}
+
+// Red text, struck out when asked.
+void markRefused(TStringGrid* grid, int col, int row, bool strikeOut)
+{
+    QTableWidgetItem* cell = grid->item(row - 1, col);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        grid->setItem(row - 1, col, cell);
+    }
+    cell->setForeground(kRefused);
+    if (strikeOut) {
+        QFont font = grid->font();
+        font.setStrikeOut(true);
+        cell->setFont(font);
+    }
+}
+
+// Glyphs of the three filter buttons: a stack of sheets (all orders), a
+// sheet with an arrow (sent) and a sheet with a pencil (prepared).
+QIcon filterGlyph(int filter)
+{
+    QPixmap pix(20, 20);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(60, 60, 60));
+    p.setBrush(Qt::white);
+    if (filter == TFormArchive::fiAll)
+        p.drawRect(6, 1, 11, 14);
+    p.drawRect(2, 4, 11, 14);
+    p.setPen(QColor(120, 120, 160));
+    for (int y = 8; y < 17; y += 3)
+        p.drawLine(4, y, 11, y);
+    if (filter == TFormArchive::fiSent) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 120, 0));
+        p.drawPolygon(QPolygonF({QPointF(9, 9), QPointF(13, 9), QPointF(13, 6), QPointF(19, 11), QPointF(13, 16),
+                                 QPointF(13, 13), QPointF(9, 13)}));
+    } else if (filter == TFormArchive::fiPrepared) {
+        p.setPen(QPen(QColor(160, 100, 0), 3));
+        p.drawLine(QPointF(10, 17), QPointF(18, 7));
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.drawLine(QPointF(9, 19), QPointF(10, 17));
+    }
+    return QIcon(pix);
+}
+
+} // namespace
+
+TFormArchive::TFormArchive(QWidget* owner) : QWidget(owner), ui(new Ui::TFormArchive)
+{
+    ui->setupUi(this);
+    bindControls();
+    StringGrid1->setColumnCount(liColumns);
+    FCustomList.clear();
+    FFilter = fiAll;
+    QIcon icon = windowIcon();
+    if (LoadIconFromIni(icon, IniPath))
+        setWindowIcon(icon);
+    connectHandlers();
+    FormArchive = this;
+    RunCommand([this] { FormCreate(); });
+}
+
+TFormArchive::~TFormArchive()
+{
+    if (MainForm && MainForm->ArchiveItem)
+        MainForm->ArchiveItem->setEnabled(true);
+    FormDestroy();
+    if (FormArchive == this)
+        FormArchive = nullptr;
+    delete ui;
+}
+
+void TFormArchive::bindControls()
+{
+    Panel1 = ui->Panel1;
+    Panel2 = ui->Panel2;
+    StringGridCus = ui->StringGridCus;
+    StringGrid1 = ui->StringGrid1;
+    btnAll = ui->btnAll;
+    btnSend = ui->btnSend;
+    btnCur = ui->btnCur;
+    btnPrint = ui->btnPrint;
+    btnEdit = ui->btnEdit;
+    btnDelete = ui->btnDelete;
+    btnClose = ui->btnClose;
+    btnAll->setIcon(filterGlyph(fiAll));
+    btnSend->setIcon(filterGlyph(fiSent));
+    btnCur->setIcon(filterGlyph(fiPrepared));
+    btnPrint->setIcon(stockicons::ToolIcon(stockicons::Tool::Print));
+    btnClose->setIcon(stockicons::ToolIcon(stockicons::Tool::Close));
+    StringGridCus->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+void TFormArchive::connectHandlers()
+{
+    // a button's command; an escaping exception is shown in the standard box
+    const auto command = [this](void (TFormArchive::*handler)()) {
+        return [this, handler] { RunCommand([this, handler] { (this->*handler)(); }); };
+    };
+    connect(btnAll, &QToolButton::clicked, this, command(&TFormArchive::btnAllClick));
+    connect(btnSend, &QToolButton::clicked, this, command(&TFormArchive::btnSendClick));
+    connect(btnCur, &QToolButton::clicked, this, command(&TFormArchive::btnCurClick));
+    connect(btnPrint, &QPushButton::clicked, this, command(&TFormArchive::btnPrintClick));
+    connect(btnEdit, &QPushButton::clicked, this, command(&TFormArchive::btnEditClick));
+    connect(btnDelete, &QPushButton::clicked, this, command(&TFormArchive::btnDeleteClick));
+    connect(btnClose, &QPushButton::clicked, this, [this] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
+    connect(StringGridCus, &TStringGrid::selectCell, this,
+            [this](int col, int row) { RunCommand([&] { StringGridCusSelectCell(col, row); }); });
+}
+
+// ---- opening and closing --------------------------------------------------------
+
+void TFormArchive::FormCreate()
+{
+    if (MainForm) {
+        if (MainForm->ArchiveItem)
+            MainForm->ArchiveItem->setEnabled(false);
+        // refusal files received into the documents folder go to theirs
+        MainForm->DistributeDocs();
+    }
+    StringGridCus->setColumnCount(cuColumns);
+    StringGridCus->SetRowCount(2);
+    const QString cusTitles[cuColumns] = {QStringLiteral("Номер"), QStringLiteral("Дата"), QStringLiteral("Сумма"),
+                                          QStringLiteral("Позиций"), QStringLiteral("Состояние")};
+    const int cusWidths[cuColumns] = {37, 60, 70, 48, 70};
+    for (int c = 0; c < cuColumns; ++c) {
+        StringGridCus->SetCells(c, 0, cusTitles[c]);
+        StringGridCus->setColumnWidth(c, cusWidths[c]);
+    }
+    StringGrid1->SetRowCount(2);
+    const QString lineTitles[liColumns] = {QStringLiteral("Наименование товара"), QStringLiteral("Цена"),
+                                           QStringLiteral("Кол-во"), QStringLiteral("Отказ")};
+    const int lineWidths[liColumns] = {314, 55, 42, 42};
+    for (int c = 0; c < liColumns; ++c) {
+        StringGrid1->SetCells(c, 0, lineTitles[c]);
+        StringGrid1->setColumnWidth(c, lineWidths[c]);
+    }
+    LoadOrders();
+}
+
+void TFormArchive::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (FShown)
+        return;
+    FShown = true;
+    RunCommand([this] { FormShow(); });
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub)
+        return;
+    sub->showMaximized();
+    if (QMdiArea* area = sub->mdiArea()) {
+        connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+            if (active == sub)
+                RunCommand([this] { FormActivate(); });
+        });
+        if (area->activeSubWindow() == sub)
+            RunCommand([this] { FormActivate(); });
+    }
+}
+
+void TFormArchive::FormShow()
+{
+    FFilter = fiAll;
+    FillOrderGrid(FFilter);
+}
+
+void TFormArchive::FormActivate()
+{
+    LoadOrders();
+    FillOrderGrid(FFilter);
+}
+
+void TFormArchive::closeEvent(QCloseEvent* event)
+{
+    RunCommand([this] { FormClose(); });
+    QWidget::closeEvent(event);
+}
+
+void TFormArchive::FormClose()
+{
+    if (MainForm && MainForm->ArchiveItem)
+        MainForm->ArchiveItem->setEnabled(true);
+}
+
+void TFormArchive::FormDestroy()
+{
+    FRows.clear();
+    FCustomList.clear();
+}
+
+// ---- the order list -------------------------------------------------------------
+
+void TFormArchive::LoadOrders()
+{
+    FRows.clear();
+    FCustomList.clear();
+    QString sentDir;
+    {
+        TIniFile ini(IniPath);
+        sentDir = AddSlash(NativePath(
+            ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdArcDir"), QStringLiteral(".\\OrdArc\\"))));
+    }
+    ScanOrderDir(sentDir, TCustom::stSent);
+    ScanOrderDir(orderfile::OrderFolder(), TCustom::stPrepared);
+    std::stable_sort(FCustomList.begin(), FCustomList.end(),
+                     [](const auto& a, const auto& b) { return CustomCompare(*a, *b) < 0; });
+}
+
+void TFormArchive::ScanOrderDir(const QString& folder, int state)
+{
+    const QString mask = QString::asprintf("%05d*.*", archiveCustomerCode());
+    for (const QString& name : ListFiles(folder, mask)) {
+        auto custom = std::make_unique<TCustom>(folder + name, state);
+        if (!custom->ReadFile())
+            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + custom->FileName);
+        custom->HasOtkaz = canOpenForReading(RefusalFileName(custom->FileName));
+        FCustomList.push_back(std::move(custom));
+    }
+}
+
+void TFormArchive::FillOrderGrid(int filter)
+{
+    FFilling = true;
+    FRows.clear();
+    for (const auto& custom : FCustomList)
+        if (filter == fiAll || custom->State == filter)
+            FRows << custom.get();
+    StringGridCus->setCurrentIndex(QModelIndex());
+    StringGridCus->clearContents();
+    StringGridCus->SetRowCount(qMax(2, int(FRows.size()) + 1));
+    for (int i = 0; i < FRows.size(); ++i) {
+        const TCustom& c = *FRows[i];
+        const int row = i + 1;
+        StringGridCus->SetCells(cuNum, row, c.Num);
+        StringGridCus->SetCells(cuDate, row, c.Date);
+        StringGridCus->SetCells(cuSum, row, c.Sum);
+        StringGridCus->SetCells(cuPosCount, row, c.PosCount);
+        StringGridCus->SetCells(cuState, row, c.StateText);
+        if (c.HasOtkaz)
+            markRefused(StringGridCus, cuPosCount, row, true);
+    }
+    FFilling = false;
+    if (FRows.isEmpty()) {
+        resetLineGrid();
+        return;
+    }
+    // the first order is selected and its lines are shown
+    StringGridCus->SetCurrent(0, 1);
+}
+
+TCustom* TFormArchive::RowCustom(int row) const
+{
+    return row >= 1 && row <= FRows.size() ? FRows[row - 1] : nullptr;
+}
+
+TCustom* TFormArchive::SelectedCustom() const
+{
+    if (!StringGridCus->currentIndex().isValid())
+        return nullptr;
+    return RowCustom(StringGridCus->Row());
+}
+
+void TFormArchive::StringGridCusSelectCell(int col, int row)
+{
+    Q_UNUSED(col);
+    if (FFilling)
+        return;
+    if (const TCustom* custom = RowCustom(row))
+        ShowOrderLines(custom->FileName);
+}
+
+void TFormArchive::btnAllClick()
+{
+    FFilter = fiAll;
+    FillOrderGrid(FFilter);
+}
+
+void TFormArchive::btnSendClick()
+{
+    FFilter = fiSent;
+    FillOrderGrid(FFilter);
+}
+
+void TFormArchive::btnCurClick()
+{
+    FFilter = fiPrepared;
+    FillOrderGrid(FFilter);
+}
+
+// ---- the lines of an order ------------------------------------------------------
+
+QString TFormArchive::RefusalFileName(const QString& fileName)
+{
+    QString folder;
+    {
+        TIniFile ini(IniPath);
+        folder = AddSlash(
+            NativePath(ini.ReadString(QStringLiteral("Otkaz"), QStringLiteral("LocalDir"), QStringLiteral(".\\Otk\\"))));
+    }
+    return folder + ChangeFileExt(ExtractFileName(fileName), QStringLiteral(".otk"));
+}
+
+void TFormArchive::resetLineGrid()
+{
+    StringGrid1->clearContents();
+    StringGrid1->SetRowCount(2);
+}
+
+void TFormArchive::ShowOrderLines(const QString& fileName)
+{
+    resetLineGrid();
+    TextReader order;
+    if (!order.Open(fileName))
+        return;
+    std::vector<TCusWare> refusals;
+    TextReader refusal;
+    QString line;
+    if (refusal.Open(RefusalFileName(fileName))) {
+        while (refusal.ReadLine(line, kWholeLine))
+            if (!isHeaderOrComment(line))
+                refusals.emplace_back(line);
+    }
+    std::vector<TCusWare> items;
+    while (order.ReadLine(line, kWholeLine))
+        if (!isHeaderOrComment(line))
+            items.emplace_back(line);
+
+    StringGrid1->SetRowCount(qMax(2, int(items.size()) + 1));
+    for (int i = 0; i < int(items.size()); ++i) {
+        const TCusWare& item = items[i];
+        const int row = i + 1;
+        StringGrid1->SetCells(liName, row, item.Name);
+        StringGrid1->SetCells(liPrc, row, item.Prc);
+        StringGrid1->SetCells(liQnt, row, item.Qnt);
+        StringGrid1->SetCells(liOtkaz, row, QString());
+        const auto found = std::find_if(refusals.begin(), refusals.end(), [&](const TCusWare& r) {
+            return r.WarCod == item.WarCod && r.Party == item.Party;
+        });
+        if (found == refusals.end() || found->Qnt.isEmpty())
+            continue;
+        StringGrid1->SetCells(liOtkaz, row, found->Qnt);
+        const double refused = ScanDouble(found->Qnt);
+        markRefused(StringGrid1, liName, row, refused > 0 && refused == ScanDouble(item.Qnt));
+        markRefused(StringGrid1, liPrc, row, true);
+        markRefused(StringGrid1, liQnt, row, true);
+        markRefused(StringGrid1, liOtkaz, row, false);
+    }
+}
+
+// ---- commands -------------------------------------------------------------------
+
+void TFormArchive::btnPrintClick()
+{
+    if (const TCustom* custom = SelectedCustom())
+        PrintOrderFile(this, custom->FileName);
+}
+
+void TFormArchive::btnEditClick()
+{
+    const TCustom* custom = SelectedCustom();
+    if (!custom || !MainForm)
+        return;
+    // taken now: the list is rebuilt when this window becomes active again
+    const QString number = custom->Num;
+    const QString fileName = custom->FileName;
+    {
+        TIniFile ini(IniPath);
+        ini.WriteString(QStringLiteral("Setting"), QStringLiteral("CustomArc"), number);
+    }
+    // a new order form, also when one is open; it opens under this number
+    // with one consignee and reads the file in
+    MainForm->OpenOrderForm(fileName);
+}
+
+void TFormArchive::btnDeleteClick()
+{
+    const TCustom* custom = SelectedCustom();
+    if (!custom)
+        return;
+    const QString number = custom->Num;
+    const QString fileName = custom->FileName;
+    const int row = StringGridCus->Row();
+
+    // The order goes first; its refusal file only once the order is gone.
+    if (!DeleteOneFile(fileName) && FileExists(fileName)) {
+        msgbox::Simple(QStringLiteral("Невозможно удалить файл ") + fileName);
+        return;
+    }
+    const QString refusalFile = RefusalFileName(fileName);
+    if (!DeleteOneFile(refusalFile) && FileExists(refusalFile))
+        msgbox::Simple(QStringLiteral("Невозможно удалить файл ") + refusalFile);
+
+    const auto found = std::find_if(FCustomList.begin(), FCustomList.end(),
+                                    [&](const auto& c) { return c->FileName == fileName; });
+    if (found != FCustomList.end())
+        FCustomList.erase(found);
+    const int scroll = StringGridCus->verticalScrollBar()->value();
+    FillOrderGrid(FFilter);
+    StringGridCus->verticalScrollBar()->setValue(scroll);
+    if (!FRows.isEmpty())
+        StringGridCus->SetCurrent(0, qBound(1, row - 1, int(FRows.size())));
+}
