@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTextCursor>
 
 #include <cstring>
 #include <mutex>
@@ -59,6 +60,15 @@ void putField(char (&field)[N], const QString& text)
     const std::size_t n = qMin<std::size_t>(std::size_t(bytes.size()), N - 1);
     std::memcpy(field, bytes.constData(), n);
     field[n] = '\0';
+}
+
+// A line added to the log, the caret after it.
+void addLogLine(QPlainTextEdit* memo, const QString& line)
+{
+    QTextCursor cursor = memo->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(line + QLatin1Char('\n'));
+    memo->setTextCursor(cursor);
 }
 
 // The password leaves memory once the library has its copy.
@@ -158,7 +168,7 @@ bool TLinkFTP::Dial()
     }
 
     if (!FDialLib || !FDialLib->Loaded() || !RasDialProc) {
-        Memo1->appendPlainText(FDialLib ? FDialLib->ErrorText() : QString());
+        addLogLine(Memo1, FDialLib ? FDialLib->ErrorText() : QString());
         return false;
     }
     dialabi::RasDialParams params;
@@ -175,7 +185,7 @@ bool TLinkFTP::Dial()
 
     QString device;
     CRasClient().GetEntryDeviceName(FEntryName, device);
-    Memo1->appendPlainText(device);
+    addLogLine(Memo1, device);
     setStatusText(QStringLiteral("Набираем номер : ") + FPhone + QStringLiteral(".   Попытка : ")
                   + QString::number(FAttempt));
     HangUp();
@@ -187,7 +197,7 @@ bool TLinkFTP::Dial()
         // nothing is under way
         RasConnHandle = 0;
         errorText[sizeof errorText - 1] = '\0';
-        Memo1->appendPlainText(cp1251::decode(errorText, qsizetype(std::strlen(errorText))));
+        addLogLine(Memo1, cp1251::decode(errorText, qsizetype(std::strlen(errorText))));
     }
     return false;
 }
