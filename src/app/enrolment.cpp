@@ -32,9 +32,10 @@ void SetEnrolmentFormats()
 QString EnrolmentFileName(const QDateTime& moment)
 {
     const TIniFile ini(IniPath);
-    const QString folder =
-        AddSlash(NativePath(ini.ReadString(QStringLiteral("Letter"), QStringLiteral("LocalDir"), QStringLiteral(".\\Let\\"))));
-    return folder + QStringLiteral("reg") + DateToStr(moment.date()) + TimeToStr(moment.time()) + QStringLiteral(".txt");
+    const QString folder = AddSlash(
+        NativePath(ini.ReadString(QStringLiteral("Letter"), QStringLiteral("LocalDir"), QStringLiteral(".\\Let\\"))));
+    return folder + QStringLiteral("reg") + DateToStr(moment.date()) + TimeToStr(moment.time())
+           + QStringLiteral(".txt");
 }
 
 QString EnrolmentLine(const QStringList& fields)
@@ -113,7 +114,8 @@ void setUpAccount(const QString& buyerText, const QString& senderText, const QSt
         return;
     TIniFile(IniPath).DeleteKey(client, QStringLiteral("Run"));
     if (ApplySettingsFile(settingsFile, true) >= 1)
-        msgbox::Application(QStringLiteral("Регистрация успешно завершена.\r\nДля начала работы перезапустите программу."),
+        msgbox::Application(QStringLiteral("Регистрация успешно завершена.\r\n"
+                                           "Для начала работы перезапустите программу."),
                             QStringLiteral("Необходимо перезапустить программу"),
                             msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
 }

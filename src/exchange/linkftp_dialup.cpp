@@ -222,7 +222,8 @@ void TLinkFTP::Timer1Timer()
     // the texts of the states reported so far come first
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     QPointer<TLinkFTP> self(this);
-    if (FConnected.exchange(0)) {
+    // a connection reported again while the run goes on changes nothing
+    if (FConnected.exchange(0) && !FRunning) {
         ConnectToServer();
         if (!self || cancelled())
             return;

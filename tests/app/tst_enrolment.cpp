@@ -129,7 +129,8 @@ void TestEnrolment::sendDetails_data()
     QTest::addColumn<QStringList>("messages");
 
     QTest::newRow("sent over the Internet") << "" << true
-        << QStringList{"Передача файлов успешно завершена." + kReminder, "Необходимо связаться с поставщиком,\r\nчтобы узнать назначенный Вам код."};
+        << QStringList{"Передача файлов успешно завершена." + kReminder,
+                       "Необходимо связаться с поставщиком,\r\nчтобы узнать назначенный Вам код."};
     QTest::newRow("link dialog cancelled: nothing written") << "cancel" << false << QStringList();
     QTest::newRow("letters folder missing: the file cannot be made") << "nofolder" << false
         << QStringList{"Невозможно создать файл ./Let/reg"};
