@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "exchange/loadfiles.h"
 #include "exchange/winehttp.h"
+#include "platform/diallibrary.h"
 #include "platform/dialogs.h"
 #include "platform/ftpclient.h"
 #include "platform/inifile.h"
@@ -226,8 +227,7 @@ void TLinkFTP::FormCreate()
 
 void TLinkFTP::FormDestroy()
 {
-    if (FUseModem)
-        HangUp();
+    ReleaseDialup();
     if (FMyFTP) {
         FMyFTP->CloseConnection();
         FMyFTP->CloseSession();

@@ -18,8 +18,10 @@
 #include <QList>
 #include <QPixmap>
 
+#include <atomic>
 #include <memory>
 
+class DialLibrary;
 class FtpClient;
 class QLabel;
 class QLineEdit;
@@ -119,7 +121,7 @@ public:
     void ChangeRemoteDir(const QString& folder);
     void ShowJobRow(int row);
 
-    // --- dial-up (filled by the modem dial-up code) ---
+    // --- modem dial-up (linkftp_dialup.cpp) ---
     // Loads the dial library and reads [Dialup]; run by the first activation
     // with FUseModem.
     void PrepareDialup();
@@ -127,11 +129,30 @@ public:
     bool Dial();
     // Ends a dial-up connection the program made.
     void HangUp();
-    // The 500 ms poll that turns a reported connection into the run.
+    // The 500 ms poll that turns a reported connection into the run and a
+    // busy line into a new dial.
     void Timer1Timer();
+    // Hangs up, detaches the dial callback from the dialog and unloads the
+    // dial library; run when the dialog is destroyed.
+    void ReleaseDialup();
+    // What the dial callback reported, on the GUI thread: the state's text
+    // for the log and a status text (either may be empty).
+    void DialStateReported(const QString& text, const QString& status, int serial);
+
     int FDialType = 0;     // 0 no dialling, 2 outside dialer, 3 dial library
+    QString FEntryName;    // the phonebook entry dialled
+    QString FPhone;        // the number dialled
+    QString FDialUser;     // the dial-up user
+    QString FDialPassword; // the dial-up password, unscrambled
     QString FDialDomain;   // the dial-up logon domain
-    int FAttempt = 1;      // the dial attempt shown in the status
+    std::unique_ptr<DialLibrary> FDialLib;
+    // Written by the dial callback, which may run on a thread of the dial
+    // library; cleared by the poll before it acts.
+    std::atomic<int> FConnected{0};
+    std::atomic<int> FBusy{0};
+    std::atomic<int> FAttempt{1}; // the dial attempt shown in the status
+    // Counts the dials hung up: a text posted for an earlier dial is dropped.
+    std::atomic<int> FDialSerial{0};
 
     // The job of a grid row (rows count from 0), or null.
     TLoadFiles* JobAt(int row) const;

@@ -1,17 +1,33 @@
 #include "rasclient.h"
 
+#include "platform/cp1251.h"
+#include "platform/diallibrary.h"
+#include "platform/dialogs.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
+#include "platform/rasentrydlg.h"
+
+#include <QLineEdit>
+#include <QComboBox>
 #include <QList>
 
 namespace {
 
 constexpr int kErrorInvalidParameter = 87;
 constexpr int kErrorNoCode = 804;
+constexpr int kMaxEntryName = 256;
+
+const QString kDevice = QStringLiteral("Device");
+const QString kPhoneNumber = QStringLiteral("PhoneNumber");
 
 QList<int> g_queued;
 
-int dialogResult(int own)
+bool takeQueued(int& code)
 {
-    return g_queued.isEmpty() ? own : g_queued.takeFirst();
+    if (g_queued.isEmpty())
+        return false;
+    code = g_queued.takeFirst();
+    return true;
 }
 
 } // namespace
@@ -19,6 +35,11 @@ int dialogResult(int own)
 void QueueRasDialogResult(int code)
 {
     g_queued.append(code);
+}
+
+QString CRasClient::PhonebookPath()
+{
+    return QStringLiteral(".\\phonebook.ini");
 }
 
 int CRasClient::GetErrorString(int code, int extendedCode, QString& text) const
@@ -31,18 +52,88 @@ int CRasClient::GetErrorString(int code, int extendedCode, QString& text) const
     case kErrorCannotOpenPhonebook:
         text = QStringLiteral("Не удается открыть файл телефонной книги.");
         return 0;
-    default:
-        return kErrorInvalidParameter;
+    case kErrorCannotFindEntry:
+        text = QStringLiteral("Не удается найти запись в телефонной книге.");
+        return 0;
+    case kErrorCannotWritePhonebook:
+        text = QStringLiteral("Не удается записать файл телефонной книги.");
+        return 0;
+    default: break;
     }
+    // The dial errors are the dial library's.
+    DialLibrary lib;
+    QString libText;
+    if (lib.Load() && lib.ErrorString(code, libText)) {
+        text = libText;
+        return 0;
+    }
+    return kErrorInvalidParameter;
 }
 
-int CRasClient::CreateEntry()
+int CRasClient::ValidateEntryName(const QString& entryName) const
 {
-    return dialogResult(kErrorCannotOpenPhonebook);
+    if (entryName.isEmpty() || entryName.size() > kMaxEntryName || entryName.trimmed() != entryName
+        || !cp1251::canEncode(entryName))
+        return kErrorInvalidName;
+    for (const QChar c : entryName)
+        if (c < QLatin1Char(' ') || c == QLatin1Char('[') || c == QLatin1Char(']'))
+            return kErrorInvalidName;
+    const TIniFile book(PhonebookPath());
+    return book.SectionExists(entryName) ? kErrorAlreadyExists : 0;
+}
+
+int CRasClient::CreateEntry(const QString& entryName, const QString& phoneNumber)
+{
+    int code = 0;
+    if (takeQueued(code))
+        return code;
+    TRasEntryDlg dlg(true);
+    dlg.editName->setText(entryName);
+    dlg.editPhone->setText(phoneNumber);
+    if (dialogs::ExecModal(&dlg) != QDialog::Accepted)
+        return 0;
+    return SaveEntry(dlg.EntryName(), dlg.DeviceName(), dlg.PhoneNumber());
 }
 
 int CRasClient::EditEntry(const QString& entryName)
 {
-    Q_UNUSED(entryName);
-    return dialogResult(kErrorCannotOpenPhonebook);
+    int code = 0;
+    if (takeQueued(code))
+        return code;
+    QString device;
+    if (GetEntryDeviceName(entryName, device) != 0)
+        return kErrorNoMoreItems;
+    const TIniFile book(PhonebookPath());
+    TRasEntryDlg dlg(false);
+    dlg.setWindowTitle(QStringLiteral("Соединение ") + entryName);
+    dlg.editName->setText(entryName);
+    dlg.cbDevice->setCurrentText(device);
+    dlg.editPhone->setText(book.ReadString(entryName, kPhoneNumber, QString()));
+    if (dialogs::ExecModal(&dlg) != QDialog::Accepted)
+        return 0;
+    return SaveEntry(entryName, dlg.DeviceName(), dlg.PhoneNumber());
+}
+
+int CRasClient::GetEntryDeviceName(const QString& entryName, QString& deviceName) const
+{
+    deviceName.clear();
+    if (entryName.isEmpty())
+        return kErrorCannotFindEntry;
+    const TIniFile book(PhonebookPath());
+    if (!book.SectionExists(entryName))
+        return kErrorCannotFindEntry;
+    deviceName = book.ReadString(entryName, kDevice, QString());
+    return 0;
+}
+
+int CRasClient::SaveEntry(const QString& entryName, const QString& deviceName, const QString& phoneNumber)
+{
+    try {
+        TIniFile book(PhonebookPath());
+        book.WriteString(entryName, kDevice, deviceName);
+        book.WriteString(entryName, kPhoneNumber, phoneNumber);
+    } catch (const EIniFileException&) {
+        return kErrorCannotWritePhonebook;
+    }
+    return 0;
 }

@@ -1179,9 +1179,9 @@ void TestPagesDlg::dialupEntry_data()
     QTest::addColumn<int>("code"); // -1: what this system's phonebook answers
     QTest::addColumn<QString>("message");
     const QString noPhonebook = "Не удается открыть файл телефонной книги. (ошибка : 621)";
-    QTest::newRow("create: no phonebook here") << "btnCreateEntry" << -1 << noPhonebook;
-    QTest::newRow("edit: no phonebook here") << "btnEditEntry" << -1 << noPhonebook;
-    QTest::newRow("edit: the entry is missing") << "btnEditEntry" << 259
+    QTest::newRow("create: the phonebook cannot be opened") << "btnCreateEntry" << 621 << noPhonebook;
+    QTest::newRow("edit: the phonebook cannot be opened") << "btnEditEntry" << 621 << noPhonebook;
+    QTest::newRow("edit: the entry is missing") << "btnEditEntry" << -1
                                                 << "Соединение Zerengal отсутствует (ошибка : 259)";
     QTest::newRow("create: a code without a text") << "btnCreateEntry" << 259
                                                    << "Fail to get error string (ошибка : 259)";
