@@ -4,11 +4,11 @@
 #include "exchange/filehelpers.h"
 #include "orders/orderrange.h"
 #include "platform/exceptions.h"
+#include "platform/filelistpanel.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/smtpclient.h"
-#include "platform/textfile.h"
 
 #include "ui_formsendmail.h"
 
@@ -46,6 +46,7 @@ TFormSendMail::TFormSendMail(QWidget* owner) : QDialog(owner), ui(new Ui::TFormS
     btnStart = ui->btnStart;
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
+    m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo2);
 
     OpenDialog1.Title = QStringLiteral("Выбрать файл");
     OpenDialog1.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
@@ -100,20 +101,6 @@ void TFormSendMail::showEvent(QShowEvent* e)
 void TFormSendMail::setStatusText(const QString& text)
 {
     StatusBar1->showMessage(text);
-}
-
-int TFormSendMail::selectedIndex() const
-{
-    const int row = ListBox1->currentRow();
-    if (row < 0 || !ListBox1->item(row)->isSelected())
-        return -1;
-    return row;
-}
-
-void TFormSendMail::selectRow(int row)
-{
-    const QSignalBlocker block(ListBox1);
-    ListBox1->setCurrentRow(row);
 }
 
 void TFormSendMail::updateStartButton()
@@ -185,9 +172,7 @@ void TFormSendMail::btnStartClick()
     m.Subject = Edit7->text();
     // A second attempt sends the same message, not one with everything twice.
     m.ToAddress = QStringList{recipient};
-    m.Attachments.clear();
-    for (int i = 0; i < ListBox1->count(); ++i)
-        m.Attachments << ListBox1->item(i)->text();
+    m.Attachments = m_attachments->Files();
     m.Body = Memo1->toPlainText().split(QLatin1Char('\n'));
     if (Memo1->toPlainText().isEmpty())
         m.Body.clear();
@@ -258,8 +243,7 @@ void TFormSendMail::btnAddClick()
             NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\")));
     }
     if (OpenDialog1.Execute(this)) {
-        ListBox1->addItem(QFileInfo(OpenDialog1.FileName).absoluteFilePath());
-        selectRow(ListBox1->count() - 1);
+        m_attachments->Append(QFileInfo(OpenDialog1.FileName).absoluteFilePath());
         ShowSelectedFile();
         updateStartButton();
     }
@@ -267,34 +251,19 @@ void TFormSendMail::btnAddClick()
 
 void TFormSendMail::btnAddAllClick()
 {
-    const QString folder = OrderFolder();
-    {
-        const QSignalBlocker block(ListBox1);
-        ListBox1->clear();
-    }
-    for (const QString& name : ListFiles(folder, QStringLiteral("*.txt")))
-        ListBox1->addItem(folder + name);
+    m_attachments->ListFolder(OrderFolder(), QStringLiteral("*.txt"));
     ShowSelectedFile();
     updateStartButton();
 }
 
 void TFormSendMail::btnDelClick()
 {
-    const int i = selectedIndex();
-    if (i < 0)
+    if (!m_attachments->RemoveSelected())
         return;
-    {
-        const QSignalBlocker block(ListBox1);
-        delete ListBox1->takeItem(i);
-        ListBox1->setCurrentRow(-1);
-    }
-    Memo2->clear();
-    if (ListBox1->count() > 0) {
-        selectRow(i - 1);
+    if (ListBox1->count() > 0)
         ShowSelectedFile();
-    } else {
+    else
         StatusBar1->clearMessage();
-    }
     updateStartButton();
 }
 
@@ -305,22 +274,9 @@ void TFormSendMail::ListBox1Click()
 
 void TFormSendMail::ShowSelectedFile()
 {
-    Memo2->clear();
-    if (ListBox1->count() == 0)
-        return;
-    if (selectedIndex() < 0)
-        selectRow(0);
-    const QString path = ListBox1->item(selectedIndex())->text();
-    TextReader reader;
-    if (!reader.Open(path)) {
-        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + path);
-        return;
-    }
-    QStringList lines;
-    QString line;
-    while (reader.ReadLine(line, 254))
-        lines << line;
-    Memo2->setPlainText(lines.join(QLatin1Char('\n')));
+    QString error;
+    if (!m_attachments->ShowSelected(&error) && !error.isEmpty())
+        msgbox::Simple(error);
 }
 
 void TFormSendMail::NMSMTP1Connect()

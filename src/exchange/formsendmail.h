@@ -14,6 +14,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
+class FileListPanel;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -84,13 +87,12 @@ protected:
 
 private:
     void ShowSelectedFile();
-    int selectedIndex() const;
-    void selectRow(int row);
     void updateStartButton();
     void connectToServer();
     void setStatusText(const QString& text);
 
     Ui::TFormSendMail* ui;
+    std::unique_ptr<FileListPanel> m_attachments;
     bool FCancelled = false;
 };
 

@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "platform/exceptions.h"
+#include "platform/filelistpanel.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QStatusBar>
 
 namespace {
@@ -58,6 +58,7 @@ TFormLetter::TFormLetter(QWidget* owner) : QDialog(owner), ui(new Ui::TFormLette
     btnStart = ui->btnStart;
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
+    m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo1);
 
     OpenDialog1.Title = QStringLiteral("Выбор файла");
     OpenDialog1.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
@@ -92,24 +93,7 @@ TFormLetter::~TFormLetter()
 
 QStringList TFormLetter::Files() const
 {
-    QStringList out;
-    for (int i = 0; i < ListBox1->count(); ++i)
-        out << ListBox1->item(i)->text();
-    return out;
-}
-
-int TFormLetter::selectedIndex() const
-{
-    const int row = ListBox1->currentRow();
-    if (row < 0 || !ListBox1->item(row)->isSelected())
-        return -1;
-    return row;
-}
-
-void TFormLetter::selectRow(int row)
-{
-    const QSignalBlocker block(ListBox1);
-    ListBox1->setCurrentRow(row);
+    return m_attachments->Files();
 }
 
 void TFormLetter::updateStartButton()
@@ -131,8 +115,7 @@ void TFormLetter::btnAddClick()
 {
     OpenDialog1.InitialDir = letterFolder();
     if (OpenDialog1.Execute(this)) {
-        ListBox1->addItem(QFileInfo(NativePath(OpenDialog1.FileName)).absoluteFilePath());
-        selectRow(ListBox1->count() - 1);
+        m_attachments->Append(QFileInfo(NativePath(OpenDialog1.FileName)).absoluteFilePath());
         ShowSelectedFile();
     }
     updateStartButton();
@@ -140,19 +123,10 @@ void TFormLetter::btnAddClick()
 
 void TFormLetter::btnDelClick()
 {
-    const int i = selectedIndex();
-    if (i < 0)
+    if (!m_attachments->RemoveSelected())
         return;
-    {
-        const QSignalBlocker block(ListBox1);
-        delete ListBox1->takeItem(i);
-        ListBox1->setCurrentRow(-1);
-    }
-    Memo1->clear();
-    if (ListBox1->count() > 0) {
-        selectRow(i - 1);
+    if (ListBox1->count() > 0)
         ShowSelectedFile();
-    }
     updateStartButton();
 }
 
@@ -163,24 +137,10 @@ void TFormLetter::ListBox1Click()
 
 void TFormLetter::ShowSelectedFile()
 {
-    Memo1->clear();
     StatusBar1->clearMessage();
-    if (ListBox1->count() == 0)
-        return;
-    if (selectedIndex() < 0)
-        selectRow(0);
-    const QString path = ListBox1->item(selectedIndex())->text();
-
-    TextReader reader;
-    if (!reader.Open(path)) {
-        StatusBar1->showMessage(QStringLiteral("Невозможно открыть файл ") + path);
-        return;
-    }
-    QStringList lines;
-    QString line;
-    while (reader.ReadLine(line, 254))
-        lines << line;
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    QString error;
+    if (!m_attachments->ShowSelected(&error) && !error.isEmpty())
+        StatusBar1->showMessage(error);
 }
 
 void TFormLetter::btnStartClick()

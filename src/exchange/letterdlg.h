@@ -15,6 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class FileListPanel;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -64,10 +67,9 @@ public:
 
 private:
     void ShowSelectedFile();
-    int selectedIndex() const;
-    void selectRow(int row);
     void updateStartButton();
 
     Ui::TFormLetter* ui;
+    std::unique_ptr<FileListPanel> m_attachments;
 };
 

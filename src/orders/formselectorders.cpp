@@ -3,9 +3,9 @@
 #include "app/mainform.h"
 #include "orders/orderrange.h"
 #include "platform/exceptions.h"
+#include "platform/filelistpanel.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
-#include "platform/textfile.h"
 #include "ui_formselectorders.h"
 
 #include <QFileInfo>
@@ -14,7 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QStatusBar>
 
 namespace {
@@ -34,6 +33,7 @@ TFormSelectOrders::TFormSelectOrders(QWidget* owner) : QDialog(owner), ui(new Ui
     btnStart = ui->btnStart;
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
+    m_orders = std::make_unique<FileListPanel>(ListBox1, Memo1);
 
     OpenDialog1.Title = QStringLiteral("Выбор файла");
     OpenDialog1.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
@@ -61,20 +61,6 @@ TFormSelectOrders::~TFormSelectOrders()
     delete ui;
 }
 
-int TFormSelectOrders::selectedIndex() const
-{
-    const int row = ListBox1->currentRow();
-    if (row < 0 || !ListBox1->item(row)->isSelected())
-        return -1;
-    return row;
-}
-
-void TFormSelectOrders::selectRow(int row)
-{
-    const QSignalBlocker block(ListBox1);
-    ListBox1->setCurrentRow(row);
-}
-
 void TFormSelectOrders::updateStartButton()
 {
     btnStart->setEnabled(ListBox1->count() > 0);
@@ -95,8 +81,7 @@ void TFormSelectOrders::btnAddClick()
             NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), kDefaultOrderDir));
     }
     if (OpenDialog1.Execute(this)) {
-        ListBox1->addItem(QFileInfo(OpenDialog1.FileName).absoluteFilePath());
-        selectRow(ListBox1->count() - 1);
+        m_orders->Append(QFileInfo(OpenDialog1.FileName).absoluteFilePath());
         ShowSelectedFile();
     }
     updateStartButton();
@@ -104,33 +89,20 @@ void TFormSelectOrders::btnAddClick()
 
 void TFormSelectOrders::btnAddAllClick()
 {
-    const QString folder = OrderFolder();
-    ListBox1->clear();
-    for (const QString& name : ListFiles(folder, QStringLiteral("*.txt")))
-        ListBox1->addItem(folder + name);
+    m_orders->ListFolder(OrderFolder(), QStringLiteral("*.txt"));
     ShowSelectedFile();
     updateStartButton();
 }
 
 void TFormSelectOrders::btnDelClick()
 {
-    const int i = selectedIndex();
-    if (i < 0)
+    if (!m_orders->RemoveSelected())
         return;
-    {
-        const QSignalBlocker block(ListBox1);
-        delete ListBox1->takeItem(i);
-        ListBox1->setCurrentRow(-1);
-    }
-    Memo1->clear();
-    if (ListBox1->count() > 0) {
-        btnStart->setEnabled(true);
-        selectRow(i - 1);
+    if (ListBox1->count() > 0)
         ShowSelectedFile();
-    } else {
-        btnStart->setEnabled(false);
+    else
         StatusBar1->clearMessage();
-    }
+    updateStartButton();
 }
 
 void TFormSelectOrders::ListBox1Click()
@@ -140,23 +112,10 @@ void TFormSelectOrders::ListBox1Click()
 
 void TFormSelectOrders::ShowSelectedFile()
 {
-    Memo1->clear();
     StatusBar1->clearMessage();
-    if (ListBox1->count() == 0)
-        return;
-    if (selectedIndex() < 0)
-        selectRow(0);
-    const QString path = ListBox1->item(selectedIndex())->text();
-
-    TextReader reader;
-    if (!reader.Open(path)) {
-        StatusBar1->showMessage(QStringLiteral("Невозможно открыть файл ") + path);
-        return;
-    }
-    QStringList lines;
-    QString line;
-    while (reader.ReadLine(line, 254))
-        lines << line;
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
-    StatusBar1->showMessage(QStringLiteral("Выбрано заказов : ") + QString::number(ListBox1->count()));
+    QString error;
+    if (m_orders->ShowSelected(&error))
+        StatusBar1->showMessage(QStringLiteral("Выбрано заказов : ") + QString::number(ListBox1->count()));
+    else if (!error.isEmpty())
+        StatusBar1->showMessage(error);
 }

@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
+class FileListPanel;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -53,9 +56,8 @@ public:
     void ShowSelectedFile();
 
 private:
-    int selectedIndex() const;
-    void selectRow(int row);
     void updateStartButton();
 
     Ui::TFormSelectOrders* ui;
+    std::unique_ptr<FileListPanel> m_orders;
 };

@@ -5,40 +5,16 @@
 #include <QPointer>
 #include <QRegularExpression>
 
-#include <curl/curl.h>
-
 QString FtpClient::CommandName(int command)
 {
     static const char* const names[] = {"ChangeDir", "MakeDir", "Delete", "RemoveDir", "List",
                                         "Rename", "UploadRestore", "DownloadRestore", "Download",
                                         "Upload", "UploadAppend", "ReInit", "Allocate", "NList",
                                         "DoCommand"};
-    if (command < 0 || command >= int(std::size(names)))
-        return QString();
-    return QString::fromLatin1(names[command]);
+    return commandName(names, command);
 }
 
-FtpClient::FtpClient(QObject* parent)
-    : QObject(parent), m_session(std::make_unique<CurlSession>()), m_runner(std::make_unique<CurlRunner>(*m_session))
-{
-}
-
-FtpClient::~FtpClient()
-{
-    // A command in flight is cancelled first; then m_session goes, and a
-    // live connection gets its QUIT.
-    m_runner.reset();
-}
-
-bool FtpClient::Busy() const
-{
-    return m_runner->Busy();
-}
-
-bool FtpClient::Connected() const
-{
-    return m_connected;
-}
+FtpClient::FtpClient(QObject* parent) : CurlComponent(parent) {}
 
 QString FtpClient::CurrentDir() const
 {
@@ -48,16 +24,10 @@ QString FtpClient::CurrentDir() const
 void FtpClient::applySettings()
 {
     m_session->SetServer(Host, Port, UserID, Password);
-    ProxySettings proxy;
-    proxy.host = Proxy;
-    proxy.port = ProxyPort;
-    proxy.user = ProxyUser;
-    proxy.password = ProxyPassword;
-    m_session->SetProxy(proxy);
+    m_session->SetProxy({Proxy, ProxyPort, ProxyUser, ProxyPassword});
     m_session->SetPassive(Passive);
     m_session->SetAsciiMode(m_ascii);
-    m_session->SetStallTimeout(StallTimeout);
-    m_session->SetConnectTimeout(ConnectTimeout);
+    applyTimeouts();
 }
 
 bool FtpClient::run(int command, bool transfer, bool report, Work work, const std::shared_ptr<QStringList>& items)
@@ -157,39 +127,19 @@ bool FtpClient::Connect()
         const bool ok = run(-1, false, false, [](CurlSession& s) { return s.Login(); });
         if (!self)
             return false;
-        if (ok) {
-            m_connected = true;
-            emit hostResolved();
-            if (self)
-                emit connected();
-            return true;
-        }
-        m_connected = false;
-        if (m_lastCode == CURLE_COULDNT_RESOLVE_HOST) {
-            bool handled = false;
-            emit invalidHost(&handled);
-            if (!self)
-                return false;
-            if (handled)
-                continue;
-        }
-        emit connectionFailed();
-        if (self)
-            emit status(m_lastError);
-        return false;
+        const ConnectOutcome outcome = connectOutcome(ok, m_lastCode);
+        if (outcome != ConnectOutcome::Retry)
+            return outcome == ConnectOutcome::Connected;
     }
 }
 
 void FtpClient::Disconnect()
 {
-    QPointer<FtpClient> self(this);
-    if (Busy()) {
-        Abort();
-        if (!self)
-            return;
-    }
+    if (!abortInFlight())
+        return;
     if (!m_connected && !m_session->IsLoggedIn())
         return;
+    QPointer<FtpClient> self(this);
     m_connected = false;
     run(-1, false, false, [](CurlSession& s) {
         s.Logout();
@@ -197,11 +147,6 @@ void FtpClient::Disconnect()
     });
     if (self)
         emit disconnected();
-}
-
-void FtpClient::Abort()
-{
-    m_runner->Abort();
 }
 
 void FtpClient::Mode(int mode)

@@ -14,15 +14,11 @@
 //
 // Progress arrives at most ten times a second, never per chunk.
 
+#include "platform/curlcomponent.h"
 #include "platform/curlsession.h"
 
 #include <QList>
-#include <QObject>
 #include <QString>
-
-#include <memory>
-
-class CurlRunner;
 
 struct FtpListEntry {
     QString name;
@@ -30,7 +26,7 @@ struct FtpListEntry {
     bool isDir = false;
 };
 
-class FtpClient : public QObject {
+class FtpClient : public CurlComponent {
     Q_OBJECT
 public:
     // Command codes carried by success and failure.
@@ -55,10 +51,8 @@ public:
     static QString CommandName(int command);
 
     explicit FtpClient(QObject* parent = nullptr);
-    ~FtpClient() override;
 
-    // Connection settings, read by Connect.
-    QString Host;
+    // Connection settings (with Host), read by Connect.
     int Port = 21;
     QString UserID;
     QString Password;
@@ -72,19 +66,11 @@ public:
     int FirewallType = 0;
     // List parses its lines into DirectoryList.
     bool ParseList = false;
-    // Seconds without a byte after which a transfer fails.
-    int StallTimeout = 60;
-    int ConnectTimeout = 30;
 
-    bool Connected() const;
-    bool Busy() const;
-
-    // Each returns after its signals were delivered; true on success.
+    // Each returns after its signals were delivered; true on success. Abort
+    // (CurlComponent) reports the stopped command's failure before it returns.
     bool Connect();
     void Disconnect();
-    // Stops the command in flight (its failure is reported before Abort
-    // returns); nothing when idle.
-    void Abort();
     // Transfer type: 1 ASCII; 2, 3 and other values binary.
     void Mode(int mode);
     bool ChangeDir(const QString& path);
@@ -101,22 +87,12 @@ public:
 
     const QList<FtpListEntry>& DirectoryList() const { return m_dirList; }
     QString CurrentDir() const;
-    // The reason of the last failure, for the user.
-    QString LastError() const { return m_lastError; }
     int LastCode() const { return m_lastCode; }
 
     // One line of a LIST reply (Unix or DOS form); false when it is neither.
     static bool ParseListLine(const QString& line, FtpListEntry& entry);
 
 signals:
-    void connected();
-    void connectionFailed();
-    void disconnected();
-    void hostResolved();
-    // The host name did not resolve; a handler may change Host and set
-    // *handled to try again.
-    void invalidHost(bool* handled);
-    void status(const QString& text);
     void transactionStart();
     void transactionStop();
     void packetReceived(qint64 bytes, qint64 total);
@@ -136,13 +112,9 @@ private:
     void postProgress(qint64 down, qint64 up, qint64 downTotal, qint64 upTotal);
     void applySettings();
 
-    std::unique_ptr<CurlSession> m_session;
-    std::unique_ptr<CurlRunner> m_runner; // goes before the session
     qint64 m_shownDown = 0;
     qint64 m_shownUp = 0;
-    bool m_connected = false;
     bool m_ascii = false;
     QList<FtpListEntry> m_dirList;
-    QString m_lastError;
     int m_lastCode = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/httpclient.h"
 
 #include "platform/curlrunner.h"
+#include "platform/curlsession.h"
 #include "platform/textfile.h"
 
 #include <QPointer>
@@ -37,36 +38,15 @@ QString HttpClient::CommandName(int command)
 {
     static const char* const names[] = {"Get",  "Options", "Head", "Post",  "Put",   "Patch",  "Copy",
                                         "Move", "Delete",  "Link", "UnLink", "Trace", "Wrapped"};
-    if (command < 0 || command >= int(std::size(names)))
-        return QString();
-    return QString::fromLatin1(names[command]);
+    return commandName(names, command);
 }
 
-HttpClient::HttpClient(QObject* parent)
-    : QObject(parent), m_session(std::make_unique<CurlSession>()), m_runner(std::make_unique<CurlRunner>(*m_session))
-{
-}
-
-HttpClient::~HttpClient()
-{
-    m_runner.reset();
-}
-
-bool HttpClient::Busy() const
-{
-    return m_runner->Busy();
-}
+HttpClient::HttpClient(QObject* parent) : CurlComponent(parent) {}
 
 void HttpClient::applySettings()
 {
-    ProxySettings proxy;
-    proxy.host = Proxy;
-    proxy.port = ProxyPort;
-    proxy.user = ProxyUser;
-    proxy.password = ProxyPassword;
-    m_session->SetProxy(proxy);
-    m_session->SetStallTimeout(StallTimeout);
-    m_session->SetConnectTimeout(ConnectTimeout);
+    m_session->SetProxy({Proxy, ProxyPort, ProxyUser, ProxyPassword});
+    applyTimeouts();
 }
 
 bool HttpClient::markConnected()
@@ -169,22 +149,10 @@ bool HttpClient::Get(const QString& url)
     }
 }
 
-void HttpClient::Abort()
-{
-    if (!Busy())
-        return;
-    m_aborting = true;
-    m_runner->Abort();
-}
-
 void HttpClient::Disconnect()
 {
-    QPointer<HttpClient> self(this);
-    if (Busy()) {
-        Abort();
-        if (!self)
-            return;
-    }
+    if (!abortInFlight())
+        return;
     if (m_connected) {
         m_connected = false;
         emit disconnected();

@@ -11,16 +11,11 @@
 // Content-Length, complete); the reply's header lines go into the file named
 // by Header. Each Get opens its own connection and closes it at the end.
 
-#include "platform/curlsession.h"
+#include "platform/curlcomponent.h"
 
-#include <QObject>
 #include <QString>
 
-#include <memory>
-
-class CurlRunner;
-
-class HttpClient : public QObject {
+class HttpClient : public CurlComponent {
     Q_OBJECT
 public:
     // Command codes carried by success and failure; the component issues Get.
@@ -43,10 +38,11 @@ public:
     static QString CommandName(int command);
 
     explicit HttpClient(QObject* parent = nullptr);
-    ~HttpClient() override;
 
-    // The host of the request in flight; an invalidHost handler may change it.
-    QString Host;
+    // Host (CurlComponent) is the host of the request in flight, which an
+    // invalidHost handler may change; Connected tells whether a request has
+    // its connection just now.
+
     // The file that receives the body, and the one for the header lines
     // (none when empty).
     QString Body = QStringLiteral("Default.htm");
@@ -57,32 +53,15 @@ public:
     int ProxyPort = 0;
     QString ProxyUser;
     QString ProxyPassword;
-    // Seconds without a byte after which a transfer fails.
-    int StallTimeout = 60;
-    int ConnectTimeout = 30;
-
-    // Whether a request has its connection just now.
-    bool Connected() const { return m_connected; }
-    bool Busy() const;
 
     // Fetches the URL into Body; true when the whole body arrived. Ends with
-    // success or failure (command cmdGet), except when aborted.
+    // success or failure (command cmdGet), except when aborted: an aborted Get
+    // (Abort, CurlComponent) reports neither success nor failure and returns
+    // false.
     bool Get(const QString& url);
-    // Stops the request in flight; an aborted Get reports neither success
-    // nor failure and returns false.
-    void Abort();
     void Disconnect();
-    QString LastError() const { return m_lastError; }
 
 signals:
-    void connected();
-    void connectionFailed();
-    void disconnected();
-    void hostResolved();
-    // The host name did not resolve; a handler may change Host and set
-    // *handled to try again.
-    void invalidHost(bool* handled);
-    void status(const QString& text);
     void packetReceived(qint64 bytes, qint64 total);
     void success(int command);
     void failure(int command);
@@ -90,10 +69,4 @@ signals:
 private:
     bool markConnected();
     void applySettings();
-
-    std::unique_ptr<CurlSession> m_session;
-    std::unique_ptr<CurlRunner> m_runner; // goes before the session
-    bool m_connected = false;
-    bool m_aborting = false;
-    QString m_lastError;
 };

@@ -94,14 +94,23 @@ struct TIniFile::Parsed {
             ++i;
         return i;
     }
-    qsizetype keyIndex(const QString& section, const QString& ident) const
+    // Indexes of the key lines of a section (of its first header), in file order.
+    QList<qsizetype> keyLines(const QString& section) const
     {
+        QList<qsizetype> out;
         const qsizetype h = sectionStart(section);
         if (h < 0)
-            return -1;
+            return out;
         const qsizetype e = sectionEnd(h);
         for (qsizetype i = h + 1; i < e; ++i)
-            if (lines[i].kind == LineKind::Key && same(lines[i].name, ident))
+            if (lines[i].kind == LineKind::Key)
+                out << i;
+        return out;
+    }
+    qsizetype keyIndex(const QString& section, const QString& ident) const
+    {
+        for (const qsizetype i : keyLines(section))
+            if (same(lines[i].name, ident))
                 return i;
         return -1;
     }
@@ -211,13 +220,8 @@ QStringList TIniFile::ReadSection(const QString& section) const
 {
     const Parsed p = load();
     QStringList out;
-    const qsizetype h = p.sectionStart(section);
-    if (h < 0)
-        return out;
-    const qsizetype e = p.sectionEnd(h);
-    for (qsizetype i = h + 1; i < e; ++i)
-        if (p.lines[i].kind == LineKind::Key)
-            out << p.lines[i].name;
+    for (const qsizetype i : p.keyLines(section))
+        out << p.lines[i].name;
     return out;
 }
 
@@ -225,13 +229,8 @@ QStringList TIniFile::ReadSectionValues(const QString& section) const
 {
     const Parsed p = load();
     QStringList out;
-    const qsizetype h = p.sectionStart(section);
-    if (h < 0)
-        return out;
-    const qsizetype e = p.sectionEnd(h);
-    for (qsizetype i = h + 1; i < e; ++i)
-        if (p.lines[i].kind == LineKind::Key)
-            out << p.lines[i].name + QLatin1Char('=') + p.lines[i].value;
+    for (const qsizetype i : p.keyLines(section))
+        out << p.lines[i].name + QLatin1Char('=') + p.lines[i].value;
     return out;
 }
 

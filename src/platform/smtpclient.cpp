@@ -1,33 +1,18 @@
 #include "platform/smtpclient.h"
 
 #include "platform/curlrunner.h"
+#include "platform/curlsession.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
 #include <QPointer>
 
-#include <curl/curl.h>
-
-SmtpClient::SmtpClient(QObject* parent)
-    : QObject(parent), m_session(std::make_unique<CurlSession>()), m_runner(std::make_unique<CurlRunner>(*m_session))
-{
-}
-
-SmtpClient::~SmtpClient()
-{
-    m_runner.reset();
-}
-
-bool SmtpClient::Busy() const
-{
-    return m_runner->Busy();
-}
+SmtpClient::SmtpClient(QObject* parent) : CurlComponent(parent) {}
 
 void SmtpClient::applySettings()
 {
     m_session->SetServer(Host, Port > 0 ? Port : 25, QString(), QString());
-    m_session->SetStallTimeout(StallTimeout);
-    m_session->SetConnectTimeout(ConnectTimeout);
+    applyTimeouts();
 }
 
 bool SmtpClient::Connect()
@@ -51,26 +36,9 @@ bool SmtpClient::Connect()
                                       });
         if (!self || m_aborting)
             return false;
-        if (ok) {
-            m_connected = true;
-            emit hostResolved();
-            if (self)
-                emit connected();
-            return true;
-        }
-        m_connected = false;
-        if (code == CURLE_COULDNT_RESOLVE_HOST) {
-            bool handled = false;
-            emit invalidHost(&handled);
-            if (!self)
-                return false;
-            if (handled)
-                continue;
-        }
-        emit connectionFailed();
-        if (self)
-            emit status(m_lastError);
-        return false;
+        const ConnectOutcome outcome = connectOutcome(ok, code);
+        if (outcome != ConnectOutcome::Retry)
+            return outcome == ConnectOutcome::Connected;
     }
 }
 
@@ -153,14 +121,9 @@ bool SmtpClient::SendMail()
 
 void SmtpClient::Disconnect()
 {
-    QPointer<SmtpClient> self(this);
-    if (Busy()) {
-        Abort();
-        if (!self)
-            return;
-    }
-    if (!m_connected)
+    if (!abortInFlight() || !m_connected)
         return;
+    QPointer<SmtpClient> self(this);
     m_connected = false;
     m_runner->Run(
         [](CurlSession& s) {
@@ -170,12 +133,4 @@ void SmtpClient::Disconnect()
         nullptr, nullptr);
     if (self)
         emit disconnected();
-}
-
-void SmtpClient::Abort()
-{
-    if (!Busy())
-        return;
-    m_aborting = true;
-    m_runner->Abort();
 }

@@ -9,30 +9,20 @@
 // each attachment in base64; the Subject and the sender's name are encoded
 // as needed, and the Date and Message-ID headers are added here.
 
-#include "platform/curlsession.h"
+#include "platform/curlcomponent.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-
-class CurlRunner;
-
-class SmtpClient : public QObject {
+class SmtpClient : public CurlComponent {
     Q_OBJECT
 public:
     explicit SmtpClient(QObject* parent = nullptr);
-    ~SmtpClient() override;
 
-    // Connection settings, read by Connect.
-    QString Host;
+    // Connection settings (with Host), read by Connect.
     int Port = 25;
     // The name this side greets the server with (EHLO); empty: this machine's.
     QString UserID;
-    // Seconds without progress after which a command fails.
-    int StallTimeout = 60;
-    int ConnectTimeout = 30;
 
     // The message of the next SendMail.
     struct Message {
@@ -48,9 +38,6 @@ public:
     // Clears PostIt after every successful send.
     bool ClearParams = true;
 
-    bool Connected() const { return m_connected; }
-    bool Busy() const;
-
     // Connects and greets the server; true when connected. An unknown host
     // asks invalidHost, which may change Host and set *handled to try again.
     // An aborted Connect reports nothing.
@@ -61,20 +48,12 @@ public:
     // left out. Ends with success or failure, except when aborted.
     bool SendMail();
     void Disconnect();
-    // Stops the command in flight; an aborted send reports neither success
-    // nor failure, an aborted Connect no failure.
-    void Abort();
+    // Abort (CurlComponent): an aborted send reports neither success nor
+    // failure, an aborted Connect no failure.
     void ClearParameters() { PostIt = Message(); }
-    QString LastError() const { return m_lastError; }
 
 signals:
-    void connected();
-    void connectionFailed();
     void connectionRequired(bool* handled);
-    void disconnected();
-    void hostResolved();
-    void invalidHost(bool* handled);
-    void status(const QString& text);
     void sendStart();
     void encodeStart(const QString& fileName);
     void encodeEnd(const QString& fileName);
@@ -87,10 +66,5 @@ signals:
 private:
     void applySettings();
 
-    std::unique_ptr<CurlSession> m_session;
-    std::unique_ptr<CurlRunner> m_runner; // goes before the session
-    bool m_connected = false;
-    bool m_aborting = false;
     QString m_helo;
-    QString m_lastError;
 };

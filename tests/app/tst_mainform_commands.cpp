@@ -15,16 +15,9 @@
 #include <QLabel>
 
 using pelmartest::Workspace;
+using pelmartest::writeBuyerIni;
 
 namespace {
-
-// An enrolled buyer whose recorded folder is the program's, plus extra lines.
-void writeIni(const Workspace& ws, const QStringList& extra = {})
-{
-    ws.writeIni(QStringList{"[Update]", "MainDir=" + ProgramFolder(), "[Client]", "Buyer=77;Аптека;",
-                            "Customer=12;"}
-                + extra);
-}
 
 QString todayText(const QString& format)
 {
@@ -87,7 +80,7 @@ void TestMainFormCommands::consigneeChoice()
     QFETCH(int, counted);
     QFETCH(bool, shown);
     Workspace ws;
-    writeIni(ws, clients);
+    writeBuyerIni(ws, clients);
     writeFreshPriceList(ws);
     TMainForm form;
     QCOMPARE(CountClients(), counted);
@@ -101,7 +94,7 @@ void TestMainFormCommands::consigneeChoice()
 void TestMainFormCommands::missingPriceList()
 {
     Workspace ws;
-    writeIni(ws, {"1=5;Один;", "2=6;Два;", "[Order]", "ShowLast=1"});
+    writeBuyerIni(ws, {"1=5;Один;", "2=6;Два;", "[Order]", "ShowLast=1"});
     TMainForm form;
     dialogs::SetHandler("TSel6CustDlg", [](QDialog*) { return int(QDialog::Accepted); });
     form.StockListItemClick();
@@ -141,7 +134,7 @@ void TestMainFormCommands::priceListDate()
     QFETCH(bool, asked);
     QFETCH(bool, goesOn);
     Workspace ws;
-    writeIni(ws, {"[Order]", "ShowLast=1"});
+    writeBuyerIni(ws, {"[Order]", "ShowLast=1"});
     if (header.isNull())
         ws.writeBytes("WaresCus.txt", QByteArray());
     else
@@ -191,7 +184,7 @@ void TestMainFormCommands::newestOrder()
     QFETCH(QStringList, files);
     QFETCH(QString, customArc);
     Workspace ws;
-    writeIni(ws, QStringList{"[Order]", "ShowLast=1"});
+    writeBuyerIni(ws, QStringList{"[Order]", "ShowLast=1"});
     {
         TIniFile ini(IniPath);
         QString section;
@@ -217,7 +210,7 @@ void TestMainFormCommands::newestOrder()
 void TestMainFormCommands::newestOrderOnlyOncePerRun()
 {
     Workspace ws;
-    writeIni(ws, {"[Order]", "ShowLast=1", "LocalOrdDir=.\\Ord\\", "[Setting]", "Custom=4"});
+    writeBuyerIni(ws, {"[Order]", "ShowLast=1", "LocalOrdDir=.\\Ord\\", "[Setting]", "Custom=4"});
     writeFreshPriceList(ws);
     ws.writeText("Ord/00012z003.txt", "!KA;12;\n");
     TMainForm form;
@@ -228,7 +221,7 @@ void TestMainFormCommands::newestOrderOnlyOncePerRun()
     QCOMPARE(iniValue("Setting", "CustomArc"), QString("0"));
 
     // Without ShowLast the search never runs.
-    writeIni(ws, {"[Setting]", "Custom=4"});
+    writeBuyerIni(ws, {"[Setting]", "Custom=4"});
     TMainForm other;
     other.StockListItemClick();
     QCOMPARE(iniValue("Setting", "CustomArc"), QString("<absent>"));
@@ -252,7 +245,7 @@ void TestMainFormCommands::newestOrderPath()
 void TestMainFormCommands::customerCodeNotANumber()
 {
     Workspace ws;
-    writeIni(ws, {"[Order]", "ShowLast=1"});
+    writeBuyerIni(ws, {"[Order]", "ShowLast=1"});
     TIniFile(IniPath).WriteString("Client", "Customer", "A12;");
     writeFreshPriceList(ws);
     TMainForm form;
@@ -290,7 +283,7 @@ void TestMainFormCommands::help()
     QFETCH(QStringList, settings);
     QFETCH(QStringList, messages);
     Workspace ws;
-    writeIni(ws, QStringList{"[Help]"} + settings);
+    writeBuyerIni(ws, QStringList{"[Help]"} + settings);
     TMainForm form;
     form.HelpFileItem->trigger();
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
@@ -312,7 +305,7 @@ void TestMainFormCommands::help()
 void TestMainFormCommands::outsideEditor()
 {
     Workspace ws;
-    writeIni(ws);
+    writeBuyerIni(ws);
     TMainForm form;
     TIniFile(IniPath).WriteString("Docs", "Editor", "no-such-editor -r");
     TIniFile(IniPath).WriteString("Docs", "LocalDocDir", ".\\Doc\\");
@@ -334,7 +327,7 @@ void TestMainFormCommands::outsideEditor()
 void TestMainFormCommands::outsideEditorGetsTheFileAsOneArgument()
 {
     Workspace ws;
-    writeIni(ws, {"[Docs]", "Editor=record.sh --view"});
+    writeBuyerIni(ws, {"[Docs]", "Editor=record.sh --view"});
     ws.writeBytes("record.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > args.tmp\nmv args.tmp args.txt\n");
     QFile::setPermissions(ws.file("record.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     TMainForm form;
@@ -349,7 +342,7 @@ void TestMainFormCommands::outsideEditorGetsTheFileAsOneArgument()
 void TestMainFormCommands::aboutBox()
 {
     Workspace ws;
-    writeIni(ws, {"[Letter]", "Email3=help@example.ru"});
+    writeBuyerIni(ws, {"[Letter]", "Email3=help@example.ru"});
     TMainForm form;
     QStringList seen;
     dialogs::SetHandler("TAboutBox", [&](QDialog* d) {

@@ -20,15 +20,9 @@
 #include <QPushButton>
 
 using pelmartest::Workspace;
+using pelmartest::writeBuyerIni;
 
 namespace {
-
-void writeIni(const Workspace& ws, const QStringList& extra = {})
-{
-    ws.writeIni(QStringList{"[Update]", "MainDir=" + ProgramFolder(), "[Client]", "Buyer=77;Аптека;",
-                            "Customer=12;"}
-                + extra);
-}
 
 void deleteClosedWindows()
 {
@@ -56,7 +50,7 @@ private slots:
 void TestFormMemoEdit::cancelledDialogLeavesNoWindow()
 {
     Workspace ws;
-    writeIni(ws, {"[Docs]", "LocalDocDir=.\\Doc\\"});
+    writeBuyerIni(ws, {"[Docs]", "LocalDocDir=.\\Doc\\"});
     TMainForm form;
     dialogs::QueueFileAnswer(QString());
     form.DocsShowItem->trigger();
@@ -74,7 +68,7 @@ void TestFormMemoEdit::cancelledDialogLeavesNoWindow()
 void TestFormMemoEdit::showsDocuments()
 {
     Workspace ws;
-    writeIni(ws);
+    writeBuyerIni(ws);
     ws.writeText("Doc/N00123.txt", "ООО \"Зеренгал\"\nНакладная № 123\n\n  Анальгин   10 уп.\n");
     ws.writeText("Doc/F00124.txt", "Счет-фактура № 124\n");
     TMainForm form;
@@ -107,7 +101,7 @@ void TestFormMemoEdit::showsDocuments()
 void TestFormMemoEdit::missingDocument()
 {
     Workspace ws;
-    writeIni(ws);
+    writeBuyerIni(ws);
     TMainForm form;
     const QString missing = ws.file("Doc/N00999.txt");
     dialogs::QueueFileAnswer(missing);
@@ -149,7 +143,7 @@ void TestFormMemoEdit::characterBox()
     QFETCH(int, width);
     QFETCH(int, height);
     Workspace ws;
-    writeIni(ws, QStringList{"[Docs]"} + docs);
+    writeBuyerIni(ws, QStringList{"[Docs]"} + docs);
     const TDocFont box = ReadDocFont(file);
     QCOMPARE(box.width, width);
     QCOMPARE(box.height, height);
@@ -220,7 +214,7 @@ void TestFormMemoEdit::printedPages()
     QFETCH(bool, accept);
     QFETCH(int, pages);
     Workspace ws;
-    writeIni(ws);
+    writeBuyerIni(ws);
     ws.writeText("Doc/N00123.txt", text);
     TMainForm form;
     dialogs::QueueFileAnswer(ws.file("Doc/N00123.txt"));

@@ -17,15 +17,9 @@
 #include <QTextEdit>
 
 using pelmartest::Workspace;
+using pelmartest::writeBuyerIni;
 
 namespace {
-
-void writeIni(const Workspace& ws, const QStringList& extra = {})
-{
-    ws.writeIni(QStringList{"[Update]", "MainDir=" + ProgramFolder(), "[Client]", "Buyer=77;Аптека;",
-                            "Customer=12;"}
-                + extra);
-}
 
 const QByteArray kRtfNews = "{\\rtf1\\ansi\\ansicpg1251\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}}\n"
                             "\\pard\\b \\'cd\\'ee\\'e2\\'fb\\'e9 \\'ef\\'f0\\'e0\\'e9\\'f1\\b0\\par\n"
@@ -108,7 +102,7 @@ void TestFormNews::newsCommand()
     QFETCH(QStringList, files);
     QFETCH(QStringList, shown);
     Workspace ws;
-    writeIni(ws, settings);
+    writeBuyerIni(ws, settings);
     for (const QString& f : files) {
         if (f.endsWith("rtf", Qt::CaseInsensitive))
             ws.writeBytes(f, kRtfNews);
@@ -141,7 +135,7 @@ void TestFormNews::newsCommand()
 void TestFormNews::customerCodeNotANumber()
 {
     Workspace ws;
-    writeIni(ws);
+    writeBuyerIni(ws);
     TIniFile(IniPath).WriteString("Client", "Customer", "X12;");
     ws.writeText("news.txt", "Новость\n");
     TMainForm form;
@@ -160,7 +154,7 @@ void TestFormNews::customerCodeNotANumber()
 void TestFormNews::richTextIsFormatted()
 {
     Workspace ws;
-    writeIni(ws);
+    writeBuyerIni(ws);
     ws.writeBytes("news.rtf", kRtfNews);
     TMainForm form;
     form.FNewsFile = "news.rtf";
@@ -198,7 +192,7 @@ void TestFormNews::printing()
     QFETCH(bool, accept);
     QFETCH(int, pages);
     Workspace ws;
-    writeIni(ws);
+    writeBuyerIni(ws);
     if (file.endsWith("rtf")) {
         ws.writeBytes(file, kRtfNews);
     } else {

@@ -9,15 +9,17 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
-#include <QRandomGenerator>
 
 #include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
+using pelmartest::FileSizeLimit;
+using pelmartest::randomBytes;
+using pelmartest::shownTexts;
 using pelmartest::Workspace;
 using pelmartest::ZipMember;
 
@@ -43,45 +45,11 @@ QStringList tree(const QString& dir, bool sizes = true)
     return out;
 }
 
-QStringList shownTexts()
-{
-    QStringList out;
-    for (const msgbox::Shown& s : msgbox::TakeShown())
-        out << s.text;
-    return out;
-}
-
-QByteArray noise(int size)
-{
-    QByteArray b(size, Qt::Uninitialized);
-    QRandomGenerator gen(7);
-    for (char& c : b)
-        c = char(gen.bounded(256));
-    return b;
-}
-
 void setReadOnly(const QString& path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
                                     | (QFileInfo(path).isDir() ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
 }
-
-// Files written by this process may grow only up to the limit while the
-// object lives: a copy beyond it is cut short as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 // Hides every outside program while the object lives.
 class NoPrograms {
@@ -283,7 +251,7 @@ void TestFileHelpers::copyErrors()
 void TestFileHelpers::cutCopyLeavesBothSides()
 {
     Workspace ws;
-    const QByteArray order = noise(300000);
+    const QByteArray order = randomBytes(300000, 7);
     ws.writeBytes("Ord/00012z001.txt", order);
     ws.writeBytes("Supplier/Orders/00012z001.txt", "old");
     int error = 0;
@@ -513,7 +481,7 @@ void TestFileHelpers::unpackDamagedKeepsOldFiles()
     QByteArray bytes;
     QString name = "WARES.ZIP";
     if (kind.startsWith("zip")) {
-        QVERIFY(pelmartest::WriteZip(ws.file("good.zip"), {{"WaresCus.txt", noise(200000), {}}}));
+        QVERIFY(pelmartest::WriteZip(ws.file("good.zip"), {{"WaresCus.txt", randomBytes(200000, 7), {}}}));
         bytes = ws.readBytes("good.zip");
     } else {
         const QString fixtures = pelmartest::fixturesDir();

@@ -9,6 +9,7 @@
 #include "platform/exceptions.h"
 #include "platform/msgbox.h"
 #include "platform/smtpclient.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -22,6 +23,9 @@
 
 #include <csignal>
 
+using pelmartest::filesIn;
+using pelmartest::readFile;
+using pelmartest::shownTexts;
 using pelmartest::SmtpServer;
 using pelmartest::Workspace;
 
@@ -49,25 +53,6 @@ void writeOrders(const Workspace& ws)
     ws.writeText("Ord/00123z004.txt", "!old order\n");
     ws.writeText("Ord/00123z005.txt", kOrder5);
     ws.writeText("Ord/00123z006.txt", kOrder6);
-}
-
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList shownTexts()
-{
-    QStringList out;
-    for (const msgbox::Shown& s : msgbox::TakeShown())
-        out << s.text;
-    return out;
 }
 
 // Shows the dialog as the commands do; under test the first activation and

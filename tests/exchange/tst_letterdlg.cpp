@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+using pelmartest::shownTexts;
 using pelmartest::Workspace;
 
 namespace {
@@ -60,14 +61,6 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_old;
 };
-
-QStringList shownTexts()
-{
-    QStringList out;
-    for (const msgbox::Shown& s : msgbox::TakeShown())
-        out << s.text;
-    return out;
-}
 
 QString archiveName(int customer)
 {

@@ -2,112 +2,30 @@
 // the price list and documents, sending orders and settings files, and what
 // stays where when a copy fails or is cut short.
 
-#include "archivemaker.h"
+#include "demoworkspace.h"
+#include "testfiles.h"
 #include "app/mainform.h"
 #include "exchange/joblist.h"
 #include "exchange/linkdisk.h"
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
-#include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "testsupport.h"
 
-#include <QDirIterator>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTableWidget>
 
 #include <csignal>
-#include <sys/resource.h>
 
+using pelmartest::FileSizeLimit;
+using pelmartest::hiddenFiles;
 using pelmartest::Workspace;
 
 namespace {
-
-// The demo workspace: its INI file and its folders, the supplier's folder
-// "Supplier" included.
-void setUpDemo(const Workspace& ws)
-{
-    QFile ini(QStringLiteral(PELMAR_SOURCE_DIR) + "/demo/Pelmar.ini");
-    QVERIFY(ini.open(QIODevice::ReadOnly));
-    ws.writeBytes("Pelmar.ini", ini.readAll());
-    for (const char* d : {"Ord", "OrdArc", "Doc", "DocArc", "Otk", "Izv", "IzvArc", "Update", "Let", "LetArc", "Ini",
-                          "Supplier/Orders", "Supplier/Docs", "Supplier/Update", "Supplier/Ini", "Supplier/Letters"})
-        ws.mkdir(d);
-}
-
-QByteArray noise(int size)
-{
-    QByteArray b(size, Qt::Uninitialized);
-    QRandomGenerator gen(11);
-    for (char& c : b)
-        c = char(gen.bounded(256));
-    return b;
-}
-
-// Set-up lines: "path=text", "zip:path=member:text" ("@N" as text: N bytes
-// of noise), "big:path=N", "dir:path", "rmdir:path", "ini:Section/Key=value".
-void applySetup(const Workspace& ws, const QStringList& setup)
-{
-    for (const QString& line : setup) {
-        const qsizetype colon = line.indexOf(':');
-        const qsizetype eq = line.indexOf('=');
-        const QString kind = colon > 0 && (eq < 0 || colon < eq) ? line.left(colon) : QString();
-        const QString rest = kind.isEmpty() ? line : line.mid(colon + 1);
-        const QString path = rest.section('=', 0, 0);
-        const QString value = rest.section('=', 1);
-        if (kind.isEmpty()) {
-            ws.writeBytes(path, value.toUtf8());
-        } else if (kind == "zip") {
-            const QString member = value.section(':', 0, 0);
-            const QString text = value.section(':', 1);
-            const QByteArray data = text.startsWith('@') ? noise(text.mid(1).toInt()) : text.toUtf8();
-            QVERIFY(pelmartest::WriteZip(ws.file(path), {{member.toUtf8(), data, {}}}));
-        } else if (kind == "big") {
-            ws.writeBytes(path, noise(value.toInt()));
-        } else if (kind == "dir") {
-            ws.mkdir(path);
-        } else if (kind == "rmdir") {
-            QVERIFY(QDir(ws.file(path)).removeRecursively());
-        } else if (kind == "ini") {
-            TIniFile ini(IniPath);
-            ini.WriteString(path.section('/', 0, 0), path.section('/', 1), value);
-        }
-    }
-}
-
-QStringList hiddenFiles(const QString& dir)
-{
-    QStringList out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileName().startsWith('.'))
-            out << it.filePath();
-    }
-    return out;
-}
-
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        if (bytes == 0)
-            return;
-        rlimit lim = m_old;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
 
 struct RunOutcome {
     int result = -1;
@@ -138,8 +56,7 @@ RunOutcome runDialog(QList<TLoadFiles*>& jobs, rlim_t limit = 0)
     out.result = dialogs::ExecModal(&dlg);
     for (const TLoadFiles* j : jobs)
         out.statuses << j->Status;
-    for (const msgbox::Shown& s : msgbox::TakeShown())
-        out.messages << s.text;
+    out.messages = pelmartest::shownTexts();
     return out;
 }
 
@@ -257,8 +174,8 @@ void TestLinkDisk::exchange()
     QFETCH(QStringList, absent);
 
     Workspace ws;
-    setUpDemo(ws);
-    applySetup(ws, setup);
+    pelmartest::SetUpDemo(ws, false);
+    pelmartest::ApplySetup(ws, setup);
     QList<TLoadFiles*> jobs;
     for (const QString& b : build) {
         QStringList files;
@@ -376,7 +293,7 @@ void TestLinkDisk::preview()
 void TestLinkDisk::cancelBeforeTheRun()
 {
     Workspace ws;
-    setUpDemo(ws);
+    pelmartest::SetUpDemo(ws, false);
     ws.writeBytes("Ord/00012z001.txt", "o1");
     QList<TLoadFiles*> jobs;
     const QStringList files{ws.file("Ord/00012z001.txt")};

@@ -3,7 +3,8 @@
 // and settings files, over both roads, and what stays where when the server
 // refuses, dies or the user cancels.
 
-#include "archivemaker.h"
+#include "demoworkspace.h"
+#include "testfiles.h"
 #include "app/mainform.h"
 #include "app/scrambler.h"
 #include "exchange/joblist.h"
@@ -11,20 +12,18 @@
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
 #include "platform/ftpclient.h"
-#include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "servers.h"
 #include "testsupport.h"
 
-#include <QDirIterator>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
 
 using pelmartest::FtpServer;
+using pelmartest::hiddenFiles;
 using pelmartest::Workspace;
 
 namespace {
@@ -42,15 +41,6 @@ QString sent(int n)
     return QString("Передача %1файлов успешно завершена.").arg(n > 1 ? QString::number(n) + " " : "") + kReminder;
 }
 
-QByteArray noise(int size)
-{
-    QByteArray b(size, Qt::Uninitialized);
-    QRandomGenerator gen(17);
-    for (char& c : b)
-        c = char(gen.bounded(256));
-    return b;
-}
-
 // The buyer's INI file: FTP over the Internet to the loopback server, and
 // the supplier's folders: price list, documents "d" + buyer code, update,
 // orders (settings files go there too).
@@ -65,55 +55,20 @@ void writeBaseIni(const Workspace& ws, int port)
                  "LocalDir=.\\Ini\\"});
 }
 
-// Set-up lines: "path=text" (UTF-8), "text:path=text" (Windows-1251, CR LF),
-// "zip:path=member:text" ("@N": N bytes of noise), "big:path=N",
-// "copy:path=fixture", "dir:path", "input:answer" (the next input query),
-// and after the INI file is written "ini:Section/Key=value" (passwords
-// scrambled). Paths under "ftp/" are on the server.
-void applySetup(const Workspace& ws, const QStringList& setup, bool iniLines)
-{
-    for (const QString& line : setup) {
-        const qsizetype colon = line.indexOf(':');
-        const qsizetype eq = line.indexOf('=');
-        const QString kind = colon > 0 && (eq < 0 || colon < eq) ? line.left(colon) : QString();
-        if ((kind == "ini") != iniLines)
-            continue;
-        const QString rest = kind.isEmpty() ? line : line.mid(colon + 1);
-        const QString path = rest.section('=', 0, 0);
-        const QString value = rest.section('=', 1);
-        if (kind.isEmpty()) {
-            ws.writeBytes(path, value.toUtf8());
-        } else if (kind == "text") {
-            ws.writeText(path, value);
-        } else if (kind == "zip") {
-            const QString text = value.section(':', 1);
-            const QByteArray data = text.startsWith('@') ? noise(text.mid(1).toInt()) : text.toUtf8();
-            QVERIFY(pelmartest::WriteZip(ws.file(path), {{value.section(':', 0, 0).toUtf8(), data, {}}}));
-        } else if (kind == "big") {
-            ws.writeBytes(path, noise(value.toInt()));
-        } else if (kind == "copy") {
-            QVERIFY(QFile::copy(pelmartest::fixturesDir() + "/" + value, ws.file(path)));
-        } else if (kind == "dir") {
-            ws.mkdir(path);
-        } else if (kind == "input") {
-            dialogs::QueueInputAnswer(rest);
-        } else if (kind == "ini") {
-            const QString section = path.section('/', 0, 0);
-            const QString key = path.section('/', 1);
-            TIniFile ini(IniPath);
-            ini.WriteString(section, key, key == "Password" ? ScramblePassword(value) : value);
-        }
-    }
-}
-
-QStringList hiddenFiles(const QString& dir)
+// The set-up lines (see pelmartest::ApplySetup; paths under "ftp/" are on
+// the server) for before the INI file is written, or with ini set the
+// "ini:Section/Key=value" lines for after it, passwords scrambled.
+QStringList setupLines(const QStringList& setup, bool ini)
 {
     QStringList out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (it.fileName().startsWith('.'))
-            out << it.filePath();
+    for (const QString& line : setup) {
+        if (line.startsWith("ini:") != ini)
+            continue;
+        const QString path = line.section('=', 0, 0);
+        if (ini && path.section('/', 1) == "Password")
+            out << path + "=" + ScramblePassword(line.section('=', 1));
+        else
+            out << line;
     }
     return out;
 }
@@ -188,8 +143,7 @@ RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action)
     out.result = RunLinkFtp(jobs, false).modalResult;
     for (const TLoadFiles* j : jobs)
         out.statuses << j->Status;
-    for (const msgbox::Shown& s : msgbox::TakeShown())
-        out.messages << s.text;
+    out.messages = pelmartest::shownTexts();
     return out;
 }
 
@@ -347,7 +301,7 @@ void TestLinkFtp::exchange()
     for (const char* d : {"Ord", "OrdArc", "Doc", "DocArc", "Update", "Ini", "ftp/private", "ftp/d00123",
                           "ftp/update", "ftp/orders"})
         ws.mkdir(d);
-    applySetup(ws, setup, false);
+    pelmartest::ApplySetup(ws, setupLines(setup, false));
 
     FtpServer server;
     FtpServer::Options options;
@@ -362,7 +316,7 @@ void TestLinkFtp::exchange()
         options.lockedFolders << peerValue;
     QVERIFY2(server.start(options), qPrintable(server.error()));
     writeBaseIni(ws, server.port());
-    applySetup(ws, setup, true);
+    pelmartest::ApplySetup(ws, setupLines(setup, true));
 
     QList<TLoadFiles*> jobs;
     for (const QString& b : build) {

@@ -9,42 +9,23 @@
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <csignal>
 
+using pelmartest::filesIn;
 using pelmartest::HttpServer;
 using pelmartest::ProxyServer;
+using pelmartest::randomBytes;
 using pelmartest::Workspace;
+using pelmartest::writeFile;
 
 namespace {
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (char& b : bytes)
-        b = char(gen.bounded(256));
-    return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 struct Outcome {
     int result = -1;

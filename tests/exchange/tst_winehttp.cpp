@@ -4,45 +4,21 @@
 #include "exchange/winehttp.h"
 #include "servers.h"
 #include "app/scrambler.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QPlainTextEdit>
-#include <QRandomGenerator>
 
+using pelmartest::filesIn;
 using pelmartest::FtpServer;
 using pelmartest::HttpServer;
 using pelmartest::ProxyServer;
+using pelmartest::randomBytes;
+using pelmartest::readFile;
 using pelmartest::Workspace;
+using pelmartest::writeFile;
 
 namespace {
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (char& b : bytes)
-        b = char(gen.bounded(256));
-    return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 QStringList logLines(const QPlainTextEdit& log)
 {

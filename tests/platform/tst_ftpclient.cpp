@@ -4,38 +4,19 @@
 
 #include "platform/ftpclient.h"
 #include "servers.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 #include <QTimer>
 
+using pelmartest::filesIn;
 using pelmartest::FtpServer;
+using pelmartest::randomBytes;
 using pelmartest::Workspace;
+using pelmartest::writeFile;
 
 namespace {
-
-QByteArray randomBytes(int size, quint32 seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator gen(seed);
-    for (char& b : bytes)
-        b = char(gen.bounded(256));
-    return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-QStringList filesIn(const QString& dir)
-{
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // Records what the component reports, one text per signal.
 struct Recorder {

@@ -1,7 +1,9 @@
 #include "demoworkspace.h"
 
 #include "archivemaker.h"
+#include "testfiles.h"
 #include "app/mainform.h"
+#include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 
@@ -10,6 +12,15 @@
 #include <QFileInfo>
 
 namespace pelmartest {
+
+namespace {
+
+QByteArray noise(int size)
+{
+    return randomBytes(size, 11);
+}
+
+} // namespace
 
 void SetUpDemo(const Workspace& ws, bool forMainForm)
 {
@@ -37,17 +48,30 @@ void ApplySetup(const Workspace& ws, const QStringList& lines)
         const QString value = rest.section(QLatin1Char('='), 1);
         if (kind.isEmpty()) {
             ws.writeBytes(path, value.toUtf8());
+        } else if (kind == QLatin1String("text")) {
+            ws.writeText(path, value);
+        } else if (kind == QLatin1String("big")) {
+            ws.writeBytes(path, noise(value.toInt()));
         } else if (kind == QLatin1String("zip")) {
             QList<ZipMember> members;
-            for (const QString& m : value.split(QLatin1Char('|')))
-                members.append(
-                    {m.section(QLatin1Char(':'), 0, 0).toUtf8(), m.section(QLatin1Char(':'), 1).toUtf8(), {}});
+            for (const QString& m : value.split(QLatin1Char('|'))) {
+                const QString text = m.section(QLatin1Char(':'), 1);
+                members.append({m.section(QLatin1Char(':'), 0, 0).toUtf8(),
+                                text.startsWith(QLatin1Char('@')) ? noise(text.mid(1).toInt()) : text.toUtf8(),
+                                {}});
+            }
             if (!WriteZip(ws.file(path), members))
                 qFatal("cannot write %s", qPrintable(path));
+        } else if (kind == QLatin1String("copy")) {
+            if (!QFile::copy(fixturesDir() + QLatin1Char('/') + value, ws.file(path)))
+                qFatal("cannot copy %s", qPrintable(value));
         } else if (kind == QLatin1String("dir")) {
             ws.mkdir(path);
         } else if (kind == QLatin1String("rmdir")) {
-            QDir(ws.file(path)).removeRecursively();
+            if (!QDir(ws.file(path)).removeRecursively())
+                qFatal("cannot remove %s", qPrintable(path));
+        } else if (kind == QLatin1String("input")) {
+            dialogs::QueueInputAnswer(rest);
         } else if (kind == QLatin1String("ini")) {
             TIniFile ini(IniPath);
             ini.WriteString(path.section(QLatin1Char('/'), 0, 0), path.section(QLatin1Char('/'), 1), value);

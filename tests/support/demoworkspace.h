@@ -17,11 +17,17 @@ void SetUpDemo(const Workspace& ws, bool forMainForm = true);
 
 // Applies set-up lines, in order:
 //   "path=text"                       a file with that text (UTF-8)
-//   "zip:path=member:text|member:text" a ZIP archive
+//   "text:path=text"                  a text file (Windows-1251, CR LF)
+//   "big:path=N"                      a file of N bytes of noise
+//   "zip:path=member:text|member:text" a ZIP archive ("@N" as a text: N
+//                                     bytes of noise)
+//   "copy:path=name"                  a copy of a file of the shared fixtures
 //   "dir:path", "rmdir:path"          a folder made or removed
 //   "ini:Section/Key=value"           a key written into the INI file
 //   "inidel:Section/Key"              a key deleted from the INI file
 //   "aged:path=N"                     the file's time set to noon N days ago
+//   "input:answer"                    the answer to the next input query
+// The noise is the same for the same N.
 void ApplySetup(const Workspace& ws, const QStringList& lines);
 
 // Checks "path" (a file is there) or "path=text" (with that text) for each

@@ -3,6 +3,7 @@
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/sysutils.h"
 
@@ -33,6 +34,21 @@ Workspace::Workspace() : m_oldCurrent(QDir::currentPath())
 Workspace::~Workspace()
 {
     QDir::setCurrent(m_oldCurrent);
+}
+
+void writeBuyerIni(const Workspace& ws, const QStringList& extra)
+{
+    ws.writeIni(QStringList{QStringLiteral("[Update]"), QStringLiteral("MainDir=") + ProgramFolder(),
+                            QStringLiteral("[Client]"), QStringLiteral("Buyer=77;Аптека;"), QStringLiteral("Customer=12;")}
+                + extra);
+}
+
+QStringList shownTexts()
+{
+    QStringList out;
+    for (const msgbox::Shown& s : msgbox::TakeShown())
+        out << s.text;
+    return out;
 }
 
 QByteArray toCp1251(const QString& text)

@@ -37,6 +37,14 @@ private:
     QString m_oldCurrent;
 };
 
+// The INI file of an enrolled buyer (buyer 77, customer 12) whose recorded
+// program folder is this program's, so that the main form asks nothing
+// about it, followed by extra lines.
+void writeBuyerIni(const Workspace& ws, const QStringList& extra = {});
+
+// The texts of the message boxes shown since the last look, in order.
+QStringList shownTexts();
+
 QByteArray toCp1251(const QString& text);
 QString fromCp1251(const QByteArray& bytes);
 // The shared fixtures folder, or an empty text when it is absent.

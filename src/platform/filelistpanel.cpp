@@ -1,0 +1,94 @@
+#include "platform/filelistpanel.h"
+
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+
+namespace {
+
+// The preview's widest line, as the list's preview memo took it.
+constexpr int kPreviewLineChars = 254;
+
+} // namespace
+
+FileListPanel::FileListPanel(QListWidget* list, QPlainTextEdit* preview) : m_list(list), m_preview(preview) {}
+
+QStringList FileListPanel::Files() const
+{
+    QStringList out;
+    for (int i = 0; i < m_list->count(); ++i)
+        out << m_list->item(i)->text();
+    return out;
+}
+
+int FileListPanel::SelectedIndex() const
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || !m_list->item(row)->isSelected())
+        return -1;
+    return row;
+}
+
+void FileListPanel::SelectRow(int row)
+{
+    const QSignalBlocker block(m_list);
+    m_list->setCurrentRow(row);
+}
+
+void FileListPanel::Append(const QString& path)
+{
+    m_list->addItem(path);
+    SelectRow(m_list->count() - 1);
+}
+
+void FileListPanel::ListFolder(const QString& folder, const QString& mask)
+{
+    {
+        const QSignalBlocker block(m_list);
+        m_list->clear();
+    }
+    for (const QString& name : ListFiles(folder, mask))
+        m_list->addItem(folder + name);
+}
+
+bool FileListPanel::RemoveSelected()
+{
+    const int i = SelectedIndex();
+    if (i < 0)
+        return false;
+    {
+        const QSignalBlocker block(m_list);
+        delete m_list->takeItem(i);
+        m_list->setCurrentRow(-1);
+    }
+    m_preview->clear();
+    if (m_list->count() > 0)
+        SelectRow(i - 1);
+    return true;
+}
+
+bool FileListPanel::ShowSelected(QString* error)
+{
+    error->clear();
+    m_preview->clear();
+    if (m_list->count() == 0)
+        return false;
+    if (SelectedIndex() < 0)
+        SelectRow(0);
+    const QString path = m_list->item(SelectedIndex())->text();
+
+    TextReader reader;
+    if (!reader.Open(path)) {
+        *error = QStringLiteral("Невозможно открыть файл ") + path;
+        return false;
+    }
+    QStringList lines;
+    QString line;
+    while (reader.ReadLine(line, kPreviewLineChars))
+        lines << line;
+    m_preview->setPlainText(lines.join(QLatin1Char('\n')));
+    return true;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// A list of file paths with a preview of the selected file, as the order and
+// attachment lists of the send-orders, letter and e-mail dialogs keep it.
+// The panel only works the two widgets; what the dialog enables and where it
+// reports a file that cannot be opened stay with the dialog.
+
+#include <QString>
+#include <QStringList>
+
+class QListWidget;
+class QPlainTextEdit;
+
+class FileListPanel {
+public:
+    FileListPanel(QListWidget* list, QPlainTextEdit* preview);
+
+    // The paths in list order.
+    QStringList Files() const;
+    // The selected line, or -1 when none is.
+    int SelectedIndex() const;
+    // Makes a line current (-1: none) without the list's own signal.
+    void SelectRow(int row);
+
+    // Appends a path and selects it.
+    void Append(const QString& path);
+    // Lists the files of a folder that match a mask (DOS rules), each as the
+    // folder followed by its name, in place of the present lines.
+    void ListFolder(const QString& folder, const QString& mask);
+    // Removes the selected line and clears the preview; the line above it
+    // (the first one when the removed line was the first) becomes selected.
+    // False when no line was selected.
+    bool RemoveSelected();
+
+    // Shows the selected file (the first one when none is selected) in the
+    // preview, a longer line in pieces of 254 characters. True when a file is
+    // shown; otherwise the preview is empty and *error holds "Невозможно
+    // открыть файл <path>", or is empty when the list is.
+    bool ShowSelected(QString* error);
+
+private:
+    QListWidget* m_list;
+    QPlainTextEdit* m_preview;
+};
