@@ -217,7 +217,9 @@ public:
     // an empty cell as an empty QString; a formula gives its result. Nothing
     // for a cell holding an error, or a range of more than one cell.
     std::optional<QVariant> Value() const;
-    // Whether a single cell holds a formula, and which (tests).
+    // Puts a formula in the English notation ("=2+3") into every cell.
+    bool SetFormula(const QString& formula);
+    // The formula of the first cell; empty when it holds none.
     QString Formula() const;
 
     // Number format code of the first cell, such as "@" or "0.00".

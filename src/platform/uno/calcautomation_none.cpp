@@ -62,6 +62,7 @@ Sheet Range::Parent() const { return none<Sheet>(); }
 bool Range::SetValue(const QVariant&) { return none<bool>(); }
 bool Range::SetValues(const QList<QStringList>&) { return none<bool>(); }
 std::optional<QVariant> Range::Value() const { return none<std::optional<QVariant>>(); }
+bool Range::SetFormula(const QString&) { return none<bool>(); }
 QString Range::Formula() const { return none<QString>(); }
 bool Range::SetNumberFormat(const QString&) { return none<bool>(); }
 QString Range::NumberFormat() const { return none<QString>(); }

@@ -1075,6 +1075,15 @@ std::optional<QVariant> Range::Value() const
     return value;
 }
 
+bool Range::SetFormula(const QString& formula)
+{
+    return d && guarded("Formula", [&] {
+               for (int r = 0; r < d->area.rows(); ++r)
+                   for (int c = 0; c < d->area.columns(); ++c)
+                       d->range->getCellByPosition(c, r)->setFormula(toO(formula));
+           });
+}
+
 QString Range::Formula() const
 {
     QString formula;
