@@ -8,6 +8,7 @@
 
 #include "platform/process.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -153,23 +154,61 @@ bool plainNumber(const QString& text, double& value)
 
 // ---- the connection ----------------------------------------------------------
 
+// A bridge to the office; it is disposed, and its threads end, when the last
+// handle that uses it goes.
 struct Connection {
     QString pipe;
     Reference<css::lang::XComponent> bridge;
     Reference<css::uno::XComponentContext> remote;
     Reference<css::frame::XDesktop2> desktop;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection()
+    {
+        try {
+            if (bridge.is())
+                bridge->dispose();
+        } catch (...) {
+        }
+    }
 };
 
+// The UNO objects of this process are never destroyed by the exit handlers:
+// by then the bridge's own libraries are gone. The bridges are disposed when
+// the application object goes (shutdown below).
 Reference<css::uno::XComponentContext>& localContext()
 {
-    static Reference<css::uno::XComponentContext> context;
-    return context;
+    static auto* context = new Reference<css::uno::XComponentContext>();
+    return *context;
 }
 
+// The connection in use.
 std::shared_ptr<Connection>& currentConnection()
 {
-    static std::shared_ptr<Connection> connection;
-    return connection;
+    static auto* connection = new std::shared_ptr<Connection>();
+    return *connection;
+}
+
+// Every connection made, so that all bridges can be ended in time.
+QList<std::weak_ptr<Connection>>& allConnections()
+{
+    static auto* connections = new QList<std::weak_ptr<Connection>>();
+    return *connections;
+}
+
+void shutdown()
+{
+    currentConnection().reset();
+    for (const auto& weak : allConnections())
+        if (auto connection = weak.lock()) {
+            try {
+                connection->bridge->dispose();
+            } catch (...) {
+            }
+        }
+    allConnections().clear();
 }
 
 qint64 g_startedPid = 0;
@@ -198,24 +237,11 @@ bool bootstrapLocal()
     });
 }
 
-// Disposes the bridge so that its threads end before the process does.
+// Forgets the connection; its bridge goes with the last handle using it.
 void dropConnection()
 {
-    auto& connection = currentConnection();
-    if (!connection)
-        return;
-    try {
-        if (connection->bridge.is())
-            connection->bridge->dispose();
-    } catch (...) {
-    }
-    connection.reset();
+    currentConnection().reset();
 }
-
-struct DropAtExit {
-    ~DropAtExit() { dropConnection(); }
-};
-DropAtExit g_dropAtExit;
 
 bool alive(const Connection& connection)
 {
@@ -244,13 +270,14 @@ std::shared_ptr<Connection> connectPipe(const QString& pipe)
         connection->remote.set(bridge->getInstance(OUString("StarOffice.ComponentContext")), UNO_QUERY_THROW);
         connection->desktop = css::frame::Desktop::create(connection->remote);
     });
-    if (!ok) {
-        try {
-            if (connection->bridge.is())
-                connection->bridge->dispose();
-        } catch (...) {
-        }
+    if (!ok)
         return {};
+    allConnections().removeIf([](const std::weak_ptr<Connection>& weak) { return weak.expired(); });
+    allConnections().append(connection);
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine(shutdown);
+        registered = true;
     }
     return connection;
 }
