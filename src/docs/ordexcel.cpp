@@ -147,68 +147,118 @@ void TOrdExcel::fillRow(int row)
     }
 }
 
+// The value that a template cell of the table row gives for an order line.
+QString TOrdExcel::tableValue(const QString& text, const TOrdWare& ware) const
+{
+    const QString key = placeholderKey(text);
+    if (key.isEmpty())
+        return text;
+    int source = 0;
+    if (!wholeNumber(lookUp(key), source))
+        return QString();
+    if (source == kAmountSource)
+        return ware.Text[TOrdWare::AmountSlot];
+    QString value;
+    if (source >= 0 && source <= 11)
+        for (int slot = 0; slot < TOrdWare::SlotCount; ++slot)
+            if (ware.Field[slot] == source)
+                value = ware.Text[slot];
+    return value;
+}
+
 // One row per order line above the table row, then the table row goes.
+//
+// Each line's row is made from the table row as it stands below the rows
+// inserted before it. That row never changes, so it is read once; the rows
+// are then inserted together, written in one assignment, and merged and
+// sized row by row, which leaves the sheet as inserting and filling them
+// one by one would.
 void TOrdExcel::expandTable(int& row, int& bound)
 {
     const auto height = FSheet.RowHeight(row);
     const int rowHeight = height ? qRound(*height) : 0;
-    TOrdWare ware = m_ware;
-    while (ReadOrderLine(ware) == 0) {
-        SelectRange(wholeRow(row));
-        FRange.Insert();
-        int lines = 1;
-        int merged = 0;
-        for (int c = 0; c < m_columns; ++c) {
-            SelectRange(cellAddress(c, row + 1));
-            const QString text = trimmed(GetMyText());
-            QString value = text;
-            const QString key = placeholderKey(text);
-            if (!key.isEmpty()) {
-                value.clear();
-                int source = 0;
-                if (wholeNumber(lookUp(key), source)) {
-                    if (source == kAmountSource) {
-                        value = ware.Text[TOrdWare::AmountSlot];
-                    } else if (source >= 0 && source <= 11) {
-                        for (int slot = 0; slot < TOrdWare::SlotCount; ++slot)
-                            if (ware.Field[slot] == source)
-                                value = ware.Text[slot];
-                    }
-                }
-            }
 
-            QString target = cellAddress(c, row);
-            calc::Area area;
-            const bool inMerge = FRange.MergeCells().value_or(false);
-            if (inMerge) {
-                ++merged;
-                const auto found = calc::ParseAddress(FRange.MergeArea().Address());
-                if (found) {
-                    area = *found;
-                    area.top -= 1;
-                    area.bottom -= 1;
-                    SelectRange(cellAddress(area.left - 1, area.top));
-                    const QString first = GetMyText();
-                    target = cellAddress(area.left - 1, area.top) + u':' + cellAddress(area.right - 1, area.bottom);
-                    SelectRange(target);
-                    Merge();
-                    if (value.isEmpty())
-                        value = first;
-                    int width = 0;
-                    for (int column = area.left; column <= area.right; ++column)
-                        width += qRound(FSheet.ColumnWidth(column).value_or(0));
-                    if (width > 0)
-                        lines = std::max(lines, int(value.size()) / width + 1);
-                }
-            } else {
-                SelectRange(target);
-            }
-            SetValue(value);
+    // The table row: each cell's text, and the columns of the merged area
+    // it lies in (made again in each line's row; a merged area covering
+    // more rows is made within the line's own row).
+    struct TemplateCell {
+        QString text;
+        int left = 0, right = 0; // 1-based; 0 when the cell is not merged
+    };
+    QList<TemplateCell> cells(m_columns);
+    QList<QPair<int, int>> areas;
+    for (int c = 0; c < m_columns; ++c) {
+        SelectRange(cellAddress(c, row));
+        cells[c].text = trimmed(GetMyText());
+        if (!FRange.MergeCells().value_or(false))
+            continue;
+        if (const auto area = calc::ParseAddress(FRange.MergeArea().Address())) {
+            cells[c].left = area->left;
+            cells[c].right = area->right;
+            if (!areas.contains(qMakePair(area->left, area->right)))
+                areas.append(qMakePair(area->left, area->right));
         }
-        if (merged > 0)
-            FSheet.SetRowHeight(row, double(rowHeight) * lines);
-        ++row;
-        ++bound;
+    }
+    // Width of each merged area in whole characters.
+    QHash<int, int> areaWidth; // by first column
+    for (const auto& area : std::as_const(areas)) {
+        int width = 0;
+        for (int column = area.first; column <= area.second; ++column)
+            width += qRound(FSheet.ColumnWidth(column).value_or(0));
+        areaWidth.insert(area.first, width);
+    }
+
+    QList<TOrdWare> wares;
+    TOrdWare ware = m_ware;
+    while (ReadOrderLine(ware) == 0)
+        wares.append(ware);
+
+    if (!wares.isEmpty()) {
+        const int first = row;
+        const int last = row + int(wares.size()) - 1;
+        SelectRange(QString::asprintf("%c%d:%c%d", '$', first, '$', last));
+        FRange.Insert();
+
+        QList<QStringList> values;
+        QList<int> lineCounts;
+        for (const TOrdWare& line : std::as_const(wares)) {
+            QStringList rowValues(m_columns);
+            int lines = 1;
+            for (int c = 0; c < m_columns; ++c) {
+                const TemplateCell& cell = cells[c];
+                QString value = tableValue(cell.text, line);
+                if (cell.left == 0) {
+                    rowValues[c] = value;
+                    continue;
+                }
+                // Into a merged area: an empty value writes the area's text
+                // (held by its first cell) again.
+                if (value.isEmpty() && cell.left <= m_columns)
+                    value = rowValues[cell.left - 1];
+                const int width = areaWidth.value(cell.left);
+                if (width > 0)
+                    lines = std::max(lines, int(value.size()) / width + 1);
+                for (int column = cell.left; column <= std::min(cell.right, m_columns); ++column)
+                    rowValues[column - 1] = column == cell.left ? value : QString();
+            }
+            values.append(rowValues);
+            lineCounts.append(lines);
+        }
+
+        SelectRange(cellAddress(0, first) + u':' + cellAddress(m_columns - 1, last));
+        SetValue(values);
+        for (int i = 0; i < wares.size(); ++i) {
+            if (areas.isEmpty())
+                break;
+            const int r = first + i;
+            for (const auto& area : std::as_const(areas)) {
+                SelectRange(cellAddress(area.first - 1, r) + u':' + cellAddress(area.second - 1, r));
+                Merge();
+            }
+            FSheet.SetRowHeight(r, double(rowHeight) * lineCounts[i]);
+        }
+        row += int(wares.size());
+        bound += int(wares.size());
     }
     SelectRange(wholeRow(row));
     FRange.Delete();

@@ -53,6 +53,7 @@ private:
     int m_columns = 0;
 
     QString lookUp(const QString& key) const;
+    QString tableValue(const QString& text, const TOrdWare& ware) const;
     void fillRow(int row);
     void expandTable(int& row, int& bound);
 };

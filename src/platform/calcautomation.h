@@ -207,7 +207,8 @@ public:
     // Puts a value into every cell: a text, a number, or an empty variant
     // (clears). A text that is a plain decimal number goes in as that
     // number, unless the cell is formatted as text ("@"); any other text
-    // goes in as it is, never as a formula.
+    // goes in as it is, never as a formula. A range that is one merged
+    // area takes the value in its first cell.
     bool SetValue(const QVariant& value);
     // Puts a block of texts, row by row, into the range in one go, each text
     // as SetValue would. Rows or columns beyond the range are left out;

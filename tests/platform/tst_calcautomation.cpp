@@ -36,6 +36,8 @@ private slots:
     void values();
     void blockOfTexts();
     void mergedAreas();
+    void deletions_data();
+    void deletions();
     void rowsAndColumns();
     void unreadableCells();
     void savedAndReopened();
@@ -172,9 +174,46 @@ void TestCalcAutomation::mergedAreas()
     }
     QCOMPARE(sheet.GetRange(QStringLiteral("F5")).MergeCells(), std::optional<bool>(false));
     QCOMPARE(sheet.GetRange(QStringLiteral("F5")).MergeArea().Address(), QStringLiteral("$F$5"));
-    // A value put into the whole area shows in its first cell.
+    // A value put into the whole area goes into its first cell only.
+    QVERIFY(sheet.GetRange(QStringLiteral("D5")).SetValue(QStringLiteral("старое")));
     QVERIFY(sheet.GetRange(QStringLiteral("C5:E5")).SetValue(QStringLiteral("Имя")));
     QCOMPARE(text(sheet, QStringLiteral("C5")), QStringLiteral("Имя"));
+    QCOMPARE(text(sheet, QStringLiteral("D5")), QString());
+    // A block that is no merged area takes the value in every cell.
+    QVERIFY(sheet.GetRange(QStringLiteral("C6:D6")).SetValue(QStringLiteral("оба")));
+    QCOMPARE(text(sheet, QStringLiteral("D6")), QStringLiteral("оба"));
+    book.Close();
+}
+
+void TestCalcAutomation::deletions_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("rows"); // rows 1 to 3 afterwards, columns A to C
+    QTest::newRow("whole row") << "$2:$2" << QStringList{"a1 b1 c1", "a3 b3 c3", "- - -"};
+    QTest::newRow("whole column") << "B:B" << QStringList{"a1 c1 -", "a2 c2 -", "a3 c3 -"};
+    QTest::newRow("wide block moves up") << "A2:C2" << QStringList{"a1 b1 c1", "a3 b3 c3", "- - -"};
+    QTest::newRow("single cell moves up") << "B2" << QStringList{"a1 b1 c1", "a2 b3 c2", "a3 - c3"};
+    QTest::newRow("tall block moves left") << "B2:B3" << QStringList{"a1 b1 c1", "a2 c2 -", "a3 c3 -"};
+    QTest::newRow("tall block from column A") << "A2:A3" << QStringList{"a1 b1 c1", "b2 c2 -", "b3 c3 -"};
+    QTest::newRow("square block moves up") << "A2:B3" << QStringList{"a1 b1 c1", "- - c2", "- - c3"};
+}
+
+void TestCalcAutomation::deletions()
+{
+    QFETCH(QString, address);
+    QFETCH(QStringList, rows);
+    auto book = newBook();
+    auto sheet = book.ActiveSheet();
+    QVERIFY(sheet.GetRange(QStringLiteral("A1:C3")).SetValues({{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}}));
+    QVERIFY2(sheet.GetRange(address).Delete(), qPrintable(calc::LastError()));
+    for (int r = 1; r <= 3; ++r) {
+        QStringList got;
+        for (int c = 1; c <= 3; ++c) {
+            const QString t = text(sheet, calc::ColumnName(c) + QString::number(r));
+            got << (t.isEmpty() ? QStringLiteral("-") : t);
+        }
+        QCOMPARE(got.join(u' '), rows[r - 1]);
+    }
     book.Close();
 }
 
@@ -183,30 +222,16 @@ void TestCalcAutomation::rowsAndColumns()
     auto book = newBook();
     auto sheet = book.ActiveSheet();
     QVERIFY(sheet.GetRange(QStringLiteral("A1:C3")).SetValues({{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}}));
-    QVERIFY(sheet.GetRange(QStringLiteral("A2:C2")).SetBorders(calc::border::Continuous, calc::border::Thin));
 
     // A row inserted above row 2 is empty; the rows below move down.
     QVERIFY(sheet.GetRange(QStringLiteral("$2:$2")).Insert());
     QCOMPARE(text(sheet, QStringLiteral("A2")), QString());
     QCOMPARE(text(sheet, QStringLiteral("A3")), QStringLiteral("a2"));
-    QVERIFY(sheet.GetRange(QStringLiteral("$2:$2")).Delete());
-    QCOMPARE(text(sheet, QStringLiteral("A2")), QStringLiteral("a2"));
-
-    // A whole column goes; the columns to its right move left.
-    QVERIFY(sheet.GetRange(QStringLiteral("B:B")).Delete());
-    QCOMPARE(text(sheet, QStringLiteral("B1")), QStringLiteral("c1"));
-
-    // A block taller than wide closes up from the right, a wide one from below.
-    QVERIFY(sheet.GetRange(QStringLiteral("A1:A2")).Delete());
-    QCOMPARE(text(sheet, QStringLiteral("A1")), QStringLiteral("c1"));
-    QCOMPARE(text(sheet, QStringLiteral("A3")), QStringLiteral("a3"));
-    QVERIFY(sheet.GetRange(QStringLiteral("A3:B3")).Delete());
-    QCOMPARE(text(sheet, QStringLiteral("A3")), QString());
 
     int row = 0, column = 0;
     QVERIFY(sheet.LastCell(row, column));
-    QCOMPARE(row, 2);
-    QCOMPARE(column, 1);
+    QCOMPARE(row, 4);
+    QCOMPARE(column, 3);
 
     QVERIFY(sheet.SetRowHeight(4, 30));
     QCOMPARE(qRound(*sheet.RowHeight(4)), 30);

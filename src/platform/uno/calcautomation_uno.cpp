@@ -48,6 +48,7 @@
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeMovement.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -55,6 +56,7 @@
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
+#include <com/sun/star/table/CellAddress.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCell.hpp>
@@ -387,6 +389,7 @@ struct BookData {
 struct SheetData {
     std::shared_ptr<BookData> book;
     Reference<css::sheet::XSpreadsheet> sheet;
+    sal_Int32 index = 0; // the sheet's position in its workbook
     int rows = 0;    // size of the sheet, known on first use
     int columns = 0;
 };
@@ -644,6 +647,15 @@ void knowSize(SheetData& sheet)
     const auto a = addressable->getRangeAddress();
     sheet.rows = a.EndRow + 1;
     sheet.columns = a.EndColumn + 1;
+}
+
+// LibreOffice moves the area of a sheet object along with cells that are
+// inserted or deleted, so that the object no longer reaches the whole sheet:
+// after such a change the sheet is fetched anew.
+void refreshSheet(SheetData& sheet)
+{
+    Reference<css::container::XIndexAccess> sheets(sheet.book->document->getSheets(), UNO_QUERY_THROW);
+    sheet.sheet.set(sheets->getByIndex(sheet.index), UNO_QUERY_THROW);
 }
 
 std::shared_ptr<RangeData> makeRange(const std::shared_ptr<SheetData>& sheet, Area area)
@@ -905,6 +917,8 @@ Sheet Workbook::ActiveSheet() const
             Reference<css::container::XIndexAccess> sheets(d->document->getSheets(), UNO_QUERY_THROW);
             data->sheet.set(sheets->getByIndex(0), UNO_QUERY_THROW);
         }
+        Reference<css::sheet::XCellRangeAddressable> at(data->sheet, UNO_QUERY_THROW);
+        data->index = at->getRangeAddress().Sheet;
         sheet.d = data;
     });
     return sheet;
@@ -933,6 +947,7 @@ Sheet Sheets::Item(int number) const
         auto data = std::make_shared<SheetData>();
         data->book = d;
         data->sheet.set(sheets->getByIndex(number - 1), UNO_QUERY_THROW);
+        data->index = number - 1;
         sheet.d = data;
     });
     return sheet;
@@ -1060,7 +1075,17 @@ Sheet Range::Parent() const
 
 bool Range::SetValue(const QVariant& value)
 {
-    return d && guarded("Value", [&] { putValues(*d, [&](int, int) { return value; }); });
+    return d && guarded("Value", [&] {
+               // A merged area holds its value in its first cell only.
+               bool oneArea = false;
+               if (d->area.rows() > 1 || d->area.columns() > 1) {
+                   Reference<css::sheet::XCellRangeAddressable> at(mergeCursor(*d), UNO_QUERY_THROW);
+                   const Area merged = areaOf(at->getRangeAddress());
+                   oneArea = merged.top == d->area.top && merged.left == d->area.left &&
+                             merged.bottom == d->area.bottom && merged.right == d->area.right;
+               }
+               putValues(*d, [&](int r, int c) { return oneArea && (r || c) ? QVariant() : value; });
+           });
 }
 
 bool Range::SetValues(const QList<QStringList>& rows)
@@ -1240,6 +1265,7 @@ bool Range::Insert()
                else if (d->area.rows() > d->area.columns())
                    mode = css::sheet::CellInsertMode_RIGHT;
                mover->insertCells(addressOf(*d), mode);
+               refreshSheet(*d->sheet);
            });
 }
 
@@ -1247,14 +1273,37 @@ bool Range::Delete()
 {
     return d && guarded("Delete", [&] {
                Reference<css::sheet::XCellRangeMovement> mover(d->sheet->sheet, UNO_QUERY_THROW);
+               const auto address = addressOf(*d);
                auto mode = css::sheet::CellDeleteMode_UP;
-               if (d->area.wholeRows)
+               if (d->area.wholeRows) {
                    mode = css::sheet::CellDeleteMode_ROWS;
-               else if (d->area.wholeColumns)
+               } else if (d->area.wholeColumns) {
                    mode = css::sheet::CellDeleteMode_COLUMNS;
-               else if (d->area.rows() > d->area.columns())
+               } else if (d->area.rows() > d->area.columns()) {
                    mode = css::sheet::CellDeleteMode_LEFT;
-               mover->removeRange(addressOf(*d), mode);
+                   if (address.StartColumn == 0) {
+                       // LibreOffice removes cells to the left from column A
+                       // by deleting whole columns as well: the block is
+                       // cleared and the used cells to its right are moved
+                       // over it instead.
+                       Reference<css::sheet::XSheetOperation> cells(d->range, UNO_QUERY_THROW);
+                       cells->clearContents(1023); // every kind of content and format
+                       auto cursor = d->sheet->sheet->createCursor();
+                       Reference<css::sheet::XUsedAreaCursor> used(cursor, UNO_QUERY_THROW);
+                       used->gotoEndOfUsedArea(false);
+                       Reference<css::sheet::XCellRangeAddressable> end(cursor, UNO_QUERY_THROW);
+                       const sal_Int32 lastColumn = end->getRangeAddress().EndColumn;
+                       if (lastColumn > address.EndColumn) {
+                           const css::table::CellRangeAddress right(address.Sheet, address.EndColumn + 1, address.StartRow,
+                                                                    lastColumn, address.EndRow);
+                           mover->moveRange(css::table::CellAddress(address.Sheet, 0, address.StartRow), right);
+                       }
+                       refreshSheet(*d->sheet);
+                       return;
+                   }
+               }
+               mover->removeRange(address, mode);
+               refreshSheet(*d->sheet);
            });
 }
 
