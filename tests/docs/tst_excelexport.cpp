@@ -168,6 +168,8 @@ private slots:
     void orderFileWithoutHeader();
     void orderFieldsRenumbered();
     void orderFileMissing();
+
+    void demoTemplates();
 };
 
 void TestExcelExport::initTestCase()
@@ -417,6 +419,39 @@ void TestExcelExport::orderFileMissing()
     QCOMPARE(text(sheet, QStringLiteral("B1")), QStringLiteral("~1"));
     QCOMPARE(text(sheet, QStringLiteral("K3")), QStringLiteral("~11"));
     QCOMPARE(text(sheet, QStringLiteral("A7")), QStringLiteral(".Fields"));
+}
+
+// The templates and the layout that the demo workspace ships.
+void TestExcelExport::demoTemplates()
+{
+    const QString demo = QStringLiteral(PELMAR_SOURCE_DIR "/demo/");
+    Workspace ws;
+    ws.writeText(QStringLiteral("WaresCus.txt"), kPriceList);
+    ExportPriceList(ws.file(QStringLiteral("WaresCus.txt")), demo + QStringLiteral("Report/priceKvr.xlt"),
+                    ws.file(QStringLiteral("priceKvr.xls")), &status, demo + QStringLiteral("Pelmar.ini"));
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    auto prices = saved(ws, QStringLiteral("priceKvr.xls"));
+    const QStringList priceCells{"A2=Дата:", "B2=01.07.2006", "B4=28.5", "A13=№", "A14=1", "B14=Амоксициллин",
+                                 "C14=Биохим", "D14=06.2027", "E14=уп", "F14=16", "G14=5", "H14=10",
+                                 "I14=105.00", "J14=0", "A16=3", "B16=Аскорбинка", "A17="};
+    for (const QString& cell : priceCells)
+        QCOMPARE(text(prices, cell.section(u'=', 0, 0)), cell.section(u'=', 1));
+    QCOMPARE(prices.GetRange(QStringLiteral("I15")).NumberFormat(), QStringLiteral("@"));
+    QVERIFY(prices.GetRange(QStringLiteral("A14:J16")).Borders().has_value());
+    m_open.Close();
+
+    ws.writeText(QStringLiteral("Order.txt"), orderFile(kTwoLines));
+    ExportOrder(ws.file(QStringLiteral("Order.txt")), demo + QStringLiteral("Report/orderKvr.xlt"),
+                ws.file(QStringLiteral("orderKvr.xls")), 2, &status, demo + QStringLiteral("Pelmar.ini"));
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    auto order = saved(ws, QStringLiteral("orderKvr.xls"));
+    const QStringList orderCells{"B1=20", "D1=01.02.2026", "B2=Аптека Берёзка", "B3=ул. Лесная, 1", "B4=123-45-67",
+                                 "F6=Первая", "G6=Вторая", "H6=Сумма", "A7=1", "B7=" + kLongName, "D7=Биохим",
+                                 "E7=12.50р.", "F7=2", "G7=3", "H7=62.5", "A8=2", "A9=", "A10=", "A11="};
+    for (const QString& cell : orderCells)
+        QCOMPARE(text(order, cell.section(u'=', 0, 0)), cell.section(u'=', 1));
+    QCOMPARE(order.GetRange(QStringLiteral("C8")).MergeArea().Address(), QStringLiteral("$B$8:$C$8"));
+    QVERIFY(order.GetRange(QStringLiteral("A7:H8")).Borders().has_value());
 }
 
 PELMAR_TEST_MAIN(TestExcelExport)
