@@ -213,7 +213,7 @@ void TOrdExcel::expandTable(int& row, int& bound)
     while (ReadOrderLine(ware) == 0)
         wares.append(ware);
 
-    if (!wares.isEmpty()) {
+    if (!wares.isEmpty() && m_columns > 0) {
         const int first = row;
         const int last = row + int(wares.size()) - 1;
         SelectRange(QString::asprintf("%c%d:%c%d", '$', first, '$', last));
