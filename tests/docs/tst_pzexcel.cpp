@@ -63,6 +63,7 @@ private slots:
     void noOfficeAvailable();
     void initTestCase();
     void attachesToTheRunningOffice();
+    void workbookNotOpened_data();
     void workbookNotOpened();
     void textFileNotOpened_data();
     void textFileNotOpened();
@@ -135,12 +136,22 @@ void TestPZExcel::attachesToTheRunningOffice()
     QCOMPARE(calc::StartedOfficePid(), started);
 }
 
+void TestPZExcel::workbookNotOpened_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of the template; null: no such file
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a workbook") << QByteArray("Это не книга, а письмо.\r\n");
+}
+
 void TestPZExcel::workbookNotOpened()
 {
+    QFETCH(QByteArray, content);
     pelmartest::Workspace ws;
+    if (!content.isNull())
+        ws.writeBytes(QStringLiteral("order.xlt"), content);
     Probe excel;
     excel.StartExcel(false);
-    excel.OpenWorkbook(ws.file(QStringLiteral("missing.xlt")), ws.file(QStringLiteral("out.xls")), 1);
+    excel.OpenWorkbook(ws.file(QStringLiteral("order.xlt")), ws.file(QStringLiteral("out.xls")), 1);
     const auto shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, kNoBook);
