@@ -174,11 +174,12 @@ private slots:
 
 void TestExcelExport::initTestCase()
 {
-    PELMAR_REQUIRE_OFFICE(office);
+    PELMAR_START_OFFICE(office);
 }
 
 void TestExcelExport::init()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     pelmartest::resetHooks();
     status.clearMessage();
 }

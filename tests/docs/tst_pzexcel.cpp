@@ -124,11 +124,12 @@ void TestPZExcel::noOfficeAvailable()
 
 void TestPZExcel::initTestCase()
 {
-    PELMAR_REQUIRE_OFFICE(office);
+    PELMAR_START_OFFICE(office);
 }
 
 void TestPZExcel::attachesToTheRunningOffice()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     const qint64 started = calc::StartedOfficePid();
     Probe excel;
     excel.StartExcel(false);
@@ -145,6 +146,7 @@ void TestPZExcel::workbookNotOpened_data()
 
 void TestPZExcel::workbookNotOpened()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     QFETCH(QByteArray, content);
     pelmartest::Workspace ws;
     if (!content.isNull())
@@ -200,6 +202,7 @@ void TestPZExcel::textFileNotOpened()
 
 void TestPZExcel::cellNotReadable()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     pelmartest::Workspace ws;
     const QString path = makeBook(ws, QStringLiteral("book.xls"));
     Probe excel;
@@ -231,6 +234,7 @@ void TestPZExcel::cellNotReadable()
 
 void TestPZExcel::templateSavedAsOutputAtOnce()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     pelmartest::Workspace ws;
     const QString templ = makeBook(ws, QStringLiteral("order.xlt"));
     const QByteArray templateBytes = ws.readBytes(QStringLiteral("order.xlt"));
@@ -262,6 +266,7 @@ void TestPZExcel::templateSavedAsOutputAtOnce()
 
 void TestPZExcel::newWorkbookWithoutTemplate()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     pelmartest::Workspace ws;
     Probe excel;
     excel.StartExcel(false);
@@ -276,6 +281,7 @@ void TestPZExcel::newWorkbookWithoutTemplate()
 
 void TestPZExcel::rejectedAddressKeepsTheRange()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     Probe excel;
     excel.StartExcel(false);
     excel.OpenWorkbook(QString(), QString(), 1);

@@ -97,7 +97,7 @@ void TestCalcAutomation::columnNames()
 
 void TestCalcAutomation::initTestCase()
 {
-    PELMAR_REQUIRE_OFFICE(office);
+    PELMAR_START_OFFICE(office);
 }
 
 void TestCalcAutomation::values_data()
@@ -122,6 +122,7 @@ void TestCalcAutomation::values_data()
 
 void TestCalcAutomation::values()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     QFETCH(QVariant, value);
     QFETCH(QString, format);
     QFETCH(QVariant, stored);
@@ -141,6 +142,7 @@ void TestCalcAutomation::values()
 
 void TestCalcAutomation::blockOfTexts()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     auto book = newBook();
     auto sheet = book.ActiveSheet();
     QVERIFY(sheet.GetRange(QStringLiteral("B2:B3")).SetNumberFormat(QStringLiteral("@")));
@@ -164,6 +166,7 @@ void TestCalcAutomation::blockOfTexts()
 
 void TestCalcAutomation::mergedAreas()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     auto book = newBook();
     auto sheet = book.ActiveSheet();
     QVERIFY(sheet.GetRange(QStringLiteral("C5:E5")).Merge());
@@ -200,6 +203,7 @@ void TestCalcAutomation::deletions_data()
 
 void TestCalcAutomation::deletions()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     QFETCH(QString, address);
     QFETCH(QStringList, rows);
     auto book = newBook();
@@ -219,6 +223,7 @@ void TestCalcAutomation::deletions()
 
 void TestCalcAutomation::rowsAndColumns()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     auto book = newBook();
     auto sheet = book.ActiveSheet();
     QVERIFY(sheet.GetRange(QStringLiteral("A1:C3")).SetValues({{"a1", "b1", "c1"}, {"a2", "b2", "c2"}, {"a3", "b3", "c3"}}));
@@ -245,6 +250,7 @@ void TestCalcAutomation::rowsAndColumns()
 
 void TestCalcAutomation::unreadableCells()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     auto book = newBook();
     auto sheet = book.ActiveSheet();
     QVERIFY(sheet.GetRange(QStringLiteral("A1")).SetValue(QStringLiteral("x")));
@@ -254,6 +260,7 @@ void TestCalcAutomation::unreadableCells()
 
 void TestCalcAutomation::savedAndReopened()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     pelmartest::Workspace ws;
     auto book = newBook();
     auto sheet = book.ActiveSheet();
@@ -291,6 +298,7 @@ void TestCalcAutomation::savedAndReopened()
 
 void TestCalcAutomation::newWorkbookSheets()
 {
+    PELMAR_REQUIRE_OFFICE(office);
     auto app = office.app();
     QVERIFY(app.SetSheetsInNewWorkbook(3));
     auto book = app.GetWorkbooks().Add();

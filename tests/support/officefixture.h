@@ -37,13 +37,18 @@ private:
 
 } // namespace pelmartest
 
-// Starts the fixture's office in initTestCase: skips when this build has no
-// office bridge, fails when the office cannot be started.
+// Starts the fixture's office in initTestCase; fails when this build has an
+// office bridge but the office cannot be started.
+#define PELMAR_START_OFFICE(fixture)                                                               \
+    do {                                                                                           \
+        QString why_;                                                                              \
+        if (calc::BridgeBuiltIn() && !(fixture).start(&why_))                                      \
+            QFAIL(qPrintable(QStringLiteral("LibreOffice could not be started: ") + why_));        \
+    } while (false)
+
+// Skips a test that needs the office when this build has no office bridge.
 #define PELMAR_REQUIRE_OFFICE(fixture)                                                             \
     do {                                                                                           \
-        if (!calc::BridgeBuiltIn())                                                                \
+        if ((fixture).app().IsNull())                                                              \
             QSKIP("built without the LibreOffice UNO SDK");                                        \
-        QString why_;                                                                              \
-        if (!(fixture).start(&why_))                                                               \
-            QFAIL(qPrintable(QStringLiteral("LibreOffice could not be started: ") + why_));        \
     } while (false)
