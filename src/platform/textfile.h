@@ -19,6 +19,8 @@ public:
     // Takes bytes already read (for tests and in-memory sources).
     void SetBytes(QByteArray bytes);
     bool AtEnd() const { return m_pos >= m_data.size(); }
+    // Back to the start, as rewinding a C file.
+    void Rewind() { m_pos = 0; }
 
     // Like the C library's line reading into a buffer of bufSize characters:
     // at most bufSize - 1 characters, up to and including a line feed.

@@ -1,0 +1,204 @@
+#include "docs/pzexcel.h"
+
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString kError = QStringLiteral("Ошибка");
+
+// A path from the INI file or the caller in this machine's form; an existing
+// file whose name differs only in letter case counts.
+QString localPath(const QString& path)
+{
+    const QString native = NativePath(path);
+    const QString found = FindFileNoCase(native);
+    return found.isEmpty() ? native : found;
+}
+
+} // namespace
+
+TPZExcel::TPZExcel(QStatusBar* statusBar) : FStatusBar(statusBar) {}
+
+TPZExcel::~TPZExcel() = default;
+
+void TPZExcel::StartExcel(bool visible)
+{
+    FExcel = calc::Application::Connect();
+    if (FExcel.IsNull())
+        msgbox::Application(
+            QStringLiteral("Невозможно открыть Microsoft Excel. Возможно это приложение на компьютере не установлено."),
+            kError, msgbox::MB_OK | msgbox::MB_ICONERROR);
+    SetVisible(visible);
+    if (!FExcel.IsNull())
+        FWorkbooks = FExcel.GetWorkbooks();
+}
+
+void TPZExcel::OpenWorkbook(const QString& templatePath, const QString& outputPath, int sheetCount)
+{
+    const bool ok = [&] {
+        if (templatePath.isEmpty()) {
+            if (!FExcel.SetSheetsInNewWorkbook(sheetCount))
+                return false;
+            auto book = FWorkbooks.Add();
+            if (book.IsNull())
+                return false;
+            FWorkbook = book;
+        } else {
+            auto book = FWorkbooks.Open(localPath(templatePath));
+            if (book.IsNull())
+                return false;
+            FWorkbook = book;
+            if (!outputPath.isEmpty())
+                SaveWorkbook(outputPath);
+        }
+        auto active = FExcel.ActiveWorkbook();
+        if (active.IsNull())
+            return false;
+        FWorkbook = active;
+        auto sheets = FWorkbook.Worksheets();
+        if (sheets.IsNull())
+            return false;
+        FWorksheets = sheets;
+        auto sheet = FWorkbook.ActiveSheet();
+        if (sheet.IsNull())
+            return false;
+        FSheet = sheet;
+        return true;
+    }();
+    if (!ok)
+        msgbox::Application(QStringLiteral("Ошибка открытия книги Microsoft Excel"), kError,
+                            msgbox::MB_OK | msgbox::MB_ICONERROR);
+}
+
+void TPZExcel::SaveWorkbook(const QString& path)
+{
+    auto active = FExcel.ActiveWorkbook();
+    if (!active.IsNull())
+        FWorkbook = active;
+    if (path.isEmpty())
+        FWorkbook.Save();
+    else
+        FWorkbook.SaveAs(NativePath(path));
+}
+
+std::unique_ptr<TTextFile> TPZExcel::OpenTextFile(const QString& path, const QString& mode)
+{
+    auto file = std::make_unique<TTextFile>();
+    file->Path = NativePath(path);
+    file->Writing = mode.startsWith(u'w');
+    bool opened = false;
+    if (file->Writing)
+        opened = TrySaveTextFile(file->Path, QString()); // created empty, as the C library does
+    else
+        opened = file->Reader.Open(file->Path);
+    if (opened)
+        return file;
+    msgbox::Simple((file->Writing ? QStringLiteral("Ошибка при создании файла ")
+                                  : QStringLiteral("Ошибка при открытии файла ")) +
+                   path);
+    FFileError = 1;
+    return nullptr;
+}
+
+void TPZExcel::CloseTextFile(std::unique_ptr<TTextFile>& file)
+{
+    file.reset();
+}
+
+void TPZExcel::SetVisible(bool visible)
+{
+    FExcel.SetVisible(visible);
+}
+
+void TPZExcel::SelectSheet(int number)
+{
+    auto sheet = FWorksheets.Item(number);
+    if (!sheet.IsNull())
+        FSheet = sheet;
+    FSheet.Activate();
+}
+
+void TPZExcel::SelectRange(const QString& address)
+{
+    auto range = FSheet.GetRange(address);
+    if (!range.IsNull())
+        FRange = range;
+}
+
+void TPZExcel::SetValue(const QVariant& value)
+{
+    FRange.SetValue(value);
+}
+
+void TPZExcel::SetValue(const QList<QStringList>& rows)
+{
+    FRange.SetValues(rows);
+}
+
+void TPZExcel::SetNumberFormat(const QString& format)
+{
+    FRange.SetNumberFormat(format);
+}
+
+void TPZExcel::SetText(const QString& text)
+{
+    SetNumberFormat(QStringLiteral("@"));
+    SetValue(text);
+}
+
+QString TPZExcel::GetMyText()
+{
+    const auto value = FRange.Value();
+    if (!value) {
+        msgbox::Simple(QStringLiteral("GetMyText "));
+        return QString();
+    }
+    if (value->metaType().id() == QMetaType::Double)
+        return QString::number(value->toDouble(), 'g', 15);
+    return value->toString();
+}
+
+int TPZExcel::LastColumn()
+{
+    int row = 0, column = 0;
+    if (FSheet.IsNull() || !FSheet.LastCell(row, column))
+        return 0;
+    return column;
+}
+
+void TPZExcel::Merge()
+{
+    FRange.Merge();
+}
+
+void TPZExcel::SetBorders(int lineStyle, int weight)
+{
+    FRange.SetBorders(lineStyle, weight);
+}
+
+void TPZExcel::CutField(QString& field, QString& line)
+{
+    field = line;
+    const qsizetype semicolon = field.indexOf(u';');
+    if (semicolon < 0) {
+        line.clear();
+        return;
+    }
+    line = field.mid(semicolon + 1);
+    field.truncate(semicolon);
+    qsizetype end = field.size();
+    while (end > 0 && field[end - 1] == u' ')
+        --end;
+    qsizetype start = 0;
+    while (start < end && field[start] == u' ')
+        ++start;
+    field = field.mid(start, end - start);
+}
+
+void TPZExcel::RemoveSpaces(QString& text)
+{
+    text.remove(u' ');
+}
