@@ -19,6 +19,9 @@ public:
     // Takes bytes already read (for tests and in-memory sources).
     void SetBytes(QByteArray bytes);
     bool AtEnd() const { return m_pos >= m_data.size(); }
+    // Where the next read starts, and a return to such a place.
+    qsizetype Pos() const { return m_pos; }
+    void Seek(qsizetype pos) { m_pos = qBound<qsizetype>(0, pos, m_data.size()); }
 
     // Like the C library's line reading into a buffer of bufSize characters:
     // at most bufSize - 1 characters, up to and including a line feed.
