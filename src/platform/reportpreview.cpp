@@ -238,7 +238,8 @@ TReportPreview::TReportPreview(const TBandReport& report, QPrinter& printer, QWi
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("toolBar"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Buttons show their icons, or their texts where the desktop has none.
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_view = new TReportPageView(report, this);
 
     const auto action = [this, bar](const char* name, const QString& text, const QIcon& icon) {
