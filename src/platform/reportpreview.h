@@ -76,6 +76,7 @@ public:
     TReportPreview(const TBandReport& report, QPrinter& printer, QWidget* parent = nullptr);
 
     TReportPageView* View() const { return m_view; }
+    const TBandReport& Report() const { return m_report; }
     int PageCount() const;
 
     QAction* printAction = nullptr;
