@@ -385,9 +385,29 @@ double TBandReport::LineHeight(int font) const
         const QFont measure = deviceFont(FFonts.at(FLineHeights.size()), kMeasureDpi);
         FMeasureFonts.append(measure);
         FMetrics.append(QFontMetricsF(measure));
+        FAdvances.append(std::vector<float>());
         FLineHeights.append(QFontMetricsF(measure).lineSpacing() * kUnitsPerInch / kMeasureDpi);
     }
     return FLineHeights.at(font);
+}
+
+double TBandReport::letterWidths(const QString& text, int font) const
+{
+    // Advances of the Latin and Cyrillic letters, measured on first use.
+    constexpr char16_t kTable = 0x500;
+    std::vector<float>& advances = FAdvances[font];
+    if (advances.empty())
+        advances.assign(kTable, -1.0f);
+    double sum = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= kTable)
+            return -1;
+        float& a = advances[c.unicode()];
+        if (a < 0)
+            a = float(FMetrics.at(font).horizontalAdvance(c));
+        sum += a;
+    }
+    return sum;
 }
 
 QStringList TBandReport::WrapText(const QString& text, int font, double width) const
@@ -396,15 +416,24 @@ QStringList TBandReport::WrapText(const QString& text, int font, double width) c
     if (text.isEmpty())
         return {QString()};
     // Most texts fit on one line, and measuring them is much quicker than
-    // laying them out.
+    // laying them out; adding up the widths of their letters is quicker
+    // still. Kerning narrows a text by a few hundredths at most, so the sum
+    // decides alone when it is clearly inside or clearly outside the width.
     const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
         return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
     });
-    if (plain && FMetrics.at(font).horizontalAdvance(text) <= width * kMeasureDpi / kUnitsPerInch) {
-        QString one = text;
-        while (!one.isEmpty() && one.back().isSpace())
-            one.chop(1);
-        return {one};
+    if (plain) {
+        const double room = width * kMeasureDpi / kUnitsPerInch;
+        const double sum = letterWidths(text, font);
+        bool fits = sum >= 0 && sum * 1.02 <= room;
+        if (!fits && (sum < 0 || sum * 0.95 <= room))
+            fits = FMetrics.at(font).horizontalAdvance(text) <= room;
+        if (fits) {
+            QString one = text;
+            while (!one.isEmpty() && one.back().isSpace())
+                one.chop(1);
+            return {one};
+        }
     }
     QTextLayout layout(text, FMeasureFonts.at(font));
     QTextOption option;
@@ -440,6 +469,7 @@ bool TBandReport::Prepare()
     FPictures.clear();
     FMeasureFonts.clear();
     FMetrics.clear();
+    FAdvances.clear();
     FLineHeights.clear();
     FPageNumber = 0;
     FTarget = -1;

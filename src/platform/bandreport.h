@@ -376,6 +376,9 @@ private:
     // Makes a page of a replayable report again.
     QList<TReportItem> remakePage(int page);
     const QList<TReportItem>& itemsOf(int page) const;
+    // The sum of the advances of a text's letters in a measuring font, or -1
+    // when the text holds letters other than Latin and Cyrillic ones.
+    double letterWidths(const QString& text, int font) const;
     void paintItems(QPainter& painter, const QList<TReportItem>& items, double dpi) const;
 
     std::unique_ptr<TReportBand> FBands[6];
@@ -406,5 +409,6 @@ private:
     bool FPageFresh = false;
     mutable QList<QFont> FMeasureFonts;
     mutable QList<QFontMetricsF> FMetrics;
+    mutable QList<std::vector<float>> FAdvances;
     mutable QList<double> FLineHeights;
 };
