@@ -766,8 +766,16 @@ bool TBandReport::PrintTo(QPrinter& printer) const
     if (!painter.begin(&printer))
         return false;
     const double dpi = printer.resolution();
-    for (int i = 0; i < FPageCount; ++i) {
-        if (i > 0)
+    // The pages chosen in the print dialog, or all of them.
+    int first = 0;
+    int last = FPageCount - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage() - 1;
+        if (printer.toPage() > 0)
+            last = qMin(last, printer.toPage() - 1);
+    }
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
             printer.newPage();
         PaintPage(painter, i, dpi);
     }

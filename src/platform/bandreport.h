@@ -339,7 +339,8 @@ public:
     void PaintPage(QPainter& painter, int page, double dpi) const;
     // Sets a printer to the report's page and job name.
     void SetUpPrinter(QPrinter& printer) const;
-    // Paints every page on a printer; false when the printer cannot start.
+    // Paints the pages on a printer: those of the page range chosen in the
+    // print dialog, or every page; false when the printer cannot start.
     bool PrintTo(QPrinter& printer) const;
 
     // ---- for the elements ---------------------------------------------------

@@ -319,7 +319,7 @@ int TReportPreview::PageCount() const
 
 void TReportPreview::print()
 {
-    if (!printing::ChoosePrinter(m_printer, this))
+    if (!printing::ChoosePrinter(m_printer, this, PageCount()))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool printed = m_report.PrintTo(m_printer);

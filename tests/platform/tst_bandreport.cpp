@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QSpinBox>
 
@@ -313,16 +314,20 @@ void TestBandReport::preview_data()
 {
     QTest::addColumn<bool>("printReport");
     QTest::addColumn<bool>("choosePrinter");
+    QTest::addColumn<QPoint>("range");
     QTest::addColumn<int>("pdfPages");
-    QTest::newRow("previewed and printed") << true << true << 3;
-    QTest::newRow("print dialog cancelled") << true << false << 0;
-    QTest::newRow("report kept from printing: no preview") << false << true << 0;
+    QTest::newRow("previewed and printed") << true << true << QPoint() << 3;
+    QTest::newRow("pages 2 to 3 chosen in the print dialog") << true << true << QPoint(2, 3) << 2;
+    QTest::newRow("from page 3 on") << true << true << QPoint(3, 9) << 1;
+    QTest::newRow("print dialog cancelled") << true << false << QPoint() << 0;
+    QTest::newRow("report kept from printing: no preview") << false << true << QPoint() << 0;
 }
 
 void TestBandReport::preview()
 {
     QFETCH(bool, printReport);
     QFETCH(bool, choosePrinter);
+    QFETCH(QPoint, range);
     QFETCH(int, pdfPages);
     pelmartest::Workspace ws;
     const QString pdf = ws.file("report.pdf");
@@ -335,7 +340,16 @@ void TestBandReport::preview()
     s.report.AfterPreview = [&] { ++afterPreview; };
 
     int previewPages = -1;
-    dialogs::SetHandler("QPrintDialog", [&](QDialog*) { return int(choosePrinter ? QDialog::Accepted : QDialog::Rejected); });
+    int maxPage = 0;
+    dialogs::SetHandler("QPrintDialog", [&](QDialog* d) {
+        auto* dialog = static_cast<QPrintDialog*>(d);
+        maxPage = dialog->maxPage();
+        if (!range.isNull()) {
+            dialog->printer()->setPrintRange(QPrinter::PageRange);
+            dialog->printer()->setFromTo(range.x(), range.y());
+        }
+        return int(choosePrinter ? QDialog::Accepted : QDialog::Rejected);
+    });
     dialogs::SetHandler("TReportPreview", [&](QDialog* d) {
         previewPages = static_cast<TReportPreview*>(d)->PageCount();
         d->findChild<QAction*>("printAction")->trigger();
@@ -352,6 +366,7 @@ void TestBandReport::preview()
     }
     QCOMPARE(previewPages, 3);
     QCOMPARE(dialogs::Executed(), QStringList({"TReportPreview", "QPrintDialog"}));
+    QCOMPARE(maxPage, 3);
     const QList<QSizeF> sizes = pelmartest::pdfPageSizes(pdf);
     QCOMPARE(sizes.size(), pdfPages);
     for (const QSizeF& size : sizes)
