@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
@@ -42,21 +43,32 @@ bool LoadIconFromIni(QIcon& icon, const QString& iniPath)
     return true;
 }
 
-bool LoadImageFromIni(QLabel* image, const QString& iniPath)
+bool LoadImageFromIni(QImage& picture, bool& stretch, const QString& iniPath)
 {
     TIniFile ini(iniPath);
     const QString name = ini.ReadString(QStringLiteral("List"), QStringLiteral("Image"), QString());
-    const bool stretch = ini.ReadBool(QStringLiteral("List"), QStringLiteral("Stretch"), true);
+    const bool stretched = ini.ReadBool(QStringLiteral("List"), QStringLiteral("Stretch"), true);
     if (name.isEmpty())
         return false;
     const QString file = FindFileNoCase(name);
     if (file.isEmpty())
         return false;
-    QPixmap pix(file);
-    if (pix.isNull())
+    QImage loaded(file);
+    if (loaded.isNull())
+        return false;
+    picture = loaded;
+    stretch = stretched;
+    return true;
+}
+
+bool LoadImageFromIni(QLabel* image, const QString& iniPath)
+{
+    QImage picture;
+    bool stretch = true;
+    if (!LoadImageFromIni(picture, stretch, iniPath))
         return false;
     image->setScaledContents(stretch);
-    image->setPixmap(pix);
+    image->setPixmap(QPixmap::fromImage(picture));
     return true;
 }
 

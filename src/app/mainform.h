@@ -12,6 +12,7 @@
 
 class QAction;
 class QIcon;
+class QImage;
 class QLabel;
 class QPainter;
 class QStatusBar;
@@ -35,6 +36,9 @@ bool LoadIconFromIni(QIcon& icon, const QString& iniPath);
 // Loads the picture named by [List] Image into an image control, stretched by
 // [List] Stretch, when that file exists; otherwise the control keeps its own.
 bool LoadImageFromIni(QLabel* image, const QString& iniPath);
+// The same for a picture of a report: the picture and whether it stretches
+// to its frame, both left unchanged when no picture is loaded.
+bool LoadImageFromIni(QImage& picture, bool& stretch, const QString& iniPath);
 
 // Transfer kinds, as bits of one request mask.
 enum TransferKind : unsigned {

@@ -1,6 +1,8 @@
 #include "formstock.h"
 
 #include "app/mainform.h"
+#include "docs/repcust.h"
+#include "docs/warecopy.h"
 #include "exchange/exchangedialogs.h"
 #include "orders/client.h"
 #include "orders/custware.h"
@@ -1307,8 +1309,15 @@ void ExportOrderToExcel(const QString& inFile, const QString& templateFile, cons
 
 } // namespace
 
-// The consolidated order report's change fills this in.
-void TFormStock::btnPrintClick() {}
+void TFormStock::btnPrintClick()
+{
+    // The report reads the grid: every ordered ware must be in it.
+    FillGrid(fmAll);
+    if (SaveOrder(false) == 0)
+        return;
+    TQuickReportCust report(this);
+    report.Preview();
+}
 
 void TFormStock::btnFileClick()
 {
@@ -1340,8 +1349,12 @@ void TFormStock::btnFileClick()
     ClearOrder();
 }
 
-// The price-list report's change fills this in.
-void TFormStock::btnPrintListClick() {}
+void TFormStock::btnPrintListClick()
+{
+    TqrWareCopy report(this);
+    report.FFileName = QStringLiteral("WaresCus.txt");
+    report.Preview();
+}
 // The price-list export's change fills this in.
 void TFormStock::btnExcelClick() {}
 

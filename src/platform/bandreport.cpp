@@ -1,14 +1,11 @@
 #include "bandreport.h"
 
 #include "dialogs.h"
-#include "printing.h"
+#include "reportpreview.h"
 #include "sysutils.h"
 
-#include <QAction>
-#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextLayout>
 
@@ -373,6 +370,11 @@ int TBandReport::FontIndex(const TReportFont& font)
 
 int TBandReport::AddPicture(const QImage& image, const QRectF& source)
 {
+    // A page made again shows the pictures it showed before.
+    for (qsizetype i = 0; i < FPictures.size(); ++i) {
+        if (FPictures[i].image.cacheKey() == image.cacheKey() && FPictures[i].source == source)
+            return int(i);
+    }
     FPictures.append({image, source});
     return int(FPictures.size() - 1);
 }
@@ -382,9 +384,30 @@ double TBandReport::LineHeight(int font) const
     while (FLineHeights.size() <= font) {
         const QFont measure = deviceFont(FFonts.at(FLineHeights.size()), kMeasureDpi);
         FMeasureFonts.append(measure);
+        FMetrics.append(QFontMetricsF(measure));
+        FAdvances.append(std::vector<float>());
         FLineHeights.append(QFontMetricsF(measure).lineSpacing() * kUnitsPerInch / kMeasureDpi);
     }
     return FLineHeights.at(font);
+}
+
+double TBandReport::letterWidths(const QString& text, int font) const
+{
+    // Advances of the Latin and Cyrillic letters, measured on first use.
+    constexpr char16_t kTable = 0x500;
+    std::vector<float>& advances = FAdvances[font];
+    if (advances.empty())
+        advances.assign(kTable, -1.0f);
+    double sum = 0;
+    for (const QChar c : text) {
+        if (c.unicode() >= kTable)
+            return -1;
+        float& a = advances[c.unicode()];
+        if (a < 0)
+            a = float(FMetrics.at(font).horizontalAdvance(c));
+        sum += a;
+    }
+    return sum;
 }
 
 QStringList TBandReport::WrapText(const QString& text, int font, double width) const
@@ -392,6 +415,26 @@ QStringList TBandReport::WrapText(const QString& text, int font, double width) c
     LineHeight(font);
     if (text.isEmpty())
         return {QString()};
+    // Most texts fit on one line, and measuring them is much quicker than
+    // laying them out; adding up the widths of their letters is quicker
+    // still. Kerning narrows a text by a few hundredths at most, so the sum
+    // decides alone when it is clearly inside or clearly outside the width.
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+    if (plain) {
+        const double room = width * kMeasureDpi / kUnitsPerInch;
+        const double sum = letterWidths(text, font);
+        bool fits = sum >= 0 && sum * 1.02 <= room;
+        if (!fits && (sum < 0 || sum * 0.95 <= room))
+            fits = FMetrics.at(font).horizontalAdvance(text) <= room;
+        if (fits) {
+            QString one = text;
+            while (!one.isEmpty() && one.back().isSpace())
+                one.chop(1);
+            return {one};
+        }
+    }
     QTextLayout layout(text, FMeasureFonts.at(font));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -417,22 +460,42 @@ QStringList TBandReport::WrapText(const QString& text, int font, double width) c
 bool TBandReport::Prepare()
 {
     FPages.clear();
+    FStarts.clear();
+    FRemade.clear();
+    FScratch.clear();
+    FPageCount = 0;
     FFonts.clear();
     FFontIndex.clear();
     FPictures.clear();
     FMeasureFonts.clear();
+    FMetrics.clear();
+    FAdvances.clear();
     FLineHeights.clear();
     FPageNumber = 0;
+    FTarget = -1;
+    FTargetDone = false;
+    FRowState = QVariant();
     FPrintedAt = QDateTime::currentDateTime();
     bool print = true;
     if (BeforePrint)
         BeforePrint(print);
     if (!print)
         return false;
+    if (replayable())
+        FRowState = SaveState();
+    FResume = Resume::Start;
     startPage();
+    runBody();
+    return true;
+}
+
+void TBandReport::runBody()
+{
     if (OnNeedData) {
         TReportBand* detail = Band(TBandType::Detail);
-        for (;;) {
+        while (!FTargetDone) {
+            if (FTarget < 0 && replayable())
+                FRowState = SaveState();
             bool more = false;
             OnNeedData(more);
             if (!more)
@@ -440,15 +503,28 @@ bool TBandReport::Prepare()
             printBand(detail);
         }
     }
+    if (FTargetDone)
+        return;
     printBand(Band(TBandType::Summary));
+    if (FTargetDone)
+        return;
     endPage(true);
-    return true;
+    FTargetDone = FTarget >= 0;
 }
 
 void TBandReport::startPage()
 {
     ++FPageNumber;
-    FPages.append(TReportPage());
+    if (FTarget < 0) {
+        ++FPageCount;
+        if (replayable()) {
+            FStarts.append({FRowState, FResume});
+            FOut = &FScratch;
+        } else {
+            FPages.append(TReportPage());
+            FOut = &FPages.last().items;
+        }
+    }
     FY = 0;
     const TReportBand* footer = Band(TBandType::PageFooter);
     FBottom = PageHeight() - (footer && footer->Enabled ? footer->Height : 0.0);
@@ -471,7 +547,9 @@ void TBandReport::endPage(bool last)
         footer->BeforePrint(print);
     if (!print)
         return;
-    produceBand(footer, FPages.last().items, PageHeight() - footer->Height);
+    if (FOut == &FScratch)
+        FScratch.clear();
+    produceBand(footer, *FOut, PageHeight() - footer->Height);
 }
 
 bool TBandReport::printBand(TReportBand* band)
@@ -484,16 +562,25 @@ bool TBandReport::printBand(TReportBand* band)
         if (!print)
             return false;
     }
-    const qsizetype mark = FPages.last().items.size();
-    double height = produceBand(band, FPages.last().items, FY);
+    if (FOut == &FScratch)
+        FScratch.clear();
+    const qsizetype mark = FOut->size();
+    const double height = produceBand(band, *FOut, FY);
     const bool body = band->Type() == TBandType::Detail || band->Type() == TBandType::Summary;
     // A band that does not fit goes to the next page, unless the page holds
     // nothing but its headers yet: then it would fit on no page.
     if (body && !FPageFresh && FY + height > FBottom + 0.01) {
-        FPages.last().items.resize(mark);
+        FOut->resize(mark);
         endPage(false);
+        if (FTarget >= 0) {
+            // the page being made again ends here
+            FTargetDone = true;
+            return true;
+        }
+        FResume = band->Type() == TBandType::Detail ? Resume::Detail : Resume::Summary;
         startPage();
-        height = produceBand(band, FPages.last().items, FY);
+        placeBand(band);
+        return true;
     }
     FY += height;
     if (body)
@@ -501,10 +588,18 @@ bool TBandReport::printBand(TReportBand* band)
     return true;
 }
 
+void TBandReport::placeBand(TReportBand* band)
+{
+    FY += produceBand(band, *FOut, FY);
+    FPageFresh = false;
+}
+
 double TBandReport::produceBand(TReportBand* band, QList<TReportItem>& out, double top)
 {
     // Elements that stretch decide the band's height; shapes that follow the
-    // band are made once it is known.
+    // band are made once it is known. While a replayable report only
+    // measures its pages, the other elements are left out.
+    const bool measuring = FTarget < 0 && replayable();
     const auto& elements = band->Elements();
     FGrowth = 0;
     bool deferred = false;
@@ -516,11 +611,13 @@ double TBandReport::produceBand(TReportBand* band, QList<TReportItem>& out, doub
             deferred = true;
             continue;
         }
+        if (measuring && !e->Stretches())
+            continue;
         const double needed = e->Produce(*this, out, top);
         if (e->Stretches())
             FGrowth = qMax(FGrowth, needed - e->Height);
     }
-    if (deferred) {
+    if (deferred && !measuring) {
         for (const auto& element : elements) {
             TReportElement* e = element.get();
             if (e->Enabled && e->FollowsBand())
@@ -532,11 +629,80 @@ double TBandReport::produceBand(TReportBand* band, QList<TReportItem>& out, doub
     return height;
 }
 
+QList<TReportItem> TBandReport::remakePage(int page)
+{
+    const PageStart& start = FStarts.at(page);
+    QList<TReportItem> items;
+    const int pageNumber = FPageNumber;
+    FTarget = page;
+    FTargetDone = false;
+    FOut = &items;
+    FPageNumber = page;
+    RestoreState(start.state);
+    switch (start.resume) {
+    case Resume::Start:
+        startPage();
+        runBody();
+        break;
+    case Resume::Detail:
+    case Resume::Summary: {
+        // The row, or the end of the data, that ended the page before; its
+        // band printed at the top of this page.
+        bool more = false;
+        if (OnNeedData)
+            OnNeedData(more);
+        TReportBand* band = Band(start.resume == Resume::Detail ? TBandType::Detail : TBandType::Summary);
+        bool print = true;
+        if (band->BeforePrint)
+            band->BeforePrint(print);
+        startPage();
+        placeBand(band);
+        if (start.resume == Resume::Detail)
+            runBody();
+        else
+            endPage(true);
+        break;
+    }
+    }
+    FTarget = -1;
+    FTargetDone = false;
+    FOut = &FScratch;
+    FPageNumber = pageNumber;
+    return items;
+}
+
+const QList<TReportItem>& TBandReport::itemsOf(int page) const
+{
+    if (!replayable() || FStarts.isEmpty())
+        return FPages.at(page).items;
+    for (qsizetype i = 0; i < FRemade.size(); ++i) {
+        if (FRemade[i].first == page) {
+            FRemade.move(i, FRemade.size() - 1);
+            return FRemade.last().second;
+        }
+    }
+    // Making a page again runs the handlers, which change the report's own
+    // labels and fields; what the pages show does not change.
+    QList<TReportItem> items = const_cast<TBandReport*>(this)->remakePage(page);
+    constexpr qsizetype kKept = 8;
+    if (FRemade.size() >= kKept)
+        FRemade.removeFirst();
+    FRemade.append({page, std::move(items)});
+    return FRemade.last().second;
+}
+
+QList<TReportItem> TBandReport::PageItems(int page) const
+{
+    if (page < 0 || page >= FPageCount)
+        return {};
+    return itemsOf(page);
+}
+
 void TBandReport::PaintPage(QPainter& painter, int page, double dpi) const
 {
-    if (page < 0 || page >= FPages.size())
+    if (page < 0 || page >= FPageCount)
         return;
-    paintItems(painter, FPages.at(page).items, dpi);
+    paintItems(painter, itemsOf(page), dpi);
 }
 
 void TBandReport::paintItems(QPainter& painter, const QList<TReportItem>& items, double dpi) const
@@ -600,38 +766,21 @@ bool TBandReport::PrintTo(QPrinter& printer) const
     if (!painter.begin(&printer))
         return false;
     const double dpi = printer.resolution();
-    for (int i = 0; i < FPages.size(); ++i) {
-        if (i > 0)
+    // The pages chosen in the print dialog, or all of them.
+    int first = 0;
+    int last = FPageCount - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        first = printer.fromPage() - 1;
+        if (printer.toPage() > 0)
+            last = qMin(last, printer.toPage() - 1);
+    }
+    for (int i = first; i <= last; ++i) {
+        if (i > first)
             printer.newPage();
         PaintPage(painter, i, dpi);
     }
     painter.end();
     return true;
-}
-
-void TBandReport::adjustPreview(QPrintPreviewDialog& dialog, QPrinter& printer)
-{
-    // The pages are built for one page layout: the preview's own page set-up
-    // and orientation buttons go, and its print button prints the finished
-    // pages on the printer chosen in the program's print dialog.
-    const auto tr = [](const char* text) { return QCoreApplication::translate("QPrintPreviewDialog", text); };
-    const QString printText = tr("Print");
-    const QStringList hidden{tr("Page setup"), tr("Portrait"), tr("Landscape")};
-    const QList<QAction*> actions = dialog.findChildren<QAction*>();
-    for (QAction* action : actions) {
-        if (action->text() == printText) {
-            QObject::disconnect(action, nullptr, &dialog, nullptr);
-            action->setObjectName(QStringLiteral("printAction"));
-            connect(action, &QAction::triggered, &dialog, [this, &dialog, &printer] {
-                if (!printing::ChoosePrinter(printer, &dialog))
-                    return;
-                PrintTo(printer);
-                dialog.accept();
-            });
-        } else if (hidden.contains(action->text())) {
-            action->setVisible(false);
-        }
-    }
 }
 
 void TBandReport::Preview()
@@ -644,9 +793,7 @@ void TBandReport::Preview()
         return;
     QPrinter printer(QPrinter::HighResolution);
     SetUpPrinter(printer);
-    QPrintPreviewDialog dialog(&printer, qobject_cast<QWidget*>(parent()));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { PrintTo(*target); });
-    adjustPreview(dialog, printer);
+    TReportPreview dialog(*this, printer, qobject_cast<QWidget*>(parent()));
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     dialogs::ExecModal(&dialog);
 }

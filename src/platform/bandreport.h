@@ -13,12 +13,19 @@
 // the handlers read windows as well as files, and Qt lets only the GUI thread
 // touch a window; while they run the GUI thread does nothing else, so their
 // sources cannot change under them. The preview and the printout then paint
-// the same finished pages, so that both show one layout.
+// the same pages, so that both show one layout; the preview paints only the
+// pages in view.
+//
+// A report of thousands of pages (a whole price list) need not hold them: when
+// its handlers can go back to an earlier row (SaveState, RestoreState), the
+// report keeps only the state each page starts from and makes a page again,
+// with its handlers, whenever the page is painted.
 
 #include <QColor>
 #include <QRgb>
 #include <QDateTime>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -29,6 +36,7 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -36,7 +44,6 @@
 
 class QPainter;
 class QPrinter;
-class QPrintPreviewDialog;
 class QWidget;
 class TBandReport;
 class TReportBand;
@@ -290,6 +297,17 @@ public:
     std::function<void(bool& moreData)> OnNeedData;
     std::function<void()> AfterPreview;
 
+    // A report whose handlers can return to an earlier row sets both:
+    // SaveState gives what they need to produce the rows again from the next
+    // one on (a file position, counters), RestoreState returns to it. The
+    // report then keeps, for each page, only the state saved before the
+    // page's first row, and makes the page again whenever it is painted. Its
+    // handlers must produce the same rows from the same state; band
+    // before-print and label on-print handlers may run more than once for a
+    // row. The pages can be painted until AfterPreview has run.
+    std::function<QVariant()> SaveState;
+    std::function<void(const QVariant&)> RestoreState;
+
     // One band of each type; creating a band again replaces the old one.
     TReportBand* CreateBand(TBandType type, double height);
     TReportBand* Band(TBandType type) const;
@@ -301,12 +319,13 @@ public:
     // Builds the pages: runs the handlers. False (and no pages) when the
     // report's BeforePrint kept it from printing.
     bool Prepare();
-    // Builds the pages and shows them in the print preview, modally; the
-    // preview's print button prints them. AfterPreview runs at the end.
+    // Builds the pages and shows them in the preview, modally; the preview's
+    // print button prints them. AfterPreview runs at the end.
     void Preview();
 
-    const QList<TReportPage>& Pages() const { return FPages; }
-    int PageCount() const { return int(FPages.size()); }
+    int PageCount() const { return FPageCount; }
+    // What a page (from 0) paints.
+    QList<TReportItem> PageItems(int page) const;
     // The page being built (from 1) while the handlers run.
     int PageNumber() const { return FPageNumber; }
     // The moment of printing: when the pages were built.
@@ -320,7 +339,8 @@ public:
     void PaintPage(QPainter& painter, int page, double dpi) const;
     // Sets a printer to the report's page and job name.
     void SetUpPrinter(QPrinter& printer) const;
-    // Paints every page on a printer; false when the printer cannot start.
+    // Paints the pages on a printer: those of the page range chosen in the
+    // print dialog, or every page; false when the printer cannot start.
     bool PrintTo(QPrinter& printer) const;
 
     // ---- for the elements ---------------------------------------------------
@@ -334,18 +354,51 @@ public:
     QStringList WrapText(const QString& text, int font, double width) const;
 
 private:
+    // How the making of a page starts: with the report, with the detail row
+    // that did not fit the page before, or with the summary that did not.
+    enum class Resume : quint8 { Start, Detail, Summary };
+    struct PageStart {
+        QVariant state;
+        Resume resume;
+    };
+
+    bool replayable() const { return SaveState && RestoreState; }
     void startPage();
     void endPage(bool last);
+    // The detail rows from the current one on, the summary and the end of
+    // the last page; stops early when the page being made again is done.
+    void runBody();
     // Prints a band at the current position; a band that does not fit goes
     // to a new page. Returns whether it printed.
     bool printBand(TReportBand* band);
+    // Produces a band at the current position and moves below it.
+    void placeBand(TReportBand* band);
     double produceBand(TReportBand* band, QList<TReportItem>& out, double top);
+    // Makes a page of a replayable report again.
+    QList<TReportItem> remakePage(int page);
+    const QList<TReportItem>& itemsOf(int page) const;
+    // The sum of the advances of a text's letters in a measuring font, or -1
+    // when the text holds letters other than Latin and Cyrillic ones.
+    double letterWidths(const QString& text, int font) const;
     void paintItems(QPainter& painter, const QList<TReportItem>& items, double dpi) const;
-    // Replaces the print button of a preview with the program's printing.
-    void adjustPreview(QPrintPreviewDialog& dialog, QPrinter& printer);
 
     std::unique_ptr<TReportBand> FBands[6];
     QList<TReportPage> FPages;
+    QList<PageStart> FStarts;
+    int FPageCount = 0;
+    // What the band being produced adds to: the page being built, or a
+    // scratch list while a replayable report only measures its pages.
+    QList<TReportItem>* FOut = nullptr;
+    QList<TReportItem> FScratch;
+    // Replayable reports: the state saved before the current row, how the
+    // next page starts, the page being made again (-1: all pages are being
+    // built) and whether it is done.
+    QVariant FRowState;
+    Resume FResume = Resume::Start;
+    int FTarget = -1;
+    bool FTargetDone = false;
+    // Pages made again lately, newest last.
+    mutable QList<std::pair<int, QList<TReportItem>>> FRemade;
     QList<QFont> FFonts;
     QHash<TReportFont, int> FFontIndex;
     QList<TReportPicture> FPictures;
@@ -356,5 +409,7 @@ private:
     double FGrowth = 0;
     bool FPageFresh = false;
     mutable QList<QFont> FMeasureFonts;
+    mutable QList<QFontMetricsF> FMetrics;
+    mutable QList<std::vector<float>> FAdvances;
     mutable QList<double> FLineHeights;
 };

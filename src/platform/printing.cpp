@@ -13,7 +13,7 @@ QString g_testOutput;
 
 } // namespace
 
-bool ChoosePrinter(QPrinter& printer, QWidget* parent)
+bool ChoosePrinter(QPrinter& printer, QWidget* parent, int pageCount)
 {
     if (!g_testOutput.isEmpty()) {
         // A new output format starts from the engine's defaults: keep the
@@ -26,6 +26,8 @@ bool ChoosePrinter(QPrinter& printer, QWidget* parent)
         printer.setDocName(title);
     }
     QPrintDialog dialog(&printer, parent);
+    if (pageCount > 0)
+        dialog.setMinMax(1, pageCount);
     return dialogs::ExecModal(&dialog) == QDialog::Accepted;
 }
 

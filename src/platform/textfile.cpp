@@ -40,6 +40,15 @@ bool TextReader::ReadPiece(QString& out, int bufSize)
     QByteArray piece;
     piece.reserve(qMin<qsizetype>(room, n - m_pos));
     while (m_pos < n && piece.size() < room) {
+        // a run of ordinary characters at once
+        const qsizetype limit = m_pos + qMin<qsizetype>(n - m_pos, room - piece.size());
+        qsizetype end = m_pos;
+        while (end < limit && d[end] != '\r' && d[end] != '\n')
+            ++end;
+        piece.append(d + m_pos, end - m_pos);
+        m_pos = end;
+        if (m_pos >= limit)
+            continue;
         char c = d[m_pos];
         if (c == '\r' && m_pos + 1 < n && d[m_pos + 1] == '\n') {
             ++m_pos;

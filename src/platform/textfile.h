@@ -21,6 +21,9 @@ public:
     bool AtEnd() const { return m_pos >= m_data.size(); }
     // Back to the start, as rewinding a C file.
     void Rewind() { m_pos = 0; }
+    // Where the next read starts, and a return to such a place.
+    qsizetype Pos() const { return m_pos; }
+    void Seek(qsizetype pos) { m_pos = qBound<qsizetype>(0, pos, m_data.size()); }
 
     // Like the C library's line reading into a buffer of bufSize characters:
     // at most bufSize - 1 characters, up to and including a line feed.

@@ -11,6 +11,7 @@
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/reportpreview.h"
 #include "platform/stringgrid.h"
 #include "testsupport.h"
 
@@ -18,8 +19,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -258,16 +257,14 @@ void TestFormIzvArchive::printing()
     const int row = a.rowOf(number);
     a.select(row);
     int pages = 0;
-    dialogs::SetHandler("QPrintPreviewDialog", [&](QDialog* d) {
-        auto* preview = d->findChild<QPrintPreviewWidget*>();
-        preview->updatePreview();
-        pages = preview->pageCount();
+    dialogs::SetHandler("TReportPreview", [&](QDialog* d) {
+        pages = static_cast<TReportPreview*>(d)->PageCount();
         return int(QDialog::Rejected);
     });
     msgbox::SetNextAnswer(answer);
     a.window->btnPrint->click();
 
-    QCOMPARE(dialogs::Executed(), QStringList({"QPrintPreviewDialog"}));
+    QCOMPARE(dialogs::Executed(), QStringList({"TReportPreview"}));
     QCOMPARE(pages, 1);
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), question.isEmpty() ? 0 : 1);

@@ -14,9 +14,9 @@
 #include "reportpaint.h"
 #include "testsupport.h"
 
+#include "platform/reportpreview.h"
+
 #include <QAction>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 
 #include <memory>
 
@@ -235,10 +235,8 @@ void TestRepFile::pages()
     auto report = makeReport(kind, ws.file("file.txt"));
     int previewPages = 0;
     QList<QStringList> printed;
-    dialogs::SetHandler("QPrintPreviewDialog", [&](QDialog* d) {
-        auto* widget = d->findChild<QPrintPreviewWidget*>();
-        widget->updatePreview();
-        previewPages = widget->pageCount();
+    dialogs::SetHandler("TReportPreview", [&](QDialog* d) {
+        previewPages = static_cast<TReportPreview*>(d)->PageCount();
         for (int p = 0; p < report->PageCount(); ++p)
             printed << tableRows(pelmartest::paintPage(*report, p));
         d->findChild<QAction*>("printAction")->trigger();

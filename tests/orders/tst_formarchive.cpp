@@ -516,10 +516,10 @@ void TestFormArchive::printsTheSelectedOrder()
     TFormArchive a;
     a.show();
     QCOMPARE(a.SelectedCustom()->Num, QStringLiteral("045"));
-    dialogs::SetHandler("QPrintPreviewDialog", [](QDialog*) { return int(QDialog::Rejected); });
+    dialogs::SetHandler("TReportPreview", [](QDialog*) { return int(QDialog::Rejected); });
     a.btnPrint->click();
     // the order-file report of the selected order was previewed
-    QCOMPARE(dialogs::Executed().count("QPrintPreviewDialog"), 1);
+    QCOMPARE(dialogs::Executed().count("TReportPreview"), 1);
     QVERIFY(msgbox::TakeShown().isEmpty());
 }
 

@@ -9,9 +9,14 @@
 #include "reportpaint.h"
 #include "testsupport.h"
 
+#include "platform/reportpreview.h"
+
 #include <QAction>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSpinBox>
 
 using pelmartest::PaintedPage;
 
@@ -67,8 +72,11 @@ private slots:
     void stretching();
     void pictures_data();
     void pictures();
+    void remadePages_data();
+    void remadePages();
     void preview_data();
     void preview();
+    void previewPaintsPagesInView();
 };
 
 void TestBandReport::pagination_data()
@@ -182,7 +190,7 @@ void TestBandReport::stretching()
     };
     QVERIFY(report.Prepare());
 
-    const QList<TReportItem>& items = report.Pages().at(0).items;
+    const QList<TReportItem> items = report.PageItems(0);
     auto itemsOf = [&](const QString& name) {
         QList<TReportItem> out;
         for (const TReportItem& i : items) {
@@ -239,20 +247,87 @@ void TestBandReport::pictures()
     QCOMPARE(page.pictures[0], painted);
 }
 
+void TestBandReport::remadePages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("longEvery");
+    QTest::addColumn<bool>("summaryAlone");
+    // The page header prints from the second page on; rows 3, 41, 42 and 97
+    // are skipped. The first page takes 44 rows.
+    QTest::newRow("rows and the summary on one page") << 30 << 0 << false;
+    QTest::newRow("the summary starts the last page") << 46 << 0 << true;
+    QTest::newRow("four pages") << 150 << 0 << false;
+    QTest::newRow("wrapped rows of several lines") << 120 << 7 << false;
+}
+
+// A report that can go back to an earlier row keeps no pages: each page is
+// made again when it is painted, in any order, and shows what the same
+// report shows when it keeps its pages.
+void TestBandReport::remadePages()
+{
+    QFETCH(int, rows);
+    QFETCH(int, longEvery);
+    QFETCH(bool, summaryAlone);
+    const auto make = [&](Sample& s) {
+        s.skipped = {3, 41, 42, 97};
+        s.row->WordWrap = true;
+        s.row->AutoStretch = true;
+        s.report.Band(TBandType::Detail)->AddShape("shapeRow", {0, 0, 300, 20})->StretchWithBand = true;
+        s.report.Band(TBandType::PageHeader)->BeforePrint = [&s](bool& print) { print = s.next > 1; };
+        s.report.OnNeedData = [&s, longEvery](bool& more) {
+            more = s.next < s.rows;
+            if (!more)
+                return;
+            ++s.next;
+            s.row->Caption = QString("строка %1").arg(s.next);
+            if (longEvery && s.next % longEvery == 0)
+                s.row->Caption += " с длинным названием товара, которое не помещается в одну строку колонки";
+        };
+    };
+    Sample kept(rows);
+    make(kept);
+    QVERIFY(kept.report.Prepare());
+    Sample remade(rows);
+    make(remade);
+    remade.report.SaveState = [&remade] { return QVariant(remade.next); };
+    remade.report.RestoreState = [&remade](const QVariant& state) { remade.next = state.toInt(); };
+    QVERIFY(remade.report.Prepare());
+    QCOMPARE(remade.report.PageCount(), kept.report.PageCount());
+
+    QList<int> order;
+    for (int p = remade.report.PageCount() - 1; p >= 0; --p)
+        order << p;
+    order << 0 << remade.report.PageCount() / 2;
+    for (int p : order) {
+        const PaintedPage a = pelmartest::paintPage(kept.report, p);
+        const PaintedPage b = pelmartest::paintPage(remade.report, p);
+        QCOMPARE(b.textList(), a.textList());
+        QCOMPARE(b.frames, a.frames);
+        QCOMPARE(b.lines, a.lines);
+    }
+    const QStringList last = pelmartest::paintPage(remade.report, remade.report.PageCount() - 1).textList();
+    QVERIFY(last.contains("Итого"));
+    QCOMPARE(countPrefix(last, "строка ") == 0, summaryAlone);
+}
+
 void TestBandReport::preview_data()
 {
     QTest::addColumn<bool>("printReport");
     QTest::addColumn<bool>("choosePrinter");
+    QTest::addColumn<QPoint>("range");
     QTest::addColumn<int>("pdfPages");
-    QTest::newRow("previewed and printed") << true << true << 3;
-    QTest::newRow("print dialog cancelled") << true << false << 0;
-    QTest::newRow("report kept from printing: no preview") << false << true << 0;
+    QTest::newRow("previewed and printed") << true << true << QPoint() << 3;
+    QTest::newRow("pages 2 to 3 chosen in the print dialog") << true << true << QPoint(2, 3) << 2;
+    QTest::newRow("from page 3 on") << true << true << QPoint(3, 9) << 1;
+    QTest::newRow("print dialog cancelled") << true << false << QPoint() << 0;
+    QTest::newRow("report kept from printing: no preview") << false << true << QPoint() << 0;
 }
 
 void TestBandReport::preview()
 {
     QFETCH(bool, printReport);
     QFETCH(bool, choosePrinter);
+    QFETCH(QPoint, range);
     QFETCH(int, pdfPages);
     pelmartest::Workspace ws;
     const QString pdf = ws.file("report.pdf");
@@ -265,16 +340,18 @@ void TestBandReport::preview()
     s.report.AfterPreview = [&] { ++afterPreview; };
 
     int previewPages = -1;
-    QStringList hiddenActions;
-    dialogs::SetHandler("QPrintDialog", [&](QDialog*) { return int(choosePrinter ? QDialog::Accepted : QDialog::Rejected); });
-    dialogs::SetHandler("QPrintPreviewDialog", [&](QDialog* d) {
-        auto* widget = d->findChild<QPrintPreviewWidget*>();
-        widget->updatePreview();
-        previewPages = widget->pageCount();
-        for (QAction* a : d->findChildren<QAction*>()) {
-            if (!a->isVisible())
-                hiddenActions << a->text();
+    int maxPage = 0;
+    dialogs::SetHandler("QPrintDialog", [&](QDialog* d) {
+        auto* dialog = static_cast<QPrintDialog*>(d);
+        maxPage = dialog->maxPage();
+        if (!range.isNull()) {
+            dialog->printer()->setPrintRange(QPrinter::PageRange);
+            dialog->printer()->setFromTo(range.x(), range.y());
         }
+        return int(choosePrinter ? QDialog::Accepted : QDialog::Rejected);
+    });
+    dialogs::SetHandler("TReportPreview", [&](QDialog* d) {
+        previewPages = static_cast<TReportPreview*>(d)->PageCount();
         d->findChild<QAction*>("printAction")->trigger();
         return d->result();
     });
@@ -288,12 +365,56 @@ void TestBandReport::preview()
         return;
     }
     QCOMPARE(previewPages, 3);
-    QCOMPARE(hiddenActions.size(), 3);
-    QCOMPARE(dialogs::Executed(), QStringList({"QPrintPreviewDialog", "QPrintDialog"}));
+    QCOMPARE(dialogs::Executed(), QStringList({"TReportPreview", "QPrintDialog"}));
+    QCOMPARE(maxPage, 3);
     const QList<QSizeF> sizes = pelmartest::pdfPageSizes(pdf);
     QCOMPARE(sizes.size(), pdfPages);
     for (const QSizeF& size : sizes)
         QVERIFY2(qAbs(size.width() - 595) < 2 && qAbs(size.height() - 842) < 2, qPrintable(QString::number(size.width())));
+}
+
+void TestBandReport::previewPaintsPagesInView()
+{
+    Sample s(2000);
+    QVERIFY(s.report.Prepare());
+    const int pages = s.report.PageCount();
+    QCOMPARE(pages, 44);
+    QPrinter printer;
+    s.report.SetUpPrinter(printer);
+    TReportPreview preview(s.report, printer);
+    preview.resize(900, 700);
+    preview.show();
+    TReportPageView* view = preview.View();
+    QCOMPARE(preview.findChild<QLabel*>()->text().trimmed(), QString("из 44"));
+
+    // Fitted to the width, the view shows the top of the first page.
+    view->viewport()->grab();
+    QCOMPARE(view->PaintedPages(), QList<int>({0}));
+    QCOMPARE(preview.pageBox->value(), 1);
+    QVERIFY(!preview.prevPageAction->isEnabled());
+
+    preview.lastPageAction->trigger();
+    view->viewport()->grab();
+    QCOMPARE(view->PaintedPages().last(), pages - 1);
+    QCOMPARE(preview.pageBox->value(), pages);
+    QVERIFY(!preview.nextPageAction->isEnabled());
+
+    preview.pageBox->setValue(20);
+    view->viewport()->grab();
+    QCOMPARE(view->CurrentPage(), 19);
+    QVERIFY(view->PaintedPages().contains(19));
+
+    // Whole pages: the current page stays, its neighbours come into view.
+    preview.zoomBox->setCurrentIndex(1);
+    emit preview.zoomBox->activated(1);
+    view->viewport()->grab();
+    QCOMPARE(view->CurrentPage(), 19);
+    QVERIFY(view->PaintedPages().size() <= 3);
+    const double whole = view->Zoom();
+    preview.zoomInAction->trigger();
+    QVERIFY(view->Zoom() > whole);
+    QCOMPARE(view->CurrentPage(), 19);
+    QCOMPARE(preview.zoomBox->currentText(), QString("%1%").arg(qRound(view->Zoom() * 100)));
 }
 
 PELMAR_TEST_MAIN(TestBandReport)

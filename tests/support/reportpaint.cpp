@@ -124,6 +124,39 @@ QStringList PaintedPage::row(double y) const
     return out;
 }
 
+QStringList PaintedPage::cells(double y, const QList<double>& lefts) const
+{
+    QStringList out(lefts.size());
+    for (const PaintedText& t : texts) {
+        if (qAbs(t.pos.y() - y) >= 1.0)
+            continue;
+        qsizetype column = -1;
+        for (qsizetype i = 0; i < lefts.size(); ++i) {
+            if (lefts[i] <= t.pos.x() + 0.5)
+                column = i;
+        }
+        if (column < 0)
+            continue;
+        QString& cell = out[column];
+        if (!cell.isEmpty())
+            cell += QLatin1Char(' ');
+        cell += t.text.trimmed();
+    }
+    return out;
+}
+
+QStringList PaintedPage::tableRows(const QList<double>& lefts) const
+{
+    QStringList rows;
+    for (const PaintedText& t : texts) {
+        bool number = false;
+        t.text.trimmed().toInt(&number);
+        if (number && lefts.size() > 1 && t.pos.x() < lefts[1])
+            rows << cells(t.pos.y(), lefts).join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 PaintedPage paintPage(const TBandReport& report, int page)
 {
     PaintedPage result;

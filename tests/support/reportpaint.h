@@ -33,6 +33,13 @@ struct PaintedPage {
     // The texts whose baselines lie within a unit of y, left to right, without
     // their outer blanks.
     QStringList row(double y) const;
+    // The texts whose baselines lie within a unit of y, each in the column
+    // it starts in (columns given by their left edges), without their outer
+    // blanks; an empty column gives an empty text.
+    QStringList cells(double y, const QList<double>& lefts) const;
+    // The table rows of a page: the cells of every row whose first column
+    // holds a running number, joined with "|".
+    QStringList tableRows(const QList<double>& lefts) const;
 };
 
 // Paints one page of a prepared report.
