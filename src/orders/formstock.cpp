@@ -1,5 +1,7 @@
 #include "formstock.h"
 
+#include "docs/excelexport.h"
+
 #include "app/mainform.h"
 #include "docs/repcust.h"
 #include "docs/warecopy.h"
@@ -1294,20 +1296,6 @@ void TFormStock::reopen(bool duplicate)
 
 // ---- printing, sending and export ---------------------------------------------
 
-namespace {
-
-// The order export into the workbook: fills a copy of the template, saved
-// as output, from the intermediate order file for the consignee columns.
-void ExportOrderToExcel(const QString& inFile, const QString& templateFile, const QString& output, int consignees)
-{
-    // The order export's change fills this in.
-    Q_UNUSED(inFile);
-    Q_UNUSED(templateFile);
-    Q_UNUSED(output);
-    Q_UNUSED(consignees);
-}
-
-} // namespace
 
 void TFormStock::btnPrintClick()
 {
@@ -1355,8 +1343,20 @@ void TFormStock::btnPrintListClick()
     report.FFileName = QStringLiteral("WaresCus.txt");
     report.Preview();
 }
-// The price-list export's change fills this in.
-void TFormStock::btnExcelClick() {}
+void TFormStock::btnExcelClick()
+{
+    QString folder, templateFile;
+    {
+        TIniFile ini(IniPath);
+        folder = AddSlash(NativePath(
+            ini.ReadString(QStringLiteral("PriceList"), QStringLiteral("LocalDir"), QStringLiteral("c:\\Kestrova\\"))));
+        templateFile = NativePath(ini.ReadString(QStringLiteral("PriceList"), QStringLiteral("PriceXLT"),
+                                                 QStringLiteral(".\\Report\\priceKvr.xlt")));
+    }
+    const QString input = folder + QStringLiteral("WaresCus.txt");
+    const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
+    ExportPriceList(input, templateFile, output, MainForm ? MainForm->StatusLine : nullptr, IniPath);
+}
 
 // The intermediate file is written and deleted again. Its name comes from
 // the INI file, which the supplier's settings files can set, so it stays a
@@ -1394,7 +1394,7 @@ void TFormStock::btnOrderExcelClick()
     } else {
         WriteOrderForExcel(inFile);
         // the export proper; it reads the intermediate file just written
-        ExportOrderToExcel(inFile, templateFile, output, FClientCount);
+        ExportOrder(inFile, templateFile, output, FClientCount, MainForm ? MainForm->StatusLine : nullptr, IniPath);
         QFile::remove(inFile);
     }
     if (status)

@@ -3,6 +3,8 @@
 // formats, merges and row heights checked.
 
 #include "officefixture.h"
+#include "stockfixture.h"
+#include <QToolButton>
 #include "testsupport.h"
 
 #include "docs/excelexport.h"
@@ -170,6 +172,7 @@ private slots:
     void orderFileMissing();
 
     void demoTemplates();
+    void orderFormButtons();
 };
 
 void TestExcelExport::initTestCase()
@@ -453,6 +456,43 @@ void TestExcelExport::demoTemplates()
         QCOMPARE(text(order, cell.section(u'=', 0, 0)), cell.section(u'=', 1));
     QCOMPARE(order.GetRange(QStringLiteral("C8")).MergeArea().Address(), QStringLiteral("$B$8:$C$8"));
     QVERIFY(order.GetRange(QStringLiteral("A7:H8")).Borders().has_value());
+}
+
+// The order form's two export buttons on the demo's templates: the workbooks
+// land in the price-list folder and the intermediate order file is gone.
+void TestExcelExport::orderFormButtons()
+{
+    const QString demo = QStringLiteral(PELMAR_SOURCE_DIR "/demo/");
+    Workspace ws;
+    ws.mkdir(QStringLiteral("Ord"));
+    ws.mkdir(QStringLiteral("Out"));
+    ws.writeText(QStringLiteral("WaresCus.txt"), stockfixture::PriceList());
+    ws.writeIni(stockfixture::Ini({"[PriceList]", "LocalDir=.\\Out", "PriceXLT=" + demo + "Report/priceKvr.xlt",
+                                   "[Order]", "OrderXLT=" + demo + "Report/orderKvr.xlt", "InFile=Order.txt",
+                                   "[Column]", "Num1=14", "NumPP=A", "1=B", "5=C"}));
+    ws.writeBytes(QStringLiteral("Out/WaresCus.txt"), ws.readBytes(QStringLiteral("WaresCus.txt")));
+    auto form = stockfixture::Open();
+    form->Wares().Ware(0).Qnt.Set(0, QStringLiteral("3"));
+
+    form->btnExcel->click();
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    QVERIFY(QFile::copy(ws.file(QStringLiteral("Out/priceKvr.xls")), ws.file(QStringLiteral("priceKvr.xls"))));
+    auto prices = saved(ws, QStringLiteral("priceKvr.xls"));
+    QCOMPARE(text(prices, QStringLiteral("A14")), QStringLiteral("1"));
+    QCOMPARE(text(prices, QStringLiteral("B14")), form->Wares().Ware(0).Name());
+    m_open.Close();
+
+    form->btnOrderExcel->click();
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    QVERIFY(QFile::copy(ws.file(QStringLiteral("Out/orderKvr.xls")), ws.file(QStringLiteral("orderKvr.xls"))));
+    auto order = saved(ws, QStringLiteral("orderKvr.xls"));
+    QCOMPARE(text(order, QStringLiteral("A7")), QStringLiteral("1"));
+    QCOMPARE(text(order, QStringLiteral("B7")), form->Wares().Ware(0).Name());
+    QCOMPARE(text(order, QStringLiteral("F7")), QStringLiteral("3"));
+    QCOMPARE(text(order, QStringLiteral("A8")), QString());
+    QVERIFY(!QFile::exists(ws.file(QStringLiteral("Order.txt"))));
+    m_open.Close();
+    stockfixture::CloseWithoutSaving(form);
 }
 
 PELMAR_TEST_MAIN(TestExcelExport)
