@@ -2,7 +2,6 @@
 
 #include "exchange/loadfiles.h"
 
-#include <QDialog>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStatusBar>
@@ -36,13 +35,6 @@ void DrawCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 {
     QStyledItemDelegate::paint(painter, option, index);
     m_drawCell(painter, index.column(), index.row(), option.rect);
-}
-
-void FixDialogBorder(QDialog* dialog)
-{
-    dialog->setWindowFlags((dialog->windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
-                           ~Qt::WindowContextHelpButtonHint);
-    dialog->setFixedSize(dialog->size());
 }
 
 QStringList JobGridHeaders()

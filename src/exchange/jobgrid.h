@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class QDialog;
 class QStatusBar;
 class QTableWidget;
 class TLoadFiles;
@@ -29,9 +28,6 @@ public:
 private:
     DrawCell m_drawCell;
 };
-
-// The fixed dialog border of the exchange dialogs, at the size of the form.
-void FixDialogBorder(QDialog* dialog);
 
 // The headers of the columns a job row shows: "Операция", "Источник",
 // "Приёмник", "Прим.".

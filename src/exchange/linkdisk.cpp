@@ -3,6 +3,7 @@
 #include "exchange/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
+#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -38,7 +39,7 @@ TLinkDisk::TLinkDisk(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkDisk)
     ImageList1 = {JobStatusMark(true), JobStatusMark(false)};
     StringGrid1->setItemDelegate(new DrawCellDelegate(
         this, [this](QPainter* p, int col, int row, const QRect& rect) { StringGrid1DrawCell(p, col, row, rect); }));
-    FixDialogBorder(this);
+    dialogs::FixBorder(this);
 
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });

@@ -113,7 +113,7 @@ TLinkFTP::TLinkFTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkFTP)
     btnStart = ui->btnStart;
     btnCancel = ui->btnCancel;
     btnClose = ui->btnClose;
-    FixDialogBorder(this);
+    dialogs::FixBorder(this);
 
     ImageList1 = {JobStatusMark(true), JobStatusMark(false), archiveMark(), deleteMark()};
     ImageList2 = {checkMark(StringGrid1, true, true), checkMark(StringGrid1, false, true),

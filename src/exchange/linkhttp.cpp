@@ -15,12 +15,10 @@
 
 #include "ui_linkhttp.h"
 
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -69,9 +67,8 @@ TLinkHTTP::TLinkHTTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkHTTP)
     connect(BitBtn3, &QPushButton::clicked, this, &TLinkHTTP::reject);
 
     // A dialog border, centred on the desktop.
-    FixDialogBorder(this);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    dialogs::FixBorder(this);
+    dialogs::CentreOnDesktop(this);
 
     FormCreate();
 }
