@@ -13,14 +13,11 @@
 #include "ui_formsendmail.h"
 
 #include <QComboBox>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTimer>
@@ -48,9 +45,7 @@ TFormSendMail::TFormSendMail(QWidget* owner) : QDialog(owner), ui(new Ui::TFormS
     StatusBar1 = ui->StatusBar1;
     m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo2);
 
-    OpenDialog1.Title = QStringLiteral("Выбрать файл");
-    OpenDialog1.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
-    OpenDialog1.DefaultExt = QStringLiteral("*.txt");
+    FileListPanel::SetUpOpenDialog(OpenDialog1, QStringLiteral("Выбрать файл"));
 
     NMSMTP1 = new SmtpClient(this);
     NMSMTP1->Port = 25;
@@ -72,10 +67,8 @@ TFormSendMail::TFormSendMail(QWidget* owner) : QDialog(owner), ui(new Ui::TFormS
     connect(NMSMTP1, &SmtpClient::attachmentNotFound, this, [this](const QString& f) { NMSMTP1AttachmentNotFound(f); });
 
     // A fixed dialog border, centred on the desktop.
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    dialogs::FixBorder(this);
+    dialogs::CentreOnDesktop(this);
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { RunCommand([this] { btnAddClick(); }); });
     connect(btnAddAll, &QPushButton::clicked, this, [this] { RunCommand([this] { btnAddAllClick(); }); });
@@ -237,13 +230,7 @@ void TFormSendMail::reject()
 
 void TFormSendMail::btnAddClick()
 {
-    {
-        TIniFile ini(IniPath);
-        OpenDialog1.InitialDir =
-            NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\")));
-    }
-    if (OpenDialog1.Execute(this)) {
-        m_attachments->Append(QFileInfo(OpenDialog1.FileName).absoluteFilePath());
+    if (m_attachments->AppendChosen(OpenDialog1, this, OrderDialogFolder())) {
         ShowSelectedFile();
         updateStartButton();
     }

@@ -13,12 +13,10 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 
 namespace {
@@ -60,15 +58,11 @@ TFormLetter::TFormLetter(QWidget* owner) : QDialog(owner), ui(new Ui::TFormLette
     StatusBar1 = ui->StatusBar1;
     m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo1);
 
-    OpenDialog1.Title = QStringLiteral("Выбор файла");
-    OpenDialog1.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
-    OpenDialog1.DefaultExt = QStringLiteral("*.txt");
+    FileListPanel::SetUpOpenDialog(OpenDialog1, QStringLiteral("Выбор файла"));
 
     // A fixed dialog border, centred on the desktop.
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    dialogs::FixBorder(this);
+    dialogs::CentreOnDesktop(this);
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { RunCommand([this] { btnAddClick(); }); });
     connect(btnDel, &QPushButton::clicked, this, [this] { RunCommand([this] { btnDelClick(); }); });

@@ -3,6 +3,7 @@
 #include "exchange/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
+#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -11,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -23,11 +23,6 @@ namespace {
 constexpr int kStatusColumn = 3;
 constexpr int kPathNotFound = 3;
 constexpr int kFileNotFound = 2;
-
-QTableWidgetItem* cell(const QString& text)
-{
-    return new QTableWidgetItem(text);
-}
 
 } // namespace
 
@@ -44,8 +39,7 @@ TLinkDisk::TLinkDisk(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkDisk)
     ImageList1 = {JobStatusMark(true), JobStatusMark(false)};
     StringGrid1->setItemDelegate(new DrawCellDelegate(
         this, [this](QPainter* p, int col, int row, const QRect& rect) { StringGrid1DrawCell(p, col, row, rect); }));
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(size());
+    dialogs::FixBorder(this);
 
     connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
@@ -93,57 +87,29 @@ void TLinkDisk::FormActivate()
 
 TLoadFiles* TLinkDisk::JobAt(int row) const
 {
-    if (row < 0 || row >= FRowCount)
-        return nullptr;
-    const QTableWidgetItem* it = StringGrid1->item(row, 0);
-    return it ? reinterpret_cast<TLoadFiles*>(it->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    return JobOfRow(StringGrid1, row, FRowCount);
 }
 
 int TLinkDisk::FillJobGrid()
 {
-    StringGrid1->setColumnCount(4);
-    StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Операция"), QStringLiteral("Источник"),
-                                            QStringLiteral("Приёмник"), QStringLiteral("Прим.")});
-    const int widths[4] = {140, 170, 140, 34};
-    for (int c = 0; c < 4; ++c)
-        StringGrid1->setColumnWidth(c, widths[c]);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
-
-    const int count = FJobs ? int(FJobs->size()) : 0;
-    StringGrid1->setRowCount(count);
-    bool sends = false;
-    bool receives = false;
+    SetJobGridColumns(StringGrid1, JobGridHeaders(), {140, 170, 140, 34});
+    const QList<TLoadFiles*> jobs = FJobs ? *FJobs : QList<TLoadFiles*>();
+    StringGrid1->setRowCount(int(jobs.size()));
     int masked = 0;
-    for (int row = 0; row < count; ++row) {
-        TLoadFiles* job = FJobs->at(row);
+    for (int row = 0; row < int(jobs.size()); ++row) {
+        TLoadFiles* job = jobs.at(row);
         if (!job->RemoteDir.isEmpty())
             job->RemoteDir = AddSlash(job->RemoteDir);
-        auto* first = cell(job->Title);
-        first->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(job)));
-        StringGrid1->setItem(row, 0, first);
-        if (job->Direction == 0) {
-            sends = true;
-            if (job->LocalFile.contains(QLatin1Char('*')))
-                ++masked;
-            StringGrid1->setItem(row, 1, cell(job->LocalFile));
-            StringGrid1->setItem(row, 2, cell(job->RemoteDir));
-        } else {
-            receives = true;
-            if (job->RemoteFile.contains(QLatin1Char('*')))
-                ++masked;
-            StringGrid1->setItem(row, 1, cell(job->RemoteDir + job->RemoteFile));
-            StringGrid1->setItem(row, 2, cell(job->LocalDir));
-        }
-        StringGrid1->setItem(row, kStatusColumn, cell(QString()));
+        if (IsMaskedJob(job))
+            ++masked;
+        SetJobRow(StringGrid1, row, job, QStringList{job->Title} + JobSourceAndTarget(job) + QStringList{QString()});
     }
-    FRowCount = count;
+    FRowCount = int(jobs.size());
 
-    if (sends && !receives)
-        setWindowTitle(QStringLiteral("Отправка файлов на дискету / диск"));
-    else if (receives && !sends)
-        setWindowTitle(QStringLiteral("Получение файлов с дискеты / диска"));
-    else
-        setWindowTitle(QStringLiteral("Обмен файлами с дискетой / диском"));
+    const QString captions[] = {QStringLiteral("Отправка файлов на дискету / диск"),
+                                QStringLiteral("Получение файлов с дискеты / диска"),
+                                QStringLiteral("Обмен файлами с дискетой / диском")};
+    setWindowTitle(captions[JobListDirection(jobs)]);
     FExpected = FRowCount - masked;
     if (FRowCount == 0)
         msgbox::Application(QStringLiteral("Нет файлов для обмена"), QStringLiteral("Информация"),
@@ -153,23 +119,12 @@ int TLinkDisk::FillJobGrid()
 
 void TLinkDisk::setStatusText(const QString& text)
 {
-    StatusBar1->showMessage(text);
-    // the run keeps the event loop busy: paint the progress now
-    StatusBar1->repaint();
-}
-
-void TLinkDisk::redrawStatusCell(int row)
-{
-    if (QTableWidgetItem* it = StringGrid1->item(row, kStatusColumn))
-        StringGrid1->viewport()->repaint(StringGrid1->visualItemRect(it));
+    ShowStatusNow(StatusBar1, text);
 }
 
 void TLinkDisk::ShowJobRow(int row)
 {
-    StringGrid1->setCurrentCell(row, 0);
-    if (QTableWidgetItem* it = StringGrid1->item(row, 0))
-        StringGrid1->scrollToItem(it);
-    redrawStatusCell(row);
+    ShowGridRow(StringGrid1, row, 0, kStatusColumn);
 }
 
 void TLinkDisk::btnStartClick()
@@ -191,7 +146,7 @@ void TLinkDisk::btnStartClick()
             runSend(job);
         else
             runReceive(job);
-        redrawStatusCell(row);
+        RepaintGridCell(StringGrid1, row, kStatusColumn);
     }
     FRunning = false;
     msgbox::Application(QString::asprintf("Успешно скопировано файлов : %d из %d.", FCopied, FExpected),
@@ -292,13 +247,8 @@ void TLinkDisk::StringGrid1DrawCell(QPainter* painter, int col, int row, const Q
 {
     if (FRowCount == 0 || col != kStatusColumn)
         return;
-    const TLoadFiles* job = JobAt(row);
-    if (!job)
-        return;
-    if (job->Status == 1)
-        painter->drawPixmap(rect.left() + 8, rect.top() + 1, FDoneMark);
-    else if (job->Status == 2)
-        painter->drawPixmap(rect.left() + 8, rect.top() + 1, FFailedMark);
+    if (const TLoadFiles* job = JobAt(row))
+        DrawJobStatus(painter, rect.left() + 8, rect.top() + 1, job->Status, FDoneMark, FFailedMark);
 }
 
 void TLinkDisk::StringGrid1DblClick()

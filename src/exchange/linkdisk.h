@@ -67,7 +67,6 @@ private:
     int FillJobGrid();
     void ShowJobRow(int row);
     void ShowCellFile();
-    void redrawStatusCell(int row);
     void setStatusText(const QString& text);
     void runSend(TLoadFiles* job);
     void runReceive(TLoadFiles* job);

@@ -1,6 +1,7 @@
 #include "linkftp.h"
 
 #include "app/mainform.h"
+#include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "exchange/winehttp.h"
 #include "platform/diallibrary.h"
@@ -12,7 +13,6 @@
 
 #include "ui_linkftp.h"
 
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -21,7 +21,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -35,24 +34,6 @@ QPixmap blankImage()
 {
     QPixmap pm(kImageSize, kImageSize);
     pm.fill(Qt::transparent);
-    return pm;
-}
-
-QPixmap statusMark(bool done)
-{
-    QPixmap pm = blankImage();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(done ? QColor(0, 128, 0) : QColor(200, 0, 0), 2.5);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    if (done) {
-        p.drawLine(QPointF(3, 8.5), QPointF(6.5, 12));
-        p.drawLine(QPointF(6.5, 12), QPointF(13, 4));
-    } else {
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-    }
     return pm;
 }
 
@@ -116,26 +97,6 @@ QPixmap checkMark(const QWidget* widget, bool checked, bool enabled)
     return pm;
 }
 
-// Hands the painting of the grid's cells to the dialog after the standard
-// painting, as the grid's own draw event does.
-class DrawCellDelegate : public QStyledItemDelegate {
-public:
-    explicit DrawCellDelegate(TLinkFTP* dialog) : QStyledItemDelegate(dialog), m_dialog(dialog) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        m_dialog->StringGrid1DrawCell(painter, index.column(), index.row(), option.rect);
-    }
-
-private:
-    TLinkFTP* m_dialog;
-};
-
-QTableWidgetItem* cell(const QString& text)
-{
-    return new QTableWidgetItem(text);
-}
-
 } // namespace
 
 TLinkFTP::TLinkFTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkFTP)
@@ -152,16 +113,16 @@ TLinkFTP::TLinkFTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkFTP)
     btnStart = ui->btnStart;
     btnCancel = ui->btnCancel;
     btnClose = ui->btnClose;
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(size());
+    dialogs::FixBorder(this);
 
-    ImageList1 = {statusMark(true), statusMark(false), archiveMark(), deleteMark()};
+    ImageList1 = {JobStatusMark(true), JobStatusMark(false), archiveMark(), deleteMark()};
     ImageList2 = {checkMark(StringGrid1, true, true), checkMark(StringGrid1, false, true),
                   checkMark(StringGrid1, true, false)};
     btnStart->setIcon(ImageList1[0]);
     btnCancel->setIcon(ImageList1[1]);
     btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    StringGrid1->setItemDelegate(new DrawCellDelegate(this));
+    StringGrid1->setItemDelegate(new DrawCellDelegate(
+        this, [this](QPainter* p, int col, int row, const QRect& rect) { StringGrid1DrawCell(p, col, row, rect); }));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
@@ -265,66 +226,33 @@ void TLinkFTP::Timer2Timer()
     btnStartClick();
 }
 
-bool TLinkFTP::isMaskedJob(const TLoadFiles* job)
-{
-    return job->Direction == 0 ? job->LocalFile.contains(QLatin1Char('*'))
-                               : job->RemoteFile.contains(QLatin1Char('*'));
-}
-
 TLoadFiles* TLinkFTP::JobAt(int row) const
 {
-    if (row < 0 || row >= FJobCount)
-        return nullptr;
-    const QTableWidgetItem* it = StringGrid1->item(row, kTickColumn);
-    return it ? reinterpret_cast<TLoadFiles*>(it->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    return JobOfRow(StringGrid1, row, FJobCount);
 }
 
 int TLinkFTP::FillJobGrid()
 {
-    StringGrid1->setColumnCount(5);
-    StringGrid1->setHorizontalHeaderLabels({QString(), QStringLiteral("Операция"), QStringLiteral("Источник"),
-                                            QStringLiteral("Приёмник"), QStringLiteral("Прим.")});
-    const int widths[5] = {18, 122, 240, 140, 34};
-    for (int c = 0; c < 5; ++c)
-        StringGrid1->setColumnWidth(c, widths[c]);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
-
-    const int count = FJobs ? int(FJobs->size()) : 0;
-    StringGrid1->setRowCount(count);
-    bool sends = false;
-    bool receives = false;
+    // the tick column comes first; the job stays with it
+    SetJobGridColumns(StringGrid1, QStringList{QString()} + JobGridHeaders(), {18, 122, 240, 140, 34});
+    const QList<TLoadFiles*> jobs = FJobs ? *FJobs : QList<TLoadFiles*>();
+    StringGrid1->setRowCount(int(jobs.size()));
     int masked = 0;
-    for (int row = 0; row < count; ++row) {
-        TLoadFiles* job = FJobs->at(row);
-        auto* tick = cell(QString());
-        tick->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(job)));
-        StringGrid1->setItem(row, kTickColumn, tick);
-        StringGrid1->setItem(row, 1, cell(job->Title));
-        if (job->Direction == 0) {
-            sends = true;
-            StringGrid1->setItem(row, 2, cell(job->LocalFile));
-            StringGrid1->setItem(row, 3, cell(job->RemoteDir));
-        } else {
-            receives = true;
-            StringGrid1->setItem(row, 2, cell(job->RemoteDir + QLatin1Char('/') + job->RemoteFile));
-            StringGrid1->setItem(row, 3, cell(job->LocalDir));
-        }
-        if (isMaskedJob(job))
+    for (int row = 0; row < int(jobs.size()); ++row) {
+        TLoadFiles* job = jobs.at(row);
+        SetJobRow(StringGrid1, row, job,
+                  QStringList{QString(), job->Title} + JobSourceAndTarget(job, QStringLiteral("/")) +
+                      QStringList{QString()});
+        if (IsMaskedJob(job))
             ++masked;
-        StringGrid1->setItem(row, kRemarkColumn, cell(QString()));
     }
-    FJobCount = count;
+    FJobCount = int(jobs.size());
 
-    if (sends && !receives) {
-        setWindowTitle(QStringLiteral("Отправка файлов на FTP-сервер"));
-        FDirection = 0;
-    } else if (receives && !sends) {
-        setWindowTitle(QStringLiteral("Получение файлов с FTP-сервера"));
-        FDirection = 1;
-    } else {
-        setWindowTitle(QStringLiteral("Обмен файлами с FTP-сервером"));
-        FDirection = 2;
-    }
+    const QString captions[] = {QStringLiteral("Отправка файлов на FTP-сервер"),
+                                QStringLiteral("Получение файлов с FTP-сервера"),
+                                QStringLiteral("Обмен файлами с FTP-сервером")};
+    FDirection = JobListDirection(jobs);
+    setWindowTitle(captions[FDirection]);
     FExpected = FJobCount - masked;
     if (FJobCount == 0)
         msgbox::Application(QStringLiteral("Нет файлов для ") + QStringLiteral("обмена"), QStringLiteral("Информация"),
@@ -334,23 +262,17 @@ int TLinkFTP::FillJobGrid()
 
 void TLinkFTP::setStatusText(const QString& text)
 {
-    StatusBar1->showMessage(text);
-    // the direct road keeps the event loop waiting: paint the text now
-    StatusBar1->repaint();
+    ShowStatusNow(StatusBar1, text);
 }
 
 void TLinkFTP::redrawStatusCell(int row)
 {
-    if (QTableWidgetItem* it = StringGrid1->item(row, kRemarkColumn))
-        StringGrid1->viewport()->repaint(StringGrid1->visualItemRect(it));
+    RepaintGridCell(StringGrid1, row, kRemarkColumn);
 }
 
 void TLinkFTP::ShowJobRow(int row)
 {
-    StringGrid1->setCurrentCell(row, 1);
-    if (QTableWidgetItem* it = StringGrid1->item(row, 1))
-        StringGrid1->scrollToItem(it);
-    redrawStatusCell(row);
+    ShowGridRow(StringGrid1, row, 1, kRemarkColumn);
     StringGrid1->viewport()->repaint();
 }
 
@@ -367,11 +289,7 @@ void TLinkFTP::StringGrid1DrawCell(QPainter* painter, int col, int row, const QR
             painter->drawPixmap(rect.left(), top, FArchiveMark);
         else if (job->RemoteAction == 1)
             painter->drawPixmap(rect.left(), top, FDeleteMark);
-        const int left = rect.left() + kImageSize + 2;
-        if (job->Status == 1)
-            painter->drawPixmap(left, top, FDoneMark);
-        else if (job->Status == 2)
-            painter->drawPixmap(left, top, FFailedMark);
+        DrawJobStatus(painter, rect.left() + kImageSize + 2, top, job->Status, FDoneMark, FFailedMark);
     } else if (col == kTickColumn) {
         const QPixmap& mark = !job->Enabled ? FUntickedMark : job->Locked ? FLockedMark : FTickedMark;
         painter->drawPixmap(rect.left() + 1, rect.top() + 1, mark);

@@ -181,7 +181,6 @@ private:
     void showOrderSize();
     void markRunRow();
     bool cancelled() const { return FModalResult == 2; }
-    static bool isMaskedJob(const TLoadFiles* job);
 
     Ui::TLinkFTP* ui;
     int FModalResult = 0;

@@ -7,6 +7,7 @@
 #include "app/mainform.h"
 #include "app/scrambler.h"
 #include "exchange/filehelpers.h"
+#include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "exchange/winehttp.h"
 #include "platform/ftpclient.h"
@@ -167,7 +168,7 @@ void TLinkFTP::RunJobs()
         FIsOrder = job->Title == kOrderTitle;
         --FRemaining;
         if (!job->Enabled) {
-            if (!isMaskedJob(job))
+            if (!IsMaskedJob(job))
                 --FExpected;
             continue;
         }
@@ -258,7 +259,7 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
         return;
     }
 
-    const bool masked = isMaskedJob(job);
+    const bool masked = IsMaskedJob(job);
     if (masked) {
         FReceiveMask = startsWithDigit(job->RemoteFile) ? job->RemoteFile : QString();
         if (FUseWinInet) {

@@ -15,13 +15,10 @@
 
 #include "ui_linkhttp.h"
 
-#include <QGuiApplication>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -29,11 +26,6 @@
 namespace {
 
 constexpr int kStatusColumn = 3;
-
-QTableWidgetItem* cell(const QString& text)
-{
-    return new QTableWidgetItem(text);
-}
 
 } // namespace
 
@@ -75,10 +67,8 @@ TLinkHTTP::TLinkHTTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkHTTP)
     connect(BitBtn3, &QPushButton::clicked, this, &TLinkHTTP::reject);
 
     // A dialog border, centred on the desktop.
-    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
-    setFixedSize(size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    dialogs::FixBorder(this);
+    dialogs::CentreOnDesktop(this);
 
     FormCreate();
 }
@@ -134,21 +124,12 @@ void TLinkHTTP::Timer2Timer()
 
 TLoadFiles* TLinkHTTP::JobAt(int row) const
 {
-    if (row < 0 || row >= FJobCount)
-        return nullptr;
-    const QTableWidgetItem* it = StringGrid1->item(row, 0);
-    return it ? reinterpret_cast<TLoadFiles*>(it->data(Qt::UserRole).value<quintptr>()) : nullptr;
+    return JobOfRow(StringGrid1, row, FJobCount);
 }
 
 int TLinkHTTP::FillJobGrid()
 {
-    StringGrid1->setColumnCount(4);
-    StringGrid1->setHorizontalHeaderLabels({QStringLiteral("Операция"), QStringLiteral("Источник"),
-                                            QStringLiteral("Приёмник"), QStringLiteral("Прим.")});
-    const int widths[4] = {140, 240, 140, 34};
-    for (int c = 0; c < 4; ++c)
-        StringGrid1->setColumnWidth(c, widths[c]);
-    StringGrid1->verticalHeader()->setDefaultSectionSize(18);
+    SetJobGridColumns(StringGrid1, JobGridHeaders(), {140, 240, 140, 34});
     StringGrid1->setRowCount(0);
 
     if (FJobs) {
@@ -166,12 +147,7 @@ int TLinkHTTP::FillJobGrid()
                 job->RemoteDir += QLatin1Char('/');
             const int row = StringGrid1->rowCount();
             StringGrid1->insertRow(row);
-            auto* first = cell(job->Title);
-            first->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(job)));
-            StringGrid1->setItem(row, 0, first);
-            StringGrid1->setItem(row, 1, cell(job->RemoteDir + job->RemoteFile));
-            StringGrid1->setItem(row, 2, cell(job->LocalDir));
-            StringGrid1->setItem(row, kStatusColumn, cell(QString()));
+            SetJobRow(StringGrid1, row, job, {job->Title, job->RemoteDir + job->RemoteFile, job->LocalDir, QString()});
         }
     }
     FJobCount = StringGrid1->rowCount();
@@ -187,23 +163,12 @@ int TLinkHTTP::FillJobGrid()
 
 void TLinkHTTP::setStatusText(const QString& text)
 {
-    StatusBar1->showMessage(text);
-    // the direct road keeps the event loop busy: paint the progress now
-    StatusBar1->repaint();
-}
-
-void TLinkHTTP::redrawStatusCell(int row)
-{
-    if (QTableWidgetItem* it = StringGrid1->item(row, kStatusColumn))
-        StringGrid1->viewport()->repaint(StringGrid1->visualItemRect(it));
+    ShowStatusNow(StatusBar1, text);
 }
 
 void TLinkHTTP::ShowJobRow(int row)
 {
-    StringGrid1->setCurrentCell(row, 0);
-    if (QTableWidgetItem* it = StringGrid1->item(row, 0))
-        StringGrid1->scrollToItem(it);
-    redrawStatusCell(row);
+    ShowGridRow(StringGrid1, row, 0, kStatusColumn);
 }
 
 void TLinkHTTP::btnStartClick()
@@ -270,7 +235,7 @@ void TLinkHTTP::RunJobs()
             NMHTTP1Failure(HttpClient::cmdGet);
         }
         job->Status = FLastOk ? 1 : 2;
-        redrawStatusCell(row);
+        RepaintGridCell(StringGrid1, row, kStatusColumn);
     }
     FRunning = false;
 }
@@ -308,7 +273,7 @@ void TLinkHTTP::completionTest()
     if (FRemaining == 0) {
         if (TLoadFiles* job = JobAt(FCurrentRow)) {
             job->Status = FLastOk ? 1 : 2;
-            redrawStatusCell(FCurrentRow);
+            RepaintGridCell(StringGrid1, FCurrentRow, kStatusColumn);
         }
     }
     if (FRemaining != 0 || FDoneCount + FFailCount < FTotal)
@@ -368,13 +333,8 @@ void TLinkHTTP::StringGrid1DrawCell(QPainter* painter, int col, int row, const Q
 {
     if (FJobCount == 0 || col != kStatusColumn)
         return;
-    const TLoadFiles* job = JobAt(row);
-    if (!job)
-        return;
-    if (job->Status == 1)
-        painter->drawPixmap(rect.left() + 8, rect.top() + 1, FDoneMark);
-    else if (job->Status == 2)
-        painter->drawPixmap(rect.left() + 8, rect.top() + 1, FFailedMark);
+    if (const TLoadFiles* job = JobAt(row))
+        DrawJobStatus(painter, rect.left() + 8, rect.top() + 1, job->Status, FDoneMark, FFailedMark);
 }
 
 void TLinkHTTP::NMHTTP1Connect()

@@ -106,7 +106,6 @@ private:
     void RunJobs();
     void ShowJobRow(int row);
     void completionTest();
-    void redrawStatusCell(int row);
     void setStatusText(const QString& text);
 
     Ui::TLinkHTTP* ui;

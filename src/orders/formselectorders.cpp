@@ -4,23 +4,12 @@
 #include "orders/orderrange.h"
 #include "platform/exceptions.h"
 #include "platform/filelistpanel.h"
-#include "platform/inifile.h"
-#include "platform/paths.h"
 #include "ui_formselectorders.h"
 
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
-
-namespace {
-
-const QString kDefaultOrderDir = QStringLiteral(".\\Ord\\");
-
-} // namespace
 
 TFormSelectOrders::TFormSelectOrders(QWidget* owner) : QDialog(owner), ui(new Ui::TFormSelectOrders)
 {
@@ -35,15 +24,11 @@ TFormSelectOrders::TFormSelectOrders(QWidget* owner) : QDialog(owner), ui(new Ui
     StatusBar1 = ui->StatusBar1;
     m_orders = std::make_unique<FileListPanel>(ListBox1, Memo1);
 
-    OpenDialog1.Title = QStringLiteral("Выбор файла");
-    OpenDialog1.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
-    OpenDialog1.DefaultExt = QStringLiteral("*.txt");
+    FileListPanel::SetUpOpenDialog(OpenDialog1, QStringLiteral("Выбор файла"));
 
     // A fixed dialog border, centred on the desktop.
-    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    dialogs::FixBorder(this);
+    dialogs::CentreOnDesktop(this);
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { RunCommand([this] { btnAddClick(); }); });
     connect(btnAddAll, &QPushButton::clicked, this, [this] { RunCommand([this] { btnAddAllClick(); }); });
@@ -75,15 +60,8 @@ void TFormSelectOrders::FormCreate()
 
 void TFormSelectOrders::btnAddClick()
 {
-    {
-        TIniFile ini(IniPath);
-        OpenDialog1.InitialDir =
-            NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), kDefaultOrderDir));
-    }
-    if (OpenDialog1.Execute(this)) {
-        m_orders->Append(QFileInfo(OpenDialog1.FileName).absoluteFilePath());
+    if (m_orders->AppendChosen(OpenDialog1, this, OrderDialogFolder()))
         ShowSelectedFile();
-    }
     updateStartButton();
 }
 

@@ -7,9 +7,14 @@
 
 namespace {
 
+QString storedOrderFolder(const TIniFile& ini)
+{
+    return NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\")));
+}
+
 QString orderFolder(const TIniFile& ini)
 {
-    return AddSlash(NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\"))));
+    return AddSlash(storedOrderFolder(ini));
 }
 
 } // namespace
@@ -18,6 +23,12 @@ QString OrderFolder()
 {
     TIniFile ini(IniPath);
     return orderFolder(ini);
+}
+
+QString OrderDialogFolder()
+{
+    TIniFile ini(IniPath);
+    return storedOrderFolder(ini);
 }
 
 QStringList OrderFilesOfCurrentRange()

@@ -10,6 +10,10 @@
 // trailing separator.
 QString OrderFolder();
 
+// [Order] LocalOrdDir (default ".\Ord\") in this machine's form, as it is
+// stored: where the open dialogs of the order lists start.
+QString OrderDialogFolder();
+
 // The existing order files of the current range, by number, each as the
 // folder followed by its name as it is on disk. A customer code that is not
 // a whole number throws EConvertError.

@@ -5,11 +5,13 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHash>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QList>
 #include <QMetaObject>
+#include <QScreen>
 #include <QtDebug>
 
 namespace dialogs {
@@ -88,6 +90,19 @@ bool TOpenDialog::Execute(QWidget* parent)
         return false;
     FileName = chosen;
     return true;
+}
+
+void FixBorder(QDialog* dialog)
+{
+    dialog->setWindowFlags((dialog->windowFlags() | Qt::MSWindowsFixedSizeDialogHint) &
+                           ~Qt::WindowContextHelpButtonHint);
+    dialog->setFixedSize(dialog->size());
+}
+
+void CentreOnDesktop(QWidget* window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value, bool singleByte)

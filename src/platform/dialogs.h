@@ -35,6 +35,12 @@ public:
 // for texts that go into the program's files.
 bool InputQuery(const QString& caption, const QString& prompt, QString& value, bool singleByte = false);
 
+// A fixed dialog border: the dialog keeps the size of its form.
+void FixBorder(QDialog* dialog);
+
+// Places a window in the middle of the desktop.
+void CentreOnDesktop(QWidget* window);
+
 // ---- test hook -------------------------------------------------------------
 using Handler = std::function<int(QDialog*)>;
 

@@ -1,8 +1,10 @@
 #include "platform/filelistpanel.h"
 
+#include "platform/dialogs.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -38,10 +40,26 @@ void FileListPanel::SelectRow(int row)
     m_list->setCurrentRow(row);
 }
 
+void FileListPanel::SetUpOpenDialog(dialogs::TOpenDialog& dialog, const QString& title)
+{
+    dialog.Title = title;
+    dialog.Filter = QStringLiteral("Текстовые файлы (*.txt)|*.txt|Все файлы (*.*)|*.*");
+    dialog.DefaultExt = QStringLiteral("*.txt");
+}
+
 void FileListPanel::Append(const QString& path)
 {
     m_list->addItem(path);
     SelectRow(m_list->count() - 1);
+}
+
+bool FileListPanel::AppendChosen(dialogs::TOpenDialog& dialog, QWidget* parent, const QString& initialDir)
+{
+    dialog.InitialDir = initialDir;
+    if (!dialog.Execute(parent))
+        return false;
+    Append(QFileInfo(dialog.FileName).absoluteFilePath());
+    return true;
 }
 
 void FileListPanel::ListFolder(const QString& folder, const QString& mask)

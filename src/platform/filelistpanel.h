@@ -9,6 +9,11 @@
 
 class QListWidget;
 class QPlainTextEdit;
+class QWidget;
+
+namespace dialogs {
+class TOpenDialog;
+}
 
 class FileListPanel {
 public:
@@ -21,8 +26,15 @@ public:
     // Makes a line current (-1: none) without the list's own signal.
     void SelectRow(int row);
 
+    // The open dialog of a list: its title, text files offered first, then
+    // every file.
+    static void SetUpOpenDialog(dialogs::TOpenDialog& dialog, const QString& title);
+
     // Appends a path and selects it.
     void Append(const QString& path);
+    // Shows the open dialog starting in initialDir and appends the chosen
+    // file by its absolute path. False when the user cancelled.
+    bool AppendChosen(dialogs::TOpenDialog& dialog, QWidget* parent, const QString& initialDir);
     // Lists the files of a folder that match a mask (DOS rules), each as the
     // folder followed by its name, in place of the present lines.
     void ListFolder(const QString& folder, const QString& mask);

@@ -7,6 +7,7 @@
 #include "docs/formizvarchive.h"
 #include "docs/formizvdetail.h"
 #include "docs/izv.h"
+#include "gridrows.h"
 #include "noticefiles.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
@@ -75,39 +76,31 @@ struct Archive {
     }
 
     // The list's rows as "order|number|date|sum|count|state".
-    QStringList list() const
-    {
-        QStringList rows;
-        for (int r = 1; r < window->StringGridCus->RowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < 6; ++c)
-                cells << window->StringGridCus->Cells(c, r);
-            rows << cells.join('|');
-        }
-        return rows;
-    }
-    QStringList numbers() const
-    {
-        QStringList out;
-        for (int r = 1; r < window->StringGridCus->RowCount(); ++r)
-            out << window->StringGridCus->Cells(1, r);
-        return out;
-    }
+    QStringList list() const { return pelmartest::gridRows(*window->StringGridCus, 6); }
+    QStringList numbers() const { return pelmartest::gridColumn(*window->StringGridCus, 1); }
     // The lines grid as "name|maker|series|price|quantity".
-    QStringList lines() const
-    {
-        QStringList rows;
-        for (int r = 1; r < window->StringGrid1->RowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < 5; ++c)
-                cells << window->StringGrid1->Cells(c, r);
-            rows << cells.join('|');
-        }
-        return rows;
-    }
+    QStringList lines() const { return pelmartest::gridRows(*window->StringGrid1, 5); }
     void select(int row) { window->StringGridCus->SetCurrent(0, row); }
     int rowOf(const QString& number) const { return int(numbers().indexOf(number)) + 1; }
+    // Selects the notice of that number; its row.
+    int selectNumber(const QString& number)
+    {
+        const int row = rowOf(number);
+        select(row);
+        return row;
+    }
 };
+
+// The columns of a move of one notice: its number, the answer to the
+// question, the question, where the file is afterwards and the row's state.
+void addMoveColumns()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("state");
+}
 
 void deleteClosedWindows()
 {
@@ -232,11 +225,7 @@ void TestFormIzvArchive::selectingShowsLines()
 
 void TestFormIzvArchive::printing_data()
 {
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<QString>("question");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("state");
+    addMoveColumns();
     QTest::newRow("new notice, OK: into the archive")
         << "70" << msgbox::IDOK << "Перенести извещение 70 от 02.02.24 в архив ?" << "IzvArc/00012_7.izv" << "прочитано";
     QTest::newRow("new notice, Cancel: stays new")
@@ -254,8 +243,7 @@ void TestFormIzvArchive::printing()
     QFETCH(QString, state);
     Archive a;
     a.open();
-    const int row = a.rowOf(number);
-    a.select(row);
+    const int row = a.selectNumber(number);
     int pages = 0;
     dialogs::SetHandler("TReportPreview", [&](QDialog* d) {
         pages = static_cast<TReportPreview*>(d)->PageCount();
@@ -282,11 +270,7 @@ void TestFormIzvArchive::printing()
 
 void TestFormIzvArchive::doubleClickMoves_data()
 {
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<QString>("question");
-    QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("state");
+    addMoveColumns();
     QTest::newRow("read notice back among the new")
         << "30" << msgbox::IDOK << "Перенести извещение 30 от 01.02.24 в папку новых извещений ?" << "Izv/00012_3.izv"
         << "новое";
@@ -305,8 +289,7 @@ void TestFormIzvArchive::doubleClickMoves()
     QFETCH(QString, state);
     Archive a;
     a.open();
-    const int row = a.rowOf(number);
-    a.select(row);
+    const int row = a.selectNumber(number);
     msgbox::SetNextAnswer(answer);
     emit a.window->StringGridCus->cellDoubleClicked(row - 1, 2);
     const QList<msgbox::Shown> shown = msgbox::TakeShown();

@@ -4,6 +4,7 @@
 
 #include "demoworkspace.h"
 #include "testfiles.h"
+#include "transferjobs.h"
 #include "app/mainform.h"
 #include "exchange/joblist.h"
 #include "exchange/linkdisk.h"
@@ -177,12 +178,7 @@ void TestLinkDisk::exchange()
     pelmartest::SetUpDemo(ws, false);
     pelmartest::ApplySetup(ws, setup);
     QList<TLoadFiles*> jobs;
-    for (const QString& b : build) {
-        QStringList files;
-        for (const QString& f : b.section(':', 1).split(',', Qt::SkipEmptyParts))
-            files << ws.file(f);
-        BuildTransferJobs(jobs, b.section(':', 0, 0).toUInt(), chDisk, &files, QDate::currentDate());
-    }
+    pelmartest::BuildJobs(jobs, ws, build, chDisk);
     const RunOutcome run = runDialog(jobs, rlim_t(sizeLimit));
     qDeleteAll(jobs);
 
@@ -191,14 +187,7 @@ void TestLinkDisk::exchange()
     QCOMPARE(run.statuses, statuses);
     QCOMPARE(run.messages, messages);
     QCOMPARE(run.statusText, statusText);
-    for (const QString& p : present) {
-        const QString path = p.section('=', 0, 0);
-        QVERIFY2(QFileInfo(ws.file(path)).isFile(), qPrintable(path));
-        if (p.contains('='))
-            QCOMPARE(QString::fromUtf8(ws.readBytes(path)), p.section('=', 1));
-    }
-    for (const QString& a : absent)
-        QVERIFY2(!QFile::exists(ws.file(a)), qPrintable(a));
+    pelmartest::CheckFiles(ws, present, absent);
     // nothing half-written anywhere
     QCOMPARE(hiddenFiles(ws.path()), QStringList());
 }

@@ -5,6 +5,7 @@
 
 #include "demoworkspace.h"
 #include "testfiles.h"
+#include "transferjobs.h"
 #include "app/mainform.h"
 #include "app/scrambler.h"
 #include "exchange/joblist.h"
@@ -319,12 +320,7 @@ void TestLinkFtp::exchange()
     pelmartest::ApplySetup(ws, setupLines(setup, true));
 
     QList<TLoadFiles*> jobs;
-    for (const QString& b : build) {
-        QStringList files;
-        for (const QString& f : b.section(':', 1).split(',', Qt::SkipEmptyParts))
-            files << ws.file(f);
-        BuildTransferJobs(jobs, b.section(':', 0, 0).toUInt(), chFtpInet, &files, QDate::currentDate());
-    }
+    pelmartest::BuildJobs(jobs, ws, build, chFtpInet);
     const RunOutcome run = runDialog(jobs, action);
     qDeleteAll(jobs);
 
@@ -344,14 +340,7 @@ void TestLinkFtp::exchange()
         QCOMPARE(run.caption, noteText);
     else if (noteKind == "prompt")
         QCOMPARE(dialogs::InputPrompts(), QStringList{noteText});
-    for (const QString& p : present) {
-        const QString path = p.section('=', 0, 0);
-        QVERIFY2(QFileInfo(ws.file(path)).isFile(), qPrintable(path));
-        if (p.contains('='))
-            QCOMPARE(QString::fromUtf8(ws.readBytes(path)), p.section('=', 1));
-    }
-    for (const QString& a : absent)
-        QVERIFY2(!QFile::exists(ws.file(a)), qPrintable(a));
+    pelmartest::CheckFiles(ws, present, absent);
     // nothing half-written on the buyer's side
     QStringList partial = hiddenFiles(ws.path());
     partial.removeIf([&](const QString& f) { return f.startsWith(ws.file("ftp/")); });

@@ -23,9 +23,13 @@ using pelmartest::Workspace;
 namespace {
 
 // Works the folder dialog as a user who presses the copy button, and notes
-// its rows as "title|file name".
-void answerDiskDialog(QStringList* rows)
+// its rows as "title|file name"; without run the user cancels it instead.
+void answerDiskDialog(QStringList* rows, bool run = true)
 {
+    if (!run) {
+        dialogs::SetHandler("TLinkDisk", [](QDialog*) { return int(QDialog::Rejected); });
+        return;
+    }
     dialogs::SetHandler("TLinkDisk", [rows](QDialog* d) {
         auto* dlg = static_cast<TLinkDisk*>(d);
         dlg->FormActivate();
@@ -36,11 +40,6 @@ void answerDiskDialog(QStringList* rows)
         dlg->btnStartClick();
         return dlg->result();
     });
-}
-
-void cancelDiskDialog()
-{
-    dialogs::SetHandler("TLinkDisk", [](QDialog*) { return int(QDialog::Rejected); });
 }
 
 // The system boxes shown so far, as "caption: text".
@@ -267,10 +266,7 @@ void TestMainFormExchange::receive()
     pelmartest::ApplySetup(ws, setup);
     TMainForm form;
     QStringList rows;
-    if (run)
-        answerDiskDialog(&rows);
-    else
-        cancelDiskDialog();
+    answerDiskDialog(&rows, run);
     dialogs::SetHandler("TFormNews", [](QDialog* d) { d->close(); return int(QDialog::Accepted); });
     msgbox::TakeShown();
 
@@ -337,10 +333,7 @@ void TestMainFormExchange::updateHandOver()
     pelmartest::ApplySetup(ws, QStringList{"dir:Main", "ini:Update/MainDir=.\\Main\\", "ini:Update/LastVersion=9999"}
                                    + setup);
     QStringList rows;
-    if (run)
-        answerDiskDialog(&rows);
-    else
-        cancelDiskDialog();
+    answerDiskDialog(&rows, run);
     msgbox::TakeShown();
 
     form.UpdateItemClick();
@@ -404,10 +397,7 @@ void TestMainFormExchange::folderMenuCommands()
     TMainForm form;
     dialogs::SetHandler("TFormSelectOrders", [](QDialog*) { return int(QDialog::Accepted); });
     QStringList shownRows;
-    if (run)
-        answerDiskDialog(&shownRows);
-    else
-        cancelDiskDialog();
+    answerDiskDialog(&shownRows, run);
 
     auto* action = form.findChild<QAction*>(item);
     QVERIFY(action);

@@ -15,6 +15,7 @@ using pelmartest::HttpServer;
 using pelmartest::ProxyServer;
 using pelmartest::randomBytes;
 using pelmartest::readFile;
+using pelmartest::ScratchFtpServer;
 using pelmartest::Workspace;
 using pelmartest::writeFile;
 
@@ -338,11 +339,9 @@ void TestWineHttp::ftpTransfers()
 
 void TestWineHttp::ftpServerKilledDuringDownload()
 {
-    QTemporaryDir root;
-    writeFile(root.filePath("price/wares.rar"), randomBytes(4 * 1024 * 1024, 11));
-    FtpServer dying;
+    ScratchFtpServer dying;
+    dying.put("price/wares.rar", randomBytes(4 * 1024 * 1024, 11));
     FtpServer::Options options;
-    options.root = root.path();
     options.dieAfterBytes = 512 * 1024;
     QVERIFY2(dying.start(options), qPrintable(dying.error()));
 

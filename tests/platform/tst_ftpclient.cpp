@@ -13,6 +13,7 @@
 using pelmartest::filesIn;
 using pelmartest::FtpServer;
 using pelmartest::randomBytes;
+using pelmartest::ScratchFtpServer;
 using pelmartest::Workspace;
 using pelmartest::writeFile;
 
@@ -280,13 +281,10 @@ void TestFtpClient::connectFailures()
 
 void TestFtpClient::cancelDuringDownload()
 {
-    QTemporaryDir root;
-    const QByteArray big = randomBytes(8 * 1024 * 1024, 5);
-    writeFile(root.filePath("price/wares.rar"), big);
-    writeFile(root.filePath("price/small.txt"), "small");
-    FtpServer slow;
+    ScratchFtpServer slow;
+    slow.put("price/wares.rar", randomBytes(8 * 1024 * 1024, 5));
+    slow.put("price/small.txt", "small");
     FtpServer::Options options;
-    options.root = root.path();
     options.throttleBytesPerSecond = 256 * 1024;
     QVERIFY2(slow.start(options), qPrintable(slow.error()));
 
@@ -329,11 +327,9 @@ void TestFtpClient::cancelDuringDownload()
 
 void TestFtpClient::stalledServerTimesOut()
 {
-    QTemporaryDir root;
-    writeFile(root.filePath("price/wares.rar"), randomBytes(8 * 1024 * 1024, 9));
-    FtpServer hung;
+    ScratchFtpServer hung;
+    hung.put("price/wares.rar", randomBytes(8 * 1024 * 1024, 9));
     FtpServer::Options options;
-    options.root = root.path();
     options.stopAfterBytes = 256 * 1024;
     QVERIFY2(hung.start(options), qPrintable(hung.error()));
 

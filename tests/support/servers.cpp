@@ -1,5 +1,7 @@
 #include "servers.h"
 
+#include "testfiles.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -163,6 +165,17 @@ bool FtpServer::start(const Options& options)
         args << QStringLiteral("--throttle") << QString::number(options.throttleBytesPerSecond);
     QFile::remove(workFile(QStringLiteral("port")));
     return launch(kPython, args, workFile(QStringLiteral("port")));
+}
+
+void ScratchFtpServer::put(const QString& path, const QByteArray& bytes) const
+{
+    writeFile(m_root.filePath(path), bytes);
+}
+
+bool ScratchFtpServer::start(Options options)
+{
+    options.root = m_root.path();
+    return FtpServer::start(options);
 }
 
 bool HttpServer::start(const QString& root, const QString& authUser, const QString& authPassword)

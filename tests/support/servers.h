@@ -68,6 +68,19 @@ private:
     Options m_options;
 };
 
+// An FTP server over a scratch folder of its own, for a test that needs a
+// server apart from the shared one: one that is slow, freezes or dies.
+class ScratchFtpServer : public FtpServer {
+public:
+    // Writes a file below the served folder, making its folders first.
+    void put(const QString& path, const QByteArray& bytes) const;
+    // Starts with the options, serving the scratch folder.
+    bool start(Options options);
+
+private:
+    QTemporaryDir m_root;
+};
+
 class HttpServer : public PeerProcess {
 public:
     // Serves root; /odd/auth/ asks for Basic authentication with user and password.
