@@ -1,8 +1,7 @@
 #include "repcust.h"
 
-#include "app/branding.h"
 #include "app/mainform.h"
-#include "orders/client.h"
+#include "docs/orderreportparts.h"
 #include "orders/fields.h"
 #include "orders/formstock.h"
 #include "platform/inifile.h"
@@ -15,8 +14,8 @@ constexpr int kNameCol = 1;
 constexpr int kPriceCol = 3;
 constexpr int kFirstQntCol = 5;
 
-constexpr double kLineHeight = 18;
-constexpr double kCaptionWidth = 200;
+constexpr double kLineHeight = kReportLineHeight;
+constexpr double kCaptionWidth = kReportCaptionWidth;
 
 // The table: the quantity columns follow the price, 64 units apart, each
 // framed 65 wide; the sum column stands right of the sixth.
@@ -46,28 +45,11 @@ TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FFor
     const double w = PageWidth();
 
     // Page header: the supplier.
-    PageHeaderBand1 = CreateBand(TBandType::PageHeader, 26);
-    PageHeaderBand1->EditFont().Size = 9;
-    PageHeaderBand1->AddLabel(QStringLiteral("QRLabel1"), {0, 0, 90, kLineHeight}, QStringLiteral("Поставщик : "));
-    labelFirm = PageHeaderBand1->AddLabel(QStringLiteral("labelFirm"), {90, 0, w / 2 - 90, kLineHeight});
-    PageHeaderBand1->AddLabel(QStringLiteral("QRLabel2"), {w - 280, 0, 80, kLineHeight}, QStringLiteral("Тел./факс : "));
-    labelPhone = PageHeaderBand1->AddLabel(QStringLiteral("labelPhone"), {w - 200, 0, 200, kLineHeight});
-    PageHeaderBand1->AddShape(QStringLiteral("QRShape1"), {0, 18, w, 4}, TReportShape::HorLine);
+    PageHeaderBand1 = AddSupplierHeader(*this, labelFirm, labelPhone);
 
     // Title: number and date, the buyer, the comment, the consignees.
     TitleBand1 = CreateBand(TBandType::Title, 200);
-    labelCust = TitleBand1->AddLabel(QStringLiteral("labelCust"), {0, 4, w / 2, 26}, QStringLiteral("Сводный заказ № "));
-    labelCust->Alignment = Qt::AlignRight;
-    labelCust->EditFont().Size = 14;
-    labelCust->EditFont().Bold = true;
-    labelCustNum = TitleBand1->AddLabel(QStringLiteral("labelCustNum"), {w / 2 + 4, 4, w / 2 - 4, 26});
-    labelCustNum->EditFont().Size = 14;
-    labelCustNum->EditFont().Bold = true;
-    auto* dateCaption =
-        TitleBand1->AddLabel(QStringLiteral("QRLabel3"), {0, 34, w / 2, kLineHeight}, QStringLiteral("Дата : "));
-    dateCaption->Alignment = Qt::AlignRight;
-    QRSysData1 = TitleBand1->AddSysData(QStringLiteral("QRSysData1"), {w / 2 + 4, 34, w / 2 - 4, kLineHeight},
-                                        TReportSysData::Date);
+    AddNumberAndDate(*TitleBand1, QStringLiteral("Сводный заказ № "), labelCust, labelCustNum, QRSysData1);
     const double valueWidth = w - kCaptionWidth;
     struct Row {
         const char* caption;
@@ -178,14 +160,7 @@ TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FFor
     labelTotal->EditFont().Bold = true;
 
     // Page footer: when it was printed, and the page.
-    PageFooterBand1 = CreateBand(TBandType::PageFooter, 24);
-    PageFooterBand1->EditFont().Size = 8;
-    PageFooterBand1->AddShape(QStringLiteral("QRShape%1").arg(shapeNo++), {0, 0, w, 4}, TReportShape::HorLine);
-    PageFooterBand1->AddSysData(QStringLiteral("QRSysData2"), {0, 6, w / 2, 16}, TReportSysData::DateTime,
-                                QStringLiteral("Напечатано : "));
-    auto* page = PageFooterBand1->AddSysData(QStringLiteral("QRSysData3"), {w - 150, 6, 150, 16},
-                                             TReportSysData::PageNumber, QStringLiteral("Лист "));
-    page->Alignment = Qt::AlignRight;
+    PageFooterBand1 = AddPrintedFooter(*this, QStringLiteral("QRShape%1").arg(shapeNo++));
 
     BeforePrint = [this](bool& print) { QuickReport1BeforePrint(print); };
     OnNeedData = [this](bool& more) { QuickReport1NeedData(more); };
@@ -216,15 +191,11 @@ void TQuickReportCust::QuickReport1BeforePrint(bool& printReport)
     labelSum->Caption.clear();
 
     // 2. The supplier.
-    labelFirm->Caption = FirmTitle();
-    labelPhone->Caption = SupportPhone();
+    ShowSupplier(labelFirm, labelPhone);
 
     // 3. The buyer, 5. the order number.
+    ShowClient(BuyerLine(), labelFirm2, labelAddress2, labelPhone2);
     TIniFile ini(IniPath);
-    const TClient buyer(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Buyer"), QString()));
-    labelFirm2->Caption = buyer.Name;
-    labelAddress2->Caption = buyer.Address;
-    labelPhone2->Caption = buyer.Phone;
     const QString setting = QStringLiteral("Setting");
     if (ini.ReadInteger(setting, QStringLiteral("CustomOpen"), 0) != 0)
         labelCustNum->Caption = ini.ReadString(setting, QStringLiteral("CustomOpen"), QString());

@@ -1,10 +1,7 @@
 #include "repfile.h"
 
-#include "app/branding.h"
-#include "app/mainform.h"
-#include "orders/client.h"
+#include "docs/orderreportparts.h"
 #include "orders/fields.h"
-#include "platform/inifile.h"
 
 namespace {
 
@@ -13,8 +10,8 @@ constexpr int kLineRoom = 1 << 28;
 constexpr int kHeaderLines = 7;
 
 // Title block: captions in a column of their own, values beside them.
-constexpr double kCaptionWidth = 200;
-constexpr double kLineHeight = 18;
+constexpr double kCaptionWidth = kReportCaptionWidth;
+constexpr double kLineHeight = kReportLineHeight;
 // Inner space of a table cell.
 constexpr double kPad = 3;
 
@@ -31,28 +28,11 @@ TFileReport::TFileReport(QObject* owner, const Design& design) : TBandReport(own
     const double w = PageWidth();
 
     // Page header: the supplier.
-    PageHeaderBand1 = CreateBand(TBandType::PageHeader, 26);
-    PageHeaderBand1->EditFont().Size = 9;
-    PageHeaderBand1->AddLabel(QStringLiteral("QRLabel1"), {0, 0, 90, kLineHeight}, QStringLiteral("Поставщик : "));
-    labelFirm = PageHeaderBand1->AddLabel(QStringLiteral("labelFirm"), {90, 0, w / 2 - 90, kLineHeight});
-    PageHeaderBand1->AddLabel(QStringLiteral("QRLabel2"), {w - 280, 0, 80, kLineHeight}, QStringLiteral("Тел./факс : "));
-    labelPhone = PageHeaderBand1->AddLabel(QStringLiteral("labelPhone"), {w - 200, 0, 200, kLineHeight});
-    PageHeaderBand1->AddShape(QStringLiteral("QRShape1"), {0, 18, w, 4}, TReportShape::HorLine);
+    PageHeaderBand1 = AddSupplierHeader(*this, labelFirm, labelPhone);
 
     // Title: number and date, buyer, consignee, comment.
     TitleBand1 = CreateBand(TBandType::Title, 210);
-    labelCust = TitleBand1->AddLabel(QStringLiteral("labelCust"), {0, 4, w / 2, 26}, design.title);
-    labelCust->Alignment = Qt::AlignRight;
-    labelCust->EditFont().Size = 14;
-    labelCust->EditFont().Bold = true;
-    labelCustNum = TitleBand1->AddLabel(QStringLiteral("labelCustNum"), {w / 2 + 4, 4, w / 2 - 4, 26});
-    labelCustNum->EditFont().Size = 14;
-    labelCustNum->EditFont().Bold = true;
-    auto* dateCaption = TitleBand1->AddLabel(QStringLiteral("QRLabel3"), {0, 34, w / 2, kLineHeight},
-                                             QStringLiteral("Дата : "));
-    dateCaption->Alignment = Qt::AlignRight;
-    QRSysData1 = TitleBand1->AddSysData(QStringLiteral("QRSysData1"), {w / 2 + 4, 34, w / 2 - 4, kLineHeight},
-                                        TReportSysData::Date);
+    AddNumberAndDate(*TitleBand1, design.title, labelCust, labelCustNum, QRSysData1);
     const double valueWidth = w - kCaptionWidth;
     struct Row {
         const char* caption;
@@ -117,14 +97,7 @@ TFileReport::TFileReport(QObject* owner, const Design& design) : TBandReport(own
     labelTotal->EditFont().Bold = true;
 
     // Page footer: when it was printed, and the page.
-    PageFooterBand1 = CreateBand(TBandType::PageFooter, 24);
-    PageFooterBand1->EditFont().Size = 8;
-    PageFooterBand1->AddShape(QStringLiteral("QRShape2"), {0, 0, w, 4}, TReportShape::HorLine);
-    PageFooterBand1->AddSysData(QStringLiteral("QRSysData2"), {0, 6, w / 2, 16}, TReportSysData::DateTime,
-                                QStringLiteral("Напечатано : "));
-    auto* page = PageFooterBand1->AddSysData(QStringLiteral("QRSysData3"), {w - 150, 6, 150, 16},
-                                             TReportSysData::PageNumber, QStringLiteral("Лист "));
-    page->Alignment = Qt::AlignRight;
+    PageFooterBand1 = AddPrintedFooter(*this, QStringLiteral("QRShape2"));
 
     BeforePrint = [this](bool& print) { QuickRepBeforePrint(print); };
     OnNeedData = [this](bool& more) { QuickRepNeedData(more); };
@@ -200,23 +173,11 @@ void TFileReport::QuickRepBeforePrint(bool& printReport)
     ClearOwnColumns();
 
     // 5. The supplier.
-    labelFirm->Caption = FirmTitle();
-    labelPhone->Caption = SupportPhone();
+    ShowSupplier(labelFirm, labelPhone);
 
     // 6. The buyer, 7. the consignee of the file.
-    QString buyerText;
-    {
-        TIniFile ini(IniPath);
-        buyerText = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Buyer"), QString());
-    }
-    const TClient buyer(buyerText);
-    labelFirm2->Caption = buyer.Name;
-    labelAddress2->Caption = buyer.Address;
-    labelPhone2->Caption = buyer.Phone;
-    const TClient receiver(consignee);
-    labelFirm3->Caption = receiver.Name;
-    labelAddress3->Caption = receiver.Address;
-    labelPhone3->Caption = receiver.Phone;
+    ShowClient(BuyerLine(), labelFirm2, labelAddress2, labelPhone2);
+    ShowClient(consignee, labelFirm3, labelAddress3, labelPhone3);
 }
 
 void TFileReport::QuickRepNeedData(bool& moreData)
