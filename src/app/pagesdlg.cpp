@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/radiogroup.h"
 #include "platform/stringgrid.h"
+#include "platform/tabrows.h"
 #include "platform/textfile.h"
 #include "platform/cp1251validator.h"
 #include "ui_pagesdlg.h"
@@ -79,7 +80,6 @@ bool makeBackup()
 TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
 {
     ui->setupUi(this);
-    setFixedSize(size());
     FGridsUnlocked = false;
 
     connect(ui->OKBtn, &QPushButton::clicked, this, [this] {
@@ -110,6 +110,12 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
 
     RunCommand([this] { FormCreate(); });
     ui->PageControl1->setCurrentIndex(0);
+    // The tabs in rows above the pages; the dialog may be made larger, never
+    // so small that a tab or a control is cut.
+    ui->TabRows->SetPages(ui->PageControl1);
+    layout()->activate();
+    const int width = qMax(427, minimumWidth());
+    resize(width, qMax(516, layout()->totalHeightForWidth(width)));
 }
 
 TPagesDlg::~TPagesDlg()
@@ -331,4 +337,6 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
     const QString customer = ini.ReadString(client, QStringLiteral("Customer"), QString());
     if (!customer.isEmpty())
         splitClient(ui->StringGridCustomer, 1, customer);
+    for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})
+        WidenColumnsToTexts(grid);
 }

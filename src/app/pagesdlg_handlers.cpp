@@ -17,7 +17,11 @@
 #include "ui_pagesdlg.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -143,6 +147,18 @@ void TPagesDlg::btnFontClick()
     font.setFamily(ini.ReadString(QStringLiteral("Grid"), QStringLiteral("FontName"), QStringLiteral("MS Sans Serif")));
     font.setPointSize(qMax(1, ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontSize"), 8)));
     font.setBold(ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontBold"), 0) != 0);
+    // The dialog lists the installed families only: a Windows family is
+    // shown as the one the grid is drawn with, and in the style of that
+    // family that has the weight and slant asked for, so that the dialog
+    // does not fall back on the first style it lists.
+    const QString family = QFontInfo(font).family();
+    font.setFamily(family);
+    const QStringList styles = QFontDatabase::styles(family);
+    const auto style = std::find_if(styles.begin(), styles.end(), [&](const QString& s) {
+        return QFontDatabase::bold(family, s) == font.bold() && QFontDatabase::italic(family, s) == font.italic();
+    });
+    if (style != styles.end())
+        font.setStyleName(*style);
     FontDialog1->setCurrentFont(font);
     if (dialogs::ExecModal(FontDialog1) != QDialog::Accepted)
         return;

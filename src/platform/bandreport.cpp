@@ -94,38 +94,34 @@ QString TReportLabel::PrintedValue(TBandReport&) const
     return Caption;
 }
 
+QString TReportLabel::value(TBandReport& report) const
+{
+    QString text = PrintedValue(report);
+    if (OnPrint)
+        OnPrint(text);
+    return text;
+}
+
+double TReportLabel::Measure(TBandReport& report)
+{
+    const int font = report.FontIndex(Font());
+    const qsizetype lines = WordWrap ? report.WrapText(value(report), font, Width).size() : 1;
+    return qMax(Height, lines * report.LineHeight(font));
+}
+
 double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, double bandTop)
 {
-    QString value = PrintedValue(report);
-    if (OnPrint)
-        OnPrint(value);
+    const QString text = value(report);
     const int font = report.FontIndex(Font());
     const QRgb color = Font().Color.rgba();
-    const QRectF box(Left, bandTop + Top, Width, Height);
-    double needed = Height;
-    if (WordWrap) {
-        const double lineHeight = report.LineHeight(font);
-        const QStringList lines = report.WrapText(value, font, Width);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const double top = box.top() + i * lineHeight;
-            // A label that does not stretch shows the lines that fit its box.
-            if (!AutoStretch && i > 0 && top + lineHeight > box.bottom() + 0.01)
-                break;
-            TReportItem item;
-            item.rect = QRectF(Left, top, Width, lineHeight);
-            item.text = lines[i];
-            item.font = font;
-            item.align = quint16((Alignment | Qt::AlignTop).toInt());
-            item.clip = !AutoSize;
-            item.color = color;
-            item.element = this;
-            out.append(item);
-        }
-        needed = qMax(Height, lines.size() * lineHeight);
-    } else {
+    const double lineHeight = report.LineHeight(font);
+    const QStringList lines = WordWrap ? report.WrapText(text, font, Width) : QStringList{text};
+    const double needed = qMax(Height, lines.size() * lineHeight);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         TReportItem item;
-        item.rect = box;
-        item.text = value;
+        item.rect = WordWrap ? QRectF(Left, bandTop + Top + i * lineHeight, Width, lineHeight)
+                             : QRectF(Left, bandTop + Top, Width, needed);
+        item.text = lines[i];
         item.font = font;
         item.align = quint16((Alignment | Qt::AlignTop).toInt());
         item.clip = !AutoSize;
@@ -136,7 +132,7 @@ double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, doubl
     if (Frame) {
         TReportItem frame;
         frame.kind = TReportItem::Frame;
-        frame.rect = QRectF(Left, box.top(), Width, AutoStretch ? needed : Height);
+        frame.rect = QRectF(Left, bandTop + Top, Width, needed);
         frame.element = this;
         out.append(frame);
     }
@@ -190,6 +186,17 @@ double TReportMemo::Produce(TBandReport& report, QList<TReportItem>& out, double
         }
     }
     return AutoStretch ? qMax(Height, count * lineHeight) : Height;
+}
+
+double TReportMemo::Measure(TBandReport& report)
+{
+    if (!AutoStretch)
+        return Height;
+    const int font = report.FontIndex(Font());
+    qsizetype count = 0;
+    for (const QString& text : Lines)
+        count += report.WrapText(text, font, Width).size();
+    return qMax(Height, count * report.LineHeight(font));
 }
 
 TReportImage::TReportImage(TReportBand* band, const QString& name, const QRectF& geometry)
@@ -596,9 +603,9 @@ void TBandReport::placeBand(TReportBand* band)
 
 double TBandReport::produceBand(TReportBand* band, QList<TReportItem>& out, double top)
 {
-    // Elements that stretch decide the band's height; shapes that follow the
-    // band are made once it is known. While a replayable report only
-    // measures its pages, the other elements are left out.
+    // Elements that need more than their height decide the band's height;
+    // shapes that follow the band are made once it is known. While a
+    // replayable report only measures its pages, no items are made.
     const bool measuring = FTarget < 0 && replayable();
     const auto& elements = band->Elements();
     FGrowth = 0;
@@ -611,11 +618,8 @@ double TBandReport::produceBand(TReportBand* band, QList<TReportItem>& out, doub
             deferred = true;
             continue;
         }
-        if (measuring && !e->Stretches())
-            continue;
-        const double needed = e->Produce(*this, out, top);
-        if (e->Stretches())
-            FGrowth = qMax(FGrowth, needed - e->Height);
+        const double needed = measuring ? e->Measure(*this) : e->Produce(*this, out, top);
+        FGrowth = qMax(FGrowth, needed - e->Height);
     }
     if (deferred && !measuring) {
         for (const auto& element : elements) {

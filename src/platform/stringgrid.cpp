@@ -8,6 +8,18 @@ constexpr QAbstractItemView::EditTriggers kEditOn =
     | QAbstractItemView::AnyKeyPressed;
 }
 
+void WidenColumnsToTexts(QTableView* grid)
+{
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const int width = grid->columnWidth(c);
+        grid->resizeColumnToContents(c);
+        if (grid->columnWidth(c) < width)
+            grid->setColumnWidth(c, width);
+    }
+}
+
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
 {
     setEditTriggers(NoEditTriggers);

@@ -3,6 +3,8 @@
 // message-box and dialog hooks on, and a scratch workspace that becomes the
 // current folder.
 
+#include "platform/uilanguage.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -13,7 +15,8 @@
 
 namespace pelmartest {
 
-// Switches every test hook on and clears what earlier tests left.
+// Qt's own texts in Russian and the program's fonts, as the program sets
+// them up; switches every test hook on and clears what earlier tests left.
 void init();
 void resetHooks();
 
@@ -57,6 +60,7 @@ QString testData(const QString& name);
 #define PELMAR_TEST_MAIN(TestObject)                                                               \
     int main(int argc, char* argv[])                                                               \
     {                                                                                              \
+        uilanguage::PrepareSystemLocale();                                                         \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         pelmartest::init();                                                                        \
