@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 
 TPagesDlg* PagesDlg = nullptr;
@@ -113,9 +114,11 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
     // The tabs in rows above the pages; the dialog may be made larger, never
     // so small that a tab or a control is cut.
     ui->TabRows->SetPages(ui->PageControl1);
-    layout()->activate();
-    const int width = qMax(427, minimumWidth());
-    resize(width, qMax(516, layout()->totalHeightForWidth(width)));
+    QLayout* box = layout();
+    const int least = box->minimumSize().width();
+    setMinimumSize(least, box->totalHeightForWidth(least));
+    const int width = qMax(427, least);
+    resize(width, qMax(516, box->totalHeightForWidth(width)));
 }
 
 TPagesDlg::~TPagesDlg()

@@ -125,10 +125,11 @@ QSize TTabRows::sizeHint() const
 
 QSize TTabRows::minimumSizeHint() const
 {
+    // As narrow as the widest tab; the height follows the width.
     int widest = 0;
     for (int i : shownTabs())
         widest = qMax(widest, tabSizeHint(i).width());
-    return QSize(widest, heightForWidth(width() > 0 ? width() : widest));
+    return QSize(widest, rowHeight());
 }
 
 void TTabRows::relayout()

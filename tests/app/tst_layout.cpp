@@ -24,6 +24,8 @@
 #include "platform/msgbox.h"
 #include "platform/rasentrydlg.h"
 #include "platform/reportpreview.h"
+#include "platform/tabrows.h"
+#include "platform/uilanguage.h"
 #include "testsupport.h"
 #include "textfit.h"
 
@@ -32,6 +34,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <algorithm>
@@ -302,10 +306,15 @@ Q_DECLARE_METATYPE(const Window*)
 class TestLayout : public QObject {
     Q_OBJECT
 private slots:
+    // Qt's own texts in Russian, as the program has them.
+    void initTestCase() { uilanguage::Install(*QCoreApplication::instance()); }
     void init() { pelmartest::resetHooks(); }
 
     void windows_data();
     void windows();
+    void startupDialogCentred();
+    void childWindowsShowTheProgramIcon();
+    void settingsTabs();
 };
 
 void TestLayout::windows_data()
@@ -326,6 +335,65 @@ void TestLayout::windows()
     std::sort(p.expected.begin(), p.expected.end());
     QCOMPARE(p.checked, p.expected);
     QVERIFY2(p.clipped.isEmpty(), qPrintable(p.clipped.join('\n')));
+}
+
+// The receive dialog that start-up opens while the main window is still
+// taking its size stands in the middle of the screen, as the dialogs that
+// the menu opens over the maximised main window.
+void TestLayout::startupDialogCentred()
+{
+    Program p;
+    const QRect screen = p.main->screen()->availableGeometry();
+    QVERIFY(!screen.contains(p.main->frameGeometry()));
+    QVERIFY2((p.startupDialog.center() - screen.center()).manhattanLength() <= 2,
+             qPrintable(QString("%1,%2").arg(p.startupDialog.center().x()).arg(p.startupDialog.center().y())));
+}
+
+// The child windows show the program's icon, in their frames and in the
+// menu bar when maximised, not the toolkit's.
+void TestLayout::childWindowsShowTheProgramIcon()
+{
+    Program p;
+    p.openOrderForm();
+    p.main->ArchiveItem->trigger();
+    const QList<QMdiSubWindow*> children = p.main->MdiArea->subWindowList();
+    QCOMPARE(children.size(), 2);
+    for (QMdiSubWindow* child : children)
+        QVERIFY2(!child->windowIcon().isNull(), qPrintable(child->windowTitle()));
+}
+
+// The settings dialog shows its thirteen tabs in rows, every one in sight;
+// Ctrl+Tab from the first tab's grid reaches each in turn; the dialog may be
+// made larger, and its pages grow with it.
+void TestLayout::settingsTabs()
+{
+    Program p;
+    p.checkNext("TPagesDlg", QDialog::Rejected, [](QDialog* d) {
+        auto* rows = d->findChild<TTabRows*>();
+        QVERIFY(rows);
+        QCOMPARE(rows->count(), 13);
+        QVERIFY(rows->rowCount() > 1);
+        for (int i = 0; i < rows->count(); ++i)
+            QVERIFY2(rows->rect().contains(rows->tabRect(i)) && !rows->tabRect(i).isEmpty(), qPrintable(rows->tabText(i)));
+        QTabWidget* pages = rows->Pages();
+        pages->setCurrentIndex(0);
+        d->findChild<QWidget*>("StringGrid1")->setFocus();
+        QList<int> visited;
+        for (int i = 0; i < 13; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+            visited << pages->currentIndex();
+        }
+        QCOMPARE(visited, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 0}));
+        QVERIFY(d->maximumWidth() > d->width() && d->maximumHeight() > d->height());
+        const QSize page = pages->currentWidget()->size();
+        d->resize(d->width() + 200, d->height() + 100);
+        QApplication::processEvents();
+        // wider, the tabs need fewer rows: the pages gain their height too
+        QCOMPARE(pages->currentWidget()->width(), page.width() + 200);
+        QVERIFY(pages->currentWidget()->height() >= page.height() + 100);
+    });
+    p.main->SettingItem->trigger();
+    QCOMPARE(p.checked, p.expected);
 }
 
 PELMAR_TEST_MAIN(TestLayout)

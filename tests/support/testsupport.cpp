@@ -14,7 +14,6 @@ namespace pelmartest {
 
 void init()
 {
-    uilanguage::Install(*QCoreApplication::instance());
     fonts::SetUp();
     msgbox::SetTestMode(true);
     dialogs::SetTestMode(true);

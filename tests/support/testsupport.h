@@ -3,8 +3,6 @@
 // message-box and dialog hooks on, and a scratch workspace that becomes the
 // current folder.
 
-#include "platform/uilanguage.h"
-
 #include <QApplication>
 #include <QByteArray>
 #include <QDir>
@@ -15,8 +13,8 @@
 
 namespace pelmartest {
 
-// Qt's own texts in Russian and the program's fonts, as the program sets
-// them up; switches every test hook on and clears what earlier tests left.
+// The program's fonts, as the program sets them up; switches every test
+// hook on and clears what earlier tests left.
 void init();
 void resetHooks();
 
@@ -60,7 +58,6 @@ QString testData(const QString& name);
 #define PELMAR_TEST_MAIN(TestObject)                                                               \
     int main(int argc, char* argv[])                                                               \
     {                                                                                              \
-        uilanguage::PrepareSystemLocale();                                                         \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         pelmartest::init();                                                                        \
