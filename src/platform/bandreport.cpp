@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -442,25 +441,43 @@ QStringList TBandReport::WrapText(const QString& text, int font, double width) c
             return {one};
         }
     }
-    QTextLayout layout(text, FMeasureFonts.at(font));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    // Lines break between words only, as the report was drawn: a slash or a
+    // hyphen does not end a line ("№ п/п", "Кол-во"); a word wider than the
+    // line is cut where the line ends.
+    const double room = width * kMeasureDpi / kUnitsPerInch;
+    const auto fits = [&](const QString& piece) {
+        const double sum = letterWidths(piece, font);
+        if (sum >= 0 && sum * 1.02 <= room)
+            return true;
+        return (sum < 0 || sum * 0.95 <= room) && FMetrics.at(font).horizontalAdvance(piece) <= room;
+    };
     QStringList lines;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width * kMeasureDpi / kUnitsPerInch);
-        QString piece = text.mid(line.textStart(), line.textLength());
-        while (!piece.isEmpty() && piece.back().isSpace())
-            piece.chop(1);
-        lines << piece;
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead) == QLatin1Char(' '))
+        ++lead;
+    QString line = text.left(lead);
+    bool empty = true;
+    for (const QString& word : text.mid(lead).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = empty ? line + word : line + QLatin1Char(' ') + word;
+        if (fits(joined)) {
+            line = joined;
+            empty = false;
+            continue;
+        }
+        if (!empty)
+            lines << line;
+        QString rest = word;
+        while (rest.size() > 1 && !fits(rest)) {
+            qsizetype n = 1;
+            while (n + 1 < rest.size() && fits(rest.left(n + 1)))
+                ++n;
+            lines << rest.left(n);
+            rest = rest.mid(n);
+        }
+        line = rest;
+        empty = false;
     }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines << QString();
+    lines << line;
     return lines;
 }
 

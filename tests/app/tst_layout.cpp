@@ -97,6 +97,7 @@ struct Program {
             startupDialog = d->geometry();
             return int(QDialog::Rejected);
         });
+        dialogs::QueueHandler("TSel6CustDlg", [](QDialog*) { return int(QDialog::Rejected); });
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         QTRY_VERIFY(startupDialog.isValid());

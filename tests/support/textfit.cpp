@@ -395,23 +395,25 @@ QStringList ClippedTexts(const TBandReport& report, int page)
         if (item.rect.left() + qMax(width, item.rect.width()) > report.PageWidth() + 0.5)
             out << QStringLiteral("page %1: %2 \"%3\": runs off the page").arg(page + 1).arg(where(item), item.text);
     }
-    // Titles drawn by the report's design wrap between their words only.
+    // Titles drawn by the report's design wrap between their words only, and
+    // no word of them is cut.
     for (const TBandType type : {TBandType::Title, TBandType::PageHeader, TBandType::ColumnHeader, TBandType::PageFooter}) {
         const TReportBand* band = report.Band(type);
         if (!band)
             continue;
         for (const auto& element : band->Elements()) {
             const auto* label = dynamic_cast<const TReportLabel*>(element.get());
-            if (!label || !label->WordWrap || !label->Enabled)
+            if (!label || !label->WordWrap || !label->Enabled || label->OnPrint)
                 continue;
-            const QFont font = QFont(label->Font().Name, label->Font().Size, label->Font().Bold ? QFont::Bold : QFont::Normal);
-            const QFontMetricsF fm = measuring(font);
-            for (const QString& word : label->Caption.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                if (units(fm.horizontalAdvance(word)) > label->Width + 0.01)
-                    out << QStringLiteral("%1 \"%2\": the word \"%3\" is wider than the label (%4)")
-                               .arg(label->Name, label->Caption, word)
-                               .arg(label->Width);
+            QStringList lines;
+            for (const TReportItem& item : report.PageItems(page)) {
+                if (item.element == label)
+                    lines << item.text;
             }
+            if (!lines.isEmpty() && lines.join(QLatin1Char(' ')).simplified() != label->Caption.simplified())
+                out << QStringLiteral("page %1: %2 \"%3\": printed as \"%4\"")
+                           .arg(page + 1)
+                           .arg(label->Name, label->Caption, lines.join(QLatin1Char('|')));
         }
     }
     return out;
