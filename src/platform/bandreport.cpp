@@ -63,7 +63,7 @@ TReportElement::TReportElement(TReportBand* band, const QString& name, const QRe
 
 TReportElement::~TReportElement() = default;
 
-TReportFont TReportElement::Font() const
+const TReportFont& TReportElement::Font() const
 {
     return FParentFont && FBand ? FBand->Font() : FFont;
 }
@@ -103,9 +103,16 @@ QString TReportLabel::value(TBandReport& report) const
 
 double TReportLabel::Measure(TBandReport& report)
 {
-    const int font = report.FontIndex(Font());
-    const qsizetype lines = WordWrap ? report.WrapText(value(report), font, Width).size() : 1;
-    return qMax(Height, lines * report.LineHeight(font));
+    if (WordWrap) {
+        const int font = report.FontIndex(Font());
+        return qMax(Height, report.WrapText(value(report), font, Width).size() * report.LineHeight(font));
+    }
+    // One line, whatever its text.
+    if (FMeasuredLine < 0 || !(FMeasuredFont == Font())) {
+        FMeasuredFont = Font();
+        FMeasuredLine = report.LineHeight(report.FontIndex(FMeasuredFont));
+    }
+    return qMax(Height, FMeasuredLine);
 }
 
 double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, double bandTop)
@@ -272,7 +279,7 @@ TReportBand::TReportBand(TBandReport* report, TBandType type, double height)
 
 TReportBand::~TReportBand() = default;
 
-TReportFont TReportBand::Font() const
+const TReportFont& TReportBand::Font() const
 {
     return FParentFont && FReport ? FReport->Font : FFont;
 }

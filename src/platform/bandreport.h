@@ -113,7 +113,7 @@ public:
 
     TReportBand* Band() const { return FBand; }
     // The font in force: the element's own, or the band's while ParentFont.
-    TReportFont Font() const;
+    const TReportFont& Font() const;
     // Gives the element a font of its own (ParentFont becomes false).
     void SetFont(const TReportFont& font);
     // The font to change in place: the element's own, made from the font in
@@ -166,6 +166,12 @@ protected:
     QString value(TBandReport& report) const;
     // The text that prints, before OnPrint.
     virtual QString PrintedValue(TBandReport& report) const;
+
+private:
+    // The line height of the font last measured, for the rows of a long
+    // report.
+    TReportFont FMeasuredFont;
+    double FMeasuredLine = -1;
 };
 
 // A label whose text is data of the print job: its Text followed by the date,
@@ -250,7 +256,7 @@ public:
     std::function<void(bool& printBand)> BeforePrint;
 
     // The band's font, or the report's while ParentFont.
-    TReportFont Font() const;
+    const TReportFont& Font() const;
     void SetFont(const TReportFont& font);
     TReportFont& EditFont();
 
