@@ -119,11 +119,12 @@ void FixBorder(QDialog* dialog)
 
 int TitleBarWidth(const QWidget* window)
 {
-    // The window icon and the three buttons of a window manager's frame.
+    // The window manager writes the title in the desktop's own sans-serif,
+    // bold, beside the window icon and three buttons.
     constexpr int kTitleBarRoom = 100;
-    QFont bold = window->font();
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;
+    QFont title(QStringLiteral("Sans Serif"), 9, QFont::Bold);
+    title.setStyleHint(QFont::SansSerif);
+    return QFontMetrics(title).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;
 }
 
 void CentreOnDesktop(QWidget* window)

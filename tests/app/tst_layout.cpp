@@ -46,9 +46,15 @@ using pelmartest::Workspace;
 
 namespace {
 
+// Dates as the files have them: the price list's and the notices' with two
+// digits of the year, the orders' in the system's short form, with four.
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("dd.MM.yy"));
+}
+QString todayLong()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 // The demo workspace with an order in each order folder, a notice, a
@@ -71,7 +77,7 @@ struct Program {
                                           "!00012;Аптека №1;ООО \"Аптека Берёзка\", аптека №1;(812) 310-20-31;;;",
                                           "!",
                                           "!0.05;0.001;30;30;0;1;0",
-                                          "!5;" + today(),
+                                          "!5;" + todayLong(),
                                           "!Д-2026/118;4107",
                                           "Парацетамол табл. 500мг №10;1001;P-1001;108.00;12",
                                           "Бинт стерильный 7х14;1002;P-2002;270.00;3",

@@ -78,8 +78,9 @@ private:
         text.remove(QStringLiteral("[*]"));
         if (text.isEmpty())
             return;
-        QFont bold = w->font();
-        bold.setBold(true);
+        // in the desktop's sans-serif, as a window manager writes it
+        QFont bold(QStringLiteral("Sans Serif"), 9, QFont::Bold);
+        bold.setStyleHint(QFont::SansSerif);
         const int need = QFontMetrics(bold).horizontalAdvance(text) + kTitleBarRoom;
         if (need > w->width())
             fail(w, text, QStringLiteral("the title needs a frame of %1, has %2").arg(need).arg(w->width()));
@@ -311,6 +312,7 @@ private:
             for (int c = 0; c < model->columnCount(v->rootIndex()); ++c) {
                 const QModelIndex index = model->index(r, c, v->rootIndex());
                 const QString text = index.data(Qt::DisplayRole).toString();
+                // (a table's cell stops short of its grid line)
                 const QRect cell = v->visualRect(index);
                 if (text.isEmpty() || cell.isEmpty() || !viewport.intersects(cell))
                     continue;
@@ -320,7 +322,7 @@ private:
                 const QVariant own = index.data(Qt::FontRole);
                 if (own.canConvert<QFont>())
                     font = own.value<QFont>();
-                int need = QFontMetrics(font).horizontalAdvance(text) + 2 * margin;
+                int need = int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 2 * margin;
                 if (!index.data(Qt::DecorationRole).isNull())
                     need += v->iconSize().isValid() ? v->iconSize().width() + margin : 16 + margin;
                 if (need > cell.width())
