@@ -102,7 +102,7 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
     if (showMessage) {
         QString text = QStringLiteral("Произведено обновление настроек программы (%1)").arg(count);
         if (!refused.isEmpty())
-            text += QStringLiteral("\r\nНе приняты ключи запуска программ : ") + refused.join(QStringLiteral(", "));
+            text += QStringLiteral("\r\nНе приняты ключи запуска программ :\r\n") + refused.join(QStringLiteral("\r\n"));
         msgbox::System(text, QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     }
     return count;

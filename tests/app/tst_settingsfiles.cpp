@@ -166,7 +166,7 @@ void TestSettingsFiles::fileForms_data()
         << QStringList{"Help/HelpFile=xdg-open Pelmar.doc", "Help/Auto=0", "Docs/Editor=<absent>",
                        "Dialup/Tonwell=<absent>", "Dialup/Phone=5550100"}
         << QByteArray("HelpFile=xdg-open Pelmar.doc")
-        << "Не приняты ключи запуска программ : [Help] HelpFile, [docs] editor, [Dialup] Tonwell";
+        << "Не приняты ключи запуска программ :\r\n[Help] HelpFile\r\n[docs] editor\r\n[Dialup] Tonwell";
 }
 
 void TestSettingsFiles::fileForms()
