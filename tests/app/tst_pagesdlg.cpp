@@ -324,6 +324,7 @@ private slots:
     void clientGrids_data();
     void clientGrids();
     void commonSiteOnOpening();
+    void unreadableIniIsNotLoaded();
 
     void clientKeysOnOk_data();
     void clientKeysOnOk();
@@ -590,6 +591,21 @@ void TestPagesDlg::commonSiteOnOpening()
     for (const char* key : {"Host", "Port", "User", "Password", "Passive", "DirRoot"})
         QCOMPARE(iniValue("FTPModem", key), iniValue("FTPInet", key));
     QCOMPARE(UnscramblePassword(iniValue("FTPModem", "Password")), QString("pa"));
+}
+
+void TestPagesDlg::unreadableIniIsNotLoaded()
+{
+    // Defaults in place of settings that could not be read must never be
+    // saved: such a dialog is not shown.
+    Workspace ws;
+    ws.writeIni(kBaseIni);
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::WriteOwner);
+    TPagesDlg dlg;
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(!dlg.Loaded());
+    const QList<msgbox::Shown> shownBoxes = msgbox::TakeShown();
+    QCOMPARE(shownBoxes.size(), 1);
+    QVERIFY(shownBoxes[0].text.startsWith("Невозможно открыть файл .\\Pelmar.ini"));
 }
 
 // ---- saving --------------------------------------------------------------------
