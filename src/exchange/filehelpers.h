@@ -63,12 +63,19 @@ int DayOfYear(const QDate& date);
 QStringList OrdinaryFiles(const QString& folder, const QString& mask);
 
 // Copies one file, overwriting the target only once the new copy is complete
-// and checked (read back, and the source unchanged meanwhile). A target
-// without write permission and a copy onto the source itself are refused.
+// and checked (read back, and the source unchanged meanwhile). The copy
+// replaces a file whose name differs from the target's only in letter case.
+// A target without write permission and a copy onto the source itself are
+// refused.
 // On failure the target is as it was, and errorCode holds a system error
 // code: 2 no such file, 3 no such folder, 5 access denied, 23 the check
 // failed, 32 the file is in use, 112 the disk is full.
 bool CopyOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
+
+// CopyOneFile for a file received from the supplier's folder: the copy
+// gets no execute bits (the updater excepted) and never takes the place of
+// a file the program runs or loads (refused with 5).
+bool ReceiveOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
 
 // Deletes one file (stored path accepted, letter case ignored).
 bool DeleteOneFile(const QString& path);

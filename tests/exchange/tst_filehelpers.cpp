@@ -448,9 +448,9 @@ void TestFileHelpers::unpackNeverWritesThroughLinks()
     QVERIFY(pelmartest::WriteZip(ws.file("links.zip"), {{"ok.txt", "fine", {}},
                                                        {"lnk", {}, QFile::encodeName(outside)},
                                                        {"lnk/evil.txt", "evil", {}}}));
-    // In process: the link is not made, its name becomes an ordinary folder.
+    // In process: the link is not made, and the member below it lands flat.
     QCOMPARE(UnpackArchive("links.zip", "out/"), 1);
-    QCOMPARE(tree(ws.file("out")), QStringList({"lnk/evil.txt:4", "ok.txt:4"}));
+    QCOMPARE(tree(ws.file("out")), QStringList({"evil.txt:4", "ok.txt:4"}));
     QVERIFY(!QFileInfo(ws.file("out/lnk")).isSymLink());
     QCOMPARE(tree(outside), QStringList());
 
