@@ -102,7 +102,7 @@ QStringList OrdinaryFiles(const QString& folder, const QString& mask)
 namespace {
 
 // A copy as CopyOneFile makes it; a received file gets no execute bits
-// (the updater excepted) and never takes the place of a program file.
+// (the updater excepted).
 bool copyOne(const QString& source, const QString& target, int* errorCode, bool isReceived)
 {
     int dummy = 0;
@@ -120,7 +120,9 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     // The copy replaces its namesake whatever the letter case.
     const QString dst = received::Target(target);
     const QFileInfo ti(dst);
-    if (isReceived && received::IsProgramFile(dst))
+    // What the exchange copies and moves are the supplier's files: none
+    // takes the place of a file the program runs or loads.
+    if (received::IsProgramFile(dst))
         return fail(kAccessDenied);
     const QFileInfo dir(ti.absolutePath());
     if (!dir.isDir())

@@ -16,9 +16,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <clocale>
+
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <langinfo.h>
@@ -134,13 +135,20 @@ public:
     {
         const QDir from(m_staging);
         QStringList files;
-        QDirIterator it(m_staging, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QStringList dirs;
+        QDirIterator it(m_staging, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (!it.fileInfo().isSymLink() && it.fileInfo().isFile())
+            if (it.fileInfo().isSymLink())
+                continue;
+            if (it.fileInfo().isDir())
+                dirs << from.relativeFilePath(path);
+            else if (it.fileInfo().isFile())
                 files << from.relativeFilePath(path);
         }
         files.sort();
+        dirs.sort();
         // Nothing moves when any file may not be placed at all.
         for (const QString& rel : files) {
             const QString dest = QDir(m_target).filePath(rel);
@@ -163,6 +171,12 @@ public:
             if (!place(staged, rel, dest, why))
                 return Result::Failed;
             placed << QDir(m_target).relativeFilePath(dest);
+        }
+        // folders the archive holds empty
+        for (const QString& rel : dirs) {
+            QString folder;
+            if (!folderFor(rel + QStringLiteral("/."), folder, why))
+                return Result::Failed;
         }
         m_committed = true;
         for (const Placed& p : std::as_const(m_placed))

@@ -194,7 +194,7 @@ void TestFileHelpers::copyFileTo_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("move");
-    QTest::addColumn<QString>("oldTarget"); // empty: no file there
+    QTest::addColumn<QString>("oldTarget"); // "text" or "name=text"; empty: no file there
     QTest::addColumn<bool>("targetReadOnly");
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("sourceStays");
@@ -212,6 +212,8 @@ void TestFileHelpers::copyFileTo_data()
                                            << "";
     QTest::newRow("letter case of the name ignored")
         << "Upd/pupdate.EXE" << "Prog/" << true << "" << false << 1 << false << "new";
+    QTest::newRow("the target in other letter case is replaced")
+        << "Upd/PUpdate.exe" << "Prog/" << true << "PUPDATE.EXE=old" << false << 1 << false << "new";
     QTest::newRow("no folder") << "Upd/PUpdate.exe" << "" << true << "" << false << 0 << true << "";
     QTest::newRow("no such file") << "Upd/Other.exe" << "Prog/" << true << "" << false << 0 << true << "";
 }
@@ -231,17 +233,23 @@ void TestFileHelpers::copyFileTo()
     ws.writeBytes("Upd/PUpdate.exe", "new");
     QFile::setPermissions(ws.file("Upd/PUpdate.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ws.mkdir("Prog");
+    const QString oldName = oldTarget.contains('=') ? oldTarget.section('=', 0, 0) : "PUpdate.exe";
     if (!oldTarget.isEmpty())
-        ws.writeBytes("Prog/PUpdate.exe", oldTarget.toUtf8());
+        ws.writeBytes("Prog/" + oldName, oldTarget.section('=', -1).toUtf8());
     if (targetReadOnly)
-        setReadOnly(ws.file("Prog/PUpdate.exe"));
+        setReadOnly(ws.file("Prog/" + oldName));
     QCOMPARE(CopyFileTo(path, folder, move), result);
     QCOMPARE(QFile::exists(ws.file("Upd/PUpdate.exe")), sourceStays);
-    QCOMPARE(QString::fromUtf8(ws.readBytes("Prog/PUpdate.exe")), targetAfter);
-    QCOMPARE(tree(ws.file("Prog"), false), targetAfter.isEmpty() ? QStringList() : QStringList{"PUpdate.exe"});
+    // one updater in the folder, whatever the letter case of its name
+    const QStringList inTarget = tree(ws.file("Prog"), false);
+    QCOMPARE(inTarget.size(), targetAfter.isEmpty() ? 0 : 1);
+    if (targetAfter.isEmpty())
+        return;
+    QCOMPARE(inTarget.first().toLower(), QString("pupdate.exe"));
+    QCOMPARE(QString::fromUtf8(ws.readBytes("Prog/" + inTarget.first())), targetAfter);
     // a copied program stays a program
     if (targetAfter == "new")
-        QVERIFY(QFileInfo(ws.file("Prog/PUpdate.exe")).permissions() & QFile::ExeOwner);
+        QVERIFY(QFileInfo(ws.file("Prog/" + inTarget.first())).permissions() & QFile::ExeOwner);
 }
 
 void TestFileHelpers::copyErrors_data()

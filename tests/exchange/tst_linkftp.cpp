@@ -249,6 +249,10 @@ void TestLinkFtp::exchange_data()
             << "" << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt"};
     }
 
+    QTest::newRow("the price list replaces its namesake in other letter case")
+        << QStringList{"WaresCus.txt=old", "wares.zip=old archive", "zip:ftp/private/WARES.ZIP=WARESCUS.TXT:new"} << ""
+        << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
+        << QStringList{"WaresCus.txt=new", "wares.zip"} << QStringList{"WARES.ZIP", "WARESCUS.TXT"};
     QTest::newRow("price list in a RAR archive")
         << QStringList{"copy:ftp/private/WARES.RAR=rar/rar5-cyrillic-name.rar", "ini:PriceList/FileName=WARES.RAR"}
         << "" << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
