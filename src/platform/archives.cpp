@@ -133,6 +133,7 @@ public:
     // Result::Ok, or why the archive is refused or failed (with why set).
     Result run(QStringList& placed, QString& why)
     {
+        openFolders(m_staging);
         const QDir from(m_staging);
         QStringList files;
         QStringList dirs;
@@ -189,6 +190,18 @@ private:
         QString dest;
         QString backup; // where the file it replaced waits; empty when none
     };
+
+    // Folders keep the modes the archive stored; each is opened to its
+    // owner, so that no member stays unseen in a folder that cannot be read.
+    static void openFolders(const QString& dir)
+    {
+        const auto filter = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+        for (const QString& name : QDir(dir).entryList(filter)) {
+            const QString sub = QDir(dir).filePath(name);
+            ::chmod(QFile::encodeName(sub).constData(), 0700);
+            openFolders(sub);
+        }
+    }
 
     static unsigned fileMode(const QString& path)
     {
