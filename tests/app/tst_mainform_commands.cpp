@@ -358,7 +358,8 @@ void TestMainFormCommands::outsideEditor()
 void TestMainFormCommands::outsideEditorGetsTheFileAsOneArgument()
 {
     Workspace ws;
-    writeBuyerIni(ws, {"[Docs]", "Editor=record.sh --view"});
+    // an absolute path: programs are never taken from the current folder
+    writeBuyerIni(ws, {"[Docs]", "Editor=" + ws.file("record.sh") + " --view"});
     ws.writeBytes("record.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > args.tmp\nmv args.tmp args.txt\n");
     QFile::setPermissions(ws.file("record.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     TMainForm form;
