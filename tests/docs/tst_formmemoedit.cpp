@@ -9,14 +9,11 @@
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "platform/printing.h"
 #include "pdfpages.h"
 #include "testsupport.h"
 
 #include <QDialog>
 #include <QDir>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -229,12 +226,8 @@ void TestFormMemoEdit::printedPages()
     QVERIFY(viewer);
 
     const QString pdf = ws.file("out.pdf");
-    printing::SetTestOutputFile(pdf, defaultPrinter);
     QString proposed;
-    dialogs::SetHandler("QPrintDialog", [&](QDialog* d) {
-        proposed = static_cast<QPrintDialog*>(d)->printer()->outputFileName();
-        return int(accept ? QDialog::Accepted : QDialog::Rejected);
-    });
+    pelmartest::printToPdf(pdf, defaultPrinter, accept, &proposed);
     viewer->btnPrint->click();
     QVERIFY(msgbox::TakeShown().isEmpty());
     QCOMPARE(dialogs::Executed().count("QPrintDialog"), defaultPrinter ? 0 : 1);

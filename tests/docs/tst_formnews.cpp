@@ -7,14 +7,11 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "platform/printing.h"
 #include "pdfpages.h"
 #include "testsupport.h"
 
 #include <QDialog>
 #include <QDir>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
@@ -211,12 +208,8 @@ void TestFormNews::printing()
     form.FNewsFile = "news.rtf";
     auto* news = new TFormNews(&form);
     const QString pdf = ws.file("out.pdf");
-    printing::SetTestOutputFile(pdf, defaultPrinter);
     QString proposed;
-    dialogs::SetHandler("QPrintDialog", [&](QDialog* d) {
-        proposed = static_cast<QPrintDialog*>(d)->printer()->outputFileName();
-        return int(accept ? QDialog::Accepted : QDialog::Rejected);
-    });
+    pelmartest::printToPdf(pdf, defaultPrinter, accept, &proposed);
     news->btnPrint->click();
     QVERIFY(msgbox::TakeShown().isEmpty());
     QCOMPARE(dialogs::Executed().count("QPrintDialog"), defaultPrinter ? 0 : 1);
