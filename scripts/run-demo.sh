@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" build
 build=${PELMAR_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel --target pelmar pelmar-genprice
+cmake --build "$build" --parallel --target pelmar pelmardial pelmar-genprice
 
 ws=${PELMAR_DEMO_DIR:-/tmp/pelmar-demo}
 case "$ws" in "$root"|"$root"/*) echo "PELMAR_DEMO_DIR must lie outside the source tree" >&2; exit 2;; esac
@@ -14,6 +14,7 @@ rm -rf "$ws"
 mkdir -p "$ws"
 cp -r "$root/demo/." "$ws/"
 cp "$build/pelmar" "$ws/pelmar"
+cp "$build/libhelka_0.so" "$ws/libhelka_0.so"
 for d in Ord OrdArc Doc DocArc Otk Izv IzvArc Update Let LetArc Ini Report \
          Supplier/Orders Supplier/Docs Supplier/Update Supplier/Ini Supplier/Letters; do
   mkdir -p "$ws/$d"
