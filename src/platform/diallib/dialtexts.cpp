@@ -1,6 +1,7 @@
 #include "dialtexts.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 
 namespace dial {
@@ -84,24 +85,18 @@ std::string ToCp1251(const char* utf8)
         ++s;
         for (; more > 0 && (*s & 0xC0) == 0x80; --more, ++s)
             code = (code << 6) | (*s & 0x3F);
+        // Latin and Cyrillic; of the rest, the few signs the texts use
+        static const std::pair<unsigned, char> signs[] = {
+            {0x401, '\xA8'}, {0x451, '\xB8'}, {0xAB, '\xAB'}, {0xBB, '\xBB'}, {0x2014, '\x97'}, {0x2116, '\xB9'}};
+        char byte = '?';
         if (code < 0x80)
-            out += char(code);
+            byte = char(code);
         else if (code >= 0x410 && code <= 0x44F)
-            out += char(0xC0 + (code - 0x410));
-        else if (code == 0x401)
-            out += char(0xA8);
-        else if (code == 0x451)
-            out += char(0xB8);
-        else if (code == 0xAB)
-            out += char(0xAB);
-        else if (code == 0xBB)
-            out += char(0xBB);
-        else if (code == 0x2014)
-            out += char(0x97);
-        else if (code == 0x2116)
-            out += char(0xB9);
-        else
-            out += '?';
+            byte = char(0xC0 + (code - 0x410));
+        for (const auto& [sign, cp] : signs)
+            if (code == sign)
+                byte = cp;
+        out += byte;
     }
     return out;
 }

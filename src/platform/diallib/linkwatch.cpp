@@ -2,6 +2,8 @@
 
 #include "dialtexts.h"
 
+#include <utility>
+
 namespace dial {
 
 namespace {
@@ -27,8 +29,12 @@ std::vector<Report> lost(int code)
     return {{kFailureStateBase + code, std::uint32_t(code)}, {kDisconnected, std::uint32_t(code)}};
 }
 
-std::vector<Report> to(int state)
+// A state reported the first time its flag is raised.
+std::vector<Report> once(bool& flag, int state)
 {
+    if (flag)
+        return {};
+    flag = true;
     return {{state, 0}};
 }
 
@@ -36,7 +42,7 @@ std::vector<Report> to(int state)
 
 std::vector<Report> LinkWatch::Started()
 {
-    return to(kOpenPort);
+    return {{kOpenPort, 0}};
 }
 
 std::vector<Report> LinkWatch::Line(const std::string& line)
@@ -44,54 +50,27 @@ std::vector<Report> LinkWatch::Line(const std::string& line)
     // chat (-v) talking to the modem
     if (startsWith(line, "abort on (") || startsWith(line, "timeout set to") || startsWith(line, "send (")
         || startsWith(line, "expect (")) {
-        std::vector<Report> out;
-        if (!m_portOpened) {
-            m_portOpened = true;
-            out = to(kPortOpened);
-        }
-        if (startsWith(line, "send (ATD") && !m_dialled) {
-            m_dialled = true;
-            out.push_back({kConnectDevice, 0});
-        }
+        std::vector<Report> out = once(m_portOpened, kPortOpened);
+        if (startsWith(line, "send (ATD"))
+            for (const Report& r : once(m_dialled, kConnectDevice))
+                out.push_back(r);
         return out;
     }
-    if (line == "alarm") {
+    if (line == "alarm")
         m_chatTimedOut = true;
-        return {};
-    }
-    if (startsWith(line, "Failed (") && line.size() > 9 && line.back() == ')') {
+    else if (startsWith(line, "Failed (") && line.size() > 9 && line.back() == ')')
         m_chatFailure = line.substr(8, line.size() - 9);
-        return {};
-    }
-    // pppd
-    if (startsWith(line, "Serial connection established")) {
-        if (m_deviceConnected)
-            return {};
-        m_deviceConnected = true;
-        return to(kDeviceConnected);
-    }
-    if (startsWith(line, "Connect: ")) {
-        if (m_authenticating)
-            return {};
-        m_authenticating = true;
-        return to(kAuthenticate);
-    }
-    if (contains(line, "authentication succeeded")) {
-        if (m_authenticated)
-            return {};
-        m_authenticated = true;
-        return to(kAuthenticated);
-    }
-    if (contains(line, "required to authenticate itself")) {
+    else if (contains(line, "required to authenticate itself"))
         m_peerAuthRequired = true;
-        return {};
-    }
-    if (startsWith(line, "remote IP address")) {
-        if (m_connected)
-            return {};
-        m_connected = true;
-        return to(kConnected);
-    }
+    // pppd's steps
+    else if (startsWith(line, "Serial connection established"))
+        return once(m_deviceConnected, kDeviceConnected);
+    else if (startsWith(line, "Connect: "))
+        return once(m_authenticating, kAuthenticate);
+    else if (contains(line, "authentication succeeded"))
+        return once(m_authenticated, kAuthenticated);
+    else if (startsWith(line, "remote IP address"))
+        return once(m_connected, kConnected);
     return {};
 }
 
@@ -100,20 +79,19 @@ std::vector<Report> LinkWatch::Exited(int exitCode)
     if (m_connected)
         return lost(kErrorLinkDropped);
     switch (exitCode) {
-    case 8: // the connect script failed
-        if (m_chatFailure == "BUSY")
-            return lost(kErrorLineBusy);
-        if (m_chatFailure == "NO CARRIER")
-            return lost(kErrorNoCarrier);
-        if (m_chatFailure == "NO DIALTONE" || m_chatFailure == "NO DIAL TONE")
-            return lost(kErrorNoDialtone);
-        if (m_chatFailure == "NO ANSWER")
-            return lost(kErrorNoAnswer);
+    case 8: { // the connect script failed: chat says why
+        static const std::pair<const char*, int> redial[] = {
+            {"BUSY", kErrorLineBusy},          {"NO CARRIER", kErrorNoCarrier}, {"NO DIALTONE", kErrorNoDialtone},
+            {"NO DIAL TONE", kErrorNoDialtone}, {"NO ANSWER", kErrorNoAnswer}};
+        for (const auto& [reply, code] : redial)
+            if (m_chatFailure == reply)
+                return lost(code);
         if (m_chatFailure == "ERROR")
             return failure(kErrorModemRefused);
         if (m_chatTimedOut)
             return m_dialled ? lost(kErrorNoAnswer) : failure(kErrorModemSilent);
         return failure(kErrorChatFailed);
+    }
     case 0:  // ended by the peer
     case 5:  // stopped by a signal from elsewhere
     case 15: // the peer stopped answering
