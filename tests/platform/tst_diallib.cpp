@@ -132,6 +132,12 @@ void TestDialLib::dial_data()
                                           << QStringList{"Открытие порта...",
                                                          "В системе нет поддержки PPP (устройство /dev/ppp)."}
                                           << -1;
+    QTest::newRow("pppd insists that the server authenticate itself: the way out said")
+        << "555" << "" << QStringList{"connect"} << "peerauth" << QStringList()
+        << QStringList{"Открытие порта...",
+                       "pppd требует, чтобы сервер подтвердил себя паролем. Чтобы звонить без этого, "
+                       "администратор создает файл /etc/ppp/peers/pelmar со строкой noauth."}
+        << -1;
 }
 
 void TestDialLib::dial()

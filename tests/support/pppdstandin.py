@@ -10,6 +10,7 @@ later start):
   updrop    the link comes up, then the modem hangs up
   authfail  the server refuses the user and password
   nokernel  pppd finds no PPP in the kernel and ends at once
+  peerauth  pppd insists that the server authenticate itself and ends at once
 Each start is logged to PELMAR_TEST_PPPD_LOG as JSON lines: the arguments,
 the options file (its text and mode) and the process ids.
 """
@@ -75,6 +76,10 @@ def main():
     if word == "nokernel":
         out("Couldn't open the /dev/ppp device: No such file or directory")
         sys.exit(4)
+    if word == "peerauth":
+        out("/usr/sbin/pppd: The remote system is required to authenticate itself")
+        out("/usr/sbin/pppd: but I couldn't find any suitable secret (password) for it to use to do so.")
+        sys.exit(1)
 
     chat = None
     try:

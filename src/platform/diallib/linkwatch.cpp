@@ -78,6 +78,9 @@ std::vector<Report> LinkWatch::Exited(int exitCode)
 {
     if (m_connected)
         return lost(kErrorLinkDropped);
+    // pppd refused to start: the server would have to authenticate itself
+    if (m_peerAuthRequired)
+        return failure(kErrorPeerNotAuthenticated);
     switch (exitCode) {
     case 8: { // the connect script failed: chat says why
         static const std::pair<const char*, int> redial[] = {
@@ -97,7 +100,6 @@ std::vector<Report> LinkWatch::Exited(int exitCode)
     case 15: // the peer stopped answering
     case 16: // the modem hung up
         return lost(kErrorLinkDropped);
-    case 2: return failure(m_peerAuthRequired ? kErrorPeerNotAuthenticated : kErrorPppdFailed);
     case 4: return failure(kErrorNoKernelPpp);
     case 6: return failure(kErrorDeviceBusy);
     case 7: return failure(kErrorOpenDevice);
