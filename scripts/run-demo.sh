@@ -4,14 +4,14 @@
 #
 # The first run makes the workspace from demo/. Later runs keep it as the
 # user left it (orders, archives, received files, settings) and put in anew
-# only the program and the supplier's price list of today. To start afresh,
-# delete the folder or run with PELMAR_DEMO_FRESH=1.
+# only the program, its dial library and the supplier's price list of today.
+# To start afresh, delete the folder or run with PELMAR_DEMO_FRESH=1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" build
 build=${PELMAR_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel --target pelmar pelmar-genprice
+cmake --build "$build" --parallel --target pelmar pelmardial pelmar-genprice
 
 ws=${PELMAR_DEMO_DIR:-/tmp/pelmar-demo}
 case "$ws" in "$root"|"$root"/*) echo "PELMAR_DEMO_DIR must lie outside the source tree" >&2; exit 2;; esac
@@ -45,6 +45,8 @@ done
 # The program, replaced by renaming so that a copy still running keeps its file.
 cp "$build/pelmar" "$ws/.pelmar.new"
 mv -f "$ws/.pelmar.new" "$ws/pelmar"
+cp "$build/libhelka_0.so" "$ws/.libhelka_0.so.new"
+mv -f "$ws/.libhelka_0.so.new" "$ws/libhelka_0.so"
 # The supplier's price list, dated today.
 "$build/tools/pelmar-genprice" --count 400 --out WaresCus.txt --zip "$ws/Supplier/.WARES.ZIP.new"
 mv -f "$ws/Supplier/.WARES.ZIP.new" "$ws/Supplier/WARES.ZIP"
