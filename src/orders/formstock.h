@@ -5,9 +5,10 @@
 // days, and the order's number, files, reopening and duplicating.
 //
 // The window is thin: the price list, the grid's rows and cells, the
-// filters and the order files are classes of their own (pricelist.h,
-// waregridmodel.h, warefilter.h, orderfile.h).
+// filters and the order with its files and numbers are classes of their own
+// (pricelist.h, waregridmodel.h, warefilter.h, orderbook.h).
 
+#include "orders/orderbook.h"
 #include "orders/pricelist.h"
 #include "orders/warefilter.h"
 #include "orders/waregrid.h"
@@ -200,7 +201,8 @@ private:
     void bindControls();
     void connectHandlers();
     void setMainMenuEnabled(bool enabled);
-    void readConsignees(TIniFile& ini, bool handedOver);
+    // The consignees' codes, slot 1 first.
+    QStringList readConsignees(TIniFile& ini, bool handedOver);
     void placeFilterRow();
     void showTotals();
     TWareFilter readFilterRow() const;
@@ -212,6 +214,7 @@ private:
 
     Ui::TFormStock* ui;
     TPriceList FWares;
+    TOrderBook FBook;          // the order's files and numbers
     int FSearchRow = 2;
     int FActiveCol = 5;
     int FActiveColPrev = 5;
