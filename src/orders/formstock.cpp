@@ -516,17 +516,20 @@ void TFormStock::FormShow()
 
 void TFormStock::closeEvent(QCloseEvent* event)
 {
-    if (!RunCommand([this] { FormClose(); })) {
+    bool closes = false;
+    if (!RunCommand([&] { closes = FormClose(); }) || !closes) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
 }
 
-void TFormStock::FormClose()
+bool TFormStock::FormClose()
 {
-    AskSaveOrder();
+    if (!AskSaveOrder())
+        return false;
     setMainMenuEnabled(true);
+    return true;
 }
 
 // ---- display, filters and searches ------------------------------------------
@@ -1108,17 +1111,26 @@ void TFormStock::ClearOrder()
     FComment.clear();
 }
 
-void TFormStock::AskSaveOrder()
+bool TFormStock::AskSaveOrder()
 {
     if (FAskSaveDone)
-        return;
-    FAskSaveDone = true;
-    // an order saved or read back as it stands is not asked about
+        return true;
+    // An order saved or read back as it stands is not asked about. One that
+    // the user wants saved but that could not be is not given up: the window
+    // stays open with it.
     if (ScanDouble(labelSum->text()) != 0 && FBook.Changed(FWares, FDays)
         && msgbox::Application(QStringLiteral("Сохранить текущий заказ ?"), QString(),
                                msgbox::MB_YESNO | msgbox::MB_ICONQUESTION)
-               == msgbox::IDYES)
-        SaveOrder(true);
+               == msgbox::IDYES
+        && SaveOrder(true) == 0)
+        return false;
+    closeOrder();
+    return true;
+}
+
+void TFormStock::closeOrder()
+{
+    FAskSaveDone = true;
     FBook.Close();
     TIniFile ini(IniPath);
     ini.WriteInteger(kSetting, QStringLiteral("Column"), FActiveCol);
@@ -1144,7 +1156,9 @@ void TFormStock::btnNewClick()
 
 void TFormStock::FormDestroy()
 {
-    AskSaveOrder();
+    // the window goes whatever the answer
+    if (!AskSaveOrder())
+        closeOrder();
 }
 
 // ---- reopening and duplicating ---------------------------------------------

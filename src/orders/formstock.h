@@ -122,7 +122,8 @@ public:
     // ---- opening and closing ---------------------------------------------------
     void FormCreate();
     void FormShow();
-    void FormClose();
+    // False when the window is to stay open.
+    bool FormClose();
     void FormDestroy();
 
     // ---- display, filters and searches -------------------------------------------
@@ -170,7 +171,9 @@ public:
     int NewOrderNumber();
     int SaveOrder(bool askComment);
     void ClearOrder();
-    void AskSaveOrder();
+    // The close-time question, once per form. False when the user wants the
+    // order saved and it could not be.
+    bool AskSaveOrder();
     void btnSaveClick();
     void btnNewClick();
 
@@ -201,6 +204,8 @@ private:
     void bindControls();
     void connectHandlers();
     void setMainMenuEnabled(bool enabled);
+    // The order's numbers are given up and the window's settings kept.
+    void closeOrder();
     // The consignees' codes, slot 1 first.
     QStringList readConsignees(TIniFile& ini, bool handedOver);
     void placeFilterRow();

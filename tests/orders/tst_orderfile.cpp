@@ -209,9 +209,14 @@ void TestOrderFile::refusedSaveLosesNothing()
     const auto perms = QFile::permissions(target);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     QCOMPARE(f->SaveOrder(false), 0);
-    const auto shown = msgbox::TakeShown();
-    QFile::setPermissions(target, perms);
+    auto shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
+    // the window keeps an order that is to be saved and cannot be
+    msgbox::QueueAnswers({msgbox::IDYES});
+    QVERIFY(!f->close());
+    QCOMPARE(msgbox::TakeShown().size(), 2); // the question and the failure
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("3"));
+    QFile::setPermissions(target, perms);
     QVERIFY2(shown[0].text.startsWith(QStringLiteral("Невозможно открыть файл ")), qPrintable(shown[0].text));
     QVERIFY(shown[0].text.endsWith(QStringLiteral("00123z045.txt")));
     QCOMPARE(ws.readBytes("Ord/00123z045.txt"), saved);
