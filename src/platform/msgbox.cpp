@@ -95,7 +95,8 @@ int showReal(QWidget* owner, const QString& text, const QString& caption, int fl
         box.setEscapeButton(escape);
     } else {
         box.MustChoose = true;
-        box.setWindowFlag(Qt::WindowCloseButtonHint, false);
+        // a title bar without the close button
+        box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
