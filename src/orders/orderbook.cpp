@@ -11,7 +11,6 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "platform/sysutils.h"
 #include "platform/textfile.h"
 
 #include <QDir>

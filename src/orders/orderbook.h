@@ -44,8 +44,9 @@ public:
     // The order of a form that opens. `handedOver`, when not 0, is the number
     // of an order that the archive hands over (the form has one consignee and
     // reads that order's file next); otherwise the number is [Setting]
-    // Custom, or a new one when `increment` is set or a file of the numbers
-    // Custom would take exists. Returns the number.
+    // Custom, or new numbers when `increment` is set or when one of the
+    // numbers from Custom on that the consignees would take is in use.
+    // Returns the number.
     int Open(int handedOver, bool increment);
     // Leaves the order in its files and takes the next free numbers for a
     // new, empty one; returns its number.
