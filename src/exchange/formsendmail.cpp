@@ -2,7 +2,8 @@
 
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
-#include "orders/orderrange.h"
+#include "orders/orderbook.h"
+#include "orders/orderfile.h"
 #include "platform/exceptions.h"
 #include "platform/filelistpanel.h"
 #include "platform/inifile.h"
@@ -117,7 +118,7 @@ void TFormSendMail::FormActivate()
         cbAddress->setCurrentIndex(0);
         // Nothing goes out until the order files are listed.
         btnStart->setEnabled(false);
-        ListBox1->addItems(OrderFilesOfCurrentRange());
+        ListBox1->addItems(orderbook::OrderFilesOfCurrentRange());
         ShowSelectedFile();
         updateStartButton();
     } else {
@@ -230,7 +231,7 @@ void TFormSendMail::reject()
 
 void TFormSendMail::btnAddClick()
 {
-    if (m_attachments->AppendChosen(OpenDialog1, this, OrderDialogFolder())) {
+    if (m_attachments->AppendChosen(OpenDialog1, this, orderfile::OrderDialogFolder())) {
         ShowSelectedFile();
         updateStartButton();
     }
@@ -238,7 +239,7 @@ void TFormSendMail::btnAddClick()
 
 void TFormSendMail::btnAddAllClick()
 {
-    m_attachments->ListFolder(OrderFolder(), QStringLiteral("*.txt"));
+    m_attachments->ListFolder(orderfile::OrderFolder(), QStringLiteral("*.txt"));
     ShowSelectedFile();
     updateStartButton();
 }

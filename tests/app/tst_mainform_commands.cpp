@@ -222,11 +222,11 @@ void TestMainFormCommands::newestOrderOnlyOncePerRun()
     form.StockListItemClick();
     QCOMPARE(iniValue("Setting", "CustomArc"), QString("0"));
 
-    // Without ShowLast the search never runs.
+    // Without ShowLast the search never runs: no order is read back.
     writeBuyerIni(ws, {"[Setting]", "Custom=4"});
     TMainForm other;
     other.StockListItemClick();
-    QCOMPARE(iniValue("Setting", "CustomArc"), QString("<absent>"));
+    QCOMPARE(iniValue("Setting", "CustomOpen"), QString("0"));
 }
 
 void TestMainFormCommands::newestOrderPath()
