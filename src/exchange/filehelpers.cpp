@@ -183,6 +183,67 @@ bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
     return true;
 }
 
+bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode)
+{
+    int dummy = 0;
+    int& err = errorCode ? *errorCode : dummy;
+    err = 0;
+    auto fail = [&](int code) {
+        err = code;
+        return false;
+    };
+    const QString src = existingOrNative(source);
+    const QFileInfo si(src);
+    if (!si.isFile())
+        return fail(QFileInfo(si.absolutePath()).isDir() ? kFileNotFound : kPathNotFound);
+    // A folder that may not be written keeps its files, whoever runs us.
+    if (!hasWriteBits(QFileInfo(si.absolutePath())))
+        return fail(kAccessDenied);
+    const QString dst = NativePath(targetDir + ExtractFileName(src));
+    const QFileInfo ti(dst);
+    const QFileInfo dir(ti.absolutePath());
+    if (targetDir.isEmpty() || !dir.isDir())
+        return fail(kPathNotFound);
+    if (!hasWriteBits(dir))
+        return fail(kAccessDenied);
+    if (ti.exists()) {
+        if (!ti.isFile() || !hasWriteBits(ti))
+            return fail(kAccessDenied);
+        if (sameFile(si, ti))
+            return fail(kSharingViolation);
+    }
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(src).toStdString(), QFile::encodeName(dst).toStdString(), ec);
+    if (!ec)
+        return true;
+    if (ec.value() != EXDEV)
+        return fail(codeOfErrno(ec.value(), kAccessDenied));
+    // Another file system: a checked copy, then the source goes; when it
+    // cannot, the copy goes instead.
+    if (!CopyOneFile(src, dst, &err))
+        return false;
+    errno = 0;
+    if (!QFile::remove(src)) {
+        const int e = errno;
+        QFile::remove(dst);
+        return fail(codeOfErrno(e, kAccessDenied));
+    }
+    return true;
+}
+
+QString FileErrorText(int errorCode)
+{
+    switch (errorCode) {
+    case kFileNotFound: return QStringLiteral("файл не найден");
+    case kPathNotFound: return QStringLiteral("папка не найдена");
+    case kAccessDenied: return QStringLiteral("нет доступа");
+    case kCrcError: return QStringLiteral("копия не совпала с оригиналом");
+    case kSharingViolation: return QStringLiteral("файл занят");
+    case kDiskFull: return QStringLiteral("недостаточно места на диске");
+    default: return QStringLiteral("ошибка #%1").arg(errorCode);
+    }
+}
+
 bool DeleteOneFile(const QString& path)
 {
     const QString found = FindFileNoCase(path);

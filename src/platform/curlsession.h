@@ -77,9 +77,14 @@ public:
     bool ListLines(QStringList& lines);
     // Downloads a file of the current folder (or an absolute remote path).
     bool Download(const QString& remoteName, const QString& localFile);
-    // Uploads into the current folder; the size on the server is checked
-    // afterwards where the server tells it.
+    // Uploads into the current folder. The file goes up under
+    // UploadPartName, its size on the server is checked where the server
+    // tells it, and only then is it renamed to remoteName (replacing a file
+    // of that name). A failed upload leaves nothing under remoteName and
+    // deletes its part where the server still answers.
     bool Upload(const QString& localFile, const QString& remoteName);
+    // The name a file bears on the server while it is uploaded.
+    static QString UploadPartName(const QString& remoteName);
     bool Delete(const QString& name);
     // DELE/RNFR/RNTO take names relative to the current folder or absolute.
     bool Rename(const QString& from, const QString& to);
@@ -156,6 +161,8 @@ private:
     bool perform(Transfer& t);
     bool finish(int code, Transfer& t);
     bool quoteCommands(const QStringList& commands);
+    // Deletes an upload's part, keeping the reason of the failure.
+    void discardUpload(const QString& partName);
     bool fetchListing(bool namesOnly, QByteArray& out);
     static bool hasLineBreak(const QString& s);
 
