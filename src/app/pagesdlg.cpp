@@ -107,6 +107,11 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
         // stored scrambled, single-byte
         edit->setValidator(new Cp1251Validator(edit));
     }
+    // Every value goes into the INI file, which is Windows-1251; the dial-up
+    // ones are also handed to the dialler in it.
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (!edit->validator())
+            edit->setValidator(new Cp1251Validator(edit));
 
     RunCommand([this] { FormCreate(); });
     ui->PageControl1->setCurrentIndex(0);
