@@ -158,8 +158,10 @@ struct CurlSession::Transfer {
     QByteArray* buffer = nullptr;
     // upload from a file
     QFile* source = nullptr;
-    // HTTP: the reply must be 2xx with a Content-Length before the body is taken
+    // HTTP: the reply must be 2xx (with needLength, with a Content-Length)
+    // before the body is taken
     bool httpCheck = false;
+    bool needLength = true;
     // HTTP: the header lines of the last reply
     QByteArray* header = nullptr;
     bool notFound = false;
@@ -197,7 +199,7 @@ struct CurlSession::Transfer {
         curl_off_t length = -1;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        return status >= 200 && status < 300 && length >= 0;
+        return status >= 200 && status < 300 && (length >= 0 || !needLength);
     }
 };
 
@@ -319,8 +321,10 @@ void CurlSession::resetHandle(bool ftp)
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, discardCallback);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discardCallback);
 
-    // Always named, so that proxy variables of the environment never apply.
-    curl_easy_setopt(c, CURLOPT_PROXY, m_proxy.host.toUtf8().constData());
+    // Always named, so that proxy variables of the environment apply only
+    // where the settings leave the proxy to the desktop.
+    if (!m_proxy.host.isEmpty() || !m_proxy.fromEnvironment)
+        curl_easy_setopt(c, CURLOPT_PROXY, m_proxy.host.toUtf8().constData());
     if (!m_proxy.host.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_proxy.port > 0 ? m_proxy.port : 80));
         if (!m_proxy.user.isEmpty()) {
@@ -728,6 +732,7 @@ CurlSession::HttpOutcome CurlSession::HttpGet(const HttpRequest& request)
     Transfer t;
     t.localFile = request.localFile;
     t.httpCheck = true;
+    t.needLength = request.needLength;
     t.header = request.replyHeader;
     if (perform(t))
         return HttpOutcome::Ok;

@@ -23,11 +23,15 @@
 #include <functional>
 
 struct ProxySettings {
-    // "host", "host:port" or "http://host:port"; empty means a direct connection.
+    // "host", "host:port" or "http://host:port"; empty means a direct
+    // connection, or with fromEnvironment the desktop's proxy.
     QString host;
     int port = 0; // used when host names no port; 0 means 80
     QString user;
     QString password;
+    // Without a host, the proxy the desktop names in the environment
+    // (http_proxy, https_proxy, no_proxy) is used.
+    bool fromEnvironment = false;
 };
 
 class CurlSession {
@@ -105,6 +109,8 @@ public:
         QString agent;
         QString user; // server credentials, used when the server asks
         QString password;
+        // A reply without Content-Length counts as not found.
+        bool needLength = true;
         QByteArray* replyHeader = nullptr; // when given, gets the reply's header lines
     };
     HttpOutcome HttpGet(const HttpRequest& request);
