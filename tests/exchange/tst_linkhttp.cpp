@@ -133,14 +133,10 @@ void TestLinkHttp::receive_data()
             << QStringList{"Файл WARES.ZIP принят", "Файл upd4109.rar не найден"}
             << QStringList{"WARES.ZIP", "WaresCus.txt"};
         // Only the direct road asks for the length.
-        if (winInet)
-            row("reply without Content-Length")
-                << winInet << "" << QStringList{"odd/chunked/price|WARES.ZIP"} << QList<int>{2}
-                << QStringList{"Файл WARES.ZIP не найден"} << QStringList{"WARES.ZIP=old"};
-        else
-            row("reply without Content-Length")
-                << winInet << "" << QStringList{"odd/chunked/price|WARES.ZIP"} << QList<int>{1}
-                << QStringList{"Файл WARES.ZIP принят"} << QStringList{"WARES.ZIP", "WaresCus.txt"};
+        row("reply without Content-Length")
+            << winInet << "" << QStringList{"odd/chunked/price|WARES.ZIP"} << QList<int>{winInet ? 2 : 1}
+            << QStringList{winInet ? "Файл WARES.ZIP не найден" : "Файл WARES.ZIP принят"}
+            << (winInet ? QStringList{"WARES.ZIP=old"} : QStringList{"WARES.ZIP", "WaresCus.txt"});
         row("reply cut short")
             << winInet << "" << QStringList{"odd/short/price|WARES.ZIP"} << QList<int>{2}
             << QStringList{"Файл WARES.ZIP не найден"} << QStringList{"WARES.ZIP=old"};
