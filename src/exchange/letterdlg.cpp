@@ -289,10 +289,12 @@ void TFormLetter::btnStartClick()
         QTemporaryDir work(folder + QStringLiteral(".~letter-XXXXXX"));
         if (!work.isValid())
             throw EInOutError(QStringLiteral("Не удалось создать папку в %1").arg(folder));
+        // named below the letters folder as the user knows it
+        const QString workDir = folder + QFileInfo(work.path()).fileName() + QLatin1Char('/');
         LetterCopies packedFiles;
         for (qsizetype i = 0; i < attachments.size(); ++i)
-            packedFiles.copy(attachments[i], work.filePath(names[i]));
-        packedFiles.copy(letterFile, work.filePath(kLetterFileName));
+            packedFiles.copy(attachments[i], workDir + names[i]);
+        packedFiles.copy(letterFile, workDir + kLetterFileName);
         // The packer is waited for: only an archive that is there now is sent.
         packed = PackFiles(archive, packedFiles.files()) && FileExists(archive);
     }

@@ -457,12 +457,12 @@ void TestLetterDlg::packing()
     QStringList staged;
     for (const QString& a : attachments)
         if (!a.endsWith("gone.txt"))
-            staged << ws.file("Let/.~letter-*/") + ExtractFileName(a);
-    staged << ws.file("Let/.~letter-*/letter.txt");
+            staged << "./Let/.~letter-*/" + ExtractFileName(a);
+    staged << "./Let/.~letter-*/letter.txt";
     const QString stem = files.isEmpty() ? QString() : ExtractFileName(files.last()).section('.', 0, 0);
     const QString cmd = "rar a -ep ./Let/" + stem + ".rar " + staged.join(' ');
     for (QString& m : message)
-        m = expand(m).replace("{cmd}", cmd).replace("{work}", ws.file("Let/.~letter-*/"));
+        m = expand(m).replace("{cmd}", cmd).replace("{work}", "./Let/.~letter-*/");
     QCOMPARE(shown, message);
 
     QStringList leftExpanded;
