@@ -16,6 +16,7 @@ class QImage;
 class QLabel;
 class QPainter;
 class QStatusBar;
+class TIniFile;
 class TMdiClient;
 class TLoadFiles;
 
@@ -108,7 +109,8 @@ public:
     void ShowHint(const QString& hint);
     int GetEnrolStage();
     void SetLinkMenu();
-    void CheckMainDir();
+    // The program-folder check, writing through the start-up's INI object.
+    void CheckMainDir(TIniFile& ini);
     // The kinds that the start-up receive asks for.
     unsigned StartupReceiveKinds() const;
 
@@ -179,6 +181,7 @@ protected:
 private:
     void bindMenu();
     void connectCommands();
+    void setLinkMenu(const TIniFile& ini);
 
     Ui::TMainForm* ui;
     bool FFirstActivate = true;

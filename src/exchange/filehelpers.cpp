@@ -4,6 +4,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/receivedfiles.h"
 #include "platform/version.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -137,15 +139,24 @@ QStringList OrdinaryFiles(const QString& folder, const QString& mask)
     return out;
 }
 
-bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
+namespace {
+
+// A copy as CopyOneFile makes it; a received file gets no execute bits
+// (the updater excepted).
+bool copyOne(const QString& source, const QString& target, int* errorCode, bool isReceived)
 {
     ErrorOut err(errorCode);
     auto fail = [&](int code) { return err.fail(code); };
 
     const QString src = existingOrNative(source);
     const QFileInfo si(src);
-    const QString dst = NativePath(target);
+    // The copy replaces its namesake whatever the letter case.
+    const QString dst = received::Target(target);
     const QFileInfo ti(dst);
+    // What the exchange copies and moves are the supplier's files: none
+    // takes the place of a file the program runs or loads.
+    if (si.isFile() && received::IsProgramFile(dst))
+        return fail(kAccessDenied);
     if (const int refused = refusedTransfer(si, ti))
         return fail(refused);
 
@@ -190,12 +201,14 @@ bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
     check.close();
 
     // The copy is readable and writable by its owner and keeps the source's
-    // other permission bits (an executable stays executable).
-    const QFileDevice::Permissions keep = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
-                                          | QFileDevice::ExeOwner | QFileDevice::ExeUser;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                       | QFileDevice::WriteUser | (si.permissions() & keep));
+    // other permission bits (an executable stays executable, unless it was
+    // received).
+    struct stat st;
+    unsigned mode = ::stat(QFile::encodeName(src).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0644u;
+    mode |= 0600u;
+    if (isReceived)
+        mode = received::ReceivedMode(ti.fileName(), mode);
+    ::fchmod(out.handle(), mode_t(mode));
     out.setFileTime(si.lastModified(), QFileDevice::FileModificationTime);
     out.close();
     std::error_code ec;
@@ -204,7 +217,20 @@ bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
     if (ec)
         return fail(codeOfErrno(ec.value(), kAccessDenied));
     out.setAutoRemove(false);
+    received::DropNamesakes(dst);
     return true;
+}
+
+} // namespace
+
+bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
+{
+    return copyOne(source, target, errorCode, false);
+}
+
+bool ReceiveOneFile(const QString& source, const QString& target, int* errorCode)
+{
+    return copyOne(source, target, errorCode, true);
 }
 
 bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode)
@@ -215,7 +241,11 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
         return fail(kPathNotFound);
     const QString src = existingOrNative(source);
     const QFileInfo si(src);
-    const QString dst = NativePath(targetDir + ExtractFileName(src));
+    // As a copy does: the file replaces its namesake whatever the letter
+    // case, and never a file the program runs or loads.
+    const QString dst = received::Target(targetDir + ExtractFileName(src));
+    if (si.isFile() && received::IsProgramFile(dst))
+        return fail(kAccessDenied);
     if (const int refused = refusedTransfer(si, QFileInfo(dst)))
         return fail(refused);
     // A folder that may not be written keeps its files, whoever runs us.
@@ -223,8 +253,10 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
         return fail(kAccessDenied);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(src).toStdString(), QFile::encodeName(dst).toStdString(), ec);
-    if (!ec)
+    if (!ec) {
+        received::DropNamesakes(dst);
         return true;
+    }
     if (ec.value() != EXDEV)
         return fail(codeOfErrno(ec.value(), kAccessDenied));
     // Another file system: a checked copy, then the source goes; when it
@@ -348,6 +380,12 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
         case archives::Result::Failed:
         case archives::Result::Refused:
             msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + a);
+            result = 0;
+            break;
+        case archives::Result::TooLarge:
+            msgbox::Simple(QStringLiteral("Невозможно распаковать файл ") + a
+                           + (o.code ? QStringLiteral(": недостаточно места на диске.")
+                                     : QStringLiteral(": распакованные файлы недопустимо велики.")));
             result = 0;
             break;
         }

@@ -47,6 +47,7 @@ TFormSendMail::TFormSendMail(QWidget* owner) : QDialog(owner), ui(new Ui::TFormS
     m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo2);
     // The subject and the text go out in Windows-1251.
     Edit7->setValidator(new Cp1251Validator(Edit7));
+    RestrictToCp1251(Memo1);
 
     FileListPanel::SetUpOpenDialog(OpenDialog1, QStringLiteral("Выбрать файл"));
 

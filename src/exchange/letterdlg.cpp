@@ -144,6 +144,7 @@ TFormLetter::TFormLetter(QWidget* owner) : QDialog(owner), ui(new Ui::TFormLette
     m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo1);
     // The letter file is Windows-1251.
     editTopic->setValidator(new Cp1251Validator(editTopic));
+    RestrictToCp1251(memoText);
 
     FileListPanel::SetUpOpenDialog(OpenDialog1, QStringLiteral("Выбор файла"));
 

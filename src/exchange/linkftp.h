@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -184,6 +185,9 @@ private:
     void checkOrderSize();
     void showOrderSize();
     void markRunRow();
+    int rowStatus() const;
+    void noteNotReceived();
+    void endFailedRun();
     bool cancelled() const { return FModalResult == 2; }
 
     Ui::TLinkFTP* ui;
@@ -193,6 +197,13 @@ private:
     // The last folder change reached the folder or the shared fallback.
     bool FDirOk = true;
     int FRunRow = 0; // the grid row of the transfer under way
+    // The row under way: its transfers still to come after the current one,
+    // and whether one of its transfers failed (the row is then failed
+    // whatever came after).
+    int FRowPending = 0;
+    bool FRowFailed = false;
+    // Files that receive rows listed and that did not come.
+    QStringList FNotReceived;
 
     // run state
     int FDirection = 2; // 0 only sends, 1 only receives, 2 both or none

@@ -2,42 +2,46 @@
 
 #include "cp1251.h"
 
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QMimeData>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <memory>
 
 QValidator::State Cp1251Validator::validate(QString& input, int&) const
 {
     return cp1251::canEncode(input) ? Acceptable : Invalid;
 }
 
-void Cp1251PlainTextEdit::keyPressEvent(QKeyEvent* e)
+void RestrictToCp1251(QPlainTextEdit* edit)
 {
-    if (!e->text().isEmpty() && !cp1251::canEncode(e->text())) {
-        e->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(e);
-}
-
-void Cp1251PlainTextEdit::inputMethodEvent(QInputMethodEvent* e)
-{
-    if (!cp1251::canEncode(e->commitString())) {
-        // what is being composed stays; only the commit is refused
-        QInputMethodEvent keep(e->preeditString(), e->attributes());
-        QPlainTextEdit::inputMethodEvent(&keep);
-        return;
-    }
-    QPlainTextEdit::inputMethodEvent(e);
-}
-
-bool Cp1251PlainTextEdit::canInsertFromMimeData(const QMimeData* source) const
-{
-    return source->hasText() && cp1251::canEncode(source->text());
-}
-
-void Cp1251PlainTextEdit::insertFromMimeData(const QMimeData* source)
-{
-    if (canInsertFromMimeData(source))
-        QPlainTextEdit::insertFromMimeData(source);
+    // The last text that could be stored, and where the cursor stood in it.
+    struct State {
+        QString text;
+        int position = 0;
+        bool restoring = false;
+    };
+    auto state = std::make_shared<State>();
+    state->text = edit->toPlainText();
+    QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, edit, [edit, state] {
+        if (!state->restoring && edit->toPlainText() == state->text)
+            state->position = edit->textCursor().position();
+    });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, state] {
+        if (state->restoring)
+            return;
+        const QString text = edit->toPlainText();
+        if (cp1251::canEncode(text)) {
+            state->text = text;
+            state->position = edit->textCursor().position();
+            return;
+        }
+        state->restoring = true;
+        edit->setPlainText(state->text);
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(qMin(state->position, int(state->text.size())));
+        edit->setTextCursor(cursor);
+        state->restoring = false;
+        QApplication::beep();
+    });
 }

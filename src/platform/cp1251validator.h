@@ -1,11 +1,11 @@
 #pragma once
-// Edits that take only characters Windows-1251 can hold, for values that are
-// stored or sent single-byte: a validator for line edits, and a memo that
-// refuses such characters whether they are typed, pasted or dropped.
+// Input that is stored in Windows-1251 takes only characters it can hold.
 
-#include <QPlainTextEdit>
 #include <QValidator>
 
+class QPlainTextEdit;
+
+// An edit validator that takes only characters Windows-1251 can hold.
 class Cp1251Validator : public QValidator {
     Q_OBJECT
 public:
@@ -13,17 +13,7 @@ public:
     State validate(QString& input, int& pos) const override;
 };
 
-// A text that holds a character the code page has not is refused whole, as
-// the validator refuses it in a line edit; the program's own setPlainText is
-// not checked.
-class Cp1251PlainTextEdit : public QPlainTextEdit {
-    Q_OBJECT
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void inputMethodEvent(QInputMethodEvent* e) override;
-    bool canInsertFromMimeData(const QMimeData* source) const override;
-    void insertFromMimeData(const QMimeData* source) override;
-};
+// The same for a multi-line edit: typed, pasted or dropped text that holds
+// a character Windows-1251 cannot is refused with a beep, and the edit keeps
+// what it held before.
+void RestrictToCp1251(QPlainTextEdit* edit);

@@ -2,6 +2,7 @@
 
 #include "platform/mailformat.h"
 #include "platform/paths.h"
+#include "platform/receivedfiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -48,17 +49,6 @@ QByteArray encodePath(const QString& path)
     return out;
 }
 
-// The process's file-creation mask, read without changing it.
-mode_t currentUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("Umask:"))
-                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
-    return 022;
-}
-
 // A download in the making: a hidden temporary file beside the target that
 // replaces it only once complete and on the disk. Written-out data is pushed
 // to the disk while the transfer goes on, so the final flush is short.
@@ -78,11 +68,13 @@ public:
         if (m_fd < 0)
             return false;
         m_temp = temp;
+        // A file it replaces keeps its permissions, but a received file is
+        // never made a program by them.
         struct stat st;
-        const mode_t mode = ::stat(QFile::encodeName(m_target).constData(), &st) == 0
-            ? (st.st_mode & 07777)
-            : (0666 & ~currentUmask());
-        ::fchmod(m_fd, mode);
+        const unsigned mode = ::stat(QFile::encodeName(m_target).constData(), &st) == 0
+            ? received::ReceivedMode(fi.fileName(), st.st_mode & 0777)
+            : received::NewFileMode();
+        ::fchmod(m_fd, mode_t(mode));
         return true;
     }
 
@@ -117,6 +109,7 @@ public:
             return false;
         }
         m_temp.clear();
+        received::DropNamesakes(m_target);
         return true;
     }
 
@@ -171,12 +164,16 @@ struct CurlSession::Transfer {
     bool openSink()
     {
         sinkOpened = true;
-        const QFileInfo fi(localFile);
-        if (localFile.isEmpty() || (fi.exists() && (!fi.isFile() || !hasWriteBits(fi)))) {
+        // The file replaces its namesake whatever the letter case, and never
+        // a file the program runs or loads.
+        const QString target = localFile.isEmpty() ? QString() : received::Target(localFile);
+        const QFileInfo fi(target);
+        if (target.isEmpty() || (fi.exists() && (!fi.isFile() || !hasWriteBits(fi)))
+            || received::IsProgramFile(target)) {
             fileError = true;
             return false;
         }
-        sink = std::make_unique<PartFile>(localFile);
+        sink = std::make_unique<PartFile>(target);
         if (!sink->open()) {
             fileError = true;
             sink.reset();

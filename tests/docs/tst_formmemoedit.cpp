@@ -134,6 +134,12 @@ void TestFormMemoEdit::characterBox_data()
         << QStringList{"WidthF=12", "WidthN=11", "WidthP=9", "Height=-40"} << "/d/f1.txt" << 12 << -40;
     QTest::newRow("settings, waybill")
         << QStringList{"WidthF=12", "WidthN=11", "WidthP=9", "Height=36"} << "/d/N1.txt" << 11 << 36;
+    // Sizes from a supplier's settings file may be anything: no character
+    // is taller or wider than the sheet.
+    QTest::newRow("absurd sizes, cell height") << QStringList{"WidthF=99999999", "Height=30000000"} << "/d/F1.txt"
+                                               << 2970 << 2100;
+    QTest::newRow("absurd sizes, character height") << QStringList{"WidthN=-2147483648", "Height=-2147483648"}
+                                                    << "/d/N1.txt" << -2970 << -2100;
 }
 
 void TestFormMemoEdit::characterBox()
@@ -155,7 +161,7 @@ void TestFormMemoEdit::characterBox()
     QVERIFY(font.fixedPitch());
     const double advance = QFontMetricsF(font).horizontalAdvance("Ж") * scale;
     if (width != 0)
-        QVERIFY2(qAbs(advance - width) < 0.01, qPrintable(QString::number(advance)));
+        QVERIFY2(qAbs(advance - qAbs(width)) < 0.01, qPrintable(QString::number(advance)));
     if (height < 0)
         QCOMPARE(font.pixelSize(), -height);
     else

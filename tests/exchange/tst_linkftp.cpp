@@ -37,6 +37,11 @@ QString received(int n)
     return QString("Приём %1файлов успешно завершён.").arg(n > 1 ? QString::number(n) + " " : "") + kReminder;
 }
 
+QString notReceived(const QString& names)
+{
+    return "\r\nНе получены файлы : " + names;
+}
+
 QString sent(int n)
 {
     return QString("Передача %1файлов успешно завершена.").arg(n > 1 ? QString::number(n) + " " : "") + kReminder;
@@ -83,13 +88,15 @@ struct RunOutcome {
     QString memo;
     QList<int> statuses;
     QStringList messages;
+    QList<int> marksWhileRunning;
 };
 
 // Shows the dialog through the exchange commands' entry. Under test the
 // handler plays the user: "" presses Start, "untick=N" first unticks row N,
 // "cancel" presses Cancel once the first bytes arrived, "shorten=path" cuts
 // the server's copy after the first transfer, "kill" ends the server
-// there, "exec" shows the
+// there, "watch" notes the first row's mark whenever a transfer starts,
+// "exec" shows the
 // dialog and leaves the start to [Connect] AutoStart. A run that ends
 // without a result is cancelled afterwards, as the user would.
 RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action, FtpServer* server)
@@ -130,6 +137,9 @@ RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action, FtpServer*
                 server->kill();
             });
         }
+        if (action == "watch")
+            QObject::connect(dlg->NMFTP1, &FtpClient::transactionStart, dlg,
+                             [dlg, &out] { out.marksWhileRunning << dlg->JobAt(0)->Status; });
         if (action == "cancel") {
             auto once = std::make_shared<bool>(true);
             auto press = [dlg, once](qint64, qint64) {
@@ -234,6 +244,14 @@ void TestLinkFtp::exchange_data()
             << (viaDirect ? "memo:Не удалось установить соединение c хостом"
                           : "status:Сервер отклонил имя пользователя или пароль")
             << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "server killed during the second of three documents: the row fails"))
+            << road + QStringList{"ftp/d00123/00123A0001.txt=a", "big:ftp/d00123/00123B0002.txt=600000",
+                                  "ftp/d00123/00123C0003.txt=c", "ini:Docs/DeleteFromFTP=1"}
+            << "die=65536" << QStringList{"4"} << "watch" << 1 << false << QList<int>{2}
+            << QStringList{kEnded + notReceived("00123B0002.txt, 00123C0003.txt")}
+            << (viaDirect ? "" : "memo:00123B0002.txt - файл не получен")
+            << QStringList{"Doc/00123A0001.txt=a", "ftp/d00123/00123B0002.txt", "ftp/d00123/00123C0003.txt"}
+            << QStringList{"Doc/00123B0002.txt", "Doc/00123C0003.txt", "ftp/d00123/00123A0001.txt"};
         QTest::newRow(qPrintable(tag + "server killed during an order's upload: the order stays, none at the supplier"))
             << road + QStringList{"big:Ord/00123z001.txt=600000"} << "die=65536"
             << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{2} << QStringList{kEnded}
@@ -249,12 +267,17 @@ void TestLinkFtp::exchange_data()
             << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt", "ftp/orders/00123z001.txt.part"};
     }
 
+    QTest::newRow("the price list replaces its namesake in other letter case")
+        << QStringList{"WaresCus.txt=old", "wares.zip=old archive", "zip:ftp/private/WARES.ZIP=WARESCUS.TXT:new"} << ""
+        << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
+        << QStringList{"WaresCus.txt=new", "wares.zip"} << QStringList{"WARES.ZIP", "WARESCUS.TXT"};
     QTest::newRow("price list in a RAR archive")
         << QStringList{"copy:ftp/private/WARES.RAR=rar/rar5-cyrillic-name.rar", "ini:PriceList/FileName=WARES.RAR"}
         << "" << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
         << QStringList{"WARES.RAR", "Прайс.txt", "price.dbf"} << QStringList();
     QTest::newRow("server killed during the price list: the old one stays")
-        << priceCut << "die=65536" << QStringList{"2"} << "" << 1 << false << QList<int>{2} << QStringList{kEnded}
+        << priceCut << "die=65536" << QStringList{"2"} << "" << 1 << false << QList<int>{2}
+        << QStringList{kEnded + notReceived("WARES.ZIP")}
         << "" << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive"} << QStringList();
     QTest::newRow("cancel during the price list: the old one stays")
         << priceCut << "throttle=65536" << QStringList{"2"} << "cancel" << 2 << false << QList<int>{2}
@@ -349,6 +372,8 @@ void TestLinkFtp::exchange()
         m.replace("{ws}", ws.path());
     QCOMPARE(run.messages, messages);
     QCOMPARE(run.statuses, statuses);
+    // a row shows its mark only once it has ended
+    QCOMPARE(run.marksWhileRunning, QList<int>(run.marksWhileRunning.size(), 0));
     QCOMPARE(run.openAfterRun, openAfterRun);
     if (openAfterRun)
         QVERIFY2(run.cancelOffered, "the dialog waits without Cancel");

@@ -293,6 +293,8 @@ void TestFormStock::expiry_data()
     QTest::newRow("not beginning with a digit") << 1 << " 01.2007" << "" << false;
     QTest::newRow("empty") << 1 << "" << "1" << false;
     QTest::newRow("one number only") << 1 << "2007" << "" << false;
+    QTest::newRow("an absurd year ahead") << 1 << "01.01.30000000" << "" << false;
+    QTest::newRow("an absurd year past") << 1 << "01.01.-30000000" << "" << true;
 }
 
 void TestFormStock::expiry()
