@@ -1,8 +1,8 @@
-// The fields whose text is stored or sent in Windows-1251 (the letter, the
-// e-mail, the settings) take no character the code page has not, whether it
-// is typed or pasted, and take every one it has.
+// The fields of the letter and the e-mail, whose text is stored or sent in
+// Windows-1251, take no character the code page has not, whether it is
+// typed or pasted, and take every one it has. (The settings dialog's fields
+// are checked with that dialog.)
 
-#include "app/pagesdlg.h"
 #include "exchange/formsendmail.h"
 #include "exchange/letterdlg.h"
 #include "testsupport.h"
@@ -47,13 +47,10 @@ void TestCp1251Fields::onlyStorableCharacters_data()
 
     const MakeDialog letter = [] { return new TFormLetter; };
     const MakeDialog mail = [] { return new TFormSendMail; };
-    const MakeDialog settings = [] { return new TPagesDlg; };
     QTest::newRow("letter subject") << letter << "editTopic";
     QTest::newRow("letter text") << letter << "memoText";
     QTest::newRow("e-mail subject") << mail << "Edit7";
     QTest::newRow("e-mail text") << mail << "Memo1";
-    QTest::newRow("dial-up user") << settings << "editUserDialup";
-    QTest::newRow("dial-up phone") << settings << "EditPhone1";
 }
 
 void TestCp1251Fields::onlyStorableCharacters()
@@ -80,4 +77,4 @@ void TestCp1251Fields::onlyStorableCharacters()
 }
 
 PELMAR_TEST_MAIN(TestCp1251Fields)
-#include "tst_cp1251validator.moc"
+#include "tst_cp1251fields.moc"
