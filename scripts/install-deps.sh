@@ -5,10 +5,12 @@ set -euo pipefail
 
 # unar (with lsar) unpacks received RAR archives and zip packs ZIP letters:
 # the program runs them. LibreOffice Calc takes the spreadsheet exports; its
-# UNO SDK (libreoffice-dev) is what the program talks to it through.
+# UNO SDK (libreoffice-dev) is what the program talks to it through, and its
+# Russian language pack lets it speak Russian as the program does. ppp
+# (pppd and chat) is what the dial library dials the modem with.
 build_pkgs=(build-essential cmake ninja-build qt6-base-dev qt6-translations-l10n
             libcurl4-openssl-dev libarchive-dev fonts-dejavu-core python3 unar zip
-            libreoffice-calc libreoffice-dev)
+            libreoffice-calc libreoffice-dev libreoffice-l10n-ru ppp)
 test_pkgs=(python3-pyftpdlib python3-aiosmtpd tinyproxy-bin unzip curl)
 
 want=("${build_pkgs[@]}")

@@ -106,6 +106,14 @@ bool IsProgramFile(const QString& path)
     const bool belowProgramDir = inProgramDir || folder.startsWith(programDir + QLatin1Char('/'), fileNameCase());
     if (belowProgramDir && isSharedLibraryName(name))
         return true;
+    // The settings file names the programs the client starts (received
+    // settings reach it only through the merge, which leaves those keys
+    // out); the phonebook names the modem and the number that the dial-up
+    // password goes to.
+    for (const char* own : {kSettingsFileName, kPhonebookName})
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0
+            && folder.compare(canonicalFolder(QDir::currentPath()), fileNameCase()) == 0)
+            return true;
     if (!inProgramDir)
         return false;
     for (const QString& own : {programName, QStringLiteral("Konbrel"), QStringLiteral("Konbrel.exe"),

@@ -31,10 +31,16 @@ QString NamesakeIn(const QString& folder, const QString& name);
 // from its name only in letter case.
 void DropNamesakes(const QString& placedPath);
 
+// The program's settings file and its dial-up phonebook, in its working
+// folder.
+inline constexpr const char* kSettingsFileName = "Pelmar.ini";
+inline constexpr const char* kPhonebookName = "phonebook.ini";
+
 // Whether a received file may not be placed at the path: in the program's
 // folder the program itself, its entry tool "Konbrel" and Qt's "qt.conf";
 // in that folder and below it any shared library (the dial library, and
-// the plugins Qt loads from there).
+// the plugins Qt loads from there); in the working folder the settings
+// file and the phonebook.
 bool IsProgramFile(const QString& path);
 
 // Whether a received file of this name keeps the execute bits it arrived

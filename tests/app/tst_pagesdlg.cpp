@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/radiogroup.h"
 #include "platform/rasclient.h"
+#include "platform/rasentrydlg.h"
 #include "platform/stringgrid.h"
 #include "testsupport.h"
 
@@ -1323,6 +1324,7 @@ void TestPagesDlg::dialupEntry_data()
     QTest::newRow("create: a code without a text") << "btnCreateEntry" << 259
                                                    << "Fail to get error string (ошибка : 259)";
     QTest::newRow("create: done") << "btnCreateEntry" << 0 << "";
+    QTest::newRow("create: the new entry is the one the modem exchange dials") << "btnCreateEntry" << -1 << "";
     QTest::newRow("edit: done") << "btnEditEntry" << 0 << "";
 }
 
@@ -1335,11 +1337,19 @@ void TestPagesDlg::dialupEntry()
     TPagesDlg dlg;
     if (code >= 0)
         QueueRasDialogResult(code);
+    dialogs::SetHandler("TRasEntryDlg", [](QDialog* d) {
+        auto* entry = static_cast<TRasEntryDlg*>(d);
+        entry->SetDevice("/dev/ttyUSB0");
+        entry->OKBtnClick();
+        return entry->result();
+    });
     control<QPushButton>(dlg, button)->click();
     const QList<msgbox::Shown> boxes = msgbox::TakeShown();
     QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(boxes[0].text, message);
+    if (button == "btnCreateEntry" && code < 0)
+        QCOMPARE(iniValue("Zerengal", "Device", CRasClient::PhonebookPath()), QString("/dev/ttyUSB0"));
 }
 
 void TestPagesDlg::markupKeyFilter_data()

@@ -601,6 +601,12 @@ void TestFileHelpers::unpackHostile_data()
     QTest::newRow("the dial library beside the program, in other letter case")
         << "WARES.ZIP" << QStringList{"WaresCus.txt=new", "LIBHELKA_0.SO=evil"} << QStringList() << true << 0
         << "Невозможно открыть файл %1" << QStringList() << QStringList();
+    QTest::newRow("the settings file in other letter case")
+        << "WARES.ZIP" << QStringList{"WaresCus.txt=new", "PELMAR.INI=[Help]"} << QStringList{"Pelmar.ini=mine"}
+        << false << 0 << "Невозможно открыть файл %1" << QStringList{"Pelmar.ini=mine"} << QStringList();
+    QTest::newRow("the phonebook")
+        << "WARES.RAR" << QStringList{"WaresCus.txt=new", "Phonebook.ini=[Zerengal]"} << QStringList() << false << 0
+        << "Невозможно открыть файл %1" << QStringList() << QStringList();
     QTest::newRow("a member in a folder and in other letter case replaces the price list")
         << "WARES.ZIP" << QStringList{"DATA\\WARESCUS.TXT=new"} << QStringList{"WaresCus.txt=old"} << false << 1 << ""
         << QStringList{"WaresCus.txt=new"} << QStringList();

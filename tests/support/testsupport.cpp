@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace pelmartest {
 
@@ -57,6 +59,15 @@ QStringList shownTexts()
     for (const msgbox::Shown& s : msgbox::TakeShown())
         out << s.text;
     return out;
+}
+
+void printToPdf(const QString& pdf, bool defaultPrinter, bool accept, QString* proposed)
+{
+    printing::SetTestOutputFile(pdf, defaultPrinter);
+    dialogs::SetHandler("QPrintDialog", [=](QDialog* d) {
+        *proposed = static_cast<QPrintDialog*>(d)->printer()->outputFileName();
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
 }
 
 QByteArray toCp1251(const QString& text)
