@@ -146,7 +146,9 @@ public:
     // Sends the orders chosen in the order choice over channel 1, 2 or 3 and
     // returns the modal result of the last dialog shown. unsent, when given,
     // receives the chosen order files that did not reach the supplier: their
-    // upload failed or was not done, or the channel has no dialog.
+    // upload failed, was not done or was taken back (the file could not leave
+    // the order folder), or the channel has no dialog. Once the dialog ran,
+    // the user is told which orders stayed behind.
     int SendOrders(int channel, QStringList* unsent = nullptr);
     void DistributeDocs();
 

@@ -76,6 +76,16 @@ QStringList OrdinaryFiles(const QString& folder, const QString& mask);
 // failed, 32 the file is in use, 112 the disk is full.
 bool CopyOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
 
+// Moves one file into a folder under its own name, replacing a file of that
+// name there: afterwards it is in exactly one of the two places. A source
+// in a folder without write permission, and a target as CopyOneFile refuses
+// it, are refused. On failure the source is where it was and errorCode holds
+// a code as CopyOneFile gives it.
+bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode = nullptr);
+
+// What a code of CopyOneFile or MoveOneFile means, for the user.
+QString FileErrorText(int errorCode);
+
 // CopyOneFile for a file received from the supplier's folder: the copy
 // gets no execute bits (the updater excepted).
 bool ReceiveOneFile(const QString& source, const QString& target, int* errorCode = nullptr);

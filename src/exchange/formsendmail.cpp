@@ -4,6 +4,7 @@
 #include "exchange/filehelpers.h"
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"
+#include "platform/cp1251validator.h"
 #include "platform/exceptions.h"
 #include "platform/filelistpanel.h"
 #include "platform/inifile.h"
@@ -45,6 +46,9 @@ TFormSendMail::TFormSendMail(QWidget* owner) : QDialog(owner), ui(new Ui::TFormS
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
     m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo2);
+    // The subject and the text go out in Windows-1251.
+    Edit7->setValidator(new Cp1251Validator(Edit7));
+    RestrictToCp1251(Memo1);
 
     FileListPanel::SetUpOpenDialog(OpenDialog1, QStringLiteral("Выбрать файл"));
 
@@ -176,6 +180,7 @@ void TFormSendMail::btnStartClick()
 
 void TFormSendMail::NMSMTP1Success()
 {
+    QStringList notMoved;
     setStatusText(QStringLiteral("Сообщение передано"));
     NMSMTP1->PostIt.ToAddress.clear();
     NMSMTP1->PostIt.Attachments.clear();
@@ -191,9 +196,11 @@ void TFormSendMail::NMSMTP1Success()
             archive = AddSlash(NativePath(archive));
         for (int i = 0; i < ListBox1->count(); ++i) {
             const QString path = ListBox1->item(i)->text();
-            // a file that cannot be copied stays where it is
-            if (!archive.isEmpty() && !ExtractFileName(path).isEmpty())
-                CopyFileTo(path, archive, true);
+            // a file that cannot be moved stays where it is, and the user learns of it
+            int error = 0;
+            if (!archive.isEmpty() && !ExtractFileName(path).isEmpty() && FileExists(path)
+                && !MoveOneFile(path, archive, &error))
+                notMoved << path + QStringLiteral(" (") + FileErrorText(error) + QLatin1Char(')');
         }
     }
 
@@ -208,10 +215,18 @@ void TFormSendMail::NMSMTP1Success()
         NMSMTP1->Disconnect();
     if (!self)
         return;
-    msgbox::Application((FOrderMode ? QStringLiteral("Сообщение с заказом успешно передано.")
-                                    : QStringLiteral("Сообщение успешно передано."))
-                            + kReminder,
-                        QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    if (notMoved.isEmpty())
+        msgbox::Application((FOrderMode ? QStringLiteral("Сообщение с заказом успешно передано.")
+                                        : QStringLiteral("Сообщение успешно передано."))
+                                + kReminder,
+                            QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    else
+        // The order went, but its file is still among the orders to send.
+        msgbox::Application(QStringLiteral("Сообщение с заказом передано, но отправленные файлы остались в папке "
+                                           "заказов :\n")
+                                + notMoved.join(QLatin1Char('\n'))
+                                + QStringLiteral("\nНе отправляйте их повторно.") + kReminder,
+                            QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
     done(QDialog::Accepted);
 }
 

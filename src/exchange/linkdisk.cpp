@@ -11,6 +11,7 @@
 #include "ui_linkdisk.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -177,14 +178,19 @@ void TLinkDisk::runSend(TLoadFiles* job)
         copyFailed(job, error);
         return;
     }
+    // The source goes only now that its copy is complete and checked; a
+    // file that cannot go is not sent either, so its copy goes instead.
+    QString why;
+    if (!FinishSentFile(*job, source, &why)) {
+        QFile::remove(NativePath(AddSlash(job->RemoteDir) + name));
+        job->Status = 2;
+        setStatusText(why);
+        msgbox::Application(why, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        return;
+    }
     job->Status = 1;
     ++FCopied;
     setStatusText(QString::asprintf("Скопировано файлов : %d", FCopied));
-    // the source goes only now that its copy is complete and checked
-    if (job->LocalAction == 2)
-        CopyFileTo(source, job->LocalArcDir, true);
-    else if (job->LocalAction == 1)
-        DeleteOneFile(source);
 }
 
 void TLinkDisk::runReceive(TLoadFiles* job)

@@ -178,6 +178,10 @@ private:
     void runSendRow(TLoadFiles* job);
     void runReceiveRow(TLoadFiles* job);
     void download(const QString& remoteName, const QString& localFile);
+    // The check of an uploaded order and the local action of the sent
+    // file; false when either failed, the server's copy then removed.
+    bool finishSendRow();
+    void removeSentFile();
     void checkOrderSize();
     void showOrderSize();
     void markRunRow();
@@ -216,6 +220,8 @@ private:
     QString FRemoteArcDir;
     QString FReceiveMask;
     bool FSizeListing = false;
+    QString FSendLocalFile; // the file of the send row under way
+    QString FSendName;      // its name on the server
     QString FOrderLocalFile;
     QString FOrderName;
     qint64 FOrderLocalSize = -1;

@@ -210,6 +210,8 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
         FOrderLocalFile.clear();
         FOrderName.clear();
     }
+    FSendLocalFile = local;
+    FSendName = name;
     FOrderLocalSize = -1;
     FOrderRemoteSize = -1;
     QPointer<TLinkFTP> self(this);
@@ -230,16 +232,6 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
         }
     } else {
         NMFTP1->Upload(NativePath(local), name);
-    }
-    if (!self)
-        return;
-    // The file leaves the local folder only once its upload completed and
-    // was checked.
-    if (FLastOk && (!FIsOrder || !FCheckRemote || FOrderRemoteSize == FOrderLocalSize)) {
-        if (job->LocalAction == 2)
-            CopyFileTo(local, job->LocalArcDir, true);
-        else if (job->LocalAction == 1)
-            DeleteOneFile(local);
     }
 }
 
@@ -385,10 +377,19 @@ void TLinkFTP::NMFTP1Success(int command)
         }
         if (!self)
             return;
-    } else if (command == FtpClient::cmdUpload && FIsOrder && FCheckRemote) {
-        checkOrderSize();
+    } else if (command == FtpClient::cmdUpload) {
+        // A file counts as sent only once it passed the check and left the
+        // local folder as its job says; otherwise the upload failed.
+        const bool finished = finishSendRow();
         if (!self)
             return;
+        if (!finished) {
+            --FDoneCount;
+            FLastOk = false;
+            bool handled = false;
+            NMFTP1Failure(handled, FtpClient::cmdUpload);
+            return;
+        }
     } else if (command == FtpClient::cmdList && FSizeListing && FCheckRemote) {
         FOrderRemoteSize = 0;
         for (const FtpListEntry& entry : NMFTP1->DirectoryList())
@@ -436,6 +437,40 @@ void TLinkFTP::NMFTP1Success(int command)
     msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     if (self)
         setModalResult(1);
+}
+
+bool TLinkFTP::finishSendRow()
+{
+    QPointer<TLinkFTP> self(this);
+    if (FIsOrder && FCheckRemote) {
+        checkOrderSize();
+        if (!self)
+            return false;
+        if (FOrderRemoteSize != FOrderLocalSize) {
+            // A copy of another size does not keep the order's name.
+            if (FOrderRemoteSize >= 0)
+                removeSentFile();
+            return false;
+        }
+    }
+    const TLoadFiles* job = JobAt(FRunRow);
+    QString why;
+    if (!job || FinishSentFile(*job, FSendLocalFile, &why))
+        return true;
+    // The file stays here, so the supplier does not keep it either.
+    removeSentFile();
+    if (!self)
+        return false;
+    msgbox::Application(why, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    return false;
+}
+
+void TLinkFTP::removeSentFile()
+{
+    if (FUseWinInet)
+        FMyFTP->DeleteFile(FSendName);
+    else
+        NMFTP1->Delete(FSendName);
 }
 
 void TLinkFTP::checkOrderSize()

@@ -151,6 +151,12 @@ void TestLinkDisk::exchange_data()
         << QStringList{"Ord/00012z001.txt=o1", "rmdir:Supplier/Orders"} << QStringList{"1:Ord/00012z001.txt"} << 0
         << sending << QList<int>{2} << QStringList{done(0, 1)} << "Невозможно скопировать файл. Ошибка #3."
         << QStringList{"Ord/00012z001.txt=o1"} << QStringList{"OrdArc/00012z001.txt"};
+    const QString notMoved = "Файл ./Ord/00012z001.txt не удалось перенести в папку ./OrdArc/: нет доступа. "
+                             "Файл не отправлен и остался на месте.";
+    QTest::newRow("order folder read-only: the order is taken back and stays")
+        << QStringList{"Ord/00012z001.txt=o1", "readonly:Ord"} << QStringList{"1:Ord/00012z001.txt"} << 0 << sending
+        << QList<int>{2} << QStringList{notMoved, done(0, 1)} << notMoved << QStringList{"Ord/00012z001.txt=o1"}
+        << QStringList{"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt"};
     QTest::newRow("an order cut short stays; the next one goes")
         << QStringList{"big:Ord/00012z001.txt=300000", "Ord/00012z002.txt=o2"}
         << QStringList{"1:Ord/00012z001.txt,Ord/00012z002.txt"} << 65536 << sending << QList<int>{2, 1}

@@ -7,6 +7,8 @@
 #include "platform/printing.h"
 #include "platform/sysutils.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -36,6 +38,12 @@ Workspace::Workspace() : m_oldCurrent(QDir::currentPath())
 Workspace::~Workspace()
 {
     QDir::setCurrent(m_oldCurrent);
+    // A folder a test made read-only is emptied all the same.
+    QDirIterator it(m_dir.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile dir(it.next());
+        dir.setPermissions(dir.permissions() | QFileDevice::WriteOwner);
+    }
 }
 
 void writeBuyerIni(const Workspace& ws, const QStringList& extra)
