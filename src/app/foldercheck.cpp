@@ -9,10 +9,9 @@
 
 #include <QDir>
 
-void TMainForm::CheckMainDir()
+void TMainForm::CheckMainDir(TIniFile& ini)
 {
     const QString p = ProgramFolder();
-    TIniFile ini(IniPath);
     const QString mainDir = ini.ReadString(QStringLiteral("Update"), QStringLiteral("MainDir"), QString());
     if (p.toUpper() == mainDir.toUpper())
         return;

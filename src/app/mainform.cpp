@@ -28,10 +28,24 @@
 const QString IniPath = QStringLiteral(".\\Pelmar.ini");
 TMainForm* MainForm = nullptr;
 
+namespace {
+
+// The branding keys: an INI file that cannot be read leaves the design's
+// pictures, like a picture file that is missing.
+QString readListKey(const QString& iniPath, const QString& key)
+{
+    try {
+        return TIniFile(iniPath).ReadString(QStringLiteral("List"), key, QString());
+    } catch (const EIniFileException&) {
+        return QString();
+    }
+}
+
+} // namespace
+
 bool LoadIconFromIni(QIcon& icon, const QString& iniPath)
 {
-    TIniFile ini(iniPath);
-    const QString name = ini.ReadString(QStringLiteral("List"), QStringLiteral("Icon"), QString());
+    const QString name = readListKey(iniPath, QStringLiteral("Icon"));
     if (name.isEmpty())
         return false;
     const QString file = FindFileNoCase(name);
@@ -46,11 +60,10 @@ bool LoadIconFromIni(QIcon& icon, const QString& iniPath)
 
 bool LoadImageFromIni(QImage& picture, bool& stretch, const QString& iniPath)
 {
-    TIniFile ini(iniPath);
-    const QString name = ini.ReadString(QStringLiteral("List"), QStringLiteral("Image"), QString());
-    const bool stretched = ini.ReadBool(QStringLiteral("List"), QStringLiteral("Stretch"), true);
+    const QString name = readListKey(iniPath, QStringLiteral("Image"));
     if (name.isEmpty())
         return false;
+    const bool stretched = StrToIntDef(readListKey(iniPath, QStringLiteral("Stretch")), 1) != 0;
     const QString file = FindFileNoCase(name);
     if (file.isEmpty())
         return false;
@@ -94,6 +107,11 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), ui(new Ui::TMainForm)
 
 TMainForm::~TMainForm()
 {
+    // The child windows go first: the order form's save question and its
+    // writes come before the update is handed over.
+    const QList<QMdiSubWindow*> children = MdiArea->subWindowList();
+    for (QMdiSubWindow* child : children)
+        delete child;
     RunCommand([this] { FormDestroy(); });
     if (MainForm == this)
         MainForm = nullptr;
@@ -219,23 +237,31 @@ void TMainForm::FormCreate()
     // 1. Menu hints go to the status line (event()).
     // 2. The caption names the supplier.
     setWindowTitle(windowTitle() + FirmTitle());
-    // 3. to 7. A refused INI write here is shown and start-up goes on, so that
-    // the enrolment stage and the login below are never skipped.
-    RunCommand([this] {
-        CheckMainDir();
-        SetLinkMenu();
-        const int version = ProgramVersionNumber();
-        TIniFile ini(IniPath);
-        FShowLast = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("ShowLast"), 0) != 0;
-        UpdateItem->setEnabled(ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0) > version);
-        ini.WriteInteger(QStringLiteral("Update"), QStringLiteral("Version"), version);
-    });
-    // 8.
-    if (GetEnrolStage() != 0) {
-        FLoginFailed = false;
+    // 3. to 7. Each step stands on its own: a failed one is shown and the
+    // next still runs. Their writes reach the INI file in one piece at the
+    // end. An INI file that cannot be read ends the program: without it no
+    // password can be checked.
+    TIniFile ini(IniPath);
+    if (!RunCommand([&ini] { ini.BeginUpdate(); })) {
+        FLoginFailed = true;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
-    if (LoginFailed())
+    RunCommand([this, &ini] { CheckMainDir(ini); });
+    RunCommand([this, &ini] { setLinkMenu(ini); });
+    RunCommand([this, &ini] { FShowLast = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("ShowLast"), 0) != 0; });
+    const int version = ProgramVersionNumber();
+    RunCommand([&ini, version] { ini.WriteInteger(QStringLiteral("Update"), QStringLiteral("Version"), version); });
+    RunCommand([this, &ini, version] {
+        UpdateItem->setEnabled(ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0) > version);
+    });
+    RunCommand([&ini] { ini.CommitUpdate(); });
+    ini.CancelUpdate();
+    // 8. The login: a password that cannot be checked is refused.
+    bool refused = false;
+    const bool read = RunCommand([this, &refused] { refused = GetEnrolStage() == 0 && LoginFailed(); });
+    FLoginFailed = refused || !read;
+    if (FLoginFailed)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
@@ -258,7 +284,12 @@ int TMainForm::GetEnrolStage()
 
 void TMainForm::SetLinkMenu()
 {
-    TIniFile ini(IniPath);
+    const TIniFile ini(IniPath);
+    setLinkMenu(ini);
+}
+
+void TMainForm::setLinkMenu(const TIniFile& ini)
+{
     const int in = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("In"), 2);
     const int out = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("Out"), 2);
     const bool showAll = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("ShowLinkMenu"), 1) != 0;
@@ -347,10 +378,13 @@ void TMainForm::FormDestroy()
     if (updater.isEmpty())
         return;
     int version, last;
-    {
+    try {
         TIniFile ini(QStringLiteral(".\\Pelmar.ini"));
         version = ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("Version"), 0);
         last = ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0);
+    } catch (const EIniFileException&) {
+        // Versions that cannot be read hand nothing over; the next exit will.
+        return;
     }
     if (last <= version)
         return;

@@ -16,6 +16,7 @@ class QImage;
 class QLabel;
 class QPainter;
 class QStatusBar;
+class TIniFile;
 class TMdiClient;
 class TLoadFiles;
 
@@ -108,7 +109,8 @@ public:
     void ShowHint(const QString& hint);
     int GetEnrolStage();
     void SetLinkMenu();
-    void CheckMainDir();
+    // The program-folder check, writing through the start-up's INI object.
+    void CheckMainDir(TIniFile& ini);
     // The kinds that the start-up receive asks for.
     unsigned StartupReceiveKinds() const;
 
@@ -144,7 +146,9 @@ public:
     // Sends the orders chosen in the order choice over channel 1, 2 or 3 and
     // returns the modal result of the last dialog shown. unsent, when given,
     // receives the chosen order files that did not reach the supplier: their
-    // upload failed or was not done, or the channel has no dialog.
+    // upload failed, was not done or was taken back (the file could not leave
+    // the order folder), or the channel has no dialog. Once the dialog ran,
+    // the user is told which orders stayed behind.
     int SendOrders(int channel, QStringList* unsent = nullptr);
     void DistributeDocs();
 
@@ -177,6 +181,7 @@ protected:
 private:
     void bindMenu();
     void connectCommands();
+    void setLinkMenu(const TIniFile& ini);
 
     Ui::TMainForm* ui;
     bool FFirstActivate = true;

@@ -22,8 +22,11 @@
 #include "platform/textfile.h"
 
 #include <QDate>
+#include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QUrl>
 #include <QMdiSubWindow>
 
 #include <memory>
@@ -56,6 +59,27 @@ int StartEditor(const QString& editor, const QString& file)
     case 5: return 5;
     default: return 11;
     }
+}
+
+// The help document in the program that the desktop registers for it, as
+// Windows opens it with the registered editor.
+void OpenHelpDocument()
+{
+    const QString document = FindFileNoCase(QStringLiteral("Pelmar.doc"));
+    if (document.isEmpty()) {
+        msgbox::Simple(QStringLiteral("Невозможно открыть файл Pelmar.doc"));
+        return;
+    }
+    const QString path = QFileInfo(document).absoluteFilePath();
+#ifdef Q_OS_WIN
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + path);
+#else
+    const QString opener = QStringLiteral("xdg-open");
+    const int error = StartProcess(opener, {path});
+    if (error != 0)
+        msgbox::Simple(LaunchErrorText(error, opener + QLatin1Char(' ') + path));
+#endif
 }
 
 } // namespace
@@ -107,6 +131,8 @@ void TMainForm::SettingItemClick()
     // A new dialog for this opening, owned by the application: centred on
     // the screen rather than on the main window.
     auto dlg = std::make_unique<TPagesDlg>(nullptr);
+    if (!dlg->Loaded())
+        return;
     PagesDlg = dlg.get();
     const int result = dialogs::ExecModal(dlg.get());
     PagesDlg = nullptr;
@@ -226,13 +252,8 @@ void TMainForm::HelpFileItemClick()
         RunCommandLine(commandLine);
         break;
     case 2:
-    {
-        // The word processor's registered edit command: this system keeps no
-        // such registration, so its value reads as empty.
-        const QString registered;
-        RunCommandLine(registered + QStringLiteral(" Pelmar.doc"));
+        OpenHelpDocument();
         break;
-    }
     default:
         break;
     }

@@ -84,10 +84,13 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
     FGridsUnlocked = false;
 
     connect(ui->OKBtn, &QPushButton::clicked, this, [this] {
-        // The dialog closes with OK whatever the saving met.
-        setResult(QDialog::Accepted);
-        RunCommand([this] { OKBtnClick(); });
-        accept();
+        // A cell still being typed belongs to what is saved, also when OK
+        // comes by its mnemonic and the editor never lost the focus.
+        for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})
+            grid->CommitEditor();
+        // Settings that could not be saved stay in the dialog, as typed.
+        if (RunCommand([this] { OKBtnClick(); }))
+            accept();
     });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -99,17 +102,21 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
     connect(ui->btnEditEntry, &QPushButton::clicked, this, &TPagesDlg::btnEditEntryClick);
     connect(ui->cbCommonFTP, &QCheckBox::toggled, this, &TPagesDlg::cbCommonFTPClick);
     connect(ui->StringGrid1, &TStringGrid::selectCell, this, &TPagesDlg::StringGrid1SelectCell);
+    // Anywhere in the grid, its cell editor included.
+    connect(ui->StringGrid1, &TStringGrid::anyDoubleClick, this, &TPagesDlg::StringGrid1DblClick);
 
-    ui->StringGrid1->viewport()->installEventFilter(this);
     ui->StringGridBuyer->installEventFilter(this);
     ui->editPercRozn->installEventFilter(this);
-    for (QLineEdit* edit : maskedEdits()) {
+    for (QLineEdit* edit : maskedEdits())
         edit->installEventFilter(this);
-        // stored scrambled, single-byte
-        edit->setValidator(new Cp1251Validator(edit));
-    }
+    // Every text is stored in Windows-1251: fields take only what it can
+    // hold (the grids' cells do so of themselves).
+    for (QLineEdit* edit : findChildren<QLineEdit*>())
+        if (!edit->validator())
+            edit->setValidator(new Cp1251Validator(edit));
+    RestrictToCp1251(ui->Memo1);
 
-    RunCommand([this] { FormCreate(); });
+    FLoaded = RunCommand([this] { FormCreate(); });
     ui->PageControl1->setCurrentIndex(0);
     // The tabs in rows above the pages; the dialog may be made larger, never
     // so small that a tab or a control is cut.
@@ -136,10 +143,6 @@ QList<QLineEdit*> TPagesDlg::maskedEdits() const
 
 bool TPagesDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && watched == ui->StringGrid1->viewport()) {
-        StringGrid1DblClick();
-        return true;
-    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (watched == ui->StringGridBuyer) {
@@ -163,8 +166,9 @@ void TPagesDlg::FormCreate()
     // 1. The state of the INI file at this opening, for the control file.
     FBackupMade = makeBackup();
 
-    // 2., 3.
+    // 2., 3. The file is read once for all the tabs.
     TIniFile ini(IniPath);
+    TIniBatch snapshot(ini);
     const bool admin = MainForm && MainForm->FAdmin;
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheetAdmin), admin);
 
@@ -328,11 +332,12 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
     prepareGrid(ui->StringGrid1, kClientRows);
     prepareGrid(ui->StringGridBuyer, 2);
     prepareGrid(ui->StringGridCustomer, 2);
+    // Every client in its own row: a gap in the numbers leaves an empty row
+    // rather than hiding (and on OK losing) the clients after it.
     for (int r = 1; r < ui->StringGrid1->RowCount(); ++r) {
         const QString value = ini.ReadString(client, QString::number(r), QString());
-        if (value.isEmpty())
-            break;
-        splitClient(ui->StringGrid1, r, value);
+        if (!value.isEmpty())
+            splitClient(ui->StringGrid1, r, value);
     }
     const QString buyer = ini.ReadString(client, QStringLiteral("Buyer"), QString());
     if (!buyer.isEmpty())

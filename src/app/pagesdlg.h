@@ -60,6 +60,9 @@ public:
     bool editPercRoznKeyPress(QChar key);
 
     bool GridsUnlocked() const { return FGridsUnlocked; }
+    // The tabs were filled from the INI file; a dialog that could not read
+    // it must not be shown, or its OK would store defaults.
+    bool Loaded() const { return FLoaded; }
     bool BackupMade() const { return FBackupMade; }
     QFontDialog* FontDialog1 = nullptr;
 
@@ -75,6 +78,7 @@ private:
     Ui::TPagesDlg* ui;
     bool FGridsUnlocked = false;
     bool FBackupMade = false;
+    bool FLoaded = false;
 };
 
 // The settings dialog in use.

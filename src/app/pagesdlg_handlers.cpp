@@ -185,7 +185,8 @@ void TPagesDlg::btnFontClick()
 void TPagesDlg::btnCreateEntryClick()
 {
     CRasClient ras;
-    const int code = ras.CreateEntry();
+    // the new entry is offered under the name the modem exchange dials
+    const int code = ras.CreateEntry(ui->EditEntry->text());
     if (code == 0)
         return;
     QString text;

@@ -7,6 +7,7 @@
 #include "app/scrambler.h"
 #include "exchange/winehttp.h"
 #include "platform/colorbox.h"
+#include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/radiogroup.h"
@@ -42,8 +43,10 @@ QString ChangedSettingsFileName(const QString& folderText, const QDateTime& mome
 
 QString RecordChangedSettings(const QString& iniPath, const QString& backupPath, const QDateTime& moment)
 {
-    const TIniFile backup(backupPath);
-    const TIniFile ini(iniPath);
+    TIniFile backup(backupPath);
+    TIniBatch backupRead(backup);
+    TIniFile ini(iniPath);
+    TIniBatch iniRead(ini);
     const QString folder = ini.ReadString(QStringLiteral("Ini"), QStringLiteral("LocalDir"), QStringLiteral(".\\Ini\\"));
     const QString name = ChangedSettingsFileName(folder, moment);
     // Only the last level is made; a folder that exists or cannot be made
@@ -51,7 +54,9 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
     if (!folder.isEmpty())
         QDir().mkdir(NativePath(folder));
 
+    // Keys of a file of the same minute stay; the file is written once.
     TIniFile control(name);
+    TIniBatch record(control);
     bool recorded = false;
     const QStringList sections = backup.ReadSections();
     for (const QString& section : sections) {
@@ -65,17 +70,20 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
             if ((key == QLatin1String("Password") || key == QLatin1String("DirRoot"))
                 && UnscramblePassword(current) == UnscramblePassword(old))
                 continue;
-            control.WriteString(section, key, current);
+            control.WriteStoredString(section, key, ini.ReadStoredString(section, key, QString()));
             recorded = true;
         }
     }
+    record.Commit();
     QFile::remove(NativePath(backupPath));
     return recorded ? name : QString();
 }
 
 void TPagesDlg::OKBtnClick()
 {
+    // Every tab reaches the INI file in one write, or nothing does.
     TIniFile ini(IniPath);
+    TIniBatch batch(ini);
     auto text = [&ini](const char* section, const char* key, const QString& value) {
         ini.WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
     };
@@ -248,7 +256,10 @@ void TPagesDlg::OKBtnClick()
     ini.WriteInteger(QStringLiteral("ColWidths"), QStringLiteral("1"), ui->cbShowColumnWarCod->isChecked() ? 50 : 0);
     ini.WriteInteger(QStringLiteral("ColWidths"), QStringLiteral("14"), ui->cbShowColumnPrcNoNDS->isChecked() ? 56 : 0);
 
-    // 22.
+    batch.Commit();
+
+    // 22. The settings are saved by now: a control file that cannot be
+    // written is reported, the backup copy stays and the dialog closes.
     if (FBackupMade)
-        RecordChangedSettings(IniPath, IniBackupPath, QDateTime::currentDateTime());
+        RunCommand([] { RecordChangedSettings(IniPath, IniBackupPath, QDateTime::currentDateTime()); });
 }

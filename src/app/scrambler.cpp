@@ -75,20 +75,18 @@ int hexDigit(QChar c)
     return -1;
 }
 
-// One pair of the stored text: its leading hexadecimal digits, 0 without any.
+// One pair of the stored text read as a hexadecimal number; a pair that is
+// missing, cut short or not two hexadecimal digits counts as 0.
 unsigned readPair(const QString& stored, int index)
 {
-    unsigned value = 0;
-    for (int k = 0; k < 2; ++k) {
-        const qsizetype at = qsizetype(index) * 2 + k;
-        if (at >= stored.size())
-            break;
-        const int d = hexDigit(stored.at(at));
-        if (d < 0)
-            break;
-        value = value * 16 + unsigned(d);
-    }
-    return value;
+    const qsizetype at = qsizetype(index) * 2;
+    if (at + 1 >= stored.size())
+        return 0;
+    const int high = hexDigit(stored.at(at));
+    const int low = hexDigit(stored.at(at + 1));
+    if (high < 0 || low < 0)
+        return 0;
+    return unsigned(high * 16 + low);
 }
 
 } // namespace

@@ -23,12 +23,16 @@ namespace {
 
 constexpr int kModem = 1;
 
-// The entry tool in the current folder, under its Windows name or without
-// the ending; empty when it is not there.
+QString g_toolFolderForTest;
+
+// The entry tool beside the program, under its Windows name or without the
+// ending; empty when it is not there. Never from the current folder, where
+// received files land: the tool is handed the dial-up password.
 QString findEntryTool()
 {
     for (const char* name : {"Konbrel.exe", "Konbrel"}) {
-        const QString found = FindFileNoCase(QStringLiteral("./") + QLatin1String(name));
+        const QString folder = g_toolFolderForTest.isEmpty() ? ProgramFolder() : g_toolFolderForTest;
+        const QString found = FindFileNoCase(folder + QLatin1String(name));
         if (!found.isEmpty() && QFileInfo(found).isFile())
             return found;
     }
@@ -36,6 +40,11 @@ QString findEntryTool()
 }
 
 } // namespace
+
+void SetEntryToolFolderForTest(const QString& folder)
+{
+    g_toolFolderForTest = folder;
+}
 
 TSetLinkDlg::TSetLinkDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TSetLinkDlg)
 {

@@ -59,3 +59,8 @@ private:
     Ui::TSetLinkDlg* ui;
     QString FBasePhone;
 };
+
+// ---- test hook ---------------------------------------------------------------
+// Looks for the entry tool in another folder (with its final separator;
+// empty: the program's folder).
+void SetEntryToolFolderForTest(const QString& folder);

@@ -11,7 +11,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -24,27 +23,25 @@ bool isClientNumberKey(const QString& key)
     return !key.isEmpty() && key.at(0) >= QLatin1Char('1') && key.at(0) <= QLatin1Char('9');
 }
 
-QString writeErrorText(const QString& why)
+// Keys that name a program the client starts. A received file may not set
+// them: the buyer's own command lines stay.
+bool namesProgram(const QString& section, const QString& key)
 {
-    return QStringLiteral("Невозможно записать в %1 (%2)").arg(IniPath, why);
+    static const struct {
+        const char* section;
+        const char* key;
+    } kProgramKeys[] = {{"Help", "HelpFile"}, {"Docs", "Editor"}, {"Dialup", "Tonwell"}};
+    for (const auto& k : kProgramKeys)
+        if (section.compare(QLatin1String(k.section), Qt::CaseInsensitive) == 0
+            && key.compare(QLatin1String(k.key), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
-// The bytes of a file; exists tells whether there is one. A file that exists
-// but cannot be read must not be taken for an empty one.
-QByteArray readAll(const QString& path, bool* exists)
-{
-    QFile f(path);
-    *exists = f.exists();
-    if (!*exists)
-        return QByteArray();
-    if (!f.open(QIODevice::ReadOnly))
-        throw EIniFileException(writeErrorText(f.errorString()));
-    return f.readAll();
-}
-
-// Copies the keys of the settings file into the INI file work; returns the
-// number of keys copied.
-int mergeKeys(const TIniFile& settings, TIniFile& work)
+// Copies the keys of the settings file into the INI file, each value exactly
+// as stored; returns the number of keys copied. The program keys that were
+// left out go to refused as "[Section] Key".
+int mergeKeys(const TIniFile& settings, TIniFile& ini, QStringList& refused)
 {
     int count = 0;
     const QStringList sections = settings.ReadSections();
@@ -56,10 +53,14 @@ int mergeKeys(const TIniFile& settings, TIniFile& work)
                 numbered = numbered || isClientNumberKey(key);
             if (numbered)
                 for (int i = 1; i <= 30; ++i)
-                    work.DeleteKey(kClient, QString::number(i));
+                    ini.DeleteKey(kClient, QString::number(i));
         }
         for (const QString& key : keys) {
-            work.WriteString(section, key, settings.ReadString(section, key, QString()));
+            if (namesProgram(section, key)) {
+                refused << QLatin1Char('[') + section + QStringLiteral("] ") + key;
+                continue;
+            }
+            ini.WriteStoredString(section, key, settings.ReadStoredString(section, key, QString()));
             ++count;
         }
     }
@@ -74,45 +75,36 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
     if (path.isEmpty())
         return 0;
 
-    const TIniFile settings(path);
+    // The settings file is read once; one that cannot be read stays.
+    TIniFile settings(path);
+    TIniBatch source(settings);
     const bool hadSetUpdate = settings.ValueExists(kUpdate, kSetUpdate);
     const QDate today = QDate::currentDate();
     if (settings.ReadDate(kUpdate, kSetUpdate, today) > today)
         return 0;
 
-    // The keys go into a copy of the INI file first, and the finished copy
-    // replaces the INI file in one write: a refused write leaves the old INI
-    // file whole (the client list is never left cleared) and the settings
-    // file in place for the next try.
-    const QString iniPath = NativePath(IniPath);
-    bool iniExists = false;
-    const QByteArray before = readAll(iniPath, &iniExists);
-    QTemporaryDir scratch;
-    QString why;
-    if (!scratch.isValid())
-        throw EIniFileException(writeErrorText(scratch.errorString()));
-    const QString workPath = scratch.filePath(QStringLiteral("Pelmar.ini"));
-    if (iniExists && !SafeWriteFile(workPath, before, &why))
-        throw EIniFileException(writeErrorText(why));
-
-    TIniFile work(workPath);
-    int count = mergeKeys(settings, work);
+    // The merge reaches the INI file in one write: a refused write leaves
+    // the old INI file whole (the client list is never left cleared) and the
+    // settings file in place for the next try.
+    TIniFile ini(IniPath);
+    TIniBatch merge(ini);
+    QStringList refused;
+    int count = mergeKeys(settings, ini, refused);
     // SetUpdate came along with the other keys; it means nothing in the INI file.
-    work.DeleteKey(kUpdate, kSetUpdate);
+    ini.DeleteKey(kUpdate, kSetUpdate);
     if (hadSetUpdate)
         --count;
-
-    bool workExists = false;
-    const QByteArray after = readAll(workPath, &workExists);
-    if (workExists && (after != before || !iniExists) && !SafeWriteFile(iniPath, after, &why))
-        throw EIniFileException(writeErrorText(why));
+    merge.Commit();
 
     // A file that cannot be deleted stays and is merged again next time.
     QFile::remove(path);
 
-    if (showMessage)
-        msgbox::System(QStringLiteral("Произведено обновление настроек программы (%1)").arg(count),
-                       QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    if (showMessage) {
+        QString text = QStringLiteral("Произведено обновление настроек программы (%1)").arg(count);
+        if (!refused.isEmpty())
+            text += QStringLiteral("\r\nНе приняты ключи запуска программ :\r\n") + refused.join(QStringLiteral("\r\n"));
+        msgbox::System(text, QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    }
     return count;
 }
 

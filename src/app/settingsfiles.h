@@ -7,11 +7,14 @@
 // Merges one settings file into the program's INI file and deletes it.
 // Returns the number of keys merged (0 when the file is absent or its
 // [Update] SetUpdate date is still to come). With showMessage set the count
-// is shown in a system message box.
+// is shown in a system message box. Values are copied exactly as stored.
+// Keys that name a program to start ([Help] HelpFile, [Docs] Editor,
+// [Dialup] Tonwell) are not taken: the message names them and they are not
+// counted.
 //
-// The merge reaches the INI file in one piece: when the INI file cannot be
-// written, EIniFileException is thrown, the INI file is left as it was and
-// the settings file stays for the next call.
+// The merge reaches the INI file in one piece: when either file cannot be
+// read or the INI file cannot be written, EIniFileException is thrown, the
+// INI file is left as it was and the settings file stays for the next call.
 int ApplySettingsFile(const QString& fileName, bool showMessage);
 
 // The order sender's settings file: the documents folder followed by

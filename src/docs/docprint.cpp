@@ -40,9 +40,11 @@ TDocFont ReadDocFont(const QString& fileName)
     const int widthF = ini.ReadInteger(section, QStringLiteral("WidthF"), 14);
     const int widthN = ini.ReadInteger(section, QStringLiteral("WidthN"), 14);
     const int widthP = ini.ReadInteger(section, QStringLiteral("WidthP"), 10);
+    // The settings come from the buyer or the supplier and may be anything:
+    // no character is taller than the sheet nor wider than it.
     TDocFont box;
-    box.height = ini.ReadInteger(section, QStringLiteral("Height"), -33);
-    box.width = DocCharWidth(fileName, widthF, widthN, widthP);
+    box.height = qBound(-kSheetHeight, ini.ReadInteger(section, QStringLiteral("Height"), -33), kSheetHeight);
+    box.width = qBound(-kSheetWidth, DocCharWidth(fileName, widthF, widthN, widthP), kSheetWidth);
     return box;
 }
 

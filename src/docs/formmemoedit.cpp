@@ -100,7 +100,7 @@ void TFormMemoEdit::btnPrintClick()
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
-    if (!printing::ChoosePrinter(printer, this))
+    if (!printing::DefaultPrinter(printer, this, FFileName))
         return;
     PrintDocLines(printer, Memo1->toPlainText().split(QLatin1Char('\n')), box);
 }

@@ -88,7 +88,7 @@ void TFormNews::btnPrintClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Новости"));
-    if (!printing::ChoosePrinter(printer, this))
+    if (!printing::DefaultPrinter(printer, this, FShownFile))
         return;
     RichEdit1->print(&printer);
 }

@@ -78,10 +78,28 @@ void TPZExcel::SaveWorkbook(const QString& path)
     auto active = FExcel.ActiveWorkbook();
     if (!active.IsNull())
         FWorkbook = active;
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         FWorkbook.Save();
-    else
-        FWorkbook.SaveAs(NativePath(path));
+        return;
+    }
+    const QString file = NativePath(path);
+    if (FWorkbook.IsNull() || FWorkbook.SaveAs(file))
+        return;
+    // The office does not write over a workbook that it has open, such as
+    // the one the last export left for the user: without unsaved changes it
+    // is closed and replaced; with them it stays, and the user learns that
+    // the file was not written.
+    auto open = FWorkbooks.Find(file);
+    if (!open.IsNull() && open.Path() != FWorkbook.Path() && open.IsModified() == false && open.Close()
+        && FWorkbook.SaveAs(file))
+        return;
+    if (FSaveReported)
+        return;
+    FSaveReported = true;
+    msgbox::Application(QStringLiteral("Невозможно сохранить книгу Microsoft Excel в файл %1. "
+                                       "Возможно этот файл открыт: закройте его и повторите выгрузку.")
+                            .arg(path),
+                        kError, msgbox::MB_OK | msgbox::MB_ICONERROR);
 }
 
 std::unique_ptr<TTextFile> TPZExcel::OpenTextFile(const QString& path, const QString& mode)

@@ -3,9 +3,9 @@
 // order): one spreadsheet application, the workbook in use, its current sheet
 // and current range, and the export's input text file.
 //
-// Only four failures are reported: no spreadsheet application, a workbook
-// that does not open, a text file that does not open and a cell that cannot
-// be read. Every other automation call that fails is ignored and leaves
+// Only five failures are reported: no spreadsheet application, a workbook
+// that does not open or cannot be saved, a text file that does not open and
+// a cell that cannot be read. Every other automation call that fails is ignored and leaves
 // unchanged what it would have set. The application is left running with
 // the workbook open when the object goes.
 
@@ -43,6 +43,9 @@ public:
     // its active sheet becomes current.
     void OpenWorkbook(const QString& templatePath, const QString& outputPath, int sheetCount);
     // Saves the workbook under its name, or as the path when one is given.
+    // A workbook open in the office from that file without unsaved changes
+    // (the last export's) is closed first; when the file cannot be written
+    // the user is told, once per object.
     void SaveWorkbook(const QString& path);
     // Opens a text file with a C open mode ("rt"; "w..." creates); null and
     // FFileError set when it cannot be opened.
@@ -81,4 +84,5 @@ protected:
     calc::Range FRange;
     int FFileError = 0;
     QStatusBar* FStatusBar = nullptr;
+    bool FSaveReported = false;
 };

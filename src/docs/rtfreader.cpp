@@ -91,6 +91,23 @@ int codePageOfCharset(int charset)
     }
 }
 
+// Whether a document's "\ansicpgN" names a one-byte code page that the
+// reader can decode; it keeps Windows-1251 for any other.
+bool knownCodePage(int codePage)
+{
+    switch (codePage) {
+    case 437: case 850: case 874: case 1250: case 1251: case 1252: case 1253: case 1254: case 1255:
+    case 1256: case 1257: case 1258: case 10000:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Groups nested deeper than any real document goes are read but not shown:
+// a malformed file cannot make the reader keep a state for every brace.
+constexpr qsizetype kMaxDepth = 256;
+
 // The 256 characters of a one-byte code page; Windows-1251 for one that
 // cannot be decoded here.
 const QString& byteTable(int codePage)
@@ -162,6 +179,7 @@ private:
     State m_state;
     QString m_run;
     int m_skip = 0;
+    int m_tooDeep = 0; // groups open beyond kMaxDepth
     int m_docCodePage = 1251;
     int m_defaultFont = 0;
     QHash<int, FontDef> m_fonts;
@@ -253,6 +271,13 @@ void Reader::openGroup()
 {
     flush();
     m_skip = 0;
+    if (m_tooDeep > 0 || m_stack.size() >= kMaxDepth) {
+        if (m_tooDeep++ > 0)
+            return;
+        m_stack.append(m_state);
+        m_state.dest = Dest::Skip;
+        return;
+    }
     m_stack.append(m_state);
 }
 
@@ -260,6 +285,11 @@ void Reader::closeGroup()
 {
     flush();
     m_skip = 0;
+    if (m_tooDeep > 1) {
+        --m_tooDeep;
+        return;
+    }
+    m_tooDeep = 0;
     if (m_state.dest == Dest::FontTable)
         commitFont();
     if (m_stack.size() <= 1) {
@@ -448,6 +478,15 @@ void Reader::controlSymbol(char c)
 
 void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
 {
+    if (word == "bin") {
+        // N raw bytes follow (picture or object data): braces and
+        // backslashes among them are data, not markup. They stand for one
+        // character of a "\u" replacement.
+        if (hasParam && param > 0)
+            m_pos += qMin(qsizetype(param), m_data.size() - m_pos);
+        skippingReplacement();
+        return;
+    }
     if (word == "u") {
         if (m_skip > 0)
             m_skip = 0;
@@ -496,7 +535,7 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
 
     // The document.
     if (word == "ansicpg") {
-        if (param > 0)
+        if (knownCodePage(param))
             m_docCodePage = param;
     } else if (word == "mac") {
         m_docCodePage = 10000;

@@ -4,6 +4,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/receivedfiles.h"
 #include "platform/version.h"
 
 #include <QCryptographicHash>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -62,6 +64,46 @@ bool sameFile(const QFileInfo& a, const QFileInfo& b)
            && !ec;
 }
 
+// The error code a function hands back where its caller asked for one.
+class ErrorOut {
+public:
+    explicit ErrorOut(int* code) : m_code(code ? code : &m_unused) { *m_code = 0; }
+    ErrorOut(const ErrorOut&) = delete;
+    ErrorOut& operator=(const ErrorOut&) = delete;
+    bool fail(int code)
+    {
+        *m_code = code;
+        return false;
+    }
+    int& code() { return *m_code; }
+
+private:
+    int m_unused = 0;
+    int* m_code;
+};
+
+// Why a file may not be copied or moved from si to ti (a code as CopyOneFile
+// gives it), or 0: the source must be a file, the target's folder must be
+// there and writable, and a target that is there a writable file other than
+// the source.
+int refusedTransfer(const QFileInfo& si, const QFileInfo& ti)
+{
+    if (!si.isFile())
+        return QFileInfo(si.absolutePath()).isDir() ? kFileNotFound : kPathNotFound;
+    const QFileInfo dir(ti.absolutePath());
+    if (!dir.isDir())
+        return kPathNotFound;
+    if (!hasWriteBits(dir))
+        return kAccessDenied;
+    if (ti.exists()) {
+        if (!ti.isFile() || !hasWriteBits(ti))
+            return kAccessDenied;
+        if (sameFile(si, ti))
+            return kSharingViolation;
+    }
+    return 0;
+}
+
 bool hasWildcards(const QString& name)
 {
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
@@ -97,33 +139,26 @@ QStringList OrdinaryFiles(const QString& folder, const QString& mask)
     return out;
 }
 
-bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
+namespace {
+
+// A copy as CopyOneFile makes it; a received file gets no execute bits
+// (the updater excepted).
+bool copyOne(const QString& source, const QString& target, int* errorCode, bool isReceived)
 {
-    int dummy = 0;
-    int& err = errorCode ? *errorCode : dummy;
-    err = 0;
-    auto fail = [&](int code) {
-        err = code;
-        return false;
-    };
+    ErrorOut err(errorCode);
+    auto fail = [&](int code) { return err.fail(code); };
 
     const QString src = existingOrNative(source);
     const QFileInfo si(src);
-    if (!si.isFile())
-        return fail(QFileInfo(si.absolutePath()).isDir() ? kFileNotFound : kPathNotFound);
-    const QString dst = NativePath(target);
+    // The copy replaces its namesake whatever the letter case.
+    const QString dst = received::Target(target);
     const QFileInfo ti(dst);
-    const QFileInfo dir(ti.absolutePath());
-    if (!dir.isDir())
-        return fail(kPathNotFound);
-    if (!hasWriteBits(dir))
+    // What the exchange copies and moves are the supplier's files: none
+    // takes the place of a file the program runs or loads.
+    if (si.isFile() && received::IsProgramFile(dst))
         return fail(kAccessDenied);
-    if (ti.exists()) {
-        if (!ti.isFile() || !hasWriteBits(ti))
-            return fail(kAccessDenied);
-        if (sameFile(si, ti))
-            return fail(kSharingViolation);
-    }
+    if (const int refused = refusedTransfer(si, ti))
+        return fail(refused);
 
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
@@ -166,12 +201,14 @@ bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
     check.close();
 
     // The copy is readable and writable by its owner and keeps the source's
-    // other permission bits (an executable stays executable).
-    const QFileDevice::Permissions keep = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
-                                          | QFileDevice::ExeOwner | QFileDevice::ExeUser;
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
-                       | QFileDevice::WriteUser | (si.permissions() & keep));
+    // other permission bits (an executable stays executable, unless it was
+    // received).
+    struct stat st;
+    unsigned mode = ::stat(QFile::encodeName(src).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0644u;
+    mode |= 0600u;
+    if (isReceived)
+        mode = received::ReceivedMode(ti.fileName(), mode);
+    ::fchmod(out.handle(), mode_t(mode));
     out.setFileTime(si.lastModified(), QFileDevice::FileModificationTime);
     out.close();
     std::error_code ec;
@@ -180,7 +217,72 @@ bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
     if (ec)
         return fail(codeOfErrno(ec.value(), kAccessDenied));
     out.setAutoRemove(false);
+    received::DropNamesakes(dst);
     return true;
+}
+
+} // namespace
+
+bool CopyOneFile(const QString& source, const QString& target, int* errorCode)
+{
+    return copyOne(source, target, errorCode, false);
+}
+
+bool ReceiveOneFile(const QString& source, const QString& target, int* errorCode)
+{
+    return copyOne(source, target, errorCode, true);
+}
+
+bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode)
+{
+    ErrorOut err(errorCode);
+    auto fail = [&](int code) { return err.fail(code); };
+    if (targetDir.isEmpty())
+        return fail(kPathNotFound);
+    const QString src = existingOrNative(source);
+    const QFileInfo si(src);
+    // As a copy does: the file replaces its namesake whatever the letter
+    // case, and never a file the program runs or loads.
+    const QString dst = received::Target(targetDir + ExtractFileName(src));
+    if (si.isFile() && received::IsProgramFile(dst))
+        return fail(kAccessDenied);
+    if (const int refused = refusedTransfer(si, QFileInfo(dst)))
+        return fail(refused);
+    // A folder that may not be written keeps its files, whoever runs us.
+    if (!hasWriteBits(QFileInfo(si.absolutePath())))
+        return fail(kAccessDenied);
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(src).toStdString(), QFile::encodeName(dst).toStdString(), ec);
+    if (!ec) {
+        received::DropNamesakes(dst);
+        return true;
+    }
+    if (ec.value() != EXDEV)
+        return fail(codeOfErrno(ec.value(), kAccessDenied));
+    // Another file system: a checked copy, then the source goes; when it
+    // cannot, the copy goes instead.
+    if (!CopyOneFile(src, dst, &err.code()))
+        return false;
+    errno = 0;
+    if (!QFile::remove(src)) {
+        const int e = errno;
+        QFile::remove(dst);
+        return fail(codeOfErrno(e, kAccessDenied));
+    }
+    return true;
+}
+
+QString FileErrorText(int errorCode)
+{
+    switch (errorCode) {
+    case kFileNotFound: return QStringLiteral("файл не найден");
+    case kPathNotFound: return QStringLiteral("папка не найдена");
+    case kAccessDenied: return QStringLiteral("нет доступа");
+    case kCrcError: return QStringLiteral("копия не совпала с оригиналом");
+    case kSharingViolation: return QStringLiteral("файл занят");
+    case kDiskFull: return QStringLiteral("недостаточно места на диске");
+    default: return QStringLiteral("ошибка #%1").arg(errorCode);
+    }
 }
 
 bool DeleteOneFile(const QString& path)
@@ -278,6 +380,12 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
         case archives::Result::Failed:
         case archives::Result::Refused:
             msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + a);
+            result = 0;
+            break;
+        case archives::Result::TooLarge:
+            msgbox::Simple(QStringLiteral("Невозможно распаковать файл ") + a
+                           + (o.code ? QStringLiteral(": недостаточно места на диске.")
+                                     : QStringLiteral(": распакованные файлы недопустимо велики.")));
             result = 0;
             break;
         }

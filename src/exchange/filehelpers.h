@@ -39,8 +39,11 @@ qint64 FileAge(const QString& path);
 // it is done. The archive path may be a mask ("<folder>*.zip"): every match
 // is unpacked. 1 when everything was unpacked (also when a mask matches
 // nothing), 0 for another extension or on failure; failures are reported in
-// the simple message box. An archive's files replace older ones only once
-// the whole archive was unpacked.
+// the simple message box. A ZIP archive is unpacked flat, a RAR archive
+// with its folders. An archive's files replace older ones only once the
+// whole archive was unpacked, and all of them or none; an archive that
+// would leave the target folder, replace one of the program's files, not
+// fit on the disk or unpack to an absurd size is refused (see archives.h).
 int UnpackArchive(const QString& archive, const QString& targetDir);
 
 // Packs the listed files, without their folders, into a ".zip" or ".rar"
@@ -63,12 +66,29 @@ int DayOfYear(const QDate& date);
 QStringList OrdinaryFiles(const QString& folder, const QString& mask);
 
 // Copies one file, overwriting the target only once the new copy is complete
-// and checked (read back, and the source unchanged meanwhile). A target
-// without write permission and a copy onto the source itself are refused.
+// and checked (read back, and the source unchanged meanwhile). The copy
+// replaces a file whose name differs from the target's only in letter case.
+// A target without write permission, a copy onto the source itself and a
+// target that is one of the program's own files (see receivedfiles.h) are
+// refused.
 // On failure the target is as it was, and errorCode holds a system error
 // code: 2 no such file, 3 no such folder, 5 access denied, 23 the check
 // failed, 32 the file is in use, 112 the disk is full.
 bool CopyOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
+
+// Moves one file into a folder under its own name, replacing a file of that
+// name there: afterwards it is in exactly one of the two places. A source
+// in a folder without write permission, and a target as CopyOneFile refuses
+// it, are refused. On failure the source is where it was and errorCode holds
+// a code as CopyOneFile gives it.
+bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode = nullptr);
+
+// What a code of CopyOneFile or MoveOneFile means, for the user.
+QString FileErrorText(int errorCode);
+
+// CopyOneFile for a file received from the supplier's folder: the copy
+// gets no execute bits (the updater excepted).
+bool ReceiveOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
 
 // Deletes one file (stored path accepted, letter case ignored).
 bool DeleteOneFile(const QString& path);

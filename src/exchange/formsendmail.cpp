@@ -2,7 +2,9 @@
 
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
-#include "orders/orderrange.h"
+#include "orders/orderbook.h"
+#include "orders/orderfile.h"
+#include "platform/cp1251validator.h"
 #include "platform/exceptions.h"
 #include "platform/filelistpanel.h"
 #include "platform/inifile.h"
@@ -44,6 +46,9 @@ TFormSendMail::TFormSendMail(QWidget* owner) : QDialog(owner), ui(new Ui::TFormS
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
     m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo2);
+    // The subject and the text go out in Windows-1251.
+    Edit7->setValidator(new Cp1251Validator(Edit7));
+    RestrictToCp1251(Memo1);
 
     FileListPanel::SetUpOpenDialog(OpenDialog1, QStringLiteral("Выбрать файл"));
 
@@ -117,7 +122,7 @@ void TFormSendMail::FormActivate()
         cbAddress->setCurrentIndex(0);
         // Nothing goes out until the order files are listed.
         btnStart->setEnabled(false);
-        ListBox1->addItems(OrderFilesOfCurrentRange());
+        ListBox1->addItems(orderbook::OrderFilesOfCurrentRange());
         ShowSelectedFile();
         updateStartButton();
     } else {
@@ -175,6 +180,7 @@ void TFormSendMail::btnStartClick()
 
 void TFormSendMail::NMSMTP1Success()
 {
+    QStringList notMoved;
     setStatusText(QStringLiteral("Сообщение передано"));
     NMSMTP1->PostIt.ToAddress.clear();
     NMSMTP1->PostIt.Attachments.clear();
@@ -190,9 +196,11 @@ void TFormSendMail::NMSMTP1Success()
             archive = AddSlash(NativePath(archive));
         for (int i = 0; i < ListBox1->count(); ++i) {
             const QString path = ListBox1->item(i)->text();
-            // a file that cannot be copied stays where it is
-            if (!archive.isEmpty() && !ExtractFileName(path).isEmpty())
-                CopyFileTo(path, archive, true);
+            // a file that cannot be moved stays where it is, and the user learns of it
+            int error = 0;
+            if (!archive.isEmpty() && !ExtractFileName(path).isEmpty() && FileExists(path)
+                && !MoveOneFile(path, archive, &error))
+                notMoved << path + QStringLiteral(" (") + FileErrorText(error) + QLatin1Char(')');
         }
     }
 
@@ -207,10 +215,18 @@ void TFormSendMail::NMSMTP1Success()
         NMSMTP1->Disconnect();
     if (!self)
         return;
-    msgbox::Application((FOrderMode ? QStringLiteral("Сообщение с заказом успешно передано.")
-                                    : QStringLiteral("Сообщение успешно передано."))
-                            + kReminder,
-                        QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    if (notMoved.isEmpty())
+        msgbox::Application((FOrderMode ? QStringLiteral("Сообщение с заказом успешно передано.")
+                                        : QStringLiteral("Сообщение успешно передано."))
+                                + kReminder,
+                            QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    else
+        // The order went, but its file is still among the orders to send.
+        msgbox::Application(QStringLiteral("Сообщение с заказом передано, но отправленные файлы остались в папке "
+                                           "заказов :\n")
+                                + notMoved.join(QLatin1Char('\n'))
+                                + QStringLiteral("\nНе отправляйте их повторно.") + kReminder,
+                            QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
     done(QDialog::Accepted);
 }
 
@@ -230,7 +246,7 @@ void TFormSendMail::reject()
 
 void TFormSendMail::btnAddClick()
 {
-    if (m_attachments->AppendChosen(OpenDialog1, this, OrderDialogFolder())) {
+    if (m_attachments->AppendChosen(OpenDialog1, this, orderfile::OrderDialogFolder())) {
         ShowSelectedFile();
         updateStartButton();
     }
@@ -238,7 +254,7 @@ void TFormSendMail::btnAddClick()
 
 void TFormSendMail::btnAddAllClick()
 {
-    m_attachments->ListFolder(OrderFolder(), QStringLiteral("*.txt"));
+    m_attachments->ListFolder(orderfile::OrderFolder(), QStringLiteral("*.txt"));
     ShowSelectedFile();
     updateStartButton();
 }

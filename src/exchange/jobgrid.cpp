@@ -130,3 +130,8 @@ void DrawJobStatus(QPainter* painter, int left, int top, int status, const QPixm
     else if (status == 2)
         painter->drawPixmap(left, top, failedMark);
 }
+
+QString NotReceivedText(const QStringList& names)
+{
+    return QStringLiteral("Не получены файлы : ") + names.join(QStringLiteral(", "));
+}

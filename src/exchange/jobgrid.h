@@ -71,3 +71,7 @@ void ShowStatusNow(QStatusBar* bar, const QString& text);
 // mark for Status 2, nothing for a pending job.
 void DrawJobStatus(QPainter* painter, int left, int top, int status, const QPixmap& doneMark,
                    const QPixmap& failedMark);
+
+// The line that names the files a receive did not bring, for the closing
+// message: "Не получены файлы : " and the names, separated by commas.
+QString NotReceivedText(const QStringList& names);

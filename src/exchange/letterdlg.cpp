@@ -4,7 +4,10 @@
 #include "exchange/filehelpers.h"
 #include "platform/exceptions.h"
 #include "platform/filelistpanel.h"
+#include "platform/cp1251.h"
+#include "platform/cp1251validator.h"
 #include "platform/inifile.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
@@ -12,17 +15,23 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTemporaryDir>
 
 namespace {
 
 const QString kDefaultLetterDir = QStringLiteral(".\\Let\\");
 const QString kAttachmentIndent = QStringLiteral("       ");
+// The letter's name in its archive, where the supplier looks for it.
+const QString kLetterFileName = QStringLiteral("letter.txt");
 
 QString letterFolder()
 {
@@ -30,6 +39,82 @@ QString letterFolder()
     return AddSlash(
         NativePath(ini.ReadString(QStringLiteral("Letter"), QStringLiteral("LocalDir"), kDefaultLetterDir)));
 }
+
+// Whether a file of the folder has a name that begins with the prefix (letter
+// case ignored).
+bool folderHasPrefix(const QString& folder, const QString& prefix)
+{
+    if (folder.isEmpty())
+        return false;
+    const QDir dir(NativePath(folder));
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The name every file of one letter begins with: the sender and the day of
+// the year ("%05dl%03d"), as the day's letter archive is named. A later
+// letter of the day, whose name a file of the letters folder or of their
+// archive folder bears already, takes the first free "_2", "_3", ... after it.
+QString letterStem(const QString& folder, const QString& archiveFolder, int customer, int day)
+{
+    const QString day0 = QString::asprintf("%05dl%03d", customer, day);
+    for (int n = 1;; ++n) {
+        const QString stem = n == 1 ? day0 : day0 + QLatin1Char('_') + QString::number(n);
+        bool taken = false;
+        for (const QString& follow : {QStringLiteral("."), QStringLiteral("_")})
+            taken = taken || folderHasPrefix(folder, stem + follow) || folderHasPrefix(archiveFolder, stem + follow);
+        if (!taken)
+            return stem;
+    }
+}
+
+// Names of their own for the attachments within one letter: the first file
+// of a name keeps it, a later one, and one named as the letter file is,
+// gets "_2", "_3", ... before its extension.
+QStringList distinctNames(const QStringList& files)
+{
+    QStringList names{kLetterFileName};
+    for (const QString& file : files) {
+        const QString name = ExtractFileName(file);
+        QString unique = name;
+        const QString ext = ExtractFileExt(name);
+        for (int n = 2; names.contains(unique, Qt::CaseInsensitive); ++n)
+            unique = name.left(name.size() - ext.size()) + QLatin1Char('_') + QString::number(n) + ext;
+        names << unique;
+    }
+    return names.mid(1);
+}
+
+// Copies of files made for one letter; they go again unless kept.
+class LetterCopies {
+public:
+    LetterCopies() = default;
+    LetterCopies(const LetterCopies&) = delete;
+    LetterCopies& operator=(const LetterCopies&) = delete;
+    ~LetterCopies()
+    {
+        for (const QString& f : std::as_const(m_files))
+            QFile::remove(f);
+    }
+    // Copies a file; a failure is the class library's error.
+    void copy(const QString& source, const QString& target)
+    {
+        int error = 0;
+        if (!CopyOneFile(source, target, &error))
+            throw EInOutError(QStringLiteral("Не удалось скопировать файл %1 в %2: %3")
+                                  .arg(source, target, FileErrorText(error)));
+        m_files << target;
+    }
+    void add(const QString& file) { m_files << file; }
+    QStringList files() const { return m_files; }
+    void keep() { m_files.clear(); }
+
+private:
+    QStringList m_files;
+};
 
 // The lines of a memo as the memo counts them: a final line break opens no
 // further line, and an empty text has none.
@@ -57,6 +142,9 @@ TFormLetter::TFormLetter(QWidget* owner) : QDialog(owner), ui(new Ui::TFormLette
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
     m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo1);
+    // The letter file is Windows-1251.
+    editTopic->setValidator(new Cp1251Validator(editTopic));
+    RestrictToCp1251(memoText);
 
     FileListPanel::SetUpOpenDialog(OpenDialog1, QStringLiteral("Выбор файла"));
 
@@ -66,11 +154,11 @@ TFormLetter::TFormLetter(QWidget* owner) : QDialog(owner), ui(new Ui::TFormLette
 
     connect(btnAdd, &QPushButton::clicked, this, [this] { RunCommand([this] { btnAddClick(); }); });
     connect(btnDel, &QPushButton::clicked, this, [this] { RunCommand([this] { btnDelClick(); }); });
-    // OK is the button's result whatever happens while the letter is sent.
+    // A letter that could not be made keeps the dialog open, so that
+    // nothing typed is lost.
     connect(btnStart, &QPushButton::clicked, this, [this] {
-        setResult(QDialog::Accepted);
-        RunCommand([this] { btnStartClick(); });
-        accept();
+        if (RunCommand([this] { btnStartClick(); }) && m_sent)
+            accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(memoText, &QPlainTextEdit::textChanged, this, [this] { memoTextChange(); });
@@ -109,8 +197,17 @@ void TFormLetter::btnAddClick()
 {
     OpenDialog1.InitialDir = letterFolder();
     if (OpenDialog1.Execute(this)) {
-        m_attachments->Append(QFileInfo(NativePath(OpenDialog1.FileName)).absoluteFilePath());
-        ShowSelectedFile();
+        const QString path = QFileInfo(NativePath(OpenDialog1.FileName)).absoluteFilePath();
+        // The letter names each attachment in Windows-1251.
+        if (!cp1251::canEncode(path)) {
+            msgbox::Application(QStringLiteral("Файл ") + path
+                                    + QStringLiteral(" нельзя вложить: в его имени есть символы, которых нет в "
+                                                     "кодировке Windows-1251."),
+                                windowTitle(), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        } else {
+            m_attachments->Append(path);
+            ShowSelectedFile();
+        }
     }
     updateStartButton();
 }
@@ -139,33 +236,88 @@ void TFormLetter::ShowSelectedFile()
 
 void TFormLetter::btnStartClick()
 {
+    m_sent = false;
     const int day = DayOfYear(QDate::currentDate());
     const QString folder = letterFolder();
-    QString customer;
+    int customer;
+    QString archiveFolder;
     {
         TIniFile ini(IniPath);
-        customer = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
-                       .section(QLatin1Char(';'), 0, 0);
+        customer = StrToInt(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
+                                .section(QLatin1Char(';'), 0, 0));
+        const QString arc = ini.ReadString(QStringLiteral("Letter"), QStringLiteral("LocalArcDir"), QString());
+        archiveFolder = arc.isEmpty() ? QString() : AddSlash(NativePath(arc));
     }
+
+    // An attachment that is no longer there is dropped before the letter
+    // names it.
+    QStringList gone;
+    for (int i = ListBox1->count() - 1; i >= 0; --i)
+        if (!QFileInfo(ListBox1->item(i)->text()).isFile()) {
+            gone.prepend(ListBox1->item(i)->text());
+            delete ListBox1->takeItem(i);
+        }
+    for (const QString& file : std::as_const(gone))
+        msgbox::Application(QStringLiteral("Файл вложения ") + file + QStringLiteral(" не найден и не будет отправлен."),
+                            windowTitle(), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    const QStringList attachments = Files();
 
     // The head of the letter, which the supplier reads, above the user's text.
     QStringList lines{QStringLiteral("Кому : ") + cbAddress->currentText(),
                       QStringLiteral("Тема : ") + editTopic->text(), QStringLiteral("Вложенные файлы : ")};
-    for (const QString& file : Files())
+    for (const QString& file : attachments)
         lines << kAttachmentIndent + file;
     lines << QStringLiteral("Сообщение : ");
     lines << memoLines(memoText);
-    memoText->setPlainText(lines.join(QLatin1Char('\n')));
+    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 
-    const QString letterFile = folder + QStringLiteral("letter.txt");
-    SaveTextFile(letterFile, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    ListBox1->addItem(letterFile);
+    // Every file this letter leaves behind or sends is the program's own and
+    // bears the letter's name, so that no letter replaces another one here,
+    // in the archive folder or at the supplier; the user's files are only
+    // read.
+    const QString stem = folder + letterStem(folder, archiveFolder, customer, day);
+    const QStringList names = distinctNames(attachments);
+    LetterCopies made;
+    const QString letterFile = stem + QStringLiteral(".txt");
+    SaveTextFile(letterFile, text);
+    made.add(letterFile);
 
-    const QString archive = QString::asprintf("%s%05dl%03d.rar", qUtf8Printable(folder), StrToInt(customer), day);
-    // The packer is waited for: only an archive that is there now is sent;
-    // otherwise the loose files are.
-    if (PackFiles(archive, Files()) && FileExists(archive)) {
-        ListBox1->clear();
-        ListBox1->addItem(archive);
+    // Packed, the letter is "letter.txt" beside the attachments, as the
+    // supplier reads it.
+    const QString archive = stem + QStringLiteral(".rar");
+    bool packed = false;
+    {
+        QTemporaryDir work(folder + QStringLiteral(".~letter-XXXXXX"));
+        if (!work.isValid())
+            throw EInOutError(QStringLiteral("Не удалось создать папку в %1").arg(folder));
+        // named below the letters folder as the user knows it
+        const QString workDir = folder + QFileInfo(work.path()).fileName() + QLatin1Char('/');
+        LetterCopies packedFiles;
+        for (qsizetype i = 0; i < attachments.size(); ++i)
+            packedFiles.copy(attachments[i], workDir + names[i]);
+        packedFiles.copy(letterFile, workDir + kLetterFileName);
+        // The packer is waited for: only an archive that is there now is sent.
+        packed = PackFiles(archive, packedFiles.files()) && FileExists(archive);
     }
+
+    QStringList files;
+    if (packed) {
+        files << archive;
+    } else {
+        // Unpacked, each attachment goes as a copy named after the letter.
+        for (qsizetype i = 0; i < attachments.size(); ++i) {
+            files << stem + QLatin1Char('_') + names[i];
+            made.copy(attachments[i], files.last());
+        }
+        files << letterFile;
+    }
+    made.keep();
+    if (packed)
+        QFile::remove(letterFile);
+    {
+        const QSignalBlocker block(ListBox1);
+        ListBox1->clear();
+        ListBox1->addItems(files);
+    }
+    m_sent = true;
 }

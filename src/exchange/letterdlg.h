@@ -1,10 +1,13 @@
 #pragma once
 // The letter to the supplier when letters go over FTP: the user picks the
 // recipient's role, types a subject and a text and attaches files. Sending
-// writes "letter.txt" into the letters folder, packs it with the attachments
-// into the day's letter archive and leaves the files to upload in ListBox1:
-// the archive alone, or, when it could not be packed, the attachments and
-// "letter.txt" themselves.
+// makes the letter's own files in the letters folder, each named after the
+// sender and the day as the day's letter archive is (a later letter of the
+// day after the first with "_2", "_3", ...): the archive holding "letter.txt"
+// and the attachments, or, when it could not be packed, the letter as
+// "<name>.txt" and a copy "<name>_<file>" of each attachment. ListBox1 then
+// lists those files, to be uploaded and moved into the letters' archive
+// folder; the user's own files are only read.
 //
 // The letter command creates it with the main form as owner, shows it with
 // dialogs::ExecModal and, on OK, uploads every line of ListBox1.
@@ -45,8 +48,8 @@ public:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* btnAdd = nullptr;
     QPushButton* btnDel = nullptr;
-    // Writes and packs the letter; the dialog then closes with OK, also when
-    // packing failed or an error was shown on the way.
+    // Makes the letter's files; the dialog then closes with OK. A letter
+    // that could not be made shows why and keeps the dialog open.
     QPushButton* btnStart = nullptr;
     QPushButton* btnCancel = nullptr;
     QStatusBar* StatusBar1 = nullptr;
@@ -57,9 +60,9 @@ public:
     void btnAddClick();
     void btnDelClick();
     void ListBox1Click();
-    // Writes "letter.txt" and packs the letter. Throws the class library's
-    // errors (a letter file that cannot be written, a customer code that is
-    // not a number); the button's click shows them and still closes with OK.
+    // Makes the letter's files. Throws the class library's errors (a letter
+    // file that cannot be written, a customer code that is not a number);
+    // the button's click shows them, and nothing of the letter is left.
     void btnStartClick();
 
     // The lines of ListBox1 in list order.
@@ -71,5 +74,6 @@ private:
 
     Ui::TFormLetter* ui;
     std::unique_ptr<FileListPanel> m_attachments;
+    bool m_sent = false; // the letter's files were made
 };
 

@@ -11,6 +11,7 @@
 #include "ui_linkdisk.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -149,8 +150,10 @@ void TLinkDisk::btnStartClick()
         RepaintGridCell(StringGrid1, row, kStatusColumn);
     }
     FRunning = false;
-    msgbox::Application(QString::asprintf("Успешно скопировано файлов : %d из %d.", FCopied, FExpected),
-                        QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    QString text = QString::asprintf("Успешно скопировано файлов : %d из %d.", FCopied, FExpected);
+    if (!FNotReceived.isEmpty())
+        text += QStringLiteral("\r\n") + NotReceivedText(FNotReceived);
+    msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     done(QDialog::Accepted);
 }
 
@@ -175,14 +178,19 @@ void TLinkDisk::runSend(TLoadFiles* job)
         copyFailed(job, error);
         return;
     }
+    // The source goes only now that its copy is complete and checked; a
+    // file that cannot go is not sent either, so its copy goes instead.
+    QString why;
+    if (!FinishSentFile(*job, source, &why)) {
+        QFile::remove(NativePath(AddSlash(job->RemoteDir) + name));
+        job->Status = 2;
+        setStatusText(why);
+        msgbox::Application(why, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        return;
+    }
     job->Status = 1;
     ++FCopied;
     setStatusText(QString::asprintf("Скопировано файлов : %d", FCopied));
-    // the source goes only now that its copy is complete and checked
-    if (job->LocalAction == 2)
-        CopyFileTo(source, job->LocalArcDir, true);
-    else if (job->LocalAction == 1)
-        DeleteOneFile(source);
 }
 
 void TLinkDisk::runReceive(TLoadFiles* job)
@@ -200,6 +208,7 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     // The files whose copy is complete; only they are archived or deleted on
     // the supplier's side.
     QStringList copied;
+    const qsizetype notReceivedBefore = FNotReceived.size();
     int error = 0;
     if (job->RemoteFile.contains(QLatin1Char('*'))) {
         // The whole folder is taken: the mask's text is not applied.
@@ -207,10 +216,12 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         error = QFileInfo(NativePath(sourceDir)).isDir() ? kFileNotFound : kPathNotFound;
         for (const QString& name : found) {
             int e = 0;
-            if (CopyOneFile(sourceDir + name, job->LocalDir + name, &e))
+            if (ReceiveOneFile(sourceDir + name, job->LocalDir + name, &e)) {
                 copied << name;
-            else
+            } else {
                 error = e;
+                FNotReceived << name;
+            }
         }
         if (!copied.isEmpty()) {
             // every file found is expected, so that a failed one shows in the count
@@ -222,9 +233,11 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         }
     } else {
         const QString name = ExtractFileName(job->RemoteFile);
-        if (CopyOneFile(sourceDir + name, job->LocalDir + name, &error)) {
+        if (ReceiveOneFile(sourceDir + name, job->LocalDir + name, &error)) {
             copied << name;
             UnpackArchive(job->LocalDir + name, job->LocalDir);
+        } else {
+            FNotReceived << name;
         }
     }
     for (const QString& name : copied) {
@@ -234,12 +247,13 @@ void TLinkDisk::runReceive(TLoadFiles* job)
             DeleteOneFile(sourceDir + name);
     }
 
-    if (copied.isEmpty()) {
+    FCopied += int(copied.size());
+    // The row is done only when every file it lists came.
+    if (copied.isEmpty() || FNotReceived.size() > notReceivedBefore) {
         copyFailed(job, error);
         return;
     }
     job->Status = 1;
-    FCopied += int(copied.size());
     setStatusText(QString::asprintf("Скопировано файлов : %d", FCopied));
 }
 

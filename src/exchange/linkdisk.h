@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
+#include <QStringList>
 
 class QLabel;
 class QPainter;
@@ -80,4 +81,5 @@ private:
     QPixmap FFailedMark;
     int FCopied = 0;
     int FExpected = 0;
+    QStringList FNotReceived; // files of receive rows that did not come
 };

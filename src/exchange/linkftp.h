@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -177,9 +178,16 @@ private:
     void runSendRow(TLoadFiles* job);
     void runReceiveRow(TLoadFiles* job);
     void download(const QString& remoteName, const QString& localFile);
+    // The check of an uploaded order and the local action of the sent
+    // file; false when either failed, the server's copy then removed.
+    bool finishSendRow();
+    void removeSentFile();
     void checkOrderSize();
     void showOrderSize();
     void markRunRow();
+    int rowStatus() const;
+    void noteNotReceived();
+    void endFailedRun();
     bool cancelled() const { return FModalResult == 2; }
 
     Ui::TLinkFTP* ui;
@@ -189,6 +197,13 @@ private:
     // The last folder change reached the folder or the shared fallback.
     bool FDirOk = true;
     int FRunRow = 0; // the grid row of the transfer under way
+    // The row under way: its transfers still to come after the current one,
+    // and whether one of its transfers failed (the row is then failed
+    // whatever came after).
+    int FRowPending = 0;
+    bool FRowFailed = false;
+    // Files that receive rows listed and that did not come.
+    QStringList FNotReceived;
 
     // run state
     int FDirection = 2; // 0 only sends, 1 only receives, 2 both or none
@@ -205,6 +220,8 @@ private:
     QString FRemoteArcDir;
     QString FReceiveMask;
     bool FSizeListing = false;
+    QString FSendLocalFile; // the file of the send row under way
+    QString FSendName;      // its name on the server
     QString FOrderLocalFile;
     QString FOrderName;
     qint64 FOrderLocalSize = -1;

@@ -167,6 +167,9 @@ void TLinkFTP::RunJobs()
         NMFTP1->ParseList = false;
         FIsOrder = job->Title == kOrderTitle;
         --FRemaining;
+        FRowPending = 0;
+        FRowFailed = false;
+        FRemoteName.clear();
         if (!job->Enabled) {
             if (!IsMaskedJob(job))
                 --FExpected;
@@ -182,7 +185,7 @@ void TLinkFTP::RunJobs()
             runReceiveRow(job);
         if (!self)
             return;
-        job->Status = FLastOk ? 1 : 2;
+        job->Status = rowStatus();
         redrawStatusCell(row);
     }
     FRunning = false;
@@ -207,6 +210,8 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
         FOrderLocalFile.clear();
         FOrderName.clear();
     }
+    FSendLocalFile = local;
+    FSendName = name;
     FOrderLocalSize = -1;
     FOrderRemoteSize = -1;
     QPointer<TLinkFTP> self(this);
@@ -228,22 +233,15 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
     } else {
         NMFTP1->Upload(NativePath(local), name);
     }
-    if (!self)
-        return;
-    // The file leaves the local folder only once its upload completed and
-    // was checked.
-    if (FLastOk && (!FIsOrder || !FCheckRemote || FOrderRemoteSize == FOrderLocalSize)) {
-        if (job->LocalAction == 2)
-            CopyFileTo(local, job->LocalArcDir, true);
-        else if (job->LocalAction == 1)
-            DeleteOneFile(local);
-    }
 }
 
 void TLinkFTP::runReceiveRow(TLoadFiles* job)
 {
     FIsReceive = true;
     FRemoteArcDir = job->RemoteArcDir;
+    const bool masked = IsMaskedJob(job);
+    if (!masked)
+        FRemoteName = job->RemoteFile;
     if (job->LocalAction == 2)
         CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
     else if (job->LocalAction == 1)
@@ -259,7 +257,6 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
         return;
     }
 
-    const bool masked = IsMaskedJob(job);
     if (masked) {
         FReceiveMask = startsWithDigit(job->RemoteFile) ? job->RemoteFile : QString();
         if (FUseWinInet) {
@@ -285,7 +282,6 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     FLocalDir = job->LocalDir;
 
     if (!masked) {
-        FRemoteName = job->RemoteFile;
         download(job->RemoteFile, job->LocalDir + job->RemoteFile);
         return;
     }
@@ -297,9 +293,10 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     QStringList names;
     for (int i = 0; i < ListBox1->count(); ++i)
         names << ListBox1->item(i)->text();
-    for (const QString& name : std::as_const(names)) {
-        FRemoteName = name;
-        download(name, job->LocalDir + name);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        FRemoteName = names.at(i);
+        FRowPending = int(names.size() - 1 - i);
+        download(FRemoteName, job->LocalDir + FRemoteName);
         if (!self || cancelled())
             return;
     }
@@ -320,12 +317,27 @@ void TLinkFTP::download(const QString& remoteName, const QString& localFile)
     }
 }
 
+int TLinkFTP::rowStatus() const
+{
+    return FLastOk && !FRowFailed ? 1 : 2;
+}
+
 void TLinkFTP::markRunRow()
 {
     if (TLoadFiles* job = JobAt(FRunRow)) {
-        job->Status = FLastOk ? 1 : 2;
+        job->Status = rowStatus();
         redrawStatusCell(FRunRow);
     }
+}
+
+void TLinkFTP::noteNotReceived()
+{
+    if (!FIsReceive || FRemoteName.isEmpty())
+        return;
+    FNotReceived << FRemoteName;
+    // the direct road logs its own line for the file
+    if (!FUseWinInet)
+        Memo1->appendPlainText(FRemoteName + QStringLiteral(" - файл не получен"));
 }
 
 void TLinkFTP::setModalResult(int result)
@@ -365,10 +377,19 @@ void TLinkFTP::NMFTP1Success(int command)
         }
         if (!self)
             return;
-    } else if (command == FtpClient::cmdUpload && FIsOrder && FCheckRemote) {
-        checkOrderSize();
+    } else if (command == FtpClient::cmdUpload) {
+        // A file counts as sent only once it passed the check and left the
+        // local folder as its job says; otherwise the upload failed.
+        const bool finished = finishSendRow();
         if (!self)
             return;
+        if (!finished) {
+            --FDoneCount;
+            FLastOk = false;
+            bool handled = false;
+            NMFTP1Failure(handled, FtpClient::cmdUpload);
+            return;
+        }
     } else if (command == FtpClient::cmdList && FSizeListing && FCheckRemote) {
         FOrderRemoteSize = 0;
         for (const FtpListEntry& entry : NMFTP1->DirectoryList())
@@ -380,8 +401,15 @@ void TLinkFTP::NMFTP1Success(int command)
         return;
     }
 
-    if (FRemaining != 0 || !transfer)
+    // The completion test waits for the end of the last row; a row with a
+    // failed transfer ends the run as a failed last row does.
+    if (FRemaining != 0 || !transfer || FRowPending != 0)
         return;
+    if (FRowFailed) {
+        if (FModalResult == 0)
+            endFailedRun();
+        return;
+    }
     markRunRow();
     if (FModalResult != 0)
         return;
@@ -409,6 +437,40 @@ void TLinkFTP::NMFTP1Success(int command)
     msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     if (self)
         setModalResult(1);
+}
+
+bool TLinkFTP::finishSendRow()
+{
+    QPointer<TLinkFTP> self(this);
+    if (FIsOrder && FCheckRemote) {
+        checkOrderSize();
+        if (!self)
+            return false;
+        if (FOrderRemoteSize != FOrderLocalSize) {
+            // A copy of another size does not keep the order's name.
+            if (FOrderRemoteSize >= 0)
+                removeSentFile();
+            return false;
+        }
+    }
+    const TLoadFiles* job = JobAt(FRunRow);
+    QString why;
+    if (!job || FinishSentFile(*job, FSendLocalFile, &why))
+        return true;
+    // The file stays here, so the supplier does not keep it either.
+    removeSentFile();
+    if (!self)
+        return false;
+    msgbox::Application(why, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    return false;
+}
+
+void TLinkFTP::removeSentFile()
+{
+    if (FUseWinInet)
+        FMyFTP->DeleteFile(FSendName);
+    else
+        NMFTP1->Delete(FSendName);
 }
 
 void TLinkFTP::checkOrderSize()
@@ -448,19 +510,10 @@ void TLinkFTP::NMFTP1Failure(bool& Handled, int command)
     setStatusText(name.isEmpty() ? QStringLiteral("Неизвестная команда -- неудача")
                                  : name + QStringLiteral(" -- неудача"));
     if (command == FtpClient::cmdDownload || command == FtpClient::cmdUpload) {
-        if (FRemaining == 0 && FModalResult == 0) {
-            HangUp();
-            markRunRow();
-            QString text = QStringLiteral("Обмен файлами завершён.");
-            if (FDialType != 1 && FDialType != 3) {
-                text += kDisconnectReminder;
-                StatusBar1->clearMessage();
-            }
-            QPointer<TLinkFTP> self(this);
-            msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
-            if (self)
-                setModalResult(1);
-        }
+        FRowFailed = true;
+        noteNotReceived();
+        if (FRemaining == 0 && FRowPending == 0 && FModalResult == 0)
+            endFailedRun();
         Handled = true;
     } else if (command == FtpClient::cmdChangeDir) {
         // One try of the shared folder. When that fails too the row fails:
@@ -477,6 +530,23 @@ void TLinkFTP::NMFTP1Failure(bool& Handled, int command)
         }
         Handled = true;
     }
+}
+
+void TLinkFTP::endFailedRun()
+{
+    HangUp();
+    markRunRow();
+    QString text = QStringLiteral("Обмен файлами завершён.");
+    if (FDialType != 1 && FDialType != 3) {
+        text += kDisconnectReminder;
+        StatusBar1->clearMessage();
+    }
+    if (!FNotReceived.isEmpty())
+        text += QStringLiteral("\r\n") + NotReceivedText(FNotReceived);
+    QPointer<TLinkFTP> self(this);
+    msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    if (self)
+        setModalResult(1);
 }
 
 void TLinkFTP::btnCancelClick()

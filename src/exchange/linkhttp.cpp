@@ -191,12 +191,13 @@ void TLinkHTTP::RunJobs()
         password = UnscramblePassword(ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Password"), QString()));
     }
     // The component goes the same way as the direct road: through the proxy
-    // of the local network when there is one.
+    // of the local network when there is one, else the desktop's.
     const ProxySettings proxy = PreconfiguredProxy();
     NMHTTP1->Proxy = proxy.host;
     NMHTTP1->ProxyPort = proxy.port;
     NMHTTP1->ProxyUser = proxy.user;
     NMHTTP1->ProxyPassword = proxy.password;
+    NMHTTP1->ProxyFromEnvironment = proxy.fromEnvironment;
 
     QPointer<TLinkHTTP> self(this);
     FRunning = true;

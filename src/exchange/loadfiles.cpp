@@ -1,6 +1,9 @@
 #include "loadfiles.h"
 
+#include "exchange/filehelpers.h"
 #include "platform/paths.h"
+
+#include <QFileInfo>
 
 TLoadFiles::TLoadFiles(int direction, const QString& remoteDir, const QString& remoteFile, const QString& localDir,
                        const QString& localFile, const QString& remoteArcDir, const QString& localArcDir,
@@ -16,4 +19,30 @@ TLoadFiles::TLoadFiles(int direction, const QString& remoteDir, const QString& r
       LocalAction(localAction == 2 && localArcDir.isEmpty() ? 0 : localAction),
       Locked(locked)
 {
+}
+
+bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why)
+{
+    // A file that is gone already has nothing left to move or delete.
+    if ((job.LocalAction != 1 && job.LocalAction != 2) || FindFileNoCase(file).isEmpty())
+        return true;
+    int error = 0;
+    QString failed;
+    if (job.LocalAction == 2) {
+        if (MoveOneFile(file, job.LocalArcDir, &error))
+            return true;
+        failed = QStringLiteral("Файл %1 не удалось перенести в папку %2").arg(file, job.LocalArcDir);
+    } else {
+        const QFileInfo folder(QFileInfo(NativePath(file)).absolutePath());
+        const bool writable =
+            folder.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+        if (writable && DeleteOneFile(file))
+            return true;
+        error = writable ? 32 : 5;
+        failed = QStringLiteral("Файл %1 не удалось удалить").arg(file);
+    }
+    if (why)
+        *why = failed + QStringLiteral(": ") + FileErrorText(error)
+               + QStringLiteral(". Файл не отправлен и остался на месте.");
+    return false;
 }

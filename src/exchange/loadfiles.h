@@ -28,3 +28,9 @@ public:
     bool Enabled = true;   // ticked
     bool Locked;           // the user may not untick it
 };
+
+// The local action of a send job once its file reached the supplier:
+// LocalAction 2 moves the file into LocalArcDir, 1 deletes it. True when
+// that is done, or when the job has none. Otherwise the file is where it
+// was, and why (when given) tells the user which file stayed and why.
+bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why = nullptr);

@@ -54,6 +54,18 @@ int customerCode(const TIniFile& ini)
     return StrToInt(field);
 }
 
+// Tells the user which of the chosen orders did not reach the supplier.
+void reportUnsentOrders(const QStringList& orders)
+{
+    QStringList names;
+    for (const QString& path : orders)
+        names << ExtractFileName(NativePath(path));
+    const QString text = names.size() == 1
+        ? QStringLiteral("Заказ %1 не отправлен и остался в папке заказов.").arg(names.first())
+        : QStringLiteral("Заказы не отправлены и остались в папке заказов :\n") + names.join(QLatin1Char('\n'));
+    msgbox::Application(text, QStringLiteral("Ошибка при отправке заказа"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+}
+
 } // namespace
 
 // ---- the receive -------------------------------------------------------------
@@ -186,8 +198,7 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
                 orders << choice.ListBox1->item(i)->text();
     }
 
-    if (unsent)
-        *unsent = orders;
+    QStringList notSent = orders;
     if (!orders.isEmpty()) {
         JobList list;
         // the order jobs come first in the list
@@ -205,14 +216,21 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
                 BuildJobList(list.jobs, tkChangedSettings, channel, &settings);
             result = RunDiskDialog(list.jobs);
         }
-        if (unsent) {
-            // A dialog may end with OK after a failed or skipped upload: only
-            // a job marked done took its file to the supplier.
-            for (qsizetype i = 0; i < orderJobs; ++i)
-                if (list.jobs[i]->Status == 1)
-                    unsent->removeOne(list.jobs[i]->LocalFile);
+        // A dialog may end with OK after a failed or skipped upload: only a
+        // job marked done took its file to the supplier.
+        bool ran = false;
+        for (qsizetype i = 0; i < list.jobs.size(); ++i) {
+            ran = ran || list.jobs[i]->Status != 0;
+            if (i < orderJobs && list.jobs[i]->Status == 1)
+                notSent.removeOne(list.jobs[i]->LocalFile);
         }
+        // Once something was sent or tried, the user learns which orders
+        // stay behind.
+        if (ran && !notSent.isEmpty())
+            reportUnsentOrders(notSent);
     }
+    if (unsent)
+        *unsent = notSent;
     return result;
 }
 

@@ -83,8 +83,11 @@ ProxySettings PreconfiguredProxy()
     TIniFile ini(IniPath);
     ProxySettings proxy;
     const QString host = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Host"), QString()).trimmed();
-    if (ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("ProxyUse"), 0) == 0 || host.isEmpty())
+    if (ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("ProxyUse"), 0) == 0 || host.isEmpty()) {
+        // the desktop's own setting
+        proxy.fromEnvironment = true;
         return proxy;
+    }
     proxy.host = host;
     proxy.port = ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("Port"), 0);
     proxy.user = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("User"), QString());

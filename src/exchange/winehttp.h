@@ -19,8 +19,8 @@ void SplitUrl(const QString& url, QString& scheme, QString& host, QString& folde
 
 // The machine's preconfigured access to the Internet: the proxy of the local
 // network that [Proxy] names (Host, which may carry the port, else Port; User
-// and Password) when ProxyUse is not 0 and Host is not empty, otherwise a
-// direct connection.
+// and Password) when ProxyUse is not 0 and Host is not empty, otherwise the
+// proxy the desktop names in the environment, or a direct connection.
 ProxySettings PreconfiguredProxy();
 
 // Fetches one file by HTTP GET (port 80 unless the URL names one) over the

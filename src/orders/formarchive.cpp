@@ -262,13 +262,7 @@ void TFormArchive::LoadOrders()
 {
     FRows.clear();
     FCustomList.clear();
-    QString sentDir;
-    {
-        TIniFile ini(IniPath);
-        sentDir = AddSlash(NativePath(
-            ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdArcDir"), QStringLiteral(".\\OrdArc\\"))));
-    }
-    ScanOrderDir(sentDir, TCustom::stSent);
+    ScanOrderDir(orderfile::SentFolder(), TCustom::stSent);
     ScanOrderDir(orderfile::OrderFolder(), TCustom::stPrepared);
     std::stable_sort(FCustomList.begin(), FCustomList.end(),
                      [](const auto& a, const auto& b) { return CustomCompare(*a, *b) < 0; });

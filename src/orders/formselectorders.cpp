@@ -1,7 +1,8 @@
 #include "formselectorders.h"
 
 #include "app/mainform.h"
-#include "orders/orderrange.h"
+#include "orders/orderbook.h"
+#include "orders/orderfile.h"
 #include "platform/exceptions.h"
 #include "platform/filelistpanel.h"
 #include "ui_formselectorders.h"
@@ -53,21 +54,21 @@ void TFormSelectOrders::updateStartButton()
 
 void TFormSelectOrders::FormCreate()
 {
-    ListBox1->addItems(OrderFilesOfCurrentRange());
+    ListBox1->addItems(orderbook::OrderFilesOfCurrentRange());
     ShowSelectedFile();
     updateStartButton();
 }
 
 void TFormSelectOrders::btnAddClick()
 {
-    if (m_orders->AppendChosen(OpenDialog1, this, OrderDialogFolder()))
+    if (m_orders->AppendChosen(OpenDialog1, this, orderfile::OrderDialogFolder()))
         ShowSelectedFile();
     updateStartButton();
 }
 
 void TFormSelectOrders::btnAddAllClick()
 {
-    m_orders->ListFolder(OrderFolder(), QStringLiteral("*.txt"));
+    m_orders->ListFolder(orderfile::OrderFolder(), QStringLiteral("*.txt"));
     ShowSelectedFile();
     updateStartButton();
 }

@@ -7,7 +7,6 @@
 #include "docs/warecopy.h"
 #include "exchange/exchangedialogs.h"
 #include "orders/client.h"
-#include "orders/custware.h"
 #include "orders/fields.h"
 #include "orders/finddialog.h"
 #include "orders/orderfile.h"
@@ -322,25 +321,13 @@ void TFormStock::FormCreate()
         btnFile->setEnabled(true);
         // 4.
         FActiveCol = FActiveColPrev = ini.ReadInteger(kSetting, QStringLiteral("Column"), 5);
-        // 5.
+        // 5. An order handed over by the archive, else the current number.
         const int arc = ini.ReadInteger(kSetting, QStringLiteral("CustomArc"), 0);
-        int number;
-        if (arc != 0) {
-            number = arc;
-            ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
-        } else {
-            number = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
-        }
-        labelNum->setText(QString::number(number));
-        ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
         // 6. (the pricing settings were read when the form was constructed)
         {
             const QSignalBlocker block(spinPercRozn);
             spinPercRozn->setValue(int(FPricing.PercRozn));
         }
-        // 7.
-        if (arc == 0 && ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CustomIncrement"), 0) != 0)
-            number = NewOrderNumber();
         // 8.
         FColorBackground = ColorFromTColor(ini.ReadInteger(QStringLiteral("Color"), QStringLiteral("Background"),
                                                            int(0x80000018u)));
@@ -349,9 +336,11 @@ void TFormStock::FormCreate()
         FCheckQnt = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CheckQnt"), 0);
         FLastConnect = ini.ReadString(QStringLiteral("PriceList"), QStringLiteral("LastConnect"), QString());
         // 9.
-        readConsignees(ini, arc != 0);
-        // 10.
-        ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
+        FBook.SetConsignees(readConsignees(ini, arc != 0));
+        // 5., 7., 10. The order's numbers, once its consignees are known.
+        const bool increment =
+            arc == 0 && ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CustomIncrement"), 0) != 0;
+        labelNum->setText(QString::number(FBook.Open(arc, increment)));
         // 11.
         FDollarToRubl = FPricing.DollarToRubl;
         const bool changeOtsr = ini.ReadInteger(kSetting, QStringLiteral("ChangeOtsr"), 0) != 0;
@@ -449,21 +438,24 @@ void TFormStock::FormCreate()
     setWindowTitle(caption);
 }
 
-void TFormStock::readConsignees(TIniFile& ini, bool handedOver)
+QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
 {
     TWareGridModel* model = StringGrid1->Model();
+    const QString sel = QStringLiteral("SelClient");
     FClientCount = 0;
     if (handedOver) {
+        // the consignee of the order's file, read next
         FClientCount = 1;
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, QString());
         FActiveCol = FActiveColPrev = 5;
-        return;
+        return {ini.ReadString(sel, QStringLiteral("P1"), QString())};
     }
-    const QString sel = QStringLiteral("SelClient");
+    QStringList codes;
     for (int k = 1; k <= 6; ++k) {
         const QString code = ini.ReadString(sel, QStringLiteral("P%1").arg(k), QString());
         if (code.isEmpty())
             break;
+        codes << code;
         QString alias;
         for (int i = 1; i <= 30; ++i) {
             const QString value = ini.ReadString(QStringLiteral("Client"), QString::number(i), QString());
@@ -483,9 +475,11 @@ void TFormStock::readConsignees(TIniFile& ini, bool handedOver)
         ini.WriteString(sel, QStringLiteral("P1"), sender.Cod);
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, sender.Alias);
         FClientCount = 1;
+        codes << sender.Cod;
     }
     if (FClientCount + 4 < FActiveCol)
         FActiveCol = FActiveColPrev = FClientCount + 4;
+    return codes;
 }
 
 void TFormStock::placeFilterRow()
@@ -529,17 +523,20 @@ void TFormStock::FormShow()
 
 void TFormStock::closeEvent(QCloseEvent* event)
 {
-    if (!RunCommand([this] { FormClose(); })) {
+    bool closes = false;
+    if (!RunCommand([&] { closes = FormClose(); }) || !closes) {
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
 }
 
-void TFormStock::FormClose()
+bool TFormStock::FormClose()
 {
-    AskSaveOrder();
+    if (!AskSaveOrder())
+        return false;
     setMainMenuEnabled(true);
+    return true;
 }
 
 // ---- display, filters and searches ------------------------------------------
@@ -1090,7 +1087,7 @@ void TFormStock::spinDaysOtsrChange()
 
 int TFormStock::NewOrderNumber()
 {
-    const int next = orderfile::TakeNewNumber();
+    const int next = FBook.NewOrder();
     labelNum->setText(QString::number(next));
     return next;
 }
@@ -1102,51 +1099,11 @@ int TFormStock::SaveOrder(bool askComment)
                             QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
         return 0;
     }
-    int number;
-    {
-        TIniFile ini(IniPath);
-        number = ini.ReadInteger(kSetting, QStringLiteral("CustomOpen"), 0);
-        if (number == 0)
-            number = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
-    }
-    const QString folder = orderfile::OrderFolder();
-    // A customer code that is not a whole number ends the save here, before
-    // any file is written.
-    const int customer = orderfile::CustomerCode();
-    int written = 0;
-    for (int k = 1; k <= FClientCount; ++k) {
-        const QString name = orderfile::FileName(folder, customer, number);
-        if (!orderfile::CanWrite(name)) {
-            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + name);
-            return 0;
-        }
-        QString alias;
-        QString text = orderfile::HeaderLines(k, number, FDays, &alias);
-        double total = 0.0;
-        text += orderfile::ItemLines(FWares.Wares(), k, FDollarRate, FDollarToRubl, total);
-        if (total == 0) {
-            // no order for this consignee: no file, and the number goes to the next one
-            QFile::remove(NativePath(name));
-            continue;
-        }
-        ++written;
-        text += QLatin1Char('!') + TWare::FormatFixed(total, 2) + QLatin1Char('\n');
-        QString comment;
-        if (askComment) {
-            QString caption = QStringLiteral("Комментарий к заказу");
-            if (!alias.isEmpty())
-                caption += QStringLiteral(" для ") + alias;
-            if (!dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), comment, true))
-                comment.clear();
-        }
+    QString comment;
+    const int written = FBook.Save(FWares, FDays, FDollarRate, FDollarToRubl, askComment, comment);
+    if (written > 0) {
         FComment = comment;
-        text += QLatin1Char('.') + comment + QLatin1Char('\n');
-        // the new file replaces an older one only once it is complete
-        if (!SafeWriteFile(name, orderfile::FileBytes(text))) {
-            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + name);
-            return 0;
-        }
-        ++number;
+        FBook.MarkSaved(FWares, FDays);
     }
     return written;
 }
@@ -1161,26 +1118,28 @@ void TFormStock::ClearOrder()
     FComment.clear();
 }
 
-void TFormStock::AskSaveOrder()
+bool TFormStock::AskSaveOrder()
 {
     if (FAskSaveDone)
-        return;
-    FAskSaveDone = true;
-    if (ScanDouble(labelSum->text()) != 0
+        return true;
+    // An order saved or read back as it stands is not asked about. One that
+    // the user wants saved but that could not be is not given up: the window
+    // stays open with it.
+    if (ScanDouble(labelSum->text()) != 0 && FBook.Changed(FWares, FDays)
         && msgbox::Application(QStringLiteral("Сохранить текущий заказ ?"), QString(),
                                msgbox::MB_YESNO | msgbox::MB_ICONQUESTION)
-               == msgbox::IDYES) {
-        const int written = SaveOrder(true);
-        // When nothing was written the number stays: it must not step back
-        // onto an older order's file.
-        if (written > 0) {
-            TIniFile ini(IniPath);
-            ini.WriteInteger(kSetting, QStringLiteral("Custom"), labelNum->text().toInt() + written - 1);
-        }
-    }
+               == msgbox::IDYES
+        && SaveOrder(true) == 0)
+        return false;
+    closeOrder();
+    return true;
+}
+
+void TFormStock::closeOrder()
+{
+    FAskSaveDone = true;
+    FBook.Close();
     TIniFile ini(IniPath);
-    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), 0);
-    ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
     ini.WriteInteger(kSetting, QStringLiteral("Column"), FActiveCol);
     if (ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0) {
         for (int c = 0; c < TWareGridModel::ColCount; ++c) {
@@ -1199,14 +1158,14 @@ void TFormStock::btnNewClick()
 {
     btnAllListClick();
     ClearOrder();
-    const int number = NewOrderNumber();
-    TIniFile ini(IniPath);
-    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
+    NewOrderNumber();
 }
 
 void TFormStock::FormDestroy()
 {
-    AskSaveOrder();
+    // the window goes whatever the answer
+    if (!AskSaveOrder())
+        closeOrder();
 }
 
 // ---- reopening and duplicating ---------------------------------------------
@@ -1225,80 +1184,29 @@ void TFormStock::btnDubleClick(QObject* sender)
 
 void TFormStock::reopen(bool duplicate)
 {
-    {
-        TIniFile ini(IniPath);
-        OpenDialog1.InitialDir =
-            NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\")));
-    }
+    OpenDialog1.InitialDir = orderfile::OrderDialogFolder();
     if ((duplicate || !FRestoreFile) && !OpenDialog1.Execute(this))
         return;
-    TextReader reader;
-    if (!reader.Open(OpenDialog1.FileName)) {
-        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + OpenDialog1.FileName);
+    TOrderBook::ReadBack order;
+    if (!FBook.Read(OpenDialog1.FileName, !duplicate, FRestoreFile, order))
         return;
-    }
     ClearOrder();
-    if (duplicate) {
-        const int number = NewOrderNumber();
-        TIniFile ini(IniPath);
-        ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
-    } else {
-        const int number = orderfile::NumberOfFile(OpenDialog1.FileName);
-        TIniFile ini(IniPath);
-        ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), number);
-        labelNum->setText(QString::number(number));
-    }
-
-    QString consignee;
-    int headers = 0;
-    QString line;
-    while (reader.ReadLine(line, TPriceList::LineRoom)) {
-        if (line.startsWith(QLatin1Char('!'))) {
-            ++headers;
-            if (headers == 3) {
-                consignee = line.mid(1);
-                StringGrid1->Model()->SetHeaderCell(TWareGridModel::FirstQntCol, 1, TClient(consignee).Alias);
-            } else if (headers == 5) {
-                QString rest = line;
-                QString field;
-                for (int i = 0; i < 4; ++i)
-                    NextField(field, rest);
-                spinDaysOtsr->setValue(StrToIntDef(field, 0));
-            }
-            continue;
-        }
-        if (line.startsWith(QLatin1Char('.'))) {
-            FComment = line.mid(1);
-            continue;
-        }
-        const TCustWare item(line);
-        TWare* found = nullptr;
-        QByteArray name, party, code;
-        if (!item.Name.isEmpty() && upcase::Key(item.Name, name) && cp1251::encode(item.Party, party)
-            && cp1251::encode(item.WarCod, code)) {
-            for (int i : FWares.WaresWithCode(item.WarCod)) {
-                TWare& w = FWares.Ware(i);
-                if (w.Raw(TWare::fParty) == QByteArrayView(party) && upcase::Contains(w.Raw(TWare::fName), name)) {
-                    found = &w;
-                    break;
-                }
-            }
-        }
-        if (found)
-            found->Qnt.Set(0, item.Qnt);
-        else
-            msgbox::Simple(QStringLiteral("Не удается найти '") + line + QLatin1Char('\''));
-    }
-
-    if (!duplicate && FRestoreFile) {
-        TIniFile ini(IniPath);
-        const QString sel = QStringLiteral("SelClient");
-        ini.WriteString(sel, QStringLiteral("P1"), TClient(consignee).Cod);
-        for (int k = 2; k <= 6; ++k)
-            ini.WriteString(sel, QStringLiteral("P%1").arg(k), QString());
-    }
+    if (duplicate)
+        NewOrderNumber();
+    FBook.Take(order, FWares);
+    labelNum->setText(QString::number(FBook.Number()));
+    const TOrderBook::File& chosen = order.Files[order.Chosen];
+    // A form that takes the file's consignee heads its column with him; the
+    // other columns keep theirs, which are the consignees their files are for.
+    if (order.Adopt && chosen.HasConsignee)
+        StringGrid1->Model()->SetHeaderCell(TWareGridModel::FirstQntCol, 1, TClient(chosen.Consignee).Alias);
+    if (chosen.HasDays)
+        spinDaysOtsr->setValue(StrToIntDef(chosen.Days, 0));
+    FComment = chosen.Comment;
     FillGrid(fmAll);
     showTotals();
+    if (!duplicate)
+        FBook.MarkSaved(FWares, FDays);
 }
 
 // ---- printing, sending and export ---------------------------------------------
@@ -1335,11 +1243,7 @@ void TFormStock::btnFileClick()
     }
     if (!sent)
         return;
-    const int number = NewOrderNumber();
-    {
-        TIniFile ini(IniPath);
-        ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), number + FClientCount - 1);
-    }
+    NewOrderNumber();
     btnAllListClick();
     ClearOrder();
 }

@@ -5,9 +5,10 @@
 // days, and the order's number, files, reopening and duplicating.
 //
 // The window is thin: the price list, the grid's rows and cells, the
-// filters and the order files are classes of their own (pricelist.h,
-// waregridmodel.h, warefilter.h, orderfile.h).
+// filters and the order with its files and numbers are classes of their own
+// (pricelist.h, waregridmodel.h, warefilter.h, orderbook.h).
 
+#include "orders/orderbook.h"
 #include "orders/pricelist.h"
 #include "orders/warefilter.h"
 #include "orders/waregrid.h"
@@ -121,7 +122,8 @@ public:
     // ---- opening and closing ---------------------------------------------------
     void FormCreate();
     void FormShow();
-    void FormClose();
+    // False when the window is to stay open.
+    bool FormClose();
     void FormDestroy();
 
     // ---- display, filters and searches -------------------------------------------
@@ -169,7 +171,9 @@ public:
     int NewOrderNumber();
     int SaveOrder(bool askComment);
     void ClearOrder();
-    void AskSaveOrder();
+    // The close-time question, once per form. False when the user wants the
+    // order saved and it could not be.
+    bool AskSaveOrder();
     void btnSaveClick();
     void btnNewClick();
 
@@ -200,7 +204,10 @@ private:
     void bindControls();
     void connectHandlers();
     void setMainMenuEnabled(bool enabled);
-    void readConsignees(TIniFile& ini, bool handedOver);
+    // The order's numbers are given up and the window's settings kept.
+    void closeOrder();
+    // The consignees' codes, slot 1 first.
+    QStringList readConsignees(TIniFile& ini, bool handedOver);
     void placeFilterRow();
     void showTotals();
     TWareFilter readFilterRow() const;
@@ -212,6 +219,7 @@ private:
 
     Ui::TFormStock* ui;
     TPriceList FWares;
+    TOrderBook FBook;          // the order's files and numbers
     int FSearchRow = 2;
     int FActiveCol = 5;
     int FActiveColPrev = 5;

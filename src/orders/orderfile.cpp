@@ -4,36 +4,31 @@
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/cp1251.h"
+#include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 
 #include <QDate>
-#include <QFileInfo>
 
 namespace orderfile {
 
-int TakeNewNumber()
+QString OrderDialogFolder()
 {
     TIniFile ini(IniPath);
-    const QString setting = QStringLiteral("Setting");
-    const int last = ini.ReadInteger(setting, QStringLiteral("CustomLast"), 0);
-    const int custom = ini.ReadInteger(setting, QStringLiteral("Custom"), 1);
-    int next = (last != 0 && last >= custom) ? last + 1 : custom + 1;
-    if (next > 999)
-        next = 1;
-    ini.WriteInteger(setting, QStringLiteral("Custom"), next);
-    ini.WriteInteger(setting, QStringLiteral("CustomLast"), 0);
-    ini.WriteInteger(setting, QStringLiteral("CustomOpen"), 0);
-    ini.WriteInteger(setting, QStringLiteral("CustomArc"), 0);
-    return next;
+    return NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\")));
 }
 
 QString OrderFolder()
 {
+    return AddSlash(OrderDialogFolder());
+}
+
+QString SentFolder()
+{
     TIniFile ini(IniPath);
-    return AddSlash(NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"),
-                                              QStringLiteral(".\\Ord\\"))));
+    return AddSlash(NativePath(
+        ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdArcDir"), QStringLiteral(".\\OrdArc\\"))));
 }
 
 int CustomerCode()
@@ -41,6 +36,16 @@ int CustomerCode()
     TIniFile ini(IniPath);
     const QString customer = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
     return StrToInt(customer.section(QLatin1Char(';'), 0, 0));
+}
+
+bool TryCustomerCode(int& code)
+{
+    try {
+        code = CustomerCode();
+        return true;
+    } catch (const EConvertError&) {
+        return false;
+    }
 }
 
 QString FileName(const QString& folder, int customer, int number)
@@ -73,19 +78,7 @@ int NumberOfFile(const QString& path)
 
 namespace orderfile {
 
-bool CanWrite(const QString& path)
-{
-    const QFileInfo file(NativePath(path));
-    const auto writable = [](const QFileInfo& fi) {
-        return bool(fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
-    };
-    const QFileInfo dir(file.absolutePath());
-    if (!dir.isDir() || !writable(dir))
-        return false;
-    return !file.exists() || (file.isFile() && writable(file));
-}
-
-QString HeaderLines(int slot, int number, int days, QString* alias)
+QString HeaderLines(int slot, const QString& consignee, int number, int days, QString* alias)
 {
     TIniFile ini(IniPath);
     const QString client = QStringLiteral("Client");
@@ -93,11 +86,11 @@ QString HeaderLines(int slot, int number, int days, QString* alias)
     QString text;
     text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Buyer"), QString()) + QLatin1Char('\n');
     text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Customer"), QString()) + QLatin1Char('\n');
-    TClient consignee;
-    consignee.LoadByCode(ini.ReadString(QStringLiteral("SelClient"), QStringLiteral("P%1").arg(slot), QString()));
-    text += QLatin1Char('!') + consignee.IniLine + QLatin1Char('\n');
+    TClient record;
+    record.LoadByCode(consignee);
+    text += QLatin1Char('!') + record.IniLine + QLatin1Char('\n');
     if (alias)
-        *alias = TClient(consignee.IniLine).Alias;
+        *alias = TClient(record.IniLine).Alias;
     TClient second;
     second.LoadByCode(ini.ReadString(QStringLiteral("SelClient"), QStringLiteral("E%1").arg(slot), QString()));
     text += QLatin1Char('!') + second.IniLine + QLatin1Char('\n');

@@ -4,6 +4,7 @@
 #include "platform/cp1251.h"
 #include "platform/hugepages.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 
 #include <QFile>
 #include <QSet>
@@ -73,7 +74,7 @@ void TPriceList::load(const TPricing& pricing)
 {
     m_loaded = true;
     const char* const data = m_bytes.Data();
-    const qsizetype size = m_bytes.Size();
+    const qsizetype size = TextLength(data, m_bytes.Size());
     if (size == 0)
         return;
 

@@ -5,8 +5,9 @@
 //
 // The file is Windows-1251 text read line by line with room for 510
 // characters: a longer line comes in pieces of 510 characters, each taken as
-// a line of its own. The first line is the header; a line beginning with "."
-// is a product group; every other line, an empty one too, is a ware.
+// a line of its own; a DOS end-of-file byte 0x1A ends the list. The first
+// line is the header; a line beginning with "." is a product group; every
+// other line, an empty one too, is a ware.
 
 #include "orders/maker.h"
 #include "orders/ware.h"

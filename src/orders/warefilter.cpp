@@ -74,7 +74,8 @@ bool IsExpiring(QByteArrayView dateText, QByteArrayView flagText, int before, co
         year += 2000;
     if (!QDate::isValid(year, month, day))
         return false;
-    return (year * 100 + month) - (today.year() * 100 + today.month()) < 100;
+    // Years as large as the price list may write them.
+    return (qint64(year) * 100 + month) - (qint64(today.year()) * 100 + today.month()) < 100;
 }
 
 bool IsExpiring(const TWare& ware, int before, const QDate& today)

@@ -85,6 +85,7 @@ QWidget* TWareGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
     connect(editor, &QLineEdit::textEdited, m_grid,
             [grid = m_grid, col, row](const QString& text) { emit grid->editTextChanged(col, row, text); });
     m_grid->m_editor = editor;
+    editor->setProperty("row", row);
     emit m_grid->editStarted(col, row);
     return editor;
 }
@@ -280,6 +281,15 @@ void TWareGrid::SetIcons(const QPixmap& gn, const QPixmap& isNew, const QPixmap&
     m_icons[0] = gn;
     m_icons[1] = isNew;
     m_icons[2] = before;
+}
+
+void TWareGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QVariant row = editor ? editor->property("row") : QVariant();
+    QTableView::closeEditor(editor, hint);
+    // a cell never goes on showing a text that the order does not hold
+    if (row.isValid())
+        m_model->ShowStoredQuantities(row.toInt());
 }
 
 void TWareGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

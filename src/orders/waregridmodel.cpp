@@ -133,6 +133,28 @@ void TWareGridModel::StoreRowQuantities(int row)
         RefreshRow(row);
 }
 
+void TWareGridModel::ShowStoredQuantities(int row)
+{
+    const int r = row - FixedRows;
+    if (r < 0 || r >= m_rows.size())
+        return;
+    const int own = m_rows[r];
+    const TWare& mine = m_list->Ware(own);
+    const TWare& kept = m_list->Ware(m_list->FirstOfKey(own));
+    bool changed = false;
+    for (int k = 0; k < TWare::QntCount; ++k) {
+        const qint64 key = qint64(r) * 8 + k;
+        const QString shown = qntCell(k, r);
+        if (kept.Qnt[k] == mine.Qnt[k])
+            m_qntCells.remove(key);
+        else
+            m_qntCells.insert(key, kept.Qnt[k]);
+        changed = changed || qntCell(k, r) != shown;
+    }
+    if (changed)
+        RefreshRow(row);
+}
+
 void TWareGridModel::ClearQntCells()
 {
     m_qntCells.clear();

@@ -4,8 +4,9 @@
 //
 // Grid rows 0 and 1 are the headers; the data rows start at row 2 and carry
 // their ware. The quantity cells (columns 5 to 10) show the ware's ordered
-// quantities; a cell whose text the ware does not keep as typed (a quantity
-// of 0) shows that text until the next fill, as a grid of texts would. The
+// quantities; while a cell is edited it shows what is typed, and once the
+// edit ends it shows what the order holds again (nothing for a text that
+// reads as 0). The
 // retail column (11) shows the ware's retail price after a fill and the
 // order price with the current markup once the retail column is refreshed.
 
@@ -50,6 +51,9 @@ public:
     // quantities of its name, code and batch (the first such ware in the
     // price list): a cell that reads as 0 leaves the quantity empty.
     void StoreRowQuantities(int row);
+    // The row's quantity cells show what the order holds for the row's
+    // name, code and batch, whatever was typed into them.
+    void ShowStoredQuantities(int row);
     // Empties every quantity cell (the wares are emptied by the caller).
     void ClearQntCells();
     // Whether any quantity cell of the row holds text.

@@ -2,6 +2,7 @@
 
 #include "paths.h"
 #include "process.h"
+#include "receivedfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -10,23 +11,28 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <langinfo.h>
 #include <memory>
-#include <system_error>
+#include <sys/stat.h>
 
 namespace archives {
 namespace {
 
 // The system's code for a program stopped at the time limit.
 constexpr int kTimeoutCode = 1460;
+// The system's code for a full disk.
+constexpr int kDiskFullCode = 112;
 
 // Member names are converted through the C library's character type; it has
 // to be UTF-8 for Cyrillic names to come through.
@@ -57,6 +63,15 @@ QString memberPath(QString name)
     return name;
 }
 
+// The member's own name without the folders it is stored under; empty for
+// a folder entry.
+QString flatName(const QString& name)
+{
+    const QString path = memberPath(name);
+    const QString last = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return last == QLatin1String(".") ? QString() : last;
+}
+
 // A hidden folder inside the target that is removed with everything left in
 // it when the object goes.
 class Staging {
@@ -73,49 +88,221 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-// Moves the plain files and folders unpacked into the staging folder into the
-// target folder; links and special files stay behind.
-bool moveIntoPlace(const QString& staging, const QString& targetDir, QStringList& moved, QString& why)
+// How much the files of an archive may take once unpacked.
+struct SizeLimit {
+    qint64 bytes = 0;
+    bool byRoom = false; // the free room of the disk sets it
+};
+
+SizeLimit unpackLimit(const QString& archivePath, const QString& targetDir)
 {
-    const QDir from(staging);
-    const QDir to(targetDir);
-    QDirIterator it(staging, QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    QStringList dirs;
-    QStringList files;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo fi = it.fileInfo();
-        if (fi.isSymLink())
-            continue;
-        const QString rel = from.relativeFilePath(path);
-        if (fi.isDir())
-            dirs << rel;
-        else if (fi.isFile())
-            files << rel;
-    }
-    for (const QString& d : dirs) {
-        if (!to.mkpath(d)) {
-            why = QStringLiteral("cannot create folder %1").arg(to.filePath(d));
-            return false;
+    SizeLimit limit;
+    limit.bytes = std::max(kAbsurdFloor, QFileInfo(archivePath).size() * kAbsurdRatio);
+    QStorageInfo disk(targetDir);
+    if (disk.isValid()) {
+        const qint64 room = std::max<qint64>(0, disk.bytesAvailable() - kFreeRoomMargin);
+        if (room < limit.bytes) {
+            limit.bytes = room;
+            limit.byRoom = true;
         }
     }
-    for (const QString& f : files) {
-        const QString dest = to.filePath(f);
-        if (!to.mkpath(QFileInfo(dest).path())) {
-            why = QStringLiteral("cannot create folder %1").arg(QFileInfo(dest).path());
-            return false;
-        }
-        std::error_code ec;
-        std::filesystem::rename(QFile::encodeName(from.filePath(f)).toStdString(),
-                                QFile::encodeName(dest).toStdString(), ec);
-        if (ec) {
-            why = QStringLiteral("cannot place %1: %2").arg(dest, QString::fromStdString(ec.message()));
-            return false;
-        }
-        moved << f;
+    return limit;
+}
+
+Outcome tooLarge(const SizeLimit& limit, qint64 needed, const QString& command = QString())
+{
+    return failed(Result::TooLarge,
+                  QStringLiteral("%1 bytes unpacked, %2 allowed").arg(needed).arg(limit.bytes),
+                  limit.byRoom ? kDiskFullCode : 0, command);
+}
+
+// Puts the plain files unpacked into the staging folder into the target
+// folder: each replaces its namesake whatever the letter case and gets the
+// permissions of a received file. Either every file takes its place or, on
+// the first one that cannot, those placed so far are taken back and the old
+// files return.
+class Placement {
+public:
+    Placement(const QString& staging, const QString& targetDir) : m_staging(staging), m_target(targetDir) {}
+    ~Placement()
+    {
+        if (!m_committed)
+            rollBack();
     }
-    return true;
+
+    // Result::Ok, or why the archive is refused or failed (with why set).
+    Result run(QStringList& placed, QString& why)
+    {
+        openFolders(m_staging);
+        const QDir from(m_staging);
+        QStringList files;
+        QStringList dirs;
+        QDirIterator it(m_staging, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (it.fileInfo().isSymLink())
+                continue;
+            if (it.fileInfo().isDir())
+                dirs << from.relativeFilePath(path);
+            else if (it.fileInfo().isFile())
+                files << from.relativeFilePath(path);
+        }
+        files.sort();
+        dirs.sort();
+        // Nothing moves when any file may not be placed at all.
+        for (const QString& rel : files) {
+            const QString dest = QDir(m_target).filePath(rel);
+            if (received::IsProgramFile(dest)) {
+                why = QStringLiteral("member %1 would replace a program file").arg(rel);
+                return Result::Refused;
+            }
+        }
+        m_backups = std::make_unique<Staging>(m_target);
+        if (!m_backups->isValid()) {
+            why = QStringLiteral("cannot create a folder in %1").arg(m_target);
+            return Result::Failed;
+        }
+        for (const QString& rel : files) {
+            const QString staged = from.filePath(rel);
+            const QString name = QFileInfo(staged).fileName();
+            ::chmod(QFile::encodeName(staged).constData(),
+                    mode_t(received::ReceivedMode(name, received::NewFileMode() | (fileMode(staged) & 0111))));
+            QString dest;
+            if (!place(staged, rel, dest, why))
+                return Result::Failed;
+            placed << QDir(m_target).relativeFilePath(dest);
+        }
+        // folders the archive holds empty
+        for (const QString& rel : dirs) {
+            QString folder;
+            if (!folderFor(rel + QStringLiteral("/."), folder, why))
+                return Result::Failed;
+        }
+        m_committed = true;
+        for (const Placed& p : std::as_const(m_placed))
+            received::DropNamesakes(p.dest);
+        return Result::Ok;
+    }
+
+private:
+    struct Placed {
+        QString dest;
+        QString backup; // where the file it replaced waits; empty when none
+    };
+
+    // Folders keep the modes the archive stored; each is opened to its
+    // owner, so that no member stays unseen in a folder that cannot be read.
+    static void openFolders(const QString& dir)
+    {
+        const auto filter = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+        for (const QString& name : QDir(dir).entryList(filter)) {
+            const QString sub = QDir(dir).filePath(name);
+            ::chmod(QFile::encodeName(sub).constData(), 0700);
+            openFolders(sub);
+        }
+    }
+
+    static unsigned fileMode(const QString& path)
+    {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode) : 0u;
+    }
+
+    static bool renameFile(const QString& from, const QString& to)
+    {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    }
+
+    // The folder of a member below the target, made when missing; its
+    // parts match existing folders whatever their letter case, and a link
+    // is never gone through.
+    bool folderFor(const QString& rel, QString& folder, QString& why)
+    {
+        folder = m_target;
+        const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            const QString next = QDir(folder).filePath(received::NamesakeIn(folder, parts.at(i)));
+            const QFileInfo fi(next);
+            if (fi.isSymLink()) {
+                why = QStringLiteral("%1 is a link").arg(next);
+                return false;
+            }
+            if (!fi.exists()) {
+                if (!QDir().mkdir(next)) {
+                    why = QStringLiteral("cannot create folder %1").arg(next);
+                    return false;
+                }
+                m_madeDirs << next;
+            } else if (!fi.isDir()) {
+                why = QStringLiteral("%1 is not a folder").arg(next);
+                return false;
+            }
+            folder = next;
+        }
+        return true;
+    }
+
+    bool place(const QString& staged, const QString& rel, QString& dest, QString& why)
+    {
+        QString folder;
+        if (!folderFor(rel, folder, why))
+            return false;
+        dest = QDir(folder).filePath(received::NamesakeIn(folder, QFileInfo(rel).fileName()));
+        Placed p{dest, QString()};
+        const QFileInfo old(dest);
+        if (old.exists() || old.isSymLink()) {
+            if (old.isDir() && !old.isSymLink()) {
+                why = QStringLiteral("%1 is a folder").arg(dest);
+                return false;
+            }
+            p.backup = QDir(m_backups->path()).filePath(QString::number(m_placed.size()));
+            if (!renameFile(dest, p.backup)) {
+                why = QStringLiteral("cannot replace %1: %2").arg(dest, QString::fromLocal8Bit(std::strerror(errno)));
+                return false;
+            }
+        }
+        if (!renameFile(staged, dest)) {
+            why = QStringLiteral("cannot place %1: %2").arg(dest, QString::fromLocal8Bit(std::strerror(errno)));
+            if (!p.backup.isEmpty())
+                renameFile(p.backup, dest);
+            return false;
+        }
+        m_placed << p;
+        return true;
+    }
+
+    void rollBack()
+    {
+        for (auto it = m_placed.crbegin(); it != m_placed.crend(); ++it) {
+            if (it->backup.isEmpty())
+                QFile::remove(it->dest);
+            else
+                renameFile(it->backup, it->dest);
+        }
+        m_placed.clear();
+        for (auto it = m_madeDirs.crbegin(); it != m_madeDirs.crend(); ++it)
+            QDir().rmdir(*it);
+        m_madeDirs.clear();
+    }
+
+    QString m_staging;
+    QString m_target;
+    std::unique_ptr<Staging> m_backups;
+    QList<Placed> m_placed;
+    QStringList m_madeDirs;
+    bool m_committed = false;
+};
+
+Outcome placeUnpacked(const QString& staging, const QString& targetDir, const QString& command = QString())
+{
+    Outcome o;
+    o.command = command;
+    Placement placement(staging, targetDir);
+    o.result = placement.run(o.files, o.detail);
+    if (o.result != Result::Ok)
+        o.files.clear();
+    return o;
 }
 
 struct ArchiveDeleter {
@@ -171,7 +358,9 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
     Staging staging(targetDir);
     if (!staging.isValid())
         return failed(Result::Failed, QStringLiteral("cannot create a folder in %1").arg(targetDir));
-    const QDir stage(staging.path());
+    const QString stage = staging.path();
+    const SizeLimit limit = unpackLimit(archiveAbs, targetDir);
+    qint64 total = 0;
 
     QByteArray buffer(65536, Qt::Uninitialized);
     for (;;) {
@@ -188,21 +377,18 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
             return failed(Result::Refused, QStringLiteral("member name %1").arg(name));
         if (archive_entry_hardlink(e) || archive_entry_symlink(e))
             continue;
-        const QString rel = memberPath(name);
-        const auto type = archive_entry_filetype(e);
-        if (type == AE_IFDIR) {
-            if (!stage.mkpath(rel))
-                return failed(Result::Failed, QStringLiteral("cannot create folder %1").arg(rel));
+        if (archive_entry_filetype(e) != AE_IFREG)
             continue;
-        }
-        if (type != AE_IFREG)
+        const QString flat = flatName(name);
+        if (flat.isEmpty())
             continue;
         if (archive_entry_is_encrypted(e))
             return failed(Result::Failed, QStringLiteral("%1 is encrypted").arg(name));
-        const QString out = stage.filePath(rel);
-        if (!stage.mkpath(QFileInfo(out).path()))
-            return failed(Result::Failed, QStringLiteral("cannot create folder for %1").arg(rel));
-        QFile f(out);
+        if (archive_entry_size_is_set(e) && archive_entry_size(e) > limit.bytes - total)
+            return tooLarge(limit, total + archive_entry_size(e));
+        // A later member replaces an earlier one of the same name, whatever
+        // the letter case.
+        QFile f(QDir(stage).filePath(received::NamesakeIn(stage, flat)));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return failed(Result::Failed, f.errorString());
         for (;;) {
@@ -211,6 +397,9 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
                 break;
             if (n < 0)
                 return failed(Result::Failed, QStringLiteral("%1: %2").arg(name, archiveError(a.get())));
+            total += n;
+            if (total > limit.bytes)
+                return tooLarge(limit, total);
             if (f.write(buffer.constData(), n) != n)
                 return failed(Result::Failed, f.errorString());
         }
@@ -220,14 +409,7 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
     }
     if (archive_read_close(a.get()) != ARCHIVE_OK)
         return failed(Result::Failed, archiveError(a.get()));
-
-    Outcome o;
-    if (!moveIntoPlace(staging.path(), targetDir, o.files, o.detail)) {
-        o.result = Result::Failed;
-        return o;
-    }
-    o.result = Result::Ok;
-    return o;
+    return placeUnpacked(stage, targetDir);
 }
 
 Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
@@ -263,6 +445,7 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
     const QJsonObject top = doc.object();
     QStringList names;
     QStringList links;
+    qint64 unpackedSize = 0;
     for (const QJsonValue v : top.value(QStringLiteral("lsarContents")).toArray()) {
         const QJsonObject entry = v.toObject();
         const QJsonValue n = entry.value(QStringLiteral("XADFileName"));
@@ -270,6 +453,7 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
             return failed(Result::Refused, QStringLiteral("member name %1").arg(n.toString()), 0, listCmd);
         const QString rel = memberPath(n.toString());
         names << rel;
+        unpackedSize += qint64(entry.value(QStringLiteral("XADFileSize")).toDouble());
         if (entry.value(QStringLiteral("XADIsLink")).toInt() || entry.value(QStringLiteral("XADIsHardLink")).toInt())
             links << rel;
     }
@@ -279,10 +463,12 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
             if (n.startsWith(link + QLatin1Char('/')))
                 return failed(Result::Refused, QStringLiteral("member %1 lies under link %2").arg(n, link), 0,
                               listCmd);
-
     Staging staging(targetAbs);
     if (!staging.isValid())
         return failed(Result::Failed, QStringLiteral("cannot create a folder in %1").arg(targetAbs));
+    const SizeLimit limit = unpackLimit(archiveAbs, targetAbs);
+    if (unpackedSize > limit.bytes)
+        return tooLarge(limit, unpackedSize, listCmd);
 
     QStringList args{QStringLiteral("-f"), QStringLiteral("-D"), QStringLiteral("-q")};
     // Old RAR headers without Unicode names carry the DOS code page; newer
@@ -304,14 +490,7 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
         return failed(Result::Failed, QString::fromLocal8Bit(run.output).trimmed(),
                       run.finished ? run.exitCode : kTimeoutCode, cmd);
 
-    Outcome o;
-    o.command = cmd;
-    if (!moveIntoPlace(staging.path(), targetAbs, o.files, o.detail)) {
-        o.result = Result::Failed;
-        return o;
-    }
-    o.result = Result::Ok;
-    return o;
+    return placeUnpacked(staging.path(), targetAbs, cmd);
 }
 
 Outcome RunPacker(const QString& program, const QStringList& arguments)

@@ -1,13 +1,23 @@
 #pragma once
 // Unpacking received archives and packing outgoing ones, waited for.
 //
-// ZIP archives are read in process; RAR archives go through the outside
-// unpacker "unar" (listed first with "lsar"). Either way an archive is first
-// unpacked into a fresh hidden folder inside the target folder and its plain
-// files are moved into place only once the whole archive was unpacked, so a
-// damaged archive leaves the files of an earlier one untouched. A member
-// whose name is absolute or climbs out with ".." makes the whole archive
-// refused; links are never created.
+// ZIP archives are read in process and unpacked flat: each member lands in
+// the target folder under its own name, without the folders it is stored
+// under. RAR archives go through the outside unpacker "unar" (listed first
+// with "lsar") and keep their folders.
+//
+// Either way an archive is first unpacked into a fresh hidden folder inside
+// the target folder, and its plain files take their places only once the
+// whole archive was unpacked; when one of them cannot, the files already
+// placed are put back, so an archive changes all of its files or none.
+// A member replaces the file whose name differs only in letter case, comes
+// without execute bits (the updater excepted) and never takes the place of
+// a file the program runs or loads (see receivedfiles.h).
+//
+// Refused as a whole: a member whose name is absolute or climbs out with
+// "..", or that would lie under a link; an archive whose files would not
+// leave a safe margin of free room on the disk, or would be absurdly large
+// for the archive's own size. Links are never created.
 
 #include <QString>
 #include <QStringList>
@@ -19,7 +29,10 @@ enum class Result {
     NotStarted,  // the outside program could not be started (error code set)
     Failed,      // unpacking or packing failed (damaged archive, write error,
                  // time limit, the program's own error)
-    Refused,     // a member name would leave the target folder
+    Refused,     // a member name would leave the target folder or take the
+                 // place of one of the program's own files
+    TooLarge,    // the unpacked files would not fit (code 112) or would be
+                 // absurdly large (code 0)
 };
 
 struct Outcome {
@@ -32,6 +45,13 @@ struct Outcome {
 
 // How long an outside archiver may run before it is stopped.
 inline constexpr int kArchiverTimeoutMs = 120000;
+
+// Free room an unpacked archive leaves on the disk at least.
+inline constexpr qint64 kFreeRoomMargin = qint64(32) << 20;
+// Unpacked files are absurdly large when they exceed both this size and
+// kAbsurdRatio times the archive's own size.
+inline constexpr qint64 kAbsurdFloor = qint64(64) << 20;
+inline constexpr qint64 kAbsurdRatio = 200;
 
 // Unpacks a ".zip" archive in process.
 Outcome UnpackZip(const QString& archive, const QString& targetDir);

@@ -2,8 +2,8 @@
 // Spreadsheet automation: LibreOffice Calc driven over a UNO connection.
 //
 // The program attaches to an office that listens on its connection (a local
-// pipe), or starts one (the office program with an argument list, invisible)
-// and connects to it. Workbooks are opened from files or made new, filled
+// pipe), or starts one (the office program with an argument list, invisible,
+// in Russian unless its user chose another language) and connects to it. Workbooks are opened from files or made new, filled
 // cell by cell or block by block, and saved in the format that the output
 // file's extension names.
 //
@@ -130,6 +130,9 @@ public:
     Workbook Open(const QString& path) const;
     // A new workbook with the application's sheet count.
     Workbook Add() const;
+    // The workbook that the office has open from this file, opened through
+    // any handle or by the user; null when there is none.
+    Workbook Find(const QString& path) const;
 
 private:
     friend class Application;
@@ -147,6 +150,11 @@ public:
     bool SaveAs(const QString& path);
     // Closes it without saving.
     bool Close();
+    // The file it was opened from or saved as; empty for a new one.
+    QString Path() const;
+    // Whether it has changes that are not saved; nothing when the office
+    // cannot tell.
+    std::optional<bool> IsModified() const;
     Sheets Worksheets() const;
     Sheet ActiveSheet() const;
 

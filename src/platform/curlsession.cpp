@@ -2,6 +2,7 @@
 
 #include "platform/mailformat.h"
 #include "platform/paths.h"
+#include "platform/receivedfiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -48,17 +49,6 @@ QByteArray encodePath(const QString& path)
     return out;
 }
 
-// The process's file-creation mask, read without changing it.
-mode_t currentUmask()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("Umask:"))
-                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
-    return 022;
-}
-
 // A download in the making: a hidden temporary file beside the target that
 // replaces it only once complete and on the disk. Written-out data is pushed
 // to the disk while the transfer goes on, so the final flush is short.
@@ -78,11 +68,13 @@ public:
         if (m_fd < 0)
             return false;
         m_temp = temp;
+        // A file it replaces keeps its permissions, but a received file is
+        // never made a program by them.
         struct stat st;
-        const mode_t mode = ::stat(QFile::encodeName(m_target).constData(), &st) == 0
-            ? (st.st_mode & 07777)
-            : (0666 & ~currentUmask());
-        ::fchmod(m_fd, mode);
+        const unsigned mode = ::stat(QFile::encodeName(m_target).constData(), &st) == 0
+            ? received::ReceivedMode(fi.fileName(), st.st_mode & 0777)
+            : received::NewFileMode();
+        ::fchmod(m_fd, mode_t(mode));
         return true;
     }
 
@@ -117,6 +109,7 @@ public:
             return false;
         }
         m_temp.clear();
+        received::DropNamesakes(m_target);
         return true;
     }
 
@@ -158,8 +151,10 @@ struct CurlSession::Transfer {
     QByteArray* buffer = nullptr;
     // upload from a file
     QFile* source = nullptr;
-    // HTTP: the reply must be 2xx with a Content-Length before the body is taken
+    // HTTP: the reply must be 2xx (with needLength, with a Content-Length)
+    // before the body is taken
     bool httpCheck = false;
+    bool needLength = true;
     // HTTP: the header lines of the last reply
     QByteArray* header = nullptr;
     bool notFound = false;
@@ -169,12 +164,16 @@ struct CurlSession::Transfer {
     bool openSink()
     {
         sinkOpened = true;
-        const QFileInfo fi(localFile);
-        if (localFile.isEmpty() || (fi.exists() && (!fi.isFile() || !hasWriteBits(fi)))) {
+        // The file replaces its namesake whatever the letter case, and never
+        // a file the program runs or loads.
+        const QString target = localFile.isEmpty() ? QString() : received::Target(localFile);
+        const QFileInfo fi(target);
+        if (target.isEmpty() || (fi.exists() && (!fi.isFile() || !hasWriteBits(fi)))
+            || received::IsProgramFile(target)) {
             fileError = true;
             return false;
         }
-        sink = std::make_unique<PartFile>(localFile);
+        sink = std::make_unique<PartFile>(target);
         if (!sink->open()) {
             fileError = true;
             sink.reset();
@@ -197,7 +196,7 @@ struct CurlSession::Transfer {
         curl_off_t length = -1;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        return status >= 200 && status < 300 && length >= 0;
+        return status >= 200 && status < 300 && (length >= 0 || !needLength);
     }
 };
 
@@ -319,8 +318,10 @@ void CurlSession::resetHandle(bool ftp)
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, discardCallback);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discardCallback);
 
-    // Always named, so that proxy variables of the environment never apply.
-    curl_easy_setopt(c, CURLOPT_PROXY, m_proxy.host.toUtf8().constData());
+    // Always named, so that proxy variables of the environment apply only
+    // where the settings leave the proxy to the desktop.
+    if (!m_proxy.host.isEmpty() || !m_proxy.fromEnvironment)
+        curl_easy_setopt(c, CURLOPT_PROXY, m_proxy.host.toUtf8().constData());
     if (!m_proxy.host.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_PROXYPORT, long(m_proxy.port > 0 ? m_proxy.port : 80));
         if (!m_proxy.user.isEmpty()) {
@@ -585,35 +586,75 @@ bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
         m_lastError = QStringLiteral("Не удалось открыть файл %1").arg(localFile);
         return false;
     }
+    // The file goes up under a name of its own and takes its real name only
+    // once it is complete, so that the supplier never finds a part of it
+    // under that name: not when the connection breaks, not while it is on
+    // its way.
+    const QString partName = UploadPartName(remoteName);
     const qint64 size = source.size();
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
-    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, remoteName).constData());
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, partName).constData());
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
     Transfer t;
     t.source = &source;
-    if (!perform(t))
+    if (!perform(t)) {
+        discardUpload(partName);
         return false;
+    }
     if (t.bytes != size) {
+        discardUpload(partName);
         m_lastCode = CURLE_READ_ERROR;
         m_lastError = QStringLiteral("Файл %1 прочитан не полностью").arg(localFile);
         return false;
     }
-    if (m_ascii)
-        return true; // line ends may change on the way
-    const qint64 remote = FileSize(remoteName);
+    // Line ends may change on the way in ASCII mode; otherwise the server's
+    // size must be the file's, where the server tells it.
+    const qint64 remote = m_ascii ? -1 : FileSize(partName);
     if (remote >= 0 && remote != size) {
+        discardUpload(partName);
         m_lastCode = CURLE_UPLOAD_FAILED;
         m_lastError = QStringLiteral("Файл на сервере (%1 байт) не совпадает с отправленным (%2 байт)")
                           .arg(remote)
                           .arg(size);
         return false;
     }
+    const QStringList rename{QStringLiteral("RNFR ") + partName, QStringLiteral("RNTO ") + remoteName};
+    // Some servers do not rename onto a file that exists.
+    if (!quoteCommands(rename) && !IsCancelled()
+        && !(quoteCommands({QStringLiteral("DELE ") + remoteName}) && quoteCommands(rename))) {
+        const int code = m_lastCode;
+        const QString why = m_lastError;
+        discardUpload(partName);
+        m_lastCode = code == CURLE_OK ? int(CURLE_UPLOAD_FAILED) : code;
+        m_lastError = why.isEmpty() ? DescribeCode(m_lastCode) : why;
+        return false;
+    }
     m_lastCode = CURLE_OK;
     m_lastError.clear();
     m_lastBytes = size;
     return true;
+}
+
+QString CurlSession::UploadPartName(const QString& remoteName)
+{
+    return remoteName + QStringLiteral(".part");
+}
+
+void CurlSession::discardUpload(const QString& partName)
+{
+    // The reason of the failure stays the one the caller reports.
+    const int code = m_lastCode;
+    const long reply = m_lastReply;
+    const QString why = m_lastError;
+    const qint64 bytes = m_lastBytes;
+    if (!IsCancelled())
+        quoteCommands({QStringLiteral("DELE ") + partName});
+    m_lastCode = code;
+    m_lastReply = reply;
+    m_lastError = why;
+    m_lastBytes = bytes;
 }
 
 bool CurlSession::quoteCommands(const QStringList& commands)
@@ -688,6 +729,7 @@ CurlSession::HttpOutcome CurlSession::HttpGet(const HttpRequest& request)
     Transfer t;
     t.localFile = request.localFile;
     t.httpCheck = true;
+    t.needLength = request.needLength;
     t.header = request.replyHeader;
     if (perform(t))
         return HttpOutcome::Ok;

@@ -23,11 +23,15 @@
 #include <functional>
 
 struct ProxySettings {
-    // "host", "host:port" or "http://host:port"; empty means a direct connection.
+    // "host", "host:port" or "http://host:port"; empty means a direct
+    // connection, or with fromEnvironment the desktop's proxy.
     QString host;
     int port = 0; // used when host names no port; 0 means 80
     QString user;
     QString password;
+    // Without a host, the proxy the desktop names in the environment
+    // (http_proxy, https_proxy, no_proxy) is used.
+    bool fromEnvironment = false;
 };
 
 class CurlSession {
@@ -77,9 +81,14 @@ public:
     bool ListLines(QStringList& lines);
     // Downloads a file of the current folder (or an absolute remote path).
     bool Download(const QString& remoteName, const QString& localFile);
-    // Uploads into the current folder; the size on the server is checked
-    // afterwards where the server tells it.
+    // Uploads into the current folder. The file goes up under
+    // UploadPartName, its size on the server is checked where the server
+    // tells it, and only then is it renamed to remoteName (replacing a file
+    // of that name). A failed upload leaves nothing under remoteName and
+    // deletes its part where the server still answers.
     bool Upload(const QString& localFile, const QString& remoteName);
+    // The name a file bears on the server while it is uploaded.
+    static QString UploadPartName(const QString& remoteName);
     bool Delete(const QString& name);
     // DELE/RNFR/RNTO take names relative to the current folder or absolute.
     bool Rename(const QString& from, const QString& to);
@@ -100,6 +109,8 @@ public:
         QString agent;
         QString user; // server credentials, used when the server asks
         QString password;
+        // A reply without Content-Length counts as not found.
+        bool needLength = true;
         QByteArray* replyHeader = nullptr; // when given, gets the reply's header lines
     };
     HttpOutcome HttpGet(const HttpRequest& request);
@@ -156,6 +167,8 @@ private:
     bool perform(Transfer& t);
     bool finish(int code, Transfer& t);
     bool quoteCommands(const QStringList& commands);
+    // Deletes an upload's part, keeping the reason of the failure.
+    void discardUpload(const QString& partName);
     bool fetchListing(bool namesOnly, QByteArray& out);
     static bool hasLineBreak(const QString& s);
 

@@ -45,7 +45,7 @@ HttpClient::HttpClient(QObject* parent) : CurlComponent(parent) {}
 
 void HttpClient::applySettings()
 {
-    m_session->SetProxy({Proxy, ProxyPort, ProxyUser, ProxyPassword});
+    m_session->SetProxy({Proxy, ProxyPort, ProxyUser, ProxyPassword, ProxyFromEnvironment});
     applyTimeouts();
 }
 
@@ -78,6 +78,8 @@ bool HttpClient::Get(const QString& url)
         request.url = target;
         request.localFile = Body;
         request.agent = UserAgent;
+        // The body is taken as the server sends it, with or without a length.
+        request.needLength = false;
         request.replyHeader = header.get();
         int code = 0;
         auto shown = std::make_shared<qint64>(0);

@@ -53,6 +53,8 @@ public:
     int ProxyPort = 0;
     QString ProxyUser;
     QString ProxyPassword;
+    // Without Proxy, the proxy the desktop names in the environment.
+    bool ProxyFromEnvironment = false;
 
     // Fetches the URL into Body; true when the whole body arrived. Ends with
     // success or failure (command cmdGet), except when aborted: an aborted Get

@@ -7,184 +7,356 @@
 #include "textfile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
 
 namespace {
 
-enum class LineKind { Other, Section, Key };
-
-struct Line {
-    LineKind kind = LineKind::Other;
-    QString name;  // section or key name, trimmed
-    QString value; // key value, trimmed and unquoted
-};
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
 
 QString trimBlanks(const QString& s)
 {
     qsizetype b = 0, e = s.size();
-    while (b < e && (s.at(b) == QLatin1Char(' ') || s.at(b) == QLatin1Char('\t')))
+    while (b < e && isBlank(s.at(b)))
         ++b;
-    while (e > b && (s.at(e - 1) == QLatin1Char(' ') || s.at(e - 1) == QLatin1Char('\t')))
+    while (e > b && isBlank(s.at(e - 1)))
         --e;
     return s.mid(b, e - b);
 }
 
-Line classify(const QString& raw)
+bool isQuoted(const QString& v)
 {
-    Line l;
-    const QString t = trimBlanks(raw);
-    if (t.startsWith(QLatin1Char('['))) {
-        qsizetype end = t.indexOf(QLatin1Char(']'));
-        if (end < 0)
-            end = t.size();
-        l.kind = LineKind::Section;
-        l.name = trimBlanks(t.mid(1, end - 1));
-        return l;
-    }
-    const qsizetype eq = t.indexOf(QLatin1Char('='));
-    if (eq > 0) {
-        l.kind = LineKind::Key;
-        l.name = trimBlanks(t.left(eq));
-        QString v = trimBlanks(t.mid(eq + 1));
-        if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
-            && v.back() == v.front())
-            v = v.mid(1, v.size() - 2);
-        l.value = v;
-        if (l.name.isEmpty())
-            l.kind = LineKind::Other;
-    }
-    return l;
+    return v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front();
 }
 
-bool same(const QString& a, const QString& b)
+// The value that a stored text reads as: without its matching quotes.
+QString unquote(const QString& stored)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return isQuoted(stored) ? stored.mid(1, stored.size() - 2) : stored;
 }
 
 // Cuts a written value at its first line end: a value is one line.
 QString oneLine(const QString& value)
 {
-    qsizetype cut = value.size();
     for (qsizetype i = 0; i < value.size(); ++i)
-        if (value.at(i) == QLatin1Char('\r') || value.at(i) == QLatin1Char('\n')) {
-            cut = i;
-            break;
-        }
-    return value.left(cut);
+        if (value.at(i) == QLatin1Char('\r') || value.at(i) == QLatin1Char('\n'))
+            return value.left(i);
+    return value;
+}
+
+// How a value is stored so that it reads back unchanged: blanks at either end
+// and matching quotes around it would be lost without quotes of its own.
+QString storedForm(const QString& value)
+{
+    const QString v = oneLine(value);
+    if (!v.isEmpty() && (isBlank(v.front()) || isBlank(v.back()) || isQuoted(v)))
+        return QLatin1Char('"') + v + QLatin1Char('"');
+    return v;
+}
+
+QString fold(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+QString readErrorText(const QString& fileName, const QString& why)
+{
+    return QStringLiteral("Невозможно открыть файл %1 (%2)").arg(fileName, why);
+}
+
+// The bytes of a file; an absent file gives none. A file that exists but
+// cannot be read throws: it must never pass for an empty one. A file without
+// any read permission counts as unreadable whoever runs the program, as a
+// file without write permission counts as read-only.
+QByteArray readFile(const QString& nativePath, const QString& fileName)
+{
+    const QFileInfo fi(nativePath);
+    if (!fi.exists())
+        return QByteArray();
+    if (!fi.isFile())
+        throw EIniFileException(readErrorText(fileName, QStringLiteral("это не файл")));
+    if (!(fi.permissions() & (QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther)))
+        throw EIniFileException(readErrorText(fileName, QStringLiteral("нет доступа на чтение")));
+    QFile f(nativePath);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EIniFileException(readErrorText(fileName, f.errorString()));
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EIniFileException(readErrorText(fileName, f.errorString()));
+    return bytes;
 }
 
 } // namespace
 
-struct TIniFile::Parsed {
-    QStringList raw;
-    QList<Line> lines;
+// The file as lines grouped by section, with the key names of each section
+// indexed, so that a batch of any size costs time in proportion to its keys.
+struct TIniFile::Content {
+    struct Line {
+        QString raw;    // as in the file, without its line end
+        QString name;   // key name, trimmed (key lines)
+        QString stored; // value as stored, trimmed, quotes kept (key lines)
+        bool key = false;
+        bool dead = false; // deleted; not written
+    };
+    struct Section {
+        QString name;
+        QString header; // its header line; empty for the lines before the first header
+        QList<Line> lines;
+        QHash<QString, qsizetype> keys; // folded key name -> first live line
+    };
 
-    // Index of the first header line of a section, or -1.
-    qsizetype sectionStart(const QString& section) const
+    QList<Section> sections{Section()}; // [0]: lines before the first header
+    QHash<QString, qsizetype> index;    // folded section name -> first section
+
+    void parse(const QString& text);
+    QString text() const;
+
+    const Section* find(const QString& section) const
     {
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == LineKind::Section && same(lines[i].name, section))
-                return i;
-        return -1;
+        const auto it = index.constFind(fold(section));
+        return it == index.constEnd() ? nullptr : &sections[*it];
     }
-    // One past the last line of the section that starts at header index h.
-    qsizetype sectionEnd(qsizetype h) const
+    Section* find(const QString& section)
     {
-        qsizetype i = h + 1;
-        while (i < lines.size() && lines[i].kind != LineKind::Section)
-            ++i;
-        return i;
+        const auto it = index.constFind(fold(section));
+        return it == index.constEnd() ? nullptr : &sections[*it];
     }
-    // Indexes of the key lines of a section (of its first header), in file order.
-    QList<qsizetype> keyLines(const QString& section) const
+    const Line* key(const QString& section, const QString& ident) const
     {
-        QList<qsizetype> out;
-        const qsizetype h = sectionStart(section);
-        if (h < 0)
-            return out;
-        const qsizetype e = sectionEnd(h);
-        for (qsizetype i = h + 1; i < e; ++i)
-            if (lines[i].kind == LineKind::Key)
-                out << i;
-        return out;
+        const Section* s = find(section);
+        if (!s)
+            return nullptr;
+        const auto it = s->keys.constFind(fold(ident));
+        return it == s->keys.constEnd() ? nullptr : &s->lines[*it];
     }
-    qsizetype keyIndex(const QString& section, const QString& ident) const
-    {
-        for (const qsizetype i : keyLines(section))
-            if (same(lines[i].name, ident))
-                return i;
-        return -1;
-    }
+    void set(const QString& section, const QString& ident, const QString& stored);
+    bool remove(const QString& section, const QString& ident);
+    bool erase(const QString& section);
+    void reindex();
 };
+
+void TIniFile::Content::parse(const QString& text)
+{
+    Section* current = &sections[0];
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        // A line ends with CR LF, LF or a lone CR.
+        qsizetype end = start;
+        while (end < n && text.at(end) != QLatin1Char('\r') && text.at(end) != QLatin1Char('\n'))
+            ++end;
+        const QString raw = text.mid(start, end - start);
+        start = end + 1;
+        if (end + 1 < n && text.at(end) == QLatin1Char('\r') && text.at(end + 1) == QLatin1Char('\n'))
+            ++start;
+
+        const QString t = trimBlanks(raw);
+        if (t.startsWith(QLatin1Char('['))) {
+            qsizetype close = t.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                close = t.size();
+            Section s;
+            s.name = trimBlanks(t.mid(1, close - 1));
+            s.header = raw;
+            sections.append(s);
+            current = &sections.last();
+            if (!index.contains(fold(s.name)))
+                index.insert(fold(s.name), sections.size() - 1);
+            continue;
+        }
+        Line l;
+        l.raw = raw;
+        const qsizetype eq = t.startsWith(QLatin1Char(';')) ? -1 : t.indexOf(QLatin1Char('='));
+        if (eq > 0) {
+            l.name = trimBlanks(t.left(eq));
+            l.stored = trimBlanks(t.mid(eq + 1));
+            l.key = !l.name.isEmpty();
+        }
+        current->lines.append(l);
+        if (l.key && !current->keys.contains(fold(l.name)))
+            current->keys.insert(fold(l.name), current->lines.size() - 1);
+    }
+}
+
+QString TIniFile::Content::text() const
+{
+    QString out;
+    const QString eol = QStringLiteral("\r\n");
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const Section& s = sections[i];
+        if (i > 0)
+            out += s.header + eol;
+        for (const Line& l : s.lines)
+            if (!l.dead)
+                out += l.raw + eol;
+    }
+    return out;
+}
+
+void TIniFile::Content::set(const QString& section, const QString& ident, const QString& stored)
+{
+    Section* s = find(section);
+    if (!s) {
+        Section added;
+        added.name = section;
+        added.header = QLatin1Char('[') + section + QLatin1Char(']');
+        sections.append(added);
+        index.insert(fold(section), sections.size() - 1);
+        s = &sections.last();
+    }
+    const auto it = s->keys.constFind(fold(ident));
+    if (it != s->keys.constEnd()) {
+        Line& l = s->lines[*it];
+        l.raw = l.name + QLatin1Char('=') + stored;
+        l.stored = stored;
+        return;
+    }
+    // After the section's last line (comments count), before trailing blank lines.
+    qsizetype at = s->lines.size();
+    while (at > 0 && (s->lines[at - 1].dead || trimBlanks(s->lines[at - 1].raw).isEmpty()))
+        --at;
+    Line l;
+    l.raw = ident + QLatin1Char('=') + stored;
+    l.name = ident;
+    l.stored = stored;
+    l.key = true;
+    s->lines.insert(at, l);
+    // Only blank and deleted lines follow, none of them indexed.
+    s->keys.insert(fold(ident), at);
+}
+
+bool TIniFile::Content::remove(const QString& section, const QString& ident)
+{
+    Section* s = find(section);
+    if (!s)
+        return false;
+    const QString folded = fold(ident);
+    const auto it = s->keys.find(folded);
+    if (it == s->keys.end())
+        return false;
+    const qsizetype k = *it;
+    s->lines[k].dead = true;
+    s->keys.erase(it);
+    // A second key of the same name comes to light, as it would in the file.
+    for (qsizetype i = k + 1; i < s->lines.size(); ++i)
+        if (s->lines[i].key && !s->lines[i].dead && fold(s->lines[i].name) == folded) {
+            s->keys.insert(folded, i);
+            break;
+        }
+    return true;
+}
+
+bool TIniFile::Content::erase(const QString& section)
+{
+    const auto it = index.constFind(fold(section));
+    if (it == index.constEnd())
+        return false;
+    sections.removeAt(*it);
+    reindex();
+    return true;
+}
+
+void TIniFile::Content::reindex()
+{
+    index.clear();
+    for (qsizetype i = 1; i < sections.size(); ++i)
+        if (!index.contains(fold(sections[i].name)))
+            index.insert(fold(sections[i].name), i);
+}
 
 TIniFile::TIniFile(const QString& fileName)
     : m_fileName(fileName), m_nativePath(NativePath(fileName))
 {
 }
 
-TIniFile::Parsed TIniFile::load() const
+TIniFile::~TIniFile() = default;
+
+const TIniFile::Content& TIniFile::content(std::unique_ptr<Content>& holder) const
 {
-    Parsed p;
-    QFile f(m_nativePath);
-    if (!f.open(QIODevice::ReadOnly))
-        return p;
-    const QString text = cp1251::decode(f.readAll());
-    if (text.isEmpty())
-        return p;
-    p.raw = text.split(QLatin1Char('\n'));
-    if (!p.raw.isEmpty() && p.raw.back().isEmpty())
-        p.raw.removeLast();
-    p.lines.reserve(p.raw.size());
-    for (QString& r : p.raw) {
-        if (r.endsWith(QLatin1Char('\r')))
-            r.chop(1);
-        p.lines.append(classify(r));
-    }
-    return p;
+    if (m_batch)
+        return *m_batch;
+    holder = std::make_unique<Content>();
+    holder->parse(cp1251::decode(readFile(m_nativePath, m_fileName)));
+    return *holder;
 }
 
-void TIniFile::save(const QStringList& lines) const
+TIniFile::Content& TIniFile::contentForWrite(std::unique_ptr<Content>& holder)
 {
-    QString text = lines.join(QStringLiteral("\r\n"));
-    if (!lines.isEmpty())
-        text += QStringLiteral("\r\n");
+    return const_cast<Content&>(content(holder));
+}
+
+void TIniFile::finishWrite(const Content& c)
+{
+    if (m_batch)
+        m_batchChanged = true;
+    else
+        save(c);
+}
+
+void TIniFile::save(const Content& c) const
+{
     QByteArray bytes;
     QString why;
-    if (!EncodeText(text, bytes, &why) || !SafeWriteFile(m_nativePath, bytes, &why))
+    if (!EncodeText(c.text(), bytes, &why) || !SafeWriteFile(m_nativePath, bytes, &why))
         throw EIniFileException(QStringLiteral("Невозможно записать в %1 (%2)").arg(m_fileName, why));
+}
+
+void TIniFile::BeginUpdate()
+{
+    Q_ASSERT(!m_batch);
+    auto c = std::make_unique<Content>();
+    c->parse(cp1251::decode(readFile(m_nativePath, m_fileName)));
+    m_batch = std::move(c);
+    m_batchChanged = false;
+}
+
+void TIniFile::CommitUpdate()
+{
+    if (!m_batch)
+        return;
+    if (m_batchChanged)
+        save(*m_batch);
+    m_batch.reset();
+    m_batchChanged = false;
+}
+
+void TIniFile::CancelUpdate()
+{
+    m_batch.reset();
+    m_batchChanged = false;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& ident, const QString& def) const
 {
-    const Parsed p = load();
-    const qsizetype k = p.keyIndex(section, ident);
-    return k < 0 ? def : p.lines[k].value;
+    std::unique_ptr<Content> holder;
+    const Content::Line* l = content(holder).key(section, ident);
+    return l ? unquote(l->stored) : def;
+}
+
+QString TIniFile::ReadStoredString(const QString& section, const QString& ident, const QString& def) const
+{
+    std::unique_ptr<Content> holder;
+    const Content::Line* l = content(holder).key(section, ident);
+    return l ? l->stored : def;
 }
 
 void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value)
 {
+    WriteStoredString(section, ident, storedForm(value));
+}
+
+void TIniFile::WriteStoredString(const QString& section, const QString& ident, const QString& stored)
+{
     if (section.isEmpty() || ident.isEmpty())
         return;
-    Parsed p = load();
-    const QString v = oneLine(value);
-    const qsizetype k = p.keyIndex(section, ident);
-    if (k >= 0) {
-        p.raw[k] = p.lines[k].name + QLatin1Char('=') + v;
-    } else {
-        const QString line = ident + QLatin1Char('=') + v;
-        const qsizetype h = p.sectionStart(section);
-        if (h >= 0) {
-            // after the last key (or the header) of the section, before trailing blank lines
-            const qsizetype e = p.sectionEnd(h);
-            qsizetype at = h + 1;
-            for (qsizetype i = h + 1; i < e; ++i)
-                if (!trimBlanks(p.raw[i]).isEmpty())
-                    at = i + 1;
-            p.raw.insert(at, line);
-        } else {
-            p.raw << QLatin1Char('[') + section + QLatin1Char(']') << line;
-        }
-    }
-    save(p.raw);
+    std::unique_ptr<Content> holder;
+    Content& c = contentForWrite(holder);
+    c.set(section, ident, oneLine(stored));
+    finishWrite(c);
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& ident, int def) const
@@ -218,65 +390,61 @@ QDate TIniFile::ReadDate(const QString& section, const QString& ident, const QDa
 
 QStringList TIniFile::ReadSection(const QString& section) const
 {
-    const Parsed p = load();
+    std::unique_ptr<Content> holder;
     QStringList out;
-    for (const qsizetype i : p.keyLines(section))
-        out << p.lines[i].name;
+    if (const Content::Section* s = content(holder).find(section))
+        for (const Content::Line& l : s->lines)
+            if (l.key && !l.dead)
+                out << l.name;
     return out;
 }
 
 QStringList TIniFile::ReadSectionValues(const QString& section) const
 {
-    const Parsed p = load();
+    std::unique_ptr<Content> holder;
     QStringList out;
-    for (const qsizetype i : p.keyLines(section))
-        out << p.lines[i].name + QLatin1Char('=') + p.lines[i].value;
+    if (const Content::Section* s = content(holder).find(section))
+        for (const Content::Line& l : s->lines)
+            if (l.key && !l.dead)
+                out << l.name + QLatin1Char('=') + unquote(l.stored);
     return out;
 }
 
 QStringList TIniFile::ReadSections() const
 {
-    const Parsed p = load();
+    std::unique_ptr<Content> holder;
+    const Content& c = content(holder);
     QStringList out;
-    for (const Line& l : p.lines)
-        if (l.kind == LineKind::Section) {
-            bool seen = false;
-            for (const QString& s : out)
-                if (same(s, l.name))
-                    seen = true;
-            if (!seen)
-                out << l.name;
-        }
+    for (qsizetype i = 1; i < c.sections.size(); ++i)
+        if (c.index.value(fold(c.sections[i].name)) == i)
+            out << c.sections[i].name;
     return out;
 }
 
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return load().sectionStart(section) >= 0;
+    std::unique_ptr<Content> holder;
+    return content(holder).find(section) != nullptr;
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& ident) const
 {
-    return load().keyIndex(section, ident) >= 0;
+    std::unique_ptr<Content> holder;
+    return content(holder).key(section, ident) != nullptr;
 }
 
 void TIniFile::DeleteKey(const QString& section, const QString& ident)
 {
-    Parsed p = load();
-    const qsizetype k = p.keyIndex(section, ident);
-    if (k < 0)
-        return;
-    p.raw.removeAt(k);
-    save(p.raw);
+    std::unique_ptr<Content> holder;
+    Content& c = contentForWrite(holder);
+    if (c.remove(section, ident))
+        finishWrite(c);
 }
 
 void TIniFile::EraseSection(const QString& section)
 {
-    Parsed p = load();
-    const qsizetype h = p.sectionStart(section);
-    if (h < 0)
-        return;
-    const qsizetype e = p.sectionEnd(h);
-    p.raw.remove(h, e - h);
-    save(p.raw);
+    std::unique_ptr<Content> holder;
+    Content& c = contentForWrite(holder);
+    if (c.erase(section))
+        finishWrite(c);
 }

@@ -5,18 +5,34 @@
 // the file at once, through a complete new file that replaces the old one.
 // Section and key names match without regard to letter case; keys and
 // sections are listed in file order; a new key goes to the end of its section
-// and a new section to the end of the file. A write that the file system
-// refuses throws EIniFileException; keys written before it stay.
+// and a new section to the end of the file. Lines starting with ";" are
+// comments; a line ends with CR LF, LF or a lone CR. A value in matching
+// quotes is read without them, and a value that would not read back as
+// written (blanks at either end, matching quotes) is written in double quotes.
+//
+// A file that exists but cannot be read is an error, never an empty file:
+// reads and writes then throw EIniFileException and the file stays as it is.
+// A write that the file system refuses throws EIniFileException as well.
+//
+// A batch (BeginUpdate ... CommitUpdate, or TIniBatch) reads the file once
+// and works on that copy: reads see the batch's own writes, and the commit
+// replaces the file once with the finished copy, or not at all when nothing
+// changed. Without a commit the file stays as it was.
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class TIniFile {
 public:
     // The path as the program names it (".\Pelmar.ini"); mapped to this
     // machine's form.
     explicit TIniFile(const QString& fileName);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
 
     const QString& FileName() const { return m_fileName; }
 
@@ -24,6 +40,11 @@ public:
     // present with an empty value gives the empty text.
     QString ReadString(const QString& section, const QString& ident, const QString& def) const;
     void WriteString(const QString& section, const QString& ident, const QString& value);
+
+    // The value exactly as the file holds it, quotes included, and its
+    // write: for copying keys from one file into another unchanged.
+    QString ReadStoredString(const QString& section, const QString& ident, const QString& def) const;
+    void WriteStoredString(const QString& section, const QString& ident, const QString& stored);
 
     // Decimal, or hexadecimal after "0x", "0X" or "$"; anything else, the
     // empty text included, gives the default.
@@ -45,11 +66,43 @@ public:
     void DeleteKey(const QString& section, const QString& ident);
     void EraseSection(const QString& section);
 
+    // Batches (see above). BeginUpdate throws EIniFileException when the
+    // file exists but cannot be read; CommitUpdate when the file cannot be
+    // written, and the batch then stays open.
+    void BeginUpdate();
+    void CommitUpdate();
+    void CancelUpdate();
+    bool Updating() const { return m_batch != nullptr; }
+
+    struct Content;
+
 private:
-    struct Parsed;
-    Parsed load() const;
-    void save(const QStringList& lines) const;
+    // The file's content: the batch's copy, or the file read now.
+    const Content& content(std::unique_ptr<Content>& holder) const;
+    Content& contentForWrite(std::unique_ptr<Content>& holder);
+    void finishWrite(const Content& content);
+    void save(const Content& content) const;
 
     QString m_fileName;   // as given
     QString m_nativePath; // on this machine
+    std::unique_ptr<Content> m_batch;
+    bool m_batchChanged = false;
+};
+
+// A batch for the life of a scope: begun at construction, written by
+// Commit, dropped unless committed.
+class TIniBatch {
+public:
+    explicit TIniBatch(TIniFile& ini) : m_ini(ini) { m_ini.BeginUpdate(); }
+    ~TIniBatch()
+    {
+        if (m_ini.Updating())
+            m_ini.CancelUpdate();
+    }
+    TIniBatch(const TIniBatch&) = delete;
+    TIniBatch& operator=(const TIniBatch&) = delete;
+    void Commit() { m_ini.CommitUpdate(); }
+
+private:
+    TIniFile& m_ini;
 };

@@ -1,6 +1,8 @@
 #include "msgbox.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,19 +25,36 @@ int firstButton(int flags)
     }
 }
 
-int cancelAnswer(int flags)
-{
-    switch (flags & 0x0F) {
-    case MB_OK: return IDOK;
-    case MB_YESNO: return IDNO;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    default: return IDCANCEL;
+// A box of more than one button without a Cancel button (Yes and No; Abort,
+// Retry and Ignore) leaves no way out but a choice: Escape and the window's
+// close button do nothing, as on Windows.
+class TChoiceBox : public QMessageBox {
+public:
+    explicit TChoiceBox(QWidget* owner) : QMessageBox(owner) {}
+    bool MustChoose = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (MustChoose && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
     }
-}
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (MustChoose) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
 
 int showReal(QWidget* owner, const QString& text, const QString& caption, int flags)
 {
-    QMessageBox box(owner);
+    TChoiceBox box(owner);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (flags & 0xF0) {
@@ -56,6 +75,8 @@ int showReal(QWidget* owner, const QString& text, const QString& caption, int fl
     default: buttons = {{"OK", IDOK}}; break;
     }
     QList<QPair<QAbstractButton*, int>> map;
+    QAbstractButton* escape = nullptr;
+    int escapeAnswer = IDCANCEL;
     for (int i = 0; i < buttons.size(); ++i) {
         const auto role = (buttons[i].answer == IDCANCEL || buttons[i].answer == IDNO)
                               ? QMessageBox::RejectRole
@@ -63,14 +84,26 @@ int showReal(QWidget* owner, const QString& text, const QString& caption, int fl
         QPushButton* b = box.addButton(QString::fromUtf8(buttons[i].text), role);
         if (i == ((flags & 0xF00) >> 8))
             box.setDefaultButton(b);
+        // Escape and the close button answer Cancel, or OK when it is the only button
+        if (buttons[i].answer == IDCANCEL || buttons.size() == 1) {
+            escape = b;
+            escapeAnswer = buttons[i].answer;
+        }
         map.append({b, buttons[i].answer});
+    }
+    if (escape) {
+        box.setEscapeButton(escape);
+    } else {
+        box.MustChoose = true;
+        // a title bar without the close button
+        box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& m : map)
         if (m.first == clicked)
             return m.second;
-    return cancelAnswer(flags);
+    return escape ? escapeAnswer : firstButton(flags);
 }
 
 int show(Kind kind, const QString& text, const QString& caption, int flags)
@@ -115,6 +148,7 @@ void SetTestMode(bool on) { g_testMode = on; }
 bool TestMode() { return g_testMode; }
 void SetNextAnswer(int answer) { g_answers.append(answer); }
 void QueueAnswers(const QList<int>& answers) { g_answers.append(answers); }
+void ClearAnswers() { g_answers.clear(); }
 QList<Shown> TakeShown()
 {
     QList<Shown> out;

@@ -65,6 +65,8 @@ void SetTestMode(bool on);
 bool TestMode();
 void SetNextAnswer(int answer);
 void QueueAnswers(const QList<int>& answers);
+// Drops the answers that no box has taken.
+void ClearAnswers();
 QList<Shown> TakeShown();   // returns and clears the record
 const QList<Shown>& ShownSoFar();
 void ClearTestState();

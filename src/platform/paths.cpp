@@ -112,37 +112,61 @@ bool FileExists(const QString& path)
     return !FindFileNoCase(path).isEmpty();
 }
 
-static bool matchFrom(const QString& name, qsizetype ni, const QString& mask, qsizetype mi)
+// Whether a piece of a mask (no "*"; "?" stands for any one character)
+// matches the name at a position, letter case ignored.
+static bool pieceAt(QStringView name, qsizetype at, QStringView piece)
 {
-    while (mi < mask.size()) {
-        const QChar m = mask.at(mi);
-        if (m == QLatin1Char('*')) {
-            while (mi < mask.size() && mask.at(mi) == QLatin1Char('*'))
-                ++mi;
-            if (mi == mask.size())
-                return true;
-            for (qsizetype k = ni; k <= name.size(); ++k)
-                if (matchFrom(name, k, mask, mi))
-                    return true;
+    if (at < 0 || at + piece.size() > name.size())
+        return false;
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+        const QChar m = piece.at(i);
+        if (m != QLatin1Char('?') && m.toLower() != name.at(at + i).toLower())
             return false;
-        }
-        if (ni >= name.size())
-            return false;
-        if (m != QLatin1Char('?') && m.toLower() != name.at(ni).toLower())
-            return false;
-        ++mi;
-        ++ni;
     }
-    return ni == name.size();
+    return true;
+}
+
+// The part before the first "*" holds the start of the name and the part
+// after the last "*" its end; each piece between stars is taken at its
+// leftmost place after the one before, which is always right since a star
+// takes any run. No backtracking: a long name against many stars costs no
+// more than the name's length times the mask's.
+static bool matchMask(QStringView name, QStringView mask)
+{
+    const qsizetype firstStar = mask.indexOf(QLatin1Char('*'));
+    if (firstStar < 0)
+        return name.size() == mask.size() && pieceAt(name, 0, mask);
+    const qsizetype lastStar = mask.lastIndexOf(QLatin1Char('*'));
+    const QStringView head = mask.left(firstStar);
+    const QStringView tail = mask.mid(lastStar + 1);
+    if (head.size() + tail.size() > name.size())
+        return false;
+    const qsizetype end = name.size() - tail.size();
+    if (!pieceAt(name, 0, head) || !pieceAt(name, end, tail))
+        return false;
+    qsizetype pos = head.size();
+    for (qsizetype i = firstStar + 1; i < lastStar;) {
+        const qsizetype next = mask.indexOf(QLatin1Char('*'), i);
+        const QStringView piece = mask.mid(i, next - i);
+        i = next + 1;
+        if (piece.isEmpty())
+            continue;
+        while (pos + piece.size() <= end && !pieceAt(name, pos, piece))
+            ++pos;
+        if (pos + piece.size() > end)
+            return false;
+        pos += piece.size();
+    }
+    return true;
 }
 
 bool MatchesMask(const QString& name, const QString& mask)
 {
-    if (matchFrom(name, 0, mask, 0))
+    if (matchMask(name, mask))
         return true;
     // "x.*" also matches "x"; "*.*" matches any name
     if (mask.endsWith(QLatin1String(".*")) && !name.contains(QLatin1Char('.')))
-        return matchFrom(name, 0, mask.left(mask.size() - 2), 0);
+        return matchMask(name, QStringView(mask).chopped(2));
     return false;
 }
 

@@ -40,7 +40,9 @@ QString FindFileNoCase(const QString& path);
 
 // File masks by DOS rules: "*" any run, "?" one character, letter case
 // ignored; "*.*" also matches a name without a dot and a mask ending in ".*"
-// also matches the name without an extension.
+// also matches the name without an extension. Masks may come from the
+// supplier: matching never backtracks, so its time grows only with the
+// name's length times the mask's.
 bool MatchesMask(const QString& name, const QString& mask);
 
 // Names of the ordinary files of a folder that match a mask, sorted.

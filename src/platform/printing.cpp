@@ -2,38 +2,95 @@
 
 #include "dialogs.h"
 
+#include <QDir>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace printing {
 namespace {
 
 QString g_testOutput;
+bool g_testDefaultPrinter = false;
+
+bool hasDefaultPrinter()
+{
+    if (!g_testOutput.isEmpty())
+        return g_testDefaultPrinter;
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
+bool hasAnyPrinter()
+{
+    if (!g_testOutput.isEmpty())
+        return g_testDefaultPrinter;
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+// Under test the job goes to the test's PDF file. A new output format starts
+// from the engine's defaults: the caller's page, title and page range are
+// kept.
+void redirectForTest(QPrinter& printer)
+{
+    if (g_testOutput.isEmpty())
+        return;
+    const QPageLayout layout = printer.pageLayout();
+    const QString title = printer.docName();
+    const QPrinter::PrintRange range = printer.printRange();
+    const int from = printer.fromPage();
+    const int to = printer.toPage();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(g_testOutput);
+    printer.setPageLayout(layout);
+    printer.setDocName(title);
+    printer.setPrintRange(range);
+    if (from > 0)
+        printer.setFromTo(from, to);
+}
 
 } // namespace
 
-bool ChoosePrinter(QPrinter& printer, QWidget* parent, int pageCount)
+QString PdfFileName(const QString& name)
 {
-    if (!g_testOutput.isEmpty()) {
-        // A new output format starts from the engine's defaults: keep the
-        // caller's page and title.
-        const QPageLayout layout = printer.pageLayout();
-        const QString title = printer.docName();
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(g_testOutput);
-        printer.setPageLayout(layout);
-        printer.setDocName(title);
-    }
+    QString base = name.mid(qMax(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        base.truncate(dot);
+    base = base.trimmed();
+    if (base.isEmpty())
+        base = QStringLiteral("print");
+    return QDir::home().filePath(base + QStringLiteral(".pdf"));
+}
+
+bool ChoosePrinter(QPrinter& printer, QWidget* parent, int pageCount, const QString& fileName)
+{
+    // Left alone, the dialog would make the file name of the whole job title,
+    // folders in it included.
+    if (!hasAnyPrinter())
+        printer.setOutputFileName(PdfFileName(fileName.isEmpty() ? printer.docName() : fileName));
     QPrintDialog dialog(&printer, parent);
     if (pageCount > 0)
         dialog.setMinMax(1, pageCount);
-    return dialogs::ExecModal(&dialog) == QDialog::Accepted;
+    if (dialogs::ExecModal(&dialog) != QDialog::Accepted)
+        return false;
+    redirectForTest(printer);
+    return true;
 }
 
-void SetTestOutputFile(const QString& pdfPath)
+bool DefaultPrinter(QPrinter& printer, QWidget* parent, const QString& fileName)
+{
+    if (!hasDefaultPrinter())
+        return ChoosePrinter(printer, parent, 0, fileName);
+    // A new printer is made for the default one.
+    redirectForTest(printer);
+    return true;
+}
+
+void SetTestOutputFile(const QString& pdfPath, bool defaultPrinter)
 {
     g_testOutput = pdfPath;
+    g_testDefaultPrinter = defaultPrinter;
 }
 
 } // namespace printing

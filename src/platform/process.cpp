@@ -53,6 +53,21 @@ QStringList SplitCommandLine(const QString& commandLine)
     return out;
 }
 
+namespace {
+
+// A bare name along PATH. Only absolute folders count: an empty or
+// relative entry would stand for the current folder.
+QString findOnPath(const QString& name)
+{
+    QStringList folders;
+    for (const QString& folder : qEnvironmentVariable("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(folder))
+            folders << folder;
+    return folders.isEmpty() ? QString() : QStandardPaths::findExecutable(name, folders);
+}
+
+} // namespace
+
 QString ResolveProgram(const QString& program)
 {
     if (program.isEmpty())
@@ -64,15 +79,15 @@ QString ResolveProgram(const QString& program)
         candidates << program.left(program.size() - 4);
     for (const QString& cand : candidates) {
         if (hasFolder) {
+            // never a path relative to the current folder
+            if (!QDir::isAbsolutePath(NativePath(cand)))
+                continue;
             const QString p = FindFileNoCase(cand);
             if (!p.isEmpty())
                 return QFileInfo(p).absoluteFilePath();
             continue;
         }
-        const QString local = FindFileNoCase(QStringLiteral("./") + cand);
-        if (!local.isEmpty())
-            return QFileInfo(local).absoluteFilePath();
-        const QString onPath = QStandardPaths::findExecutable(cand);
+        const QString onPath = findOnPath(cand);
         if (!onPath.isEmpty())
             return onPath;
     }

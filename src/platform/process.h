@@ -11,8 +11,10 @@
 QStringList SplitCommandLine(const QString& commandLine);
 
 // Where a program name is found: a name with a folder is taken as a path
-// (stored form accepted); a bare name is looked up in the current folder and
-// then along PATH, with and without an ".exe" ending. Empty when not found.
+// (stored form accepted) when it is absolute; a bare name is looked up
+// along the absolute folders of PATH, with and without an ".exe" ending.
+// Never in the current folder, where received files land. Empty when not
+// found.
 QString ResolveProgram(const QString& program);
 
 // Starts a command line (program and arguments split as above), not waited

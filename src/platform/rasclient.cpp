@@ -18,6 +18,7 @@ constexpr int kErrorNoCode = 804;
 constexpr int kMaxEntryName = 256;
 
 const QString kDevice = QStringLiteral("Device");
+const QString kSpeed = QStringLiteral("Speed");
 const QString kPhoneNumber = QStringLiteral("PhoneNumber");
 
 QList<int> g_queued;
@@ -92,7 +93,7 @@ int CRasClient::CreateEntry(const QString& entryName, const QString& phoneNumber
     dlg.editPhone->setText(phoneNumber);
     if (dialogs::ExecModal(&dlg) != QDialog::Accepted)
         return 0;
-    return SaveEntry(dlg.EntryName(), dlg.DeviceName(), dlg.PhoneNumber());
+    return SaveEntry(dlg.EntryName(), dlg.DeviceName(), dlg.Speed(), dlg.PhoneNumber());
 }
 
 int CRasClient::EditEntry(const QString& entryName)
@@ -107,11 +108,12 @@ int CRasClient::EditEntry(const QString& entryName)
     TRasEntryDlg dlg(false);
     dlg.setWindowTitle(QStringLiteral("Соединение ") + entryName);
     dlg.editName->setText(entryName);
-    dlg.cbDevice->setCurrentText(device);
+    dlg.SetDevice(device);
+    dlg.SetSpeed(book.ReadString(entryName, kSpeed, QString()));
     dlg.editPhone->setText(book.ReadString(entryName, kPhoneNumber, QString()));
     if (dialogs::ExecModal(&dlg) != QDialog::Accepted)
         return 0;
-    return SaveEntry(entryName, dlg.DeviceName(), dlg.PhoneNumber());
+    return SaveEntry(entryName, dlg.DeviceName(), dlg.Speed(), dlg.PhoneNumber());
 }
 
 int CRasClient::GetEntryDeviceName(const QString& entryName, QString& deviceName) const
@@ -126,11 +128,13 @@ int CRasClient::GetEntryDeviceName(const QString& entryName, QString& deviceName
     return 0;
 }
 
-int CRasClient::SaveEntry(const QString& entryName, const QString& deviceName, const QString& phoneNumber)
+int CRasClient::SaveEntry(const QString& entryName, const QString& deviceName, const QString& speed,
+                          const QString& phoneNumber)
 {
     try {
         TIniFile book(PhonebookPath());
         book.WriteString(entryName, kDevice, deviceName);
+        book.WriteString(entryName, kSpeed, speed);
         book.WriteString(entryName, kPhoneNumber, phoneNumber);
     } catch (const EIniFileException&) {
         return kErrorCannotWritePhonebook;

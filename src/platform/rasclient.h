@@ -7,12 +7,14 @@
 //
 //   [Zerengal]
 //   Device=/dev/ttyUSB0
+//   Speed=115200
 //   PhoneNumber=P555
 //
-// Device is the modem's serial device, PhoneNumber the entry's own number
-// (the FTP dialog dials the number of its settings instead). A dial library
-// that needs the entry's device reads it from the same file. The entry
-// dialogs are the program's own dialog TRasEntryDlg.
+// Device is the modem's serial device, Speed the port's speed (115200 when
+// absent), PhoneNumber the entry's own number, dialled when a dial brings
+// none (the FTP dialog dials the number of its settings). The dial library
+// reads the entry from the same file. The entry dialogs are the program's
+// own dialog TRasEntryDlg.
 
 #include <QString>
 
@@ -54,7 +56,8 @@ public:
     int GetEntryDeviceName(const QString& entryName, QString& deviceName) const;
 
     // Writes an entry (new or changed); 0 or kErrorCannotWritePhonebook.
-    int SaveEntry(const QString& entryName, const QString& deviceName, const QString& phoneNumber);
+    int SaveEntry(const QString& entryName, const QString& deviceName, const QString& speed,
+                  const QString& phoneNumber);
 };
 
 // ---- test hook ---------------------------------------------------------------

@@ -1,9 +1,10 @@
 #pragma once
 // The dialog of a dial-up phonebook entry: its name, the modem's device and
-// the entry's telephone number. A new entry takes a name that the phonebook
-// does not have yet; an existing one keeps its name.
+// speed, and the entry's telephone number. A new entry takes a name that the
+// phonebook does not have yet; an existing one keeps its name.
 
 #include <QDialog>
+#include <QList>
 
 class QComboBox;
 class QLineEdit;
@@ -13,6 +14,16 @@ namespace Ui {
 class TRasEntryDlg;
 }
 
+// A modem device of this machine: its path and what it is.
+struct ModemDevice {
+    QString path;        // "/dev/ttyUSB0"
+    QString description; // "COM1", the USB modem's name, or empty
+};
+// The serial ports that have hardware behind them and the USB modems, USB
+// first, as the system's device tables (sysRoot, devRoot) list them.
+QList<ModemDevice> ListModemDevices(const QString& sysRoot = QStringLiteral("/sys"),
+                                    const QString& devRoot = QStringLiteral("/dev"));
+
 class TRasEntryDlg : public QDialog {
     Q_OBJECT
 public:
@@ -21,7 +32,8 @@ public:
     ~TRasEntryDlg() override;
 
     QLineEdit* editName = nullptr;
-    QComboBox* cbDevice = nullptr;
+    QComboBox* cbDevice = nullptr; // the machine's modems; another path may be typed
+    QComboBox* cbSpeed = nullptr;
     QLineEdit* editPhone = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
@@ -29,8 +41,14 @@ public:
     // Checks the name of a new entry and closes with OK when it may be used.
     void OKBtnClick();
 
+    // Shows a stored device: its line when the machine has it, else its path.
+    void SetDevice(const QString& path);
+    // Shows a stored speed; one not in the list is added to it.
+    void SetSpeed(const QString& speed);
+
     QString EntryName() const;
     QString DeviceName() const;
+    QString Speed() const;
     QString PhoneNumber() const;
 
 private:

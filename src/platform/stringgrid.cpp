@@ -1,9 +1,14 @@
 #include "stringgrid.h"
 
+#include "cp1251validator.h"
+
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 
@@ -11,7 +16,26 @@ namespace {
 constexpr QAbstractItemView::EditTriggers kEditOn =
     QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
     | QAbstractItemView::AnyKeyPressed;
-}
+
+// Cell editors that take only Windows-1251 and report their double clicks
+// to the grid.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            line->setValidator(new Cp1251Validator(line));
+        if (editor)
+            editor->installEventFilter(m_grid);
+        return editor;
+    }
+
+private:
+    TStringGrid* m_grid;
+};
+} // namespace
 
 void WidenColumnsToTexts(QTableView* grid)
 {
@@ -54,6 +78,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
     verticalHeader()->setDefaultSectionSize(20);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
+    setItemDelegate(new CellDelegate(this));
 }
 
 void TStringGrid::SetRowCount(int rows)
@@ -106,6 +131,33 @@ void TStringGrid::CloseEditor()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void TStringGrid::CommitEditor()
+{
+    if (!EditorOpen())
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        commitData(editor);
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableWidget::mouseDoubleClickEvent(event);
+    emit anyDoubleClick();
+}
+
+bool TStringGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first click of a double click may have opened the editor under
+    // the second one.
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::MouseButtonDblClick && widget && widget != viewport()
+        && widget->parentWidget() == viewport()) {
+        emit anyDoubleClick();
+        return true;
+    }
+    return QTableWidget::eventFilter(watched, event);
 }
 
 void TStringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -1,7 +1,8 @@
 #pragma once
 // A grid of text cells addressed as (column, row) with row 0 the title row,
 // which is the grid's header. Editing is an option of the grid: while it is
-// on, the cell editor opens on the selected cell.
+// on, the cell editor opens on the selected cell. Cells hold text stored in
+// Windows-1251: the cell editor takes only characters it can hold.
 
 #include <QTableWidget>
 
@@ -34,12 +35,18 @@ public:
     bool EditorOpen() const { return state() == EditingState; }
     // Closes the editor of the current cell, its text kept; editing stays on.
     void CloseEditor();
+    // Puts what the open cell editor holds into its cell; the editor stays.
+    void CommitEditor();
 
 signals:
     // The current cell is about to become (col, row); emitted before the
     // grid opens or closes a cell editor for the move.
     void selectCell(int col, int row);
+    // A double click anywhere on the cells, an open cell editor included.
+    void anyDoubleClick();
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

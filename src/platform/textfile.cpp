@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstring>
 
 bool TextReader::Open(const QString& path)
 {
@@ -20,13 +21,21 @@ bool TextReader::Open(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     m_data = f.readAll();
+    m_data.truncate(TextLength(m_data.constData(), m_data.size()));
     return f.error() == QFileDevice::NoError;
 }
 
 void TextReader::SetBytes(QByteArray bytes)
 {
     m_data = std::move(bytes);
+    m_data.truncate(TextLength(m_data.constData(), m_data.size()));
     m_pos = 0;
+}
+
+qsizetype TextLength(const char* data, qsizetype size)
+{
+    const void* end = size > 0 ? std::memchr(data, 0x1A, size_t(size)) : nullptr;
+    return end ? static_cast<const char*>(end) - data : size;
 }
 
 bool TextReader::ReadPiece(QString& out, int bufSize)

@@ -1,9 +1,10 @@
 #pragma once
 // Windows-1251 text files.
 //
-// Reading follows text-mode line reading: CR LF becomes a line feed, and a
-// line longer than the room the reader gives comes back in pieces, each piece
-// taken as a line of its own. Writing ends lines with CR LF and replaces an
+// Reading follows text-mode line reading: CR LF becomes a line feed, a line
+// longer than the room the reader gives comes back in pieces, each piece
+// taken as a line of its own, and the DOS end-of-file byte 0x1A ends the
+// text. Writing ends lines with CR LF and replaces an
 // older file only once the new one is complete.
 
 #include <QByteArray>
@@ -40,6 +41,10 @@ private:
     qsizetype m_pos = 0;
     QString m_path;
 };
+
+// How many bytes of a file's bytes are its text: those before the first
+// end-of-file byte 0x1A.
+qsizetype TextLength(const char* data, qsizetype size);
 
 // All lines of a file, each cut into pieces of maxChars characters as above.
 // False when the file cannot be opened.

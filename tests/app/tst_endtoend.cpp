@@ -70,7 +70,7 @@ QByteArray orderFile(const QString& clientKey, int number, const QStringList& it
                       "!" + iniText("Client", "Customer"),
                       "!" + iniText("Client", clientKey),
                       "!",
-                      "!0.05;0.001;30;30;0;1;0",
+                      "!0.05;0.001;30;30;0;0;0",
                       QStringLiteral("!%1;%2").arg(number).arg(date),
                       "!Д-2026/118;" + QString::number(ProgramVersionNumber())};
     lines << items << "!" + total << "." + comment;

@@ -2,13 +2,16 @@
 // the start-up receive kinds, the program-folder check and the updater.
 
 #include "app/mainform.h"
+#include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "stockfixture.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -50,12 +53,15 @@ private slots:
     void startupReceiveKinds_data();
     void startupReceiveKinds();
     void customerCodeNotANumberStopsFirstActivation();
-    void refusedVersionWriteKeepsStartupGoing();
+    void refusedWriteKeepsStartupGoing_data();
+    void refusedWriteKeepsStartupGoing();
+    void unreadableIniEndsTheStart();
     void folderCheck_data();
     void folderCheck();
     void folderCheckTemplates();
     void updaterAtExit_data();
     void updaterAtExit();
+    void updaterAfterTheOrderFormsLastWrite();
 };
 
 void TestMainForm::menuItems_data()
@@ -252,20 +258,64 @@ void TestMainForm::customerCodeNotANumberStopsFirstActivation()
     form.FormActivate(); // later activations repeat nothing
 }
 
-void TestMainForm::refusedVersionWriteKeepsStartupGoing()
+void TestMainForm::refusedWriteKeepsStartupGoing_data()
 {
+    QTest::addColumn<QString>("recorded"); // [Update] MainDir
+    QTest::addColumn<int>("boxes");        // the folder question, then the error
+    QTest::newRow("the version record refused") << ProgramFolder() << 1;
+    QTest::newRow("the folder check's writes refused") << "C:\\Pelmar\\" << 2;
+}
+
+void TestMainForm::refusedWriteKeepsStartupGoing()
+{
+    QFETCH(QString, recorded);
+    QFETCH(int, boxes);
     Workspace ws;
-    ws.writeIni({"[Update]", "MainDir=" + ProgramFolder()});
+    ws.writeIni({"[Update]", "MainDir=" + recorded, "LastVersion=9999", "[Order]", "ShowLast=1", "[Connect]",
+                 "In=3", "Out=3", "ShowLinkMenu=0"});
+    const QByteArray before = ws.readBytes("Pelmar.ini");
     QFile::setPermissions(ws.file("Pelmar.ini"), QFile::ReadOwner);
+    msgbox::SetNextAnswer(msgbox::IDYES);
     TMainForm form;
     QFile::setPermissions(ws.file("Pelmar.ini"), QFile::ReadOwner | QFile::WriteOwner);
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].flags, msgbox::MB_OK | msgbox::MB_ICONERROR);
-    QVERIFY(shown[0].text.contains("Pelmar.ini"));
-    // the enrolment stage (and with it the login) still ran
+    QCOMPARE(shown.size(), boxes);
+    QCOMPARE(shown.last().flags, msgbox::MB_OK | msgbox::MB_ICONERROR);
+    QVERIFY(shown.last().text.contains("Pelmar.ini"));
+    QCOMPARE(ws.readBytes("Pelmar.ini"), before);
+    // Every other step still ran: the exchange items, the last order, the
+    // update item, the enrolment stage (and with it the login).
+    QVERIFY(form.NewStockDiskItem->isVisible());
+    QVERIFY(!form.NewStockModemItem->isVisible());
+    QVERIFY(form.ShowLastPending());
+    QVERIFY(form.UpdateItem->isEnabled());
     QCOMPARE(form.EnrolStage(), 1);
     QVERIFY(!form.SettingItem->isEnabled());
+}
+
+void TestMainForm::unreadableIniEndsTheStart()
+{
+    // Without the INI file no password can be checked: the error is shown,
+    // the window closes, and the file is left as it was.
+    Workspace ws;
+    writeEnrolledIni(ws, {{"Pass", "Admin", "0123"}, {"Update", "LastVersion", "9999"}});
+    const QByteArray before = ws.readBytes("Pelmar.ini");
+    ws.writeBytes("PUpdate.exe", "#!/bin/sh\necho started > updater-ran\n");
+    QFile::setPermissions(ws.file("PUpdate.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFile::WriteOwner);
+    {
+        TMainForm form;
+        QVERIFY(form.LoginWasRefused());
+        QVERIFY(dialogs::Executed().isEmpty());
+        const QList<msgbox::Shown> shown = msgbox::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown[0].text.startsWith("Невозможно открыть файл .\\Pelmar.ini"));
+    }
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(ws.readBytes("Pelmar.ini"), before);
+    QTest::qWait(200);
+    QVERIFY(!QFile::exists(ws.file("updater-ran")));
 }
 
 void TestMainForm::folderCheck_data()
@@ -395,6 +445,33 @@ void TestMainForm::updaterAtExit()
         QCOMPARE(shown[0].caption, QString("Pelmar"));
         QCOMPARE(shown[0].text, error);
     }
+}
+
+void TestMainForm::updaterAfterTheOrderFormsLastWrite()
+{
+    // An order form open at exit asks its question and saves before the
+    // updater starts: the updater finds the order saved.
+    Workspace ws;
+    ws.writeIni(stockfixture::Ini({"[Update]", "MainDir=" + ProgramFolder(), "Version=4107", "LastVersion=9999"}));
+    ws.writeText("WaresCus.txt", stockfixture::PriceList());
+    ws.mkdir("Ord");
+    ws.writeBytes("PUpdate.exe", "#!/bin/sh\nls Ord > updater-saw.tmp && mv updater-saw.tmp updater-saw\n");
+    QFile::setPermissions(ws.file("PUpdate.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        TMainForm form;
+        // Shown, but gone before the first activation would start the exchange.
+        form.show();
+        form.OpenOrderForm(QString());
+        QVERIFY(FormStock);
+        FormStock->Wares().Ware(1).Qnt.Set(0, "2");
+        FormStock->StringGrid1->SetCurrentCell(1, 3);
+        msgbox::QueueAnswers({msgbox::IDYES});
+    }
+    QCOMPARE(msgbox::TakeShown().size(), 1);
+    const QStringList saved = QDir(ws.file("Ord")).entryList(QDir::Files);
+    QCOMPARE(saved.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ws.file("updater-saw")), 5000);
+    QCOMPARE(ws.readBytes("updater-saw"), saved.first().toUtf8() + "\n");
 }
 
 PELMAR_TEST_MAIN(TestMainForm)

@@ -35,6 +35,8 @@ QString iniValue(const QString& section, const QString& key)
     return TIniFile(IniPath).ReadString(section, key, "<absent>");
 }
 
+const QString kWordFailed = "Невозможно открыть Microsoft Word.";
+
 const QString kStaleQuestion = "Прайс-лист на Вашем компьютере устарел.\nХотите продолжить работу со старым прайс-листом ?";
 
 } // namespace
@@ -220,11 +222,11 @@ void TestMainFormCommands::newestOrderOnlyOncePerRun()
     form.StockListItemClick();
     QCOMPARE(iniValue("Setting", "CustomArc"), QString("0"));
 
-    // Without ShowLast the search never runs.
+    // Without ShowLast the search never runs: no order is read back.
     writeBuyerIni(ws, {"[Setting]", "Custom=4"});
     TMainForm other;
     other.StockListItemClick();
-    QCOMPARE(iniValue("Setting", "CustomArc"), QString("<absent>"));
+    QCOMPARE(iniValue("Setting", "CustomOpen"), QString("0"));
 }
 
 void TestMainFormCommands::newestOrderPath()
@@ -261,44 +263,73 @@ void TestMainFormCommands::customerCodeNotANumber()
 void TestMainFormCommands::help_data()
 {
     QTest::addColumn<QStringList>("settings");
-    QTest::addColumn<QStringList>("messages");
-    const QString wordFailed = "Невозможно открыть Microsoft Word.";
+    QTest::addColumn<bool>("document");  // Pelmar.doc in the program folder
+    QTest::addColumn<bool>("opener");    // the desktop's opener on PATH
+    QTest::addColumn<QStringList>("messages"); // "@" stands for the document's full path
+    QTest::addColumn<bool>("opened");          // the opener was given the document
     const QString defaultLine = "C:\\Program Files\\Microsoft Office\\Office\\winword Pelmar.doc";
-    QTest::newRow("mode 0 starts the command line") << QStringList{"Auto=0", "HelpFile=true Pelmar.doc"}
-                                                    << QStringList{};
+    QTest::newRow("mode 0 starts the command line") << QStringList{"Auto=0", "HelpFile=true Pelmar.doc"} << false
+                                                    << true << QStringList{} << false;
     QTest::newRow("mode 0, default command line not found")
-        << QStringList{"Auto=0"} << QStringList{"Ошибка #2 при выполнении команды \"" + defaultLine + "\""};
+        << QStringList{"Auto=0"} << false << true
+        << QStringList{"Ошибка #2 при выполнении команды \"" + defaultLine + "\""} << false;
     QTest::newRow("mode 1 falls back to the command line")
-        << QStringList{"Auto=1", "HelpFile=true Pelmar.doc"} << QStringList{wordFailed};
+        << QStringList{"Auto=1", "HelpFile=true Pelmar.doc"} << false << true << QStringList{kWordFailed} << false;
     QTest::newRow("mode 1, command line not found")
-        << QStringList{"Auto=1", "HelpFile=no-such-viewer Pelmar.doc"}
-        << QStringList{wordFailed, "Ошибка #2 при выполнении команды \"no-such-viewer Pelmar.doc\""};
-    QTest::newRow("mode 2 by default: no registered editor")
-        << QStringList{"HelpFile=true Pelmar.doc"} << QStringList{"Ошибка #2 при выполнении команды \" Pelmar.doc\""};
-    QTest::newRow("mode 3 does nothing") << QStringList{"Auto=3", "HelpFile=no-such-viewer"} << QStringList{};
+        << QStringList{"Auto=1", "HelpFile=no-such-viewer Pelmar.doc"} << false << true
+        << QStringList{kWordFailed, "Ошибка #2 при выполнении команды \"no-such-viewer Pelmar.doc\""} << false;
+    QTest::newRow("mode 2 by default: the document in the desktop's opener")
+        << QStringList{"HelpFile=no-such-viewer"} << true << true << QStringList{} << true;
+    QTest::newRow("mode 2, no document") << QStringList{"Auto=2"} << false << true
+                                         << QStringList{"Невозможно открыть файл Pelmar.doc"} << false;
+    QTest::newRow("mode 2, no opener") << QStringList{"Auto=2"} << true << false
+                                       << QStringList{"Ошибка #2 при выполнении команды \"xdg-open @\""} << false;
+    QTest::newRow("mode 3 does nothing") << QStringList{"Auto=3", "HelpFile=no-such-viewer"} << true << true
+                                         << QStringList{} << false;
 }
 
 void TestMainFormCommands::help()
 {
     QFETCH(QStringList, settings);
+    QFETCH(bool, document);
+    QFETCH(bool, opener);
     QFETCH(QStringList, messages);
+    QFETCH(bool, opened);
     Workspace ws;
     writeBuyerIni(ws, QStringList{"[Help]"} + settings);
+    if (document)
+        ws.writeText("Pelmar.doc", "help");
+    // A stand-in for the desktop's opener that notes what it was given.
+    const QString bin = ws.mkdir("bin");
+    if (opener) {
+        ws.writeBytes("bin/xdg-open", "#!/bin/sh\necho \"$@\" > " + ws.file("opened").toUtf8() + "\n");
+        QFile::setPermissions(ws.file("bin/xdg-open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", opener ? (bin + ":" + path).toUtf8() : bin.toUtf8());
     TMainForm form;
     form.HelpFileItem->trigger();
+    qputenv("PATH", path);
+    const QString documentPath = ws.file("Pelmar.doc");
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
     QStringList texts;
     for (const msgbox::Shown& s : shown)
         texts << s.text;
-    QCOMPARE(texts, messages);
+    QCOMPARE(texts, messages.replaceInStrings("@", documentPath));
     for (const msgbox::Shown& s : shown) {
-        if (s.text.startsWith("Невозможно")) {
+        if (s.text == kWordFailed) {
             QCOMPARE(s.kind, msgbox::Kind::Application);
             QCOMPARE(s.caption, QString("Ошибка"));
             QCOMPARE(s.flags, msgbox::MB_OK | msgbox::MB_ICONERROR);
         } else {
             QCOMPARE(s.kind, msgbox::Kind::Simple);
         }
+    }
+    if (opened) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ws.file("opened")), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(ws.readBytes("opened"), documentPath.toUtf8() + "\n", 5000);
+    } else {
+        QVERIFY(!QFile::exists(ws.file("opened")));
     }
 }
 
@@ -327,7 +358,8 @@ void TestMainFormCommands::outsideEditor()
 void TestMainFormCommands::outsideEditorGetsTheFileAsOneArgument()
 {
     Workspace ws;
-    writeBuyerIni(ws, {"[Docs]", "Editor=record.sh --view"});
+    // an absolute path: programs are never taken from the current folder
+    writeBuyerIni(ws, {"[Docs]", "Editor=" + ws.file("record.sh") + " --view"});
     ws.writeBytes("record.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > args.tmp\nmv args.tmp args.txt\n");
     QFile::setPermissions(ws.file("record.sh"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     TMainForm form;

@@ -15,10 +15,12 @@
 #include "platform/paths.h"
 #include "platform/radiogroup.h"
 #include "platform/rasclient.h"
+#include "platform/rasentrydlg.h"
 #include "platform/stringgrid.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QFile>
 #include <QFontDialog>
@@ -28,6 +30,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 
+#include <functional>
 #include <memory>
 
 using pelmartest::Workspace;
@@ -322,6 +325,7 @@ private slots:
     void clientGrids_data();
     void clientGrids();
     void commonSiteOnOpening();
+    void unreadableIniIsNotLoaded();
 
     void clientKeysOnOk_data();
     void clientKeysOnOk();
@@ -335,7 +339,10 @@ private slots:
     void controlFileFolder();
     void backupLifecycle();
     void passwordsInTheControlFile();
-    void refusedWrite();
+    void okAllOrNothing_data();
+    void okAllOrNothing();
+    void unstorableInputRefused_data();
+    void unstorableInputRefused();
 
     void passwordButtons_data();
     void passwordButtons();
@@ -344,6 +351,7 @@ private slots:
     void gridUnlock_data();
     void gridUnlock();
     void aliasColumnWhileLocked();
+    void okByMnemonicKeepsTheCellBeingTyped();
     void consigneeChoice();
     void commonSiteBox();
     void revealAndMask();
@@ -532,9 +540,9 @@ void TestPagesDlg::clientGrids_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QString>("buyer");
     QTest::addColumn<QString>("customer");
-    QTest::newRow("1 and 3 present, 2 absent: row 1 only")
-        << QStringList{"1=5;А;Фирма А;1-11;Адрес;7800;", "3=7;В;"} << QStringList{"5|А|Фирма А|1-11|Адрес|7800"}
-        << "|||||" << "|||||";
+    QTest::newRow("1 and 3 present, 2 absent: each in its own row")
+        << QStringList{"1=5;А;Фирма А;1-11;Адрес;7800;", "3=7;В;"}
+        << QStringList{"5|А|Фирма А|1-11|Адрес|7800", "|||||", "7|В||||"} << "|||||" << "|||||";
     QTest::newRow("three fields without the final ;")
         << QStringList{"1=5;Алиас;Имя", "Buyer=42;Покупатель", "Customer=43"}
         << QStringList{"5|Алиас|Имя|||"} << "42|Покупатель||||" << "43|||||";
@@ -586,6 +594,21 @@ void TestPagesDlg::commonSiteOnOpening()
     QCOMPARE(UnscramblePassword(iniValue("FTPModem", "Password")), QString("pa"));
 }
 
+void TestPagesDlg::unreadableIniIsNotLoaded()
+{
+    // Defaults in place of settings that could not be read must never be
+    // saved: such a dialog is not shown.
+    Workspace ws;
+    ws.writeIni(kBaseIni);
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::WriteOwner);
+    TPagesDlg dlg;
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QVERIFY(!dlg.Loaded());
+    const QList<msgbox::Shown> shownBoxes = msgbox::TakeShown();
+    QCOMPARE(shownBoxes.size(), 1);
+    QVERIFY(shownBoxes[0].text.startsWith("Невозможно открыть файл .\\Pelmar.ini"));
+}
+
 // ---- saving --------------------------------------------------------------------
 
 void TestPagesDlg::clientKeysOnOk_data()
@@ -599,8 +622,9 @@ void TestPagesDlg::clientKeysOnOk_data()
             k << kAbsent;
         return k;
     };
-    QTest::newRow("1, 2 and 4 present: 4 is removed")
-        << QStringList{"1=1;А;", "2=2;Б;", "4=4;Г;"} << QStringList{} << keys({"1;А;;;;;", "2;Б;;;;;"});
+    QTest::newRow("1, 2 and 4 present: 4 is kept")
+        << QStringList{"1=1;А;", "2=2;Б;", "4=4;Г;"} << QStringList{}
+        << keys({"1;А;;;;;", "2;Б;;;;;", kAbsent, "4;Г;;;;;"});
     QTest::newRow("code emptied: its key removed, the rows below keep their numbers")
         << QStringList{"1=1;А;", "2=2;Б;", "3=3;В;"} << QStringList{"2,0="}
         << keys({"1;А;;;;;", kAbsent, "3;В;;;;;"});
@@ -845,23 +869,100 @@ void TestPagesDlg::passwordsInTheControlFile()
     QCOMPARE(UnscramblePassword(iniValue("Pass", "Admin", control)), QString("админ"));
 }
 
-void TestPagesDlg::refusedWrite()
+void TestPagesDlg::okAllOrNothing_data()
 {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("field"); // given a character Windows-1251 cannot hold, past the input check
+    QTest::newRow("read-only INI file") << true << QString();
+    QTest::newRow("a field of a late tab") << false << "editLetterLocalArcDir";
+    QTest::newRow("a client cell") << false << "StringGrid1";
+}
+
+void TestPagesDlg::okAllOrNothing()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(QString, field);
     Workspace ws;
     ws.writeIni(kBaseIni);
+    const QByteArray before = ws.readBytes("Pelmar.ini");
     TPagesDlg dlg;
-    edit(dlg, "Edit8")->setText("smtp.changed");
-    QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    dlg.show();
+    edit(dlg, "editHostFTPInet")->setText("ftp.changed");
+    if (field == "StringGrid1")
+        grid(dlg, field)->SetCells(4, 2, "ул. Мира, 3−5");
+    else if (!field.isEmpty())
+        edit(dlg, field)->setText(".\\Архив×\\");
+    if (readOnly)
+        QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     clickOk(dlg);
-    QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The error is shown, the dialog still closes with OK, the copy stays.
+    // The error is shown, nothing is written, and the dialog stays open
+    // with what was typed.
     const QList<msgbox::Shown> shownBoxes = msgbox::TakeShown();
     QCOMPARE(shownBoxes.size(), 1);
     QCOMPARE(shownBoxes[0].flags, msgbox::MB_OK | msgbox::MB_ICONERROR);
-    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(shownBoxes[0].text.contains("Pelmar.ini"));
+    QCOMPARE(ws.readBytes("Pelmar.ini"), before);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(shown(dlg, "editHostFTPInet"), QString("ftp.changed"));
     QVERIFY(QFile::exists(ws.file("pelmar.~in")));
     QCOMPARE(controlFiles(ws, "Ini"), QStringList());
-    QCOMPARE(iniValue("Mail", "Host"), kAbsent);
+
+    // Once the cause is gone, the same OK saves everything.
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (field == "StringGrid1")
+        grid(dlg, field)->SetCells(4, 2, "ул. Мира, 3-5");
+    else if (!field.isEmpty())
+        edit(dlg, field)->setText(".\\Архив\\");
+    clickOk(dlg);
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(iniValue("FTPInet", "Host"), QString("ftp.changed"));
+    QCOMPARE(controlFiles(ws, "Ini").size(), 1);
+}
+
+void TestPagesDlg::unstorableInputRefused_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("an address line") << "Edit12";
+    QTest::newRow("a folder") << "editDirIzvArc";
+    QTest::newRow("the e-mail text") << "Memo1";
+    QTest::newRow("a client cell") << "StringGrid1";
+}
+
+void TestPagesDlg::unstorableInputRefused()
+{
+    QFETCH(QString, control);
+    Workspace ws;
+    ws.writeIni({"[Client]", "1=5;А;"});
+    TPagesDlg dlg;
+    dlg.show();
+    QWidget* target = nullptr;
+    std::function<QString()> text;
+    if (control == "StringGrid1") {
+        // The alias column can be typed while the grids are locked.
+        TStringGrid* g = grid(dlg, control);
+        g->SetCurrent(1, 1);
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+        QVERIFY(editor);
+        editor->clear();
+        target = editor;
+        text = [editor] { return editor->text(); };
+    } else if (auto* memo = dlg.findChild<QPlainTextEdit*>(control)) {
+        target = memo;
+        text = [memo] { return memo->toPlainText(); };
+    } else {
+        QLineEdit* e = edit(dlg, control);
+        e->clear();
+        target = e;
+        text = [e] { return e->text(); };
+    }
+    for (const QChar ch : QString("Д−м×1"))
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QCOMPARE(text(), QString("Дм1"));
+    // A paste that holds such a character is refused whole.
+    QApplication::clipboard()->setText("α");
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(text(), QString("Дм1"));
 }
 
 // ---- handlers ------------------------------------------------------------------
@@ -919,6 +1020,8 @@ void TestPagesDlg::deleteClientRow_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("codes"); // rows 1 to 29 after
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("unlocked");
     auto codes = [](QList<int> list) {
         QStringList out;
         for (int i = 0; i < 29; ++i)
@@ -932,11 +1035,17 @@ void TestPagesDlg::deleteClientRow_data()
             without5 << i;
     }
     QTest::newRow("row 5 of 29: the rows below move up") << 29 << 5 << false << msgbox::IDYES << "Клиент 5"
-                                                         << codes(without5);
-    QTest::newRow("No") << 29 << 5 << false << msgbox::IDNO << "Клиент 5" << codes(all);
-    QTest::newRow("the last filled row") << 3 << 3 << false << msgbox::IDYES << "Клиент 3" << codes({1, 2});
+                                                         << codes(without5) << 2 << false;
+    QTest::newRow("No") << 29 << 5 << false << msgbox::IDNO << "Клиент 5" << codes(all) << 2 << false;
+    QTest::newRow("the last filled row") << 3 << 3 << false << msgbox::IDYES << "Клиент 3" << codes({1, 2}) << 2
+                                         << false;
     QTest::newRow("an empty row: empty caption, the rows below still move up")
-        << 3 << 2 << true << msgbox::IDYES << "" << codes({1, 3});
+        << 3 << 2 << true << msgbox::IDYES << "" << codes({1, 3}) << 2 << false;
+    // The first click opens the cell editor under the second one.
+    QTest::newRow("the alias cell while locked") << 29 << 5 << false << msgbox::IDYES << "Клиент 5"
+                                                 << codes(without5) << 1 << false;
+    QTest::newRow("a code cell unlocked") << 29 << 5 << false << msgbox::IDYES << "Клиент 5" << codes(without5) << 0
+                                          << true;
 }
 
 void TestPagesDlg::deleteClientRow()
@@ -947,6 +1056,8 @@ void TestPagesDlg::deleteClientRow()
     QFETCH(int, answer);
     QFETCH(QString, caption);
     QFETCH(QStringList, codes);
+    QFETCH(int, col);
+    QFETCH(bool, unlocked);
     Workspace ws;
     QStringList lines{"[Client]"};
     for (int i = 1; i <= filled; ++i)
@@ -959,12 +1070,18 @@ void TestPagesDlg::deleteClientRow()
         for (int c = 0; c < 6; ++c)
             g->SetCells(c, row, QString());
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QTableWidgetItem* cell = g->item(row - 1, 2);
+    if (unlocked)
+        QTest::keyClick(grid(dlg, "StringGridBuyer"), Qt::Key_F4, Qt::ShiftModifier);
+    QTableWidgetItem* cell = g->item(row - 1, col);
     g->scrollToItem(cell);
     msgbox::SetNextAnswer(answer);
     const QPoint at = g->visualItemRect(cell).center();
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+    // The second click goes to whatever lies under the mouse by then.
+    QWidget* under = g->viewport()->childAt(at);
+    if (!under)
+        under = g->viewport();
+    QTest::mouseDClick(under, Qt::LeftButton, {}, under->mapFrom(g->viewport(), at));
     const QList<msgbox::Shown> asked = msgbox::TakeShown();
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked[0].kind, msgbox::Kind::Application);
@@ -1044,6 +1161,27 @@ void TestPagesDlg::aliasColumnWhileLocked()
     QCOMPARE(g->Cells(2, 1), QString("Фирма"));
     clickOk(dlg);
     QCOMPARE(iniValue("Client", "1"), QString("5;Новый;Фирма;;;;"));
+}
+
+void TestPagesDlg::okByMnemonicKeepsTheCellBeingTyped()
+{
+    Workspace ws;
+    ws.writeIni({"[Client]", "1=5;Клиент;Фирма;"});
+    TPagesDlg dlg;
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    TStringGrid* g = grid(dlg, "StringGrid1");
+    g->SetCurrent(1, 1);
+    auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->currentIndex()));
+    QVERIFY(editor);
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, "X");
+    // Alt+В, the mnemonic of "&Ввод": the editor keeps the focus.
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key(0x0412), QString("в"), Qt::AltModifier);
+    QTRY_VERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(iniValue("Client", "1"), QString("5;КлиентX;Фирма;;;;"));
 }
 
 void TestPagesDlg::consigneeChoice()
@@ -1188,6 +1326,7 @@ void TestPagesDlg::dialupEntry_data()
     QTest::newRow("create: a code without a text") << "btnCreateEntry" << 259
                                                    << "Fail to get error string (ошибка : 259)";
     QTest::newRow("create: done") << "btnCreateEntry" << 0 << "";
+    QTest::newRow("create: the new entry is the one the modem exchange dials") << "btnCreateEntry" << -1 << "";
     QTest::newRow("edit: done") << "btnEditEntry" << 0 << "";
 }
 
@@ -1200,11 +1339,19 @@ void TestPagesDlg::dialupEntry()
     TPagesDlg dlg;
     if (code >= 0)
         QueueRasDialogResult(code);
+    dialogs::SetHandler("TRasEntryDlg", [](QDialog* d) {
+        auto* entry = static_cast<TRasEntryDlg*>(d);
+        entry->SetDevice("/dev/ttyUSB0");
+        entry->OKBtnClick();
+        return entry->result();
+    });
     control<QPushButton>(dlg, button)->click();
     const QList<msgbox::Shown> boxes = msgbox::TakeShown();
     QCOMPARE(boxes.size(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(boxes[0].text, message);
+    if (button == "btnCreateEntry" && code < 0)
+        QCOMPARE(iniValue("Zerengal", "Device", CRasClient::PhonebookPath()), QString("/dev/ttyUSB0"));
 }
 
 void TestPagesDlg::markupKeyFilter_data()

@@ -157,6 +157,10 @@ void TestScrambler::foreignStoredTexts_data()
     QList<int> block = blockOf(valid);
     block[7] = (block[7] + 40) % 256;
     QTest::newRow("length beyond 19") << storedOf(block) << "";
+    // A pair with one hexadecimal digit is no number: it counts as 0.
+    QList<int> zeroed = blockOf(valid);
+    zeroed[11] = 0;
+    QTest::newRow("damaged pair") << valid.left(22) + "BZ" + valid.mid(24) << UnscramblePassword(storedOf(zeroed));
 }
 
 void TestScrambler::foreignStoredTexts()

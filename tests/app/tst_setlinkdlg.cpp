@@ -34,7 +34,11 @@ QString iniValue(const QString& file, const QString& section, const QString& key
 class TestSetLinkDlg : public QObject {
     Q_OBJECT
 private slots:
-    void init() { pelmartest::resetHooks(); }
+    void init()
+    {
+        pelmartest::resetHooks();
+        SetEntryToolFolderForTest(QString());
+    }
 
     void opening();
     void number_data();
@@ -102,7 +106,7 @@ void TestSetLinkDlg::number()
 void TestSetLinkDlg::ok_data()
 {
     QTest::addColumn<int>("road");        // 0 Интернет, 1 Модем
-    QTest::addColumn<QString>("situation"); // "entry", "noentry", "refused", "tool", "deadtool"
+    QTest::addColumn<QString>("situation"); // "entry", "noentry", "refused", "tool", "deadtool", "planted"
     QTest::addColumn<QString>("phone");   // [Dialup] Phone afterwards
     QTest::addColumn<QStringList>("dialogs");
     QTest::addColumn<QString>("message");
@@ -119,6 +123,8 @@ void TestSetLinkDlg::ok_data()
         << kAbsent;
     QTest::newRow("the entry tool makes the entry")
         << 1 << "tool" << "9W555" << QStringList() << "" << kAbsent;
+    QTest::newRow("a tool in the current folder is not the entry tool")
+        << 1 << "planted" << "9W555" << QStringList{"TRasEntryDlg"} << "" << "/dev/ttyUSB0";
     QTest::newRow("the entry tool cannot start: no password in the message")
         << 1 << "deadtool" << "9W555" << QStringList()
         << "Ошибка #5 при выполнении команды \"Konbrel.exe -eZerengal -udialer -p***** -t9W555\"" << kAbsent;
@@ -138,12 +144,17 @@ void TestSetLinkDlg::ok()
         ws.writeText("phonebook.ini", "[Zerengal]\nDevice=/dev/ttyS1\nPhoneNumber=\n");
     if (situation == "refused")
         QueueRasDialogResult(CRasClient::kErrorCannotOpenPhonebook);
-    if (situation == "tool") {
-        ws.writeBytes("Konbrel", "#!/bin/sh\nfor a in \"$0\" \"$@\"; do echo \"$a\"; done > konbrel.args\n");
-        QFile::setPermissions(ws.file("Konbrel"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The tool lies beside the program; the current folder is where
+    // received files land.
+    ws.mkdir("program");
+    SetEntryToolFolderForTest(ws.file("program/"));
+    if (situation == "tool" || situation == "planted") {
+        const QString tool = situation == "tool" ? "program/Konbrel" : "Konbrel";
+        ws.writeBytes(tool, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do echo \"$a\"; done > konbrel.args\n");
+        QFile::setPermissions(ws.file(tool), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     if (situation == "deadtool")
-        ws.writeBytes("Konbrel.exe", "MZ");
+        ws.writeBytes("program/Konbrel.exe", "MZ");
     dialogs::SetHandler("TRasEntryDlg", [](QDialog* d) {
         auto* dlg = static_cast<TRasEntryDlg*>(d);
         dlg->cbDevice->setCurrentText("/dev/ttyUSB0");

@@ -56,7 +56,11 @@ private slots:
 
     void merge_data();
     void merge();
+    void fileForms_data();
+    void fileForms();
     void refusedWriteLeavesIniWhole();
+    void unreadableFile_data();
+    void unreadableFile();
     void afterReceive();
     void afterReceiveStopsOnBadCustomerCode();
 };
@@ -139,6 +143,51 @@ void TestSettingsFiles::merge()
         QCOMPARE(e.section('=', 0, 0) + "=" + iniValue(e.section('=', 0, 0)), e);
 }
 
+void TestSettingsFiles::fileForms_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("expect");   // "Section/Key=value" after the merge
+    QTest::addColumn<QByteArray>("stored");    // a line the INI file holds after it
+    QTest::addColumn<QString>("refused");      // the message's line on refused keys
+    QTest::newRow("comment lines are no keys")
+        << QByteArray("[Mail]\r\n;Host=old.smtp\r\nPort=25\r\n") << 1
+        << QStringList{"Mail/Host=<absent>", "Mail/Port=25"} << QByteArray("Port=25") << QString();
+    QTest::newRow("lone CR line ends") << QByteArray("[Mail]\rHost=smtp\rPort=25\r") << 2
+                                       << QStringList{"Mail/Host=smtp", "Mail/Port=25"} << QByteArray("Port=25")
+                                       << QString();
+    QTest::newRow("quoted values keep their quotes")
+        << QByteArray("[Letter]\r\nSig=\" -- \"\r\nName='\xc0\xef\xf2\xe5\xea\xe0'\r\n") << 2
+        << QStringList{"Letter/Sig= -- ", "Letter/Name=Аптека"} << QByteArray("Sig=\" -- \"") << QString();
+    QTest::newRow("keys that start programs are not taken")
+        << QByteArray("[Help]\r\nHelpFile=..\\in\\run.exe\r\nAuto=0\r\n[docs]\r\neditor=sh\r\n"
+                      "[Dialup]\r\nTonwell=sh -c x\r\nPhone=5550100\r\n")
+        << 2
+        << QStringList{"Help/HelpFile=xdg-open Pelmar.doc", "Help/Auto=0", "Docs/Editor=<absent>",
+                       "Dialup/Tonwell=<absent>", "Dialup/Phone=5550100"}
+        << QByteArray("HelpFile=xdg-open Pelmar.doc")
+        << "Не приняты ключи запуска программ :\r\n[Help] HelpFile\r\n[docs] editor\r\n[Dialup] Tonwell";
+}
+
+void TestSettingsFiles::fileForms()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, count);
+    QFETCH(QStringList, expect);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, refused);
+    Workspace ws;
+    ws.writeIni(kIni + QStringList{"[Help]", "HelpFile=xdg-open Pelmar.doc"});
+    ws.writeBytes("common.ini", file);
+    QCOMPARE(ApplySettingsFile("common.ini", true), count);
+    const QList<msgbox::Shown> shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, refused.isEmpty() ? countText(count) : countText(count) + "\r\n" + refused);
+    for (const QString& e : expect)
+        QCOMPARE(e.section('=', 0, 0) + "=" + iniValue(e.section('=', 0, 0)), e);
+    QVERIFY(ws.readBytes("Pelmar.ini").contains("\r\n" + stored + "\r\n"));
+}
+
 void TestSettingsFiles::refusedWriteLeavesIniWhole()
 {
     Workspace ws;
@@ -166,6 +215,31 @@ void TestSettingsFiles::refusedWriteLeavesIniWhole()
     QCOMPARE(iniValue("Client/3"), QString("<absent>"));
     QCOMPARE(iniValue("Mail/Host"), QString("smtp"));
     QVERIFY(!QFile::exists(ws.file("common.ini")));
+}
+
+void TestSettingsFiles::unreadableFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the settings file") << "common.ini";
+    QTest::newRow("the INI file") << "Pelmar.ini";
+}
+
+void TestSettingsFiles::unreadableFile()
+{
+    // A file that cannot be read at the moment is never taken for an empty
+    // one: nothing is merged, nothing deleted, no "(0)".
+    QFETCH(QString, name);
+    Workspace ws;
+    ws.writeIni(kIni);
+    ws.writeText("common.ini", "[Client]\n1=n1;\n[Mail]\nHost=smtp\n");
+    const QByteArray ini = ws.readBytes("Pelmar.ini");
+    const QByteArray common = ws.readBytes("common.ini");
+    QFile::setPermissions(ws.file(name), QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, ApplySettingsFile("common.ini", true));
+    QFile::setPermissions(ws.file(name), QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    QCOMPARE(ws.readBytes("Pelmar.ini"), ini);
+    QCOMPARE(ws.readBytes("common.ini"), common);
 }
 
 void TestSettingsFiles::afterReceive()

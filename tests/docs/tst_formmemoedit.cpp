@@ -9,11 +9,11 @@
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "platform/printing.h"
 #include "pdfpages.h"
 #include "testsupport.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -134,6 +134,12 @@ void TestFormMemoEdit::characterBox_data()
         << QStringList{"WidthF=12", "WidthN=11", "WidthP=9", "Height=-40"} << "/d/f1.txt" << 12 << -40;
     QTest::newRow("settings, waybill")
         << QStringList{"WidthF=12", "WidthN=11", "WidthP=9", "Height=36"} << "/d/N1.txt" << 11 << 36;
+    // Sizes from a supplier's settings file may be anything: no character
+    // is taller or wider than the sheet.
+    QTest::newRow("absurd sizes, cell height") << QStringList{"WidthF=99999999", "Height=30000000"} << "/d/F1.txt"
+                                               << 2970 << 2100;
+    QTest::newRow("absurd sizes, character height") << QStringList{"WidthN=-2147483648", "Height=-2147483648"}
+                                                    << "/d/N1.txt" << -2970 << -2100;
 }
 
 void TestFormMemoEdit::characterBox()
@@ -155,7 +161,7 @@ void TestFormMemoEdit::characterBox()
     QVERIFY(font.fixedPitch());
     const double advance = QFontMetricsF(font).horizontalAdvance("Ж") * scale;
     if (width != 0)
-        QVERIFY2(qAbs(advance - width) < 0.01, qPrintable(QString::number(advance)));
+        QVERIFY2(qAbs(advance - qAbs(width)) < 0.01, qPrintable(QString::number(advance)));
     if (height < 0)
         QCOMPARE(font.pixelSize(), -height);
     else
@@ -194,23 +200,26 @@ void TestFormMemoEdit::pageBreaks()
 void TestFormMemoEdit::printedPages_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("defaultPrinter"); // without one: the print dialog
     QTest::addColumn<bool>("accept");
     QTest::addColumn<int>("pages");
     QStringList hundred;
     for (int i = 1; i <= 100; ++i)
         hundred << QString("%1. Анальгин таб. 500 мг №10").arg(i);
-    QTest::newRow("an empty document prints one empty page") << QString() << true << 1;
+    QTest::newRow("an empty document prints one empty page") << QString() << true << true << 1;
     QTest::newRow("long lines run on, unwrapped")
-        << "Накладная\n" + QString("Анальгин ").repeated(300) + "\nИтого" << true << 1;
+        << "Накладная\n" + QString("Анальгин ").repeated(300) + "\nИтого" << true << true << 1;
     // A line of this machine's fixed-pitch font is 3.3 to 4 mm high, so 100
     // lines need two pages of 200 mm.
-    QTest::newRow("100 lines: two pages") << hundred.join('\n') << true << 2;
-    QTest::newRow("print dialog cancelled") << hundred.join('\n') << false << 0;
+    QTest::newRow("100 lines: two pages") << hundred.join('\n') << true << true << 2;
+    QTest::newRow("no printer: the dialog proposes a PDF file") << hundred.join('\n') << false << true << 2;
+    QTest::newRow("print dialog cancelled") << hundred.join('\n') << false << false << 0;
 }
 
 void TestFormMemoEdit::printedPages()
 {
     QFETCH(QString, text);
+    QFETCH(bool, defaultPrinter);
     QFETCH(bool, accept);
     QFETCH(int, pages);
     Workspace ws;
@@ -223,11 +232,13 @@ void TestFormMemoEdit::printedPages()
     QVERIFY(viewer);
 
     const QString pdf = ws.file("out.pdf");
-    printing::SetTestOutputFile(pdf);
-    dialogs::SetHandler("QPrintDialog", [&](QDialog*) { return int(accept ? QDialog::Accepted : QDialog::Rejected); });
+    QString proposed;
+    pelmartest::printToPdf(pdf, defaultPrinter, accept, &proposed);
     viewer->btnPrint->click();
     QVERIFY(msgbox::TakeShown().isEmpty());
-    QCOMPARE(dialogs::Executed().count("QPrintDialog"), 1);
+    QCOMPARE(dialogs::Executed().count("QPrintDialog"), defaultPrinter ? 0 : 1);
+    if (!defaultPrinter)
+        QCOMPARE(proposed, QDir::home().filePath("N00123.pdf"));
 
     const QList<QSizeF> sizes = pelmartest::pdfPageSizes(pdf);
     QCOMPARE(sizes.size(), pages);

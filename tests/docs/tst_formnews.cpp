@@ -7,11 +7,11 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
-#include "platform/printing.h"
 #include "pdfpages.h"
 #include "testsupport.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
@@ -178,17 +178,20 @@ void TestFormNews::printing_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("defaultPrinter"); // without one: the print dialog
     QTest::addColumn<bool>("accept");
     QTest::addColumn<int>("pages"); // -1: more than one
-    QTest::newRow("rich text, one page") << "news.rtf" << 0 << true << 1;
-    QTest::newRow("plain text over several pages") << "news.txt" << 200 << true << -1;
-    QTest::newRow("print dialog cancelled") << "news.txt" << 10 << false << 0;
+    QTest::newRow("rich text, one page") << "news.rtf" << 0 << true << true << 1;
+    QTest::newRow("plain text over several pages") << "news.txt" << 200 << true << true << -1;
+    QTest::newRow("no printer: the dialog proposes a PDF file") << "news.txt" << 10 << false << true << 1;
+    QTest::newRow("print dialog cancelled") << "news.txt" << 10 << false << false << 0;
 }
 
 void TestFormNews::printing()
 {
     QFETCH(QString, file);
     QFETCH(int, lines);
+    QFETCH(bool, defaultPrinter);
     QFETCH(bool, accept);
     QFETCH(int, pages);
     Workspace ws;
@@ -204,11 +207,14 @@ void TestFormNews::printing()
     TMainForm form;
     form.FNewsFile = "news.rtf";
     auto* news = new TFormNews(&form);
-    const QString pdf = ws.file("news.pdf");
-    printing::SetTestOutputFile(pdf);
-    dialogs::SetHandler("QPrintDialog", [&](QDialog*) { return int(accept ? QDialog::Accepted : QDialog::Rejected); });
+    const QString pdf = ws.file("out.pdf");
+    QString proposed;
+    pelmartest::printToPdf(pdf, defaultPrinter, accept, &proposed);
     news->btnPrint->click();
     QVERIFY(msgbox::TakeShown().isEmpty());
+    QCOMPARE(dialogs::Executed().count("QPrintDialog"), defaultPrinter ? 0 : 1);
+    if (!defaultPrinter)
+        QCOMPARE(proposed, QDir::home().filePath("news.pdf"));
     const QList<QSizeF> sizes = pelmartest::pdfPageSizes(pdf);
     if (pages < 0)
         QVERIFY2(sizes.size() > 1, qPrintable(QString::number(sizes.size())));

@@ -69,6 +69,8 @@ private slots:
     void textFileNotOpened();
     void cellNotReadable();
     void templateSavedAsOutputAtOnce();
+    void outputOpenFromTheLastExport_data();
+    void outputOpenFromTheLastExport();
     void newWorkbookWithoutTemplate();
     void rejectedAddressKeepsTheRange();
 };
@@ -262,6 +264,61 @@ void TestPZExcel::templateSavedAsOutputAtOnce()
     QCOMPARE(OfficeFixture::text(sheet, QStringLiteral("B1")), QStringLiteral("0012"));
     QCOMPARE(sheet.GetRange(QStringLiteral("B1")).NumberFormat(), QStringLiteral("@"));
     saved.Close();
+}
+
+void TestPZExcel::outputOpenFromTheLastExport_data()
+{
+    QTest::addColumn<bool>("userChanges"); // made in the last export's workbook, still open
+    QTest::newRow("unchanged: closed and replaced") << false;
+    QTest::newRow("changed: kept, the user is told") << true;
+}
+
+void TestPZExcel::outputOpenFromTheLastExport()
+{
+    PELMAR_REQUIRE_OFFICE(office);
+    QFETCH(bool, userChanges);
+    pelmartest::Workspace ws;
+    const QString templ = makeBook(ws, QStringLiteral("price.xlt"));
+    const QString output = ws.file(QStringLiteral("price.xls"));
+    auto exportOnce = [&](Probe& excel, const QString& text) {
+        excel.StartExcel(false);
+        excel.OpenWorkbook(templ, output, 1);
+        excel.SelectRange(QStringLiteral("B1"));
+        excel.SetValue(text);
+        excel.SaveWorkbook(output);
+        excel.SetVisible(true);
+    };
+    Probe yesterday;
+    exportOnce(yesterday, QStringLiteral("вчера"));
+    QVERIFY(msgbox::TakeShown().isEmpty());
+    auto left = yesterday.FWorkbook;
+    if (userChanges)
+        left.ActiveSheet().GetRange(QStringLiteral("C1")).SetValue(QStringLiteral("правка"));
+
+    Probe today;
+    exportOnce(today, QStringLiteral("сегодня"));
+    const auto shown = msgbox::TakeShown();
+    QFile::copy(output, ws.file(QStringLiteral("check.xls")));
+    auto saved = office.open(ws.file(QStringLiteral("check.xls")));
+    const QString onDisk = OfficeFixture::text(saved.ActiveSheet(), QStringLiteral("B1"));
+    saved.Close();
+    if (userChanges) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QStringLiteral("Невозможно сохранить книгу Microsoft Excel в файл %1. Возможно этот "
+                                               "файл открыт: закройте его и повторите выгрузку.")
+                                    .arg(output));
+        QCOMPARE(shown[0].flags, msgbox::MB_OK | msgbox::MB_ICONERROR);
+        QCOMPARE(onDisk, QStringLiteral("вчера"));
+        // Both stay open: the user's changes and the new export.
+        QCOMPARE(OfficeFixture::text(left.ActiveSheet(), QStringLiteral("C1")), QStringLiteral("правка"));
+        QCOMPARE(OfficeFixture::text(today.FWorkbook.ActiveSheet(), QStringLiteral("B1")), QStringLiteral("сегодня"));
+        left.Close();
+    } else {
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(onDisk, QStringLiteral("сегодня"));
+        QCOMPARE(today.FWorkbook.Path(), QFileInfo(output).canonicalFilePath());
+    }
+    today.FWorkbook.Close();
 }
 
 void TestPZExcel::newWorkbookWithoutTemplate()

@@ -47,6 +47,14 @@ void TestRtfReader::text_data()
                       "Normal;}}{\\info{\\title T}{\\author A}}{\\*\\generator Riched20 10.0;}"
                       "{\\pict\\pngblip 89504e47}{\\*\\shppict{\\pict 00}}Text}")
         << "Text";
+    // Raw picture bytes may hold braces, backslashes and NULs: they are data.
+    QTest::newRow("binary picture data")
+        << (QByteArray("{\\rtf1 before{\\pict\\pngblip\\bin9 ") + QByteArray("}}\\{\0\xff{}\\", 9)
+            + "}after\\par next}")
+        << "beforeafter\nnext";
+    QTest::newRow("binary data stands for one replacement character")
+        << QByteArray("{\\rtf1 \\u1055\\bin2 {} c}") << QString::fromUtf8("П c");
+    QTest::newRow("binary data cut off by the file's end") << QByteArray("{\\rtf1 a\\bin999 }}}") << "a";
     QTest::newRow("fields show their result")
         << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt site}} end}") << "site end";
     QTest::newRow("escaped symbols, tabs and special characters")

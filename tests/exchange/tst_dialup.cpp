@@ -1,8 +1,10 @@
 // The modem road of the FTP exchange dialog: the dial library's states in
-// the log and the status, the redial after a busy line, the hang-ups, the
-// outside dialer, and the price list fetched over the connection from a
-// live FTP server. The dial library is the tests' own (libhelka_0.so beside
-// the test programs), driven by PELMAR_DIAL_SCRIPT.
+// the log and the status, the redial after a busy line or a lost link, the
+// hang-ups, the outside dialer, and the price list fetched over the
+// connection from a live FTP server. The dial library is the project's own,
+// as built for the tests (libhelka_0.so beside the test programs): it dials
+// a modem on a pseudo-terminal with the real chat, and a stand-in plays
+// pppd's link phase.
 
 #include "app/mainform.h"
 #include "app/scrambler.h"
@@ -21,24 +23,15 @@
 #include <QStatusBar>
 
 using pelmartest::FtpServer;
+using pelmartest::ModemSimulator;
 using pelmartest::Workspace;
 
 namespace {
 
 const QString kReminder = " Не забудьте отключиться от удаленного сервера.";
-const QString kDialOne = "dial size=1060 entry=Zerengal phone=P555 callback=* user=dialer password=dialpass "
-                         "domain=* subentry=0 notifier=1";
-// The log of a dial that gets through, as the test library reports it.
+// The log of a dial that gets through, after the line with the modem's device.
 const QString kConnectedLog = "Открытие порта...\nПорт открыт.\nНабор номера...\nМодем соединился.\n"
                               "Проверка имени и пароля...\nПроверка завершена.\nСоединение установлено.\n";
-
-QStringList readLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-}
 
 struct Run {
     int result = 0;
@@ -59,7 +52,6 @@ private slots:
     {
         pelmartest::resetHooks();
         SetDialLibraryPathForTest(QString());
-        qunsetenv("PELMAR_DIAL_SCRIPT");
     }
 
     void preparation_data();
@@ -102,76 +94,80 @@ void TestDialup::preparation()
 
 void TestDialup::modemRun_data()
 {
-    QTest::addColumn<QString>("script");      // PELMAR_DIAL_SCRIPT
-    QTest::addColumn<QStringList>("ini");     // extra "Section/Key=value"
-    QTest::addColumn<QString>("waitFor");     // "" the end of the run, "log:LINE" or "now"
+    QTest::addColumn<QStringList>("answers"); // the modem's to each dial
+    QTest::addColumn<QStringList>("link");    // pppd's link phase, one word per dial
+    QTest::addColumn<QStringList>("ini");     // extra "Section/Key=value", or a situation
+    QTest::addColumn<QString>("waitFor");     // "" the end of the run, "dial" the first dial, "now"
     QTest::addColumn<int>("result");          // 1 OK, 2 Cancel (pressed when the run waits)
     QTest::addColumn<QStringList>("attempts"); // the dialling statuses in turn
-    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QString>("memo");         // %1: the modem's device
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QStringList>("libraryLog");
     QTest::addColumn<bool>("received");
 
-    const QString device = "/dev/ttyUSB0\n";
     const QString attempt = "Набираем номер : P555.   Попытка : %1";
     const QStringList viaLibrary{"Dialup/TypeDialer=1"};
+    const QStringList connect{"connect"};
+    const QStringList up{"up"};
+    const QStringList done{"Приём файлов успешно завершён."};
 
     QTest::newRow("connected: the price list comes, the line is hung up, no reminder")
-        << "connected" << viaLibrary << "" << 1 << QStringList{attempt.arg(1)} << device + kConnectedLog
-        << QStringList{"Приём файлов успешно завершён."} << QStringList{kDialOne, "end connected", "hangup"} << true;
-    QTest::newRow("busy twice, then connected: three attempts, the log of the last")
-        << "busy,busy,connected" << viaLibrary << "" << 1
-        << QStringList{attempt.arg(1), attempt.arg(2), attempt.arg(3)} << device + kConnectedLog
-        << QStringList{"Приём файлов успешно завершён."}
-        << QStringList{kDialOne, "end busy", "hangup", kDialOne, "end busy", "hangup", kDialOne, "end connected",
-                       "hangup"}
+        << connect << up << viaLibrary << "" << 1 << QStringList{attempt.arg(1)} << "%1\n" + kConnectedLog << done
         << true;
-    QTest::newRow("no answer: the dialog waits, Cancel hangs up")
-        << "noanswer" << viaLibrary << "log:end noanswer" << 2 << QStringList{attempt.arg(1)}
-        << device + "Открытие порта...\nПорт открыт.\nНабор номера...\nНабор номера...\n" << QStringList()
-        << QStringList{kDialOne, "end noanswer", "hangup"} << false;
-    QTest::newRow("dial refused: its text in the log, nothing to hang up")
-        << "refuse" << viaLibrary << "now" << 2 << QStringList{attempt.arg(1)} << device + "Модем уже используется.\n"
-        << QStringList() << QStringList{kDialOne} << false;
-    QTest::newRow("entry missing from the phonebook: an empty line, dialling goes on")
-        << "connected" << viaLibrary + QStringList{"rmbook"} << "" << 1 << QStringList{attempt.arg(1)}
-        << "\n" + kConnectedLog << QStringList{"Приём файлов успешно завершён."}
-        << QStringList{kDialOne, "end connected", "hangup"} << true;
+    QTest::newRow("busy twice, then connected: three attempts, the log of the last")
+        << QStringList{"busy", "busy", "connect"} << up << viaLibrary << "" << 1
+        << QStringList{attempt.arg(1), attempt.arg(2), attempt.arg(3)} << "%1\n" + kConnectedLog << done << true;
+    QTest::newRow("the link drops while it is negotiated: dialled again")
+        << connect << QStringList{"drop", "up"} << viaLibrary << "" << 1
+        << QStringList{attempt.arg(1), attempt.arg(2)} << "%1\n" + kConnectedLog << done << true;
+    QTest::newRow("Cancel during a dial: nothing left running")
+        << QStringList{"silence"} << up << viaLibrary << "dial" << 2 << QStringList{attempt.arg(1)}
+        << "%1\nОткрытие порта...\nПорт открыт.\nНабор номера...\n" << QStringList() << false;
+    QTest::newRow("the modem is missing: said in the log")
+        << connect << up << viaLibrary + QStringList{"nomodem"} << "now" << 2 << QStringList{attempt.arg(1)}
+        << "/dev/ttyNONE9\nМодем /dev/ttyNONE9 не найден.\n" << QStringList() << false;
+    QTest::newRow("pppd is not installed: said in the log")
+        << connect << up << viaLibrary + QStringList{"nopppd"} << "now" << 2 << QStringList{attempt.arg(1)}
+        << "%1\nНе найдена программа pppd: установите пакет ppp.\n" << QStringList() << false;
+    QTest::newRow("entry missing from the phonebook: an empty line, then the library's refusal")
+        << connect << up << viaLibrary + QStringList{"rmbook"} << "now" << 2 << QStringList{attempt.arg(1)}
+        << "\nВ телефонной книге нет соединения Zerengal.\n" << QStringList() << false;
     QTest::newRow("dial library missing: said in the log")
-        << "connected" << viaLibrary + QStringList{"nolib"} << "now" << 2 << QStringList()
-        << "Не найдена библиотека дозвона /nonexistent/libhelka_0.so\n" << QStringList() << QStringList() << false;
+        << connect << up << viaLibrary + QStringList{"nolib"} << "now" << 2 << QStringList()
+        << "Не найдена библиотека дозвона /nonexistent/libhelka_0.so\n" << QStringList() << false;
     QTest::newRow("logon domain: the FTP user carries it")
-        << "connected" << viaLibrary + QStringList{"Dialup/Domain=corp", "FTPModem/AddDomain=1", "user:corp\\buyer"}
-        << "" << 1 << QStringList{attempt.arg(1)} << device + kConnectedLog
-        << QStringList{"Приём файлов успешно завершён."}
-        << QStringList{QString(kDialOne).replace("domain=*", "domain=corp"), "end connected", "hangup"} << true;
+        << connect << up << viaLibrary + QStringList{"Dialup/Domain=corp", "FTPModem/AddDomain=1", "user:corp\\buyer"}
+        << "" << 1 << QStringList{attempt.arg(1)} << "%1\n" + kConnectedLog << done << true;
     QTest::newRow("no dialling with the modem flag: [FTPModem] at once, with the reminder")
-        << "connected" << QStringList() << "" << 1 << QStringList() << ""
-        << QStringList{"Приём файлов успешно завершён." + kReminder} << QStringList() << true;
+        << connect << up << QStringList() << "" << 1 << QStringList() << ""
+        << QStringList{"Приём файлов успешно завершён." + kReminder} << true;
     QTest::newRow("outside dialer started, the connection follows at once")
-        << "" << QStringList{"Dialup/TypeDialer=2", "tonwell"} << "" << 1 << QStringList() << ""
-        << QStringList{"Приём файлов успешно завершён." + kReminder} << QStringList() << true;
+        << connect << up << QStringList{"Dialup/TypeDialer=2", "tonwell"} << "" << 1 << QStringList() << ""
+        << QStringList{"Приём файлов успешно завершён." + kReminder} << true;
     QTest::newRow("outside dialer missing: the launch error, no connection")
-        << "" << QStringList{"Dialup/TypeDialer=2"} << "now" << 2 << QStringList() << ""
-        << QStringList{"Ошибка #2 при выполнении команды \"c:\\Tonwell\\Tonwell.exe\""} << QStringList() << false;
+        << connect << up << QStringList{"Dialup/TypeDialer=2"} << "now" << 2 << QStringList() << ""
+        << QStringList{"Ошибка #2 при выполнении команды \"c:\\Tonwell\\Tonwell.exe\""} << false;
 }
 
 void TestDialup::modemRun()
 {
-    QFETCH(QString, script);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, link);
     QFETCH(QStringList, ini);
     QFETCH(QString, waitFor);
     QFETCH(int, result);
     QFETCH(QStringList, attempts);
     QFETCH(QString, memo);
     QFETCH(QStringList, messages);
-    QFETCH(QStringList, libraryLog);
     QFETCH(bool, received);
 
     Workspace ws;
     ws.mkdir("ftp/private");
     ws.writeBytes("ftp/private/price.txt", "wares");
-    ws.writeText("phonebook.ini", "[Zerengal]\nDevice=/dev/ttyUSB0\nPhoneNumber=\n");
+    ModemSimulator modem;
+    QVERIFY2(modem.start(answers), qPrintable(modem.error()));
+    ws.writeText("phonebook.ini",
+                 "[Zerengal]\nDevice=" + (ini.contains("nomodem") ? "/dev/ttyNONE9" : modem.device()) + "\n");
+    pelmartest::UsePppdStandIn(link, ws.file("pppd.log"), !ini.contains("nopppd"));
     FtpServer server;
     FtpServer::Options options;
     options.root = ws.file("ftp");
@@ -198,9 +194,6 @@ void TestDialup::modemRun()
                                           line.section('=', 1));
         }
     }
-    qputenv("PELMAR_DIAL_SCRIPT", script.toUtf8());
-    const QString logPath = ws.file("dial.log");
-    qputenv("PELMAR_DIAL_LOG", logPath.toUtf8());
 
     QList<TLoadFiles*> jobs;
     QVERIFY(BuildTransferJobs(jobs, tkPriceList, chConfigured, nullptr, QDate::currentDate()));
@@ -215,12 +208,12 @@ void TestDialup::modemRun()
         });
         dlg->FormActivate();
         dlg->btnStartClick();
-        if (waitFor.startsWith("log:"))
-            waited = QTest::qWaitFor([&] { return readLines(logPath).contains(waitFor.mid(4)); }, 20000);
+        if (waitFor == "dial")
+            waited = QTest::qWaitFor([&] { return modem.commands().filter("ATD").size() == 1; }, 20000);
         else if (waitFor.isEmpty())
-            waited = QTest::qWaitFor([&] { return dlg->ModalResult() != 0; }, 30000);
+            waited = QTest::qWaitFor([&] { return dlg->ModalResult() != 0; }, 60000);
         // what the library reported has been shown
-        QTest::qWait(100);
+        QTest::qWait(200);
         run.memo = dlg->Memo1->toPlainText();
         if (dlg->ModalResult() == 0) {
             run.cancelOffered = dlg->btnCancel->isEnabled();
@@ -234,7 +227,6 @@ void TestDialup::modemRun()
     qDeleteAll(jobs);
     for (const msgbox::Shown& s : msgbox::TakeShown())
         run.messages << s.text;
-    qunsetenv("PELMAR_DIAL_LOG");
     QVERIFY2(waited, "the run did not reach its end");
 
     QCOMPARE(run.messages, messages);
@@ -242,16 +234,17 @@ void TestDialup::modemRun()
     if (result == 2)
         QVERIFY2(run.cancelOffered, "the dialog waits without Cancel");
     QCOMPARE(run.dialStatuses, attempts);
-    if (script.contains("connected") && !attempts.isEmpty()) {
+    if (memo.endsWith(kConnectedLog)) {
         // the connection was announced before the FTP run began
-        const qsizetype up = run.statuses.lastIndexOf("* Соединение установлено *");
-        QVERIFY(up >= 0);
-        QVERIFY(run.statuses.indexOf("Инициализация ...", up) > up);
+        const qsizetype upAt = run.statuses.lastIndexOf("* Соединение установлено *");
+        QVERIFY(upAt >= 0);
+        QVERIFY(run.statuses.indexOf("Инициализация ...", upAt) > upAt);
     }
-    if (script.contains("busy"))
+    if (attempts.size() > 1)
         QVERIFY(run.statuses.contains("* Занято *"));
-    QCOMPARE(run.memo, memo);
-    QCOMPARE(readLines(logPath), libraryLog);
+    QCOMPARE(run.memo, QString(memo).replace("%1", modem.device()));
+    // hung up: nothing holds the line any more
+    QCOMPARE(modem.lineHolders(), QList<qint64>());
     QCOMPARE(QFile::exists(ws.file("In/price.txt")), received);
     QCOMPARE(run.jobStatuses, QList<int>{received ? 1 : 0});
     if (ini.contains("tonwell"))

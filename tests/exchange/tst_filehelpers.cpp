@@ -4,6 +4,7 @@
 // packing letters.
 
 #include "archivemaker.h"
+#include "demoworkspace.h"
 #include "exchange/filehelpers.h"
 #include "platform/archives.h"
 #include "platform/msgbox.h"
@@ -51,6 +52,31 @@ void setReadOnly(const QString& path)
                                     | (QFileInfo(path).isDir() ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
 }
 
+// Every entry below a folder, hidden ones too, sorted: a folder as "name/",
+// a small file as "name=text", a larger one as "name:size".
+QStringList listing(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(dir);
+    while (it.hasNext()) {
+        const QString rel = base.relativeFilePath(it.next());
+        const QFileInfo fi = it.fileInfo();
+        if (fi.isDir()) {
+            out << rel + "/";
+        } else if (fi.size() > 64) {
+            out << rel + ":" + QString::number(fi.size());
+        } else {
+            QFile f(fi.filePath());
+            f.open(QIODevice::ReadOnly);
+            out << rel + "=" + QString::fromUtf8(f.readAll());
+        }
+    }
+    out.sort();
+    return out;
+}
+
 // Hides every outside program while the object lives.
 class NoPrograms {
 public:
@@ -94,6 +120,8 @@ private slots:
     void unpackDamagedKeepsOldFiles();
     void unpackMaskAndOtherFiles();
     void unpackWithoutUnpacker();
+    void unpackHostile_data();
+    void unpackHostile();
 
     void packFiles_data();
     void packFiles();
@@ -166,7 +194,7 @@ void TestFileHelpers::copyFileTo_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("move");
-    QTest::addColumn<QString>("oldTarget"); // empty: no file there
+    QTest::addColumn<QString>("oldTarget"); // "text" or "name=text"; empty: no file there
     QTest::addColumn<bool>("targetReadOnly");
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("sourceStays");
@@ -184,6 +212,8 @@ void TestFileHelpers::copyFileTo_data()
                                            << "";
     QTest::newRow("letter case of the name ignored")
         << "Upd/pupdate.EXE" << "Prog/" << true << "" << false << 1 << false << "new";
+    QTest::newRow("the target in other letter case is replaced")
+        << "Upd/PUpdate.exe" << "Prog/" << true << "PUPDATE.EXE=old" << false << 1 << false << "new";
     QTest::newRow("no folder") << "Upd/PUpdate.exe" << "" << true << "" << false << 0 << true << "";
     QTest::newRow("no such file") << "Upd/Other.exe" << "Prog/" << true << "" << false << 0 << true << "";
 }
@@ -203,17 +233,23 @@ void TestFileHelpers::copyFileTo()
     ws.writeBytes("Upd/PUpdate.exe", "new");
     QFile::setPermissions(ws.file("Upd/PUpdate.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ws.mkdir("Prog");
+    const QString oldName = oldTarget.contains('=') ? oldTarget.section('=', 0, 0) : "PUpdate.exe";
     if (!oldTarget.isEmpty())
-        ws.writeBytes("Prog/PUpdate.exe", oldTarget.toUtf8());
+        ws.writeBytes("Prog/" + oldName, oldTarget.section('=', -1).toUtf8());
     if (targetReadOnly)
-        setReadOnly(ws.file("Prog/PUpdate.exe"));
+        setReadOnly(ws.file("Prog/" + oldName));
     QCOMPARE(CopyFileTo(path, folder, move), result);
     QCOMPARE(QFile::exists(ws.file("Upd/PUpdate.exe")), sourceStays);
-    QCOMPARE(QString::fromUtf8(ws.readBytes("Prog/PUpdate.exe")), targetAfter);
-    QCOMPARE(tree(ws.file("Prog"), false), targetAfter.isEmpty() ? QStringList() : QStringList{"PUpdate.exe"});
+    // one updater in the folder, whatever the letter case of its name
+    const QStringList inTarget = tree(ws.file("Prog"), false);
+    QCOMPARE(inTarget.size(), targetAfter.isEmpty() ? 0 : 1);
+    if (targetAfter.isEmpty())
+        return;
+    QCOMPARE(inTarget.first().toLower(), QString("pupdate.exe"));
+    QCOMPARE(QString::fromUtf8(ws.readBytes("Prog/" + inTarget.first())), targetAfter);
     // a copied program stays a program
     if (targetAfter == "new")
-        QVERIFY(QFileInfo(ws.file("Prog/PUpdate.exe")).permissions() & QFile::ExeOwner);
+        QVERIFY(QFileInfo(ws.file("Prog/" + inTarget.first())).permissions() & QFile::ExeOwner);
 }
 
 void TestFileHelpers::copyErrors_data()
@@ -448,9 +484,9 @@ void TestFileHelpers::unpackNeverWritesThroughLinks()
     QVERIFY(pelmartest::WriteZip(ws.file("links.zip"), {{"ok.txt", "fine", {}},
                                                        {"lnk", {}, QFile::encodeName(outside)},
                                                        {"lnk/evil.txt", "evil", {}}}));
-    // In process: the link is not made, its name becomes an ordinary folder.
+    // In process: the link is not made, and the member below it lands flat.
     QCOMPARE(UnpackArchive("links.zip", "out/"), 1);
-    QCOMPARE(tree(ws.file("out")), QStringList({"lnk/evil.txt:4", "ok.txt:4"}));
+    QCOMPARE(tree(ws.file("out")), QStringList({"evil.txt:4", "ok.txt:4"}));
     QVERIFY(!QFileInfo(ws.file("out/lnk")).isSymLink());
     QCOMPARE(tree(outside), QStringList());
 
@@ -534,6 +570,141 @@ void TestFileHelpers::unpackWithoutUnpacker()
     QCOMPARE(r, 0);
     const QString dir = QDir::current().absolutePath();
     QCOMPARE(shownTexts(), QStringList{LaunchErrorText(2, QString("unar -f -D -q -o %1 %1/WARES.RAR").arg(dir))});
+}
+
+void TestFileHelpers::unpackHostile_data()
+{
+    // ".ZIP" is unpacked in process, ".RAR" through unar (which takes the
+    // ZIP inside by its content and keeps the modes stored with it).
+    QTest::addColumn<QString>("archive");
+    // "name=text", "name=text@755" (stored executable), "name=zeros:N" (N zero bytes)
+    QTest::addColumn<QStringList>("members");
+    QTest::addColumn<QStringList>("before"); // set-up lines (see ApplySetup)
+    QTest::addColumn<bool>("besideProgram"); // unpacked into the program's folder
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("after");      // the workspace but the archive (see listing)
+    QTest::addColumn<QStringList>("executable"); // files that may be executable afterwards
+
+    const QString planted = "#!/bin/sh\ntouch ran\n";
+    const QString bomb = "WaresCus.txt=zeros:" + QString::number(80 << 20);
+    QTest::newRow("executable lsar and zip planted through unar")
+        << "WARES.RAR" << QStringList{"lsar=" + planted + "@755", "zip=" + planted + "@755", "WaresCus.txt=new"}
+        << QStringList() << false << 1 << "" << QStringList{"WaresCus.txt=new", "lsar=" + planted, "zip=" + planted}
+        << QStringList();
+    QTest::newRow("a plain LSAR planted in process")
+        << "WARES.ZIP" << QStringList{"LSAR=plain", "WaresCus.txt=new"} << QStringList() << false << 1 << ""
+        << QStringList{"LSAR=plain", "WaresCus.txt=new"} << QStringList();
+    QTest::newRow("an update: only the updater keeps its execute bits")
+        << "upd4108.rar" << QStringList{"PUpdate.exe=MZ@755", "readme.txt=r@755"} << QStringList() << false << 1
+        << "" << QStringList{"PUpdate.exe=MZ", "readme.txt=r"} << QStringList{"PUpdate.exe"};
+    QTest::newRow("the dial library beside the program, in other letter case")
+        << "WARES.ZIP" << QStringList{"WaresCus.txt=new", "LIBHELKA_0.SO=evil"} << QStringList() << true << 0
+        << "Невозможно открыть файл %1" << QStringList() << QStringList();
+    QTest::newRow("the settings file in other letter case")
+        << "WARES.ZIP" << QStringList{"WaresCus.txt=new", "PELMAR.INI=[Help]"} << QStringList{"Pelmar.ini=mine"}
+        << false << 0 << "Невозможно открыть файл %1" << QStringList{"Pelmar.ini=mine"} << QStringList();
+    QTest::newRow("the phonebook")
+        << "WARES.RAR" << QStringList{"WaresCus.txt=new", "Phonebook.ini=[Zerengal]"} << QStringList() << false << 0
+        << "Невозможно открыть файл %1" << QStringList() << QStringList();
+    QTest::newRow("a member in a folder and in other letter case replaces the price list")
+        << "WARES.ZIP" << QStringList{"DATA\\WARESCUS.TXT=new"} << QStringList{"WaresCus.txt=old"} << false << 1 << ""
+        << QStringList{"WaresCus.txt=new"} << QStringList();
+    QTest::newRow("twins of the price list, in the folder and in the archive, give way to one file")
+        << "WARES.ZIP" << QStringList{"warescus.txt=first", "WARESCUS.TXT=new"}
+        << QStringList{"WaresCus.txt=old", "WARESCUS.TXT=older"} << false << 1 << ""
+        << QStringList{"WARESCUS.TXT=new"} << QStringList();
+    QTest::newRow("one member cannot take its place: every old file stays")
+        << "WARES.ZIP" << QStringList{"a.txt=new", "b.txt=new", "c.txt=new"}
+        << QStringList{"a.txt=old", "dir:b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1"
+        << QStringList{"a.txt=old", "b.txt/", "c.txt=old"} << QStringList();
+    QTest::newRow("one member cannot take its place, through unar")
+        << "WARES.RAR" << QStringList{"a.txt=new", "sub/b.txt=new", "c.txt=new"}
+        << QStringList{"a.txt=old", "dir:sub/b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1"
+        << QStringList{"a.txt=old", "c.txt=old", "sub/", "sub/b.txt/"} << QStringList();
+    QTest::newRow("a bomb in process")
+        << "WARES.ZIP" << QStringList{bomb} << QStringList{"WaresCus.txt=old"} << false << 0
+        << "Невозможно распаковать файл %1: распакованные файлы недопустимо велики."
+        << QStringList{"WaresCus.txt=old"} << QStringList();
+    QTest::newRow("a bomb through unar")
+        << "WARES.RAR" << QStringList{bomb} << QStringList{"WaresCus.txt=old"} << false << 0
+        << "Невозможно распаковать файл %1: распакованные файлы недопустимо велики."
+        << QStringList{"WaresCus.txt=old"} << QStringList();
+}
+
+void TestFileHelpers::unpackHostile()
+{
+    QFETCH(QString, archive);
+    QFETCH(QStringList, members);
+    QFETCH(QStringList, before);
+    QFETCH(bool, besideProgram);
+    QFETCH(int, result);
+    QFETCH(QString, message);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, executable);
+    if (ResolveProgram("unar").isEmpty() || ResolveProgram("zip").isEmpty())
+        QSKIP("unar or zip is not installed");
+    Workspace ws;
+    pelmartest::ApplySetup(ws, before);
+    QList<ZipMember> zipped;
+    for (const QString& m : members) {
+        const QString name = m.section('=', 0, 0);
+        QString text = m.section('=', 1);
+        ZipMember z{name.toUtf8(), {}, {}};
+        if (text.startsWith("zeros:")) {
+            z.data = QByteArray(text.mid(6).toInt(), '\0');
+        } else {
+            if (text.endsWith("@755")) {
+                z.perm = 0755;
+                text.chop(4);
+            }
+            z.data = text.toUtf8();
+        }
+        zipped << z;
+    }
+    QVERIFY(pelmartest::WriteZip(ws.file(archive), zipped));
+
+    // Beside the program lies the dial library the tests load; it is put
+    // back should the unpacking replace it.
+    const QString dialLibrary = ProgramFolder() + "libhelka_0.so";
+    const QByteArray library = besideProgram ? QFile(dialLibrary).exists() ? [&] {
+        QFile f(dialLibrary);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }() : QByteArray() : QByteArray();
+    const QStringList programFiles = QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden);
+
+    QCOMPARE(UnpackArchive(archive, besideProgram ? ProgramFolder() : "./"), result);
+    QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message.arg(archive)});
+    if (besideProgram) {
+        const QStringList now = QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden);
+        QFile f(dialLibrary);
+        const bool same = f.open(QIODevice::ReadOnly) && f.readAll() == library;
+        if (!same && f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(library);
+        for (const QString& stray : now)
+            if (!programFiles.contains(stray))
+                QFile::remove(ProgramFolder() + stray);
+        QVERIFY2(same, "the dial library was replaced");
+        QCOMPARE(now, programFiles);
+    }
+    QStringList left = listing(ws.path());
+    left.removeIf([&](const QString& e) { return e.startsWith(archive + ":") || e.startsWith(archive + "="); });
+    QCOMPARE(left, after);
+    QDirIterator it(ws.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString rel = QDir(ws.path()).relativeFilePath(it.next());
+        QVERIFY2(it.fileInfo().isExecutable() == executable.contains(rel), qPrintable(rel));
+    }
+
+    // Whatever the archive left, the unpacker and the packer still come from
+    // PATH, and nothing of the workspace runs.
+    ws.mkdir("check");
+    QVERIFY(pelmartest::WriteZip(ws.file("check/next.rar"), {{"ok.txt", "ok", {}}}));
+    QCOMPARE(UnpackArchive("check/next.rar", "check/"), 1);
+    QCOMPARE(PackFiles("check/next.zip", {"check/ok.txt"}), 1);
+    QCOMPARE(shownTexts(), QStringList());
+    QVERIFY(!QFile::exists(ws.file("ran")));
 }
 
 void TestFileHelpers::packFiles_data()

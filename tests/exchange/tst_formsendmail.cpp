@@ -80,6 +80,7 @@ private slots:
     void activation_data();
     void activation();
     void orderMessage();
+    void sentOrdersThatCannotBeFiled();
     void letterToChosenAddress();
     void sendOutcomes_data();
     void sendOutcomes();
@@ -193,6 +194,29 @@ void TestFormSendMail::orderMessage()
     QVERIFY(raw.contains("\r\nSubject: =?windows-1251?B?"));
     QVERIFY(raw.contains("\r\nFrom: =?windows-1251?B?"));
     QCOMPARE(raw.count('\n'), raw.count("\r\n"));
+}
+
+void TestFormSendMail::sentOrdersThatCannotBeFiled()
+{
+    SmtpServer server;
+    QVERIFY2(server.start(), qPrintable(server.error()));
+    Workspace ws;
+    writeOrders(ws);
+    ws.writeIni(iniLines(server.port()));
+    QFile ord(ws.file("Ord"));
+    QVERIFY(ord.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    const int result = runDialog(true, [](TFormSendMail* dlg) { dlg->btnStartClick(); });
+
+    // The message went; the user learns which files are still among the
+    // orders to send.
+    QCOMPARE(result, 1);
+    QCOMPARE(server.messageCount(), 1);
+    QCOMPARE(shownTexts(), QStringList{"Сообщение с заказом передано, но отправленные файлы остались в папке заказов :\n"
+                                       "./Ord/00123z005.txt (нет доступа)\n./Ord/00123z006.txt (нет доступа)\n"
+                                       "Не отправляйте их повторно. Не забудьте отключиться от Интернета."});
+    QCOMPARE(filesIn(ws.file("Ord")), QStringList({"00123z004.txt", "00123z005.txt", "00123z006.txt"}));
+    QCOMPARE(filesIn(ws.file("OrdArc")), QStringList());
 }
 
 void TestFormSendMail::letterToChosenAddress()

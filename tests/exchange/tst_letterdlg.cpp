@@ -1,22 +1,33 @@
 // The letter dialog: the letter file byte for byte, choosing and removing
-// attachments, and packing the letter with a stand-in "rar" on PATH, without
-// one, and with one that fails: whatever happens, the letter and its
-// attachments stay, and only files that are there are handed on for upload.
+// attachments, and making the letter's files with a stand-in "rar" on PATH,
+// without one, and with one that fails: every file the letter sends or
+// leaves bears the letter's own name, the user's files are only read, and a
+// letter that cannot be made keeps the dialog open. Two letters, each with
+// two attachments of one name, also go all the way over FTP.
 
 #include "exchange/exchangedialogs.h"
+#include "exchange/joblist.h"
 #include "exchange/filehelpers.h"
 #include "exchange/letterdlg.h"
+#include "exchange/linkftp.h"
+#include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "demoworkspace.h"
+#include "servers.h"
 #include "testsupport.h"
+#include "transferjobs.h"
+#include "app/mainform.h"
+#include "app/scrambler.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 
 using pelmartest::shownTexts;
@@ -24,12 +35,14 @@ using pelmartest::Workspace;
 
 namespace {
 
-// A stand-in packer: records its arguments next to itself and appends the
-// names of the files it is given to the archive, after checking they exist.
-const QByteArray kFakeRar = "#!/bin/sh\n"
+// A stand-in packer: records its arguments next to itself and appends each
+// file it is given to the archive as "== name", its bytes and a line break,
+// after checking they exist.
+const QByteArray kFakeRar = "#!/bin/sh\nPATH=/usr/bin:/bin\n"
                             "printf '%s\\n' \"$@\" > \"${0%/*}/args.txt\"\n"
                             "arc=\"$3\"; shift 3\n"
-                            "for f in \"$@\"; do [ -f \"$f\" ] || exit 10; echo \"${f##*/}\" >> \"$arc\"; done\n";
+                            "for f in \"$@\"; do [ -f \"$f\" ] || exit 10; printf '== %s\\n' \"${f##*/}\" >> \"$arc\"; "
+                            "cat \"$f\" >> \"$arc\"; echo >> \"$arc\"; done\n";
 const QByteArray kFailingRar = "#!/bin/sh\nexit 9\n";
 
 // PATH holds only a folder of our own while the object lives: the stand-in
@@ -62,9 +75,53 @@ private:
     QByteArray m_old;
 };
 
+// The name of the day's first letter of a customer, without folder or extension.
+QString dayStem(int customer)
+{
+    return QString::asprintf("%05dl%03d", customer, DayOfYear(QDate::currentDate()));
+}
+
 QString archiveName(int customer)
 {
-    return QString::asprintf("./Let/%05dl%03d.rar", customer, DayOfYear(QDate::currentDate()));
+    return "./Let/" + dayStem(customer) + ".rar";
+}
+
+// The members of a stand-in archive, name and bytes, in order.
+QList<QPair<QString, QByteArray>> members(const QByteArray& archive)
+{
+    QList<QPair<QString, QByteArray>> out;
+    qsizetype at = archive.startsWith("== ") ? 0 : -1;
+    while (at >= 0) {
+        const qsizetype nameEnd = archive.indexOf('\n', at);
+        const qsizetype next = archive.indexOf("\n== ", nameEnd);
+        const qsizetype end = next >= 0 ? next : archive.size() - 1; // each member ends with a line break
+        out.append({QString::fromUtf8(archive.mid(at + 3, nameEnd - at - 3)),
+                    archive.mid(nameEnd + 1, end - nameEnd - 1)});
+        at = next >= 0 ? next + 1 : -1;
+    }
+    return out;
+}
+
+QStringList memberNames(const QByteArray& archive)
+{
+    QStringList names;
+    for (const auto& m : members(archive))
+        names << m.first;
+    return names;
+}
+
+QByteArray member(const QByteArray& archive, const QString& name)
+{
+    for (const auto& m : members(archive))
+        if (m.first == name)
+            return m.second;
+    return "<absent>";
+}
+
+// The files of a folder, hidden ones too, sorted.
+QStringList filesOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // Fills the dialog: recipient role, subject, attachments (chosen through the
@@ -113,6 +170,7 @@ private slots:
     void editing();
     void packing_data();
     void packing();
+    void lettersOverFtp();
 };
 
 void TestLetterDlg::letterFile_data()
@@ -174,15 +232,19 @@ void TestLetterDlg::letterFile()
 
     QCOMPARE(f.result(), int(QDialog::Accepted));
     QCOMPARE(shownTexts(), QStringList());
-    const QString expected = lines.join("\r\n").replace("{ws}", ws.path()) + "\r\n";
-    QCOMPARE(ws.readBytes("Let/letter.txt"), pelmartest::toCp1251(expected));
     QCOMPARE(f.Files(), QStringList{archiveName(123)});
-    QCOMPARE(QString::fromUtf8(ws.readBytes(archiveName(123))).split('\n', Qt::SkipEmptyParts), members);
+    // the archive alone stays in the letters folder
+    QCOMPARE(filesOf(ws.file("Let")), QStringList{dayStem(123) + ".rar"});
+    const QByteArray archive = ws.readBytes(archiveName(123));
+    QCOMPARE(memberNames(archive), members);
+    const QString expected = lines.join("\r\n").replace("{ws}", ws.path()) + "\r\n";
+    QCOMPARE(member(archive, "letter.txt"), pelmartest::toCp1251(expected));
     // the packer stores the members without their folders
     QCOMPARE(packer.arguments().mid(0, 2), QStringList({"a", "-ep"}));
-    QStringList packed = paths;
-    packed << ws.file("Let/letter.txt");
-    QCOMPARE(packer.arguments().mid(3), packed);
+    QStringList packed;
+    for (const QString& a : packer.arguments().mid(3))
+        packed << ExtractFileName(a);
+    QCOMPARE(packed, members);
 }
 
 void TestLetterDlg::editing_data()
@@ -271,61 +333,109 @@ void TestLetterDlg::editing()
 void TestLetterDlg::packing_data()
 {
     QTest::addColumn<QByteArray>("packer"); // the stand-in on PATH; empty: no packer at all
-    QTest::addColumn<QString>("customer");
-    QTest::addColumn<QString>("letterDir");
+    QTest::addColumn<QStringList>("setup"); // besides the INI file: "path=text" files
+    QTest::addColumn<QStringList>("attachments");
     QTest::addColumn<int>("letters");        // sent one after the other; 0: cancelled
-    QTest::addColumn<QStringList>("sent");   // what the letter command gets; "{arc}", "{ws}"
-    QTest::addColumn<QString>("message");    // "{cmd}" the packer's command line
-    QTest::addColumn<QByteArray>("archive"); // afterwards ("-" none); "older\n" is also there before
+    QTest::addColumn<bool>("made");          // the dialog closed with OK
+    QTest::addColumn<QStringList>("sent");   // what the letter command gets, below "./Let/"
+    QTest::addColumn<QStringList>("message"); // "{cmd}" the packer's command line, "{work}" its folder
+    QTest::addColumn<QStringList>("left");   // the letters folder afterwards
+    QTest::addColumn<QStringList>("content"); // "file=text", or "archive:member=text"
 
-    const QStringList loose{"{ws}/docs/a.txt", "{ws}/docs/b.doc", "./Let/letter.txt"};
+    // "{d}" is the day's letter name of customer 123, "{ws}" the workspace.
+    const QStringList ab{"docs/a.txt", "docs/b.doc"};
+    const QStringList twoReports{"x/report.txt", "y/report.txt"};
+    const QStringList reports{"x/report.txt=from x", "y/report.txt=from y"};
+    const QString noPacker = "Ошибка #2 при выполнении команды \"{cmd}\"";
     QTest::newRow("packed: the archive alone is sent")
-        << kFakeRar << "123;" << ".\\Let" << 1 << QStringList{"{arc}"} << ""
-        << QByteArray("a.txt\nb.doc\nletter.txt\n");
-    QTest::newRow("a second letter of the day goes into the same archive")
-        << kFakeRar << "123;" << ".\\Let" << 2 << QStringList{"{arc}"} << ""
-        << QByteArray("a.txt\nb.doc\nletter.txt\na.txt\nb.doc\nletter.txt\n");
-    QTest::newRow("no packer: the launch error, the loose files are sent")
-        << QByteArray() << "123;" << ".\\Let" << 1 << loose << "Ошибка #2 при выполнении команды \"{cmd}\""
-        << QByteArray("-");
-    QTest::newRow("the packer fails: its code, the older archive stays, the loose files are sent")
-        << kFailingRar << "123;" << ".\\Let" << 1 << loose << "Ошибка #9 при выполнении команды \"{cmd}\""
-        << QByteArray("older\n");
-    QTest::newRow("customer code not a number: nothing packed, the loose files are sent")
-        << kFakeRar << "12a;" << ".\\Let" << 1 << loose << "'12a' - недопустимое целое значение." << QByteArray("-");
-    QTest::newRow("letter file not written: the attachments alone are sent")
-        << kFakeRar << "123;" << ".\\NoSuch" << 1 << QStringList{"{ws}/docs/a.txt", "{ws}/docs/b.doc"}
-        << "Не найден каталог {ws}/NoSuch." << QByteArray("-");
+        << kFakeRar << QStringList() << ab << 1 << true << QStringList{"{d}.rar"} << QStringList()
+        << QStringList{"{d}.rar"} << QStringList{"{d}.rar:a.txt=строка\r\n", "{d}.rar:b.doc=doc"};
+    QTest::newRow("a second letter of the day gets a name of its own")
+        << kFakeRar << QStringList() << ab << 2 << true << QStringList{"{d}_2.rar"} << QStringList()
+        << QStringList{"{d}.rar", "{d}_2.rar"} << QStringList{"{d}.rar:b.doc=doc", "{d}_2.rar:b.doc=doc"};
+    QTest::newRow("no packer: copies named after the letter are sent")
+        << QByteArray() << QStringList() << ab << 1 << true << QStringList{"{d}_a.txt", "{d}_b.doc", "{d}.txt"}
+        << QStringList{noPacker} << QStringList{"{d}.txt", "{d}_a.txt", "{d}_b.doc"}
+        << QStringList{"Let/{d}_a.txt=строка\r\n", "Let/{d}_b.doc=doc"};
+    QTest::newRow("the packer fails: the day's older archive stays, the letter takes the next name")
+        << kFailingRar << QStringList{"Let/{d}.rar=older"} << ab << 1 << true
+        << QStringList{"{d}_2_a.txt", "{d}_2_b.doc", "{d}_2.txt"}
+        << QStringList{"Ошибка #9 при выполнении команды \"{cmd}\""}
+        << QStringList{"{d}.rar", "{d}_2.txt", "{d}_2_a.txt", "{d}_2_b.doc"} << QStringList{"Let/{d}.rar=older"};
+    QTest::newRow("an older file of the letter's name in the archive folder")
+        << kFakeRar << QStringList{"LetArc/{d}.rar=sent before"} << ab << 1 << true << QStringList{"{d}_2.rar"}
+        << QStringList() << QStringList{"{d}_2.rar"} << QStringList{"LetArc/{d}.rar=sent before"};
+    QTest::newRow("two attachments of one name from two folders, packed")
+        << kFakeRar << reports << twoReports << 1 << true << QStringList{"{d}.rar"} << QStringList()
+        << QStringList{"{d}.rar"} << QStringList{"{d}.rar:report.txt=from x", "{d}.rar:report_2.txt=from y"};
+    QTest::newRow("two attachments of one name from two folders, unpacked")
+        << QByteArray() << reports << twoReports << 1 << true
+        << QStringList{"{d}_report.txt", "{d}_report_2.txt", "{d}.txt"}
+        << QStringList{"Ошибка #2 при выполнении команды \"rar a -ep ./Let/{d}.rar {work}report.txt "
+                       "{work}report_2.txt {work}letter.txt\""}
+        << QStringList{"{d}.txt", "{d}_report.txt", "{d}_report_2.txt"}
+        << QStringList{"Let/{d}_report.txt=from x", "Let/{d}_report_2.txt=from y"};
+    QTest::newRow("a user's own letter.txt keeps apart from the letter")
+        << kFakeRar << QStringList{"x/letter.txt=mine"} << QStringList{"x/letter.txt"} << 1 << true
+        << QStringList{"{d}.rar"} << QStringList() << QStringList{"{d}.rar"}
+        << QStringList{"{d}.rar:letter_2.txt=mine"};
+    QTest::newRow("an attachment gone before sending is dropped")
+        << kFakeRar << QStringList() << QStringList{"docs/a.txt", "docs/gone.txt"} << 1 << true
+        << QStringList{"{d}.rar"}
+        << QStringList{"Файл вложения {ws}/docs/gone.txt не найден и не будет отправлен."}
+        << QStringList{"{d}.rar"} << QStringList{"{d}.rar:a.txt=строка\r\n", "{d}.rar:gone.txt=<absent>"};
+    QTest::newRow("customer code not a number: nothing made, the letter stays open")
+        << kFakeRar << QStringList{"ini:Client/Customer=12a;"} << ab << 1 << false << QStringList()
+        << QStringList{"'12a' - недопустимое целое значение."} << QStringList() << QStringList();
+    QTest::newRow("letter folder missing: nothing made, the letter stays open")
+        << kFakeRar << QStringList{"ini:Letter/LocalDir=.\\NoSuch"} << ab << 1 << false << QStringList()
+        << QStringList{"Не найден каталог {ws}/NoSuch."} << QStringList() << QStringList();
     QTest::newRow("cancelled: nothing written, nothing sent")
-        << kFakeRar << "123;" << ".\\Let" << 0 << QStringList() << "" << QByteArray("-");
+        << kFakeRar << QStringList() << ab << 0 << false << QStringList() << QStringList() << QStringList()
+        << QStringList();
 }
 
 void TestLetterDlg::packing()
 {
     QFETCH(QByteArray, packer);
-    QFETCH(QString, customer);
-    QFETCH(QString, letterDir);
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, attachments);
     QFETCH(int, letters);
+    QFETCH(bool, made);
     QFETCH(QStringList, sent);
-    QFETCH(QString, message);
-    QFETCH(QByteArray, archive);
+    QFETCH(QStringList, message);
+    QFETCH(QStringList, left);
+    QFETCH(QStringList, content);
     Workspace ws;
-    ws.writeIni({"[Client]", "Customer=" + customer, "[Letter]", "TypeLink=1", "LocalDir=" + letterDir});
+    const QString d = dayStem(123);
+    auto expand = [&](QString text) { return text.replace("{d}", d).replace("{ws}", ws.path()); };
+    ws.writeIni({"[Client]", "Customer=123;", "[Letter]", "TypeLink=1", "LocalDir=.\\Let", "LocalArcDir=.\\LetArc"});
     ws.mkdir("Let");
+    ws.mkdir("LetArc");
     ws.writeText("docs/a.txt", "строка\n");
     ws.writeBytes("docs/b.doc", "doc");
-    const QString arc = archiveName(123);
-    if (archive == "older\n")
-        ws.writeBytes(arc, archive);
+    QStringList lines;
+    for (const QString& line : setup)
+        lines << expand(line);
+    pelmartest::ApplySetup(ws, lines);
+    const QList<QPair<QString, QByteArray>> originals = [&] {
+        QList<QPair<QString, QByteArray>> out;
+        for (const QString& a : attachments)
+            if (QFile::exists(ws.file(a)))
+                out.append({a, ws.readBytes(a)});
+        return out;
+    }();
     PackerOnPath path(packer);
-    const QStringList attachments{ws.file("docs/a.txt"), ws.file("docs/b.doc")};
+    QStringList paths;
+    for (const QString& a : attachments)
+        paths << ws.file(a);
 
     QStringList files;
     bool ok = false;
     for (int i = 0; i < qMax(letters, 1); ++i) {
         dialogs::QueueHandler("TFormLetter", [&](QDialog* d) {
             auto* f = static_cast<TFormLetter*>(d);
-            fill(f, 0, "Тема", attachments, "Текст");
+            fill(f, 0, "Тема", paths, "Текст");
             (letters ? f->btnStart : f->btnCancel)->click();
             return d->result();
         });
@@ -333,27 +443,110 @@ void TestLetterDlg::packing()
         ok = RunLetterDialog(files);
     }
 
-    QCOMPARE(ok, letters > 0);
-    for (QString& s : sent)
-        s.replace("{arc}", arc).replace("{ws}", ws.path());
-    QCOMPARE(files, sent);
-    const QString cmd = "rar a -ep " + arc + " " + attachments.join(' ') + " ./Let/letter.txt";
-    QCOMPARE(shownTexts(), message.isEmpty() ? QStringList()
-                                             : QStringList{message.replace("{cmd}", cmd).replace("{ws}", ws.path())});
-    // Nothing is lost: the attachments are untouched, a written letter stays,
-    // an archive is only there when packing succeeded (or was there before),
-    // and no work copy is left behind.
-    QCOMPARE(ws.readBytes("docs/b.doc"), QByteArray("doc"));
-    QCOMPARE(ws.readBytes("docs/a.txt"), pelmartest::toCp1251("строка\r\n"));
-    QCOMPARE(QFile::exists(ws.file("Let/letter.txt")), letters > 0 && letterDir == ".\\Let");
-    if (archive == "-")
-        QVERIFY(!QFile::exists(ws.file(arc)));
-    else
-        QCOMPARE(ws.readBytes(arc), archive);
-    QCOMPARE(QDir(ws.file("Let")).entryList(QDir::Hidden | QDir::Files).filter(".~"), QStringList());
-    // whatever is handed on for upload is there
+    QCOMPARE(ok, made);
+    QStringList expected;
+    for (const QString& s : sent)
+        expected << "./Let/" + expand(s);
+    QCOMPARE(files, expected);
+    // The packer's command line names a work folder of its own.
+    QStringList shown = shownTexts();
+    for (QString& s : shown)
+        s.replace(QRegularExpression("/\\.~letter-[^/]+/"), "/.~letter-*/");
+    if (letters > 1)
+        shown = shown.mid(shown.size() / letters);
+    QStringList staged;
+    for (const QString& a : attachments)
+        if (!a.endsWith("gone.txt"))
+            staged << "./Let/.~letter-*/" + ExtractFileName(a);
+    staged << "./Let/.~letter-*/letter.txt";
+    const QString stem = files.isEmpty() ? QString() : ExtractFileName(files.last()).section('.', 0, 0);
+    const QString cmd = "rar a -ep ./Let/" + stem + ".rar " + staged.join(' ');
+    for (QString& m : message)
+        m = expand(m).replace("{cmd}", cmd).replace("{work}", "./Let/.~letter-*/");
+    QCOMPARE(shown, message);
+
+    QStringList leftExpanded;
+    for (const QString& l : left)
+        leftExpanded << expand(l);
+    QCOMPARE(filesOf(ws.file("Let")), leftExpanded);
+    for (const QString& c : content) {
+        const QString where = expand(c.section('=', 0, 0));
+        const QString text = c.section('=', 1);
+        if (where.contains(".rar:"))
+            QCOMPARE(pelmartest::fromCp1251(member(ws.readBytes("Let/" + where.section(':', 0, 0)), where.section(':', 1))),
+                     text);
+        else
+            QCOMPARE(pelmartest::fromCp1251(ws.readBytes(where)), text);
+    }
+    // The user's files are only read.
+    for (const auto& [name, bytes] : originals)
+        QCOMPARE(ws.readBytes(name), bytes);
+    // whatever is handed on is there
     for (const QString& f : files)
         QVERIFY2(QFile::exists(f), qPrintable(f));
+}
+
+void TestLetterDlg::lettersOverFtp()
+{
+    // Two letters of one day, each with a "report.txt" from each of two
+    // folders, on a machine without the packer, sent as the letter command
+    // sends them: every file reaches the supplier and the archive folder
+    // under a name of its own, and the user's files stay as they were.
+    Workspace ws;
+    for (const char* dir : {"Let", "LetArc", "ftp/letters"})
+        ws.mkdir(dir);
+    ws.writeBytes("x/report.txt", "from x");
+    ws.writeBytes("y/report.txt", "from y");
+    pelmartest::FtpServer server;
+    pelmartest::FtpServer::Options options;
+    options.root = ws.file("ftp");
+    QVERIFY2(server.start(options), qPrintable(server.error()));
+    ws.writeIni({"[FTPInet]", "Host=127.0.0.1", QString("Port=%1").arg(server.port()), "User=buyer",
+                 "Password=" + ScramblePassword("secret"), "Passive=1", "[Client]", "Customer=123;", "[Letter]",
+                 "TypeLink=1", "FTPDir=letters", "LocalDir=.\\Let\\", "LocalArcDir=.\\LetArc\\"});
+    PackerOnPath noPacker({});
+    const QStringList reports{ws.file("x/report.txt"), ws.file("y/report.txt")};
+
+    for (int letter = 1; letter <= 2; ++letter) {
+        dialogs::QueueHandler("TFormLetter", [&](QDialog* d) {
+            auto* f = static_cast<TFormLetter*>(d);
+            fill(f, 0, "Отчёты", reports, QString("Письмо %1").arg(letter));
+            f->btnStart->click();
+            return d->result();
+        });
+        QStringList files;
+        QVERIFY(RunLetterDialog(files));
+        QList<TLoadFiles*> jobs;
+        BuildTransferJobs(jobs, tkLetter, chFtpInet, &files, QDate::currentDate());
+        dialogs::QueueHandler("TLinkFTP", [](QDialog* d) {
+            auto* dlg = static_cast<TLinkFTP*>(d);
+            dlg->FormActivate();
+            dlg->btnStartClick();
+            return dlg->result();
+        });
+        const LinkFtpResult r = RunLinkFtp(jobs, false);
+        QList<int> statuses;
+        for (const TLoadFiles* j : jobs)
+            statuses << j->Status;
+        qDeleteAll(jobs);
+        QCOMPARE(r.modalResult, 1);
+        QCOMPARE(statuses, QList<int>({1, 1, 1}));
+    }
+
+    const QString d = dayStem(123);
+    const QStringList names{d + ".txt",   d + "_2.txt",      d + "_2_report.txt",
+                            d + "_2_report_2.txt", d + "_report.txt", d + "_report_2.txt"};
+    QCOMPARE(filesOf(ws.file("ftp/letters")), names);
+    QCOMPARE(filesOf(ws.file("LetArc")), names);
+    QCOMPARE(filesOf(ws.file("Let")), QStringList());
+    for (const QString& where : {QString("ftp/letters/"), QString("LetArc/")}) {
+        QCOMPARE(ws.readBytes(where + d + "_report.txt"), QByteArray("from x"));
+        QCOMPARE(ws.readBytes(where + d + "_2_report_2.txt"), QByteArray("from y"));
+        QVERIFY(pelmartest::fromCp1251(ws.readBytes(where + d + ".txt")).endsWith("Письмо 1\r\n"));
+        QVERIFY(pelmartest::fromCp1251(ws.readBytes(where + d + "_2.txt")).endsWith("Письмо 2\r\n"));
+    }
+    QCOMPARE(ws.readBytes("x/report.txt"), QByteArray("from x"));
+    QCOMPARE(ws.readBytes("y/report.txt"), QByteArray("from y"));
 }
 
 PELMAR_TEST_MAIN(TestLetterDlg)

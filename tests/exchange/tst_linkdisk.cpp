@@ -92,8 +92,9 @@ void TestLinkDisk::exchange_data()
 
     const QString receiving = "Получение файлов с дискеты / диска";
     const QString sending = "Отправка файлов на дискету / диск";
-    const auto done = [](int copied, int expected) {
-        return QString::asprintf("Успешно скопировано файлов : %d из %d.", copied, expected);
+    const auto done = [](int copied, int expected, const QString& notReceived = QString()) {
+        return QString::asprintf("Успешно скопировано файлов : %d из %d.", copied, expected)
+               + (notReceived.isEmpty() ? QString() : "\r\nНе получены файлы : " + notReceived);
     };
 
     QTest::newRow("price list received and unpacked")
@@ -106,7 +107,7 @@ void TestLinkDisk::exchange_data()
         << "Скопировано файлов : 1" << QStringList{"WaresCus.txt=old"} << QStringList();
     QTest::newRow("a price list cut short leaves the old one")
         << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive", "zip:Supplier/WARES.ZIP=WaresCus.txt:@300000"}
-        << QStringList{"2"} << 65536 << receiving << QList<int>{2} << QStringList{done(0, 1)}
+        << QStringList{"2"} << 65536 << receiving << QList<int>{2} << QStringList{done(0, 1, "WARES.ZIP")}
         << "Невозможно скопировать файл. Ошибка #112." << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive"}
         << QStringList();
 
@@ -131,10 +132,11 @@ void TestLinkDisk::exchange_data()
     QTest::newRow("documents from an empty folder")
         << QStringList() << QStringList{"4"} << 0 << receiving << QList<int>{2} << QStringList{done(0, 1)}
         << "Невозможно скопировать файл. Ошибка #2." << QStringList() << QStringList();
-    QTest::newRow("a document that could not be copied stays at the supplier")
+    QTest::newRow("a document that could not be copied: the row fails, the document stays at the supplier")
         << QStringList{"Supplier/Docs/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n", "dir:Doc/00012N0001.txt",
                        "ini:Docs/DeleteFromFTP=1"}
-        << QStringList{"4"} << 0 << receiving << QList<int>{1} << QStringList{done(1, 2)} << "Скопировано файлов : 1"
+        << QStringList{"4"} << 0 << receiving << QList<int>{2} << QStringList{done(1, 2, "00012N0001.txt")}
+        << "Невозможно скопировать файл. Ошибка #5."
         << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n"}
         << QStringList{"Supplier/Docs/00012F0001.txt"};
 
@@ -149,6 +151,12 @@ void TestLinkDisk::exchange_data()
         << QStringList{"Ord/00012z001.txt=o1", "rmdir:Supplier/Orders"} << QStringList{"1:Ord/00012z001.txt"} << 0
         << sending << QList<int>{2} << QStringList{done(0, 1)} << "Невозможно скопировать файл. Ошибка #3."
         << QStringList{"Ord/00012z001.txt=o1"} << QStringList{"OrdArc/00012z001.txt"};
+    const QString notMoved = "Файл ./Ord/00012z001.txt не удалось перенести в папку ./OrdArc/: нет доступа. "
+                             "Файл не отправлен и остался на месте.";
+    QTest::newRow("order folder read-only: the order is taken back and stays")
+        << QStringList{"Ord/00012z001.txt=o1", "readonly:Ord"} << QStringList{"1:Ord/00012z001.txt"} << 0 << sending
+        << QList<int>{2} << QStringList{notMoved, done(0, 1)} << notMoved << QStringList{"Ord/00012z001.txt=o1"}
+        << QStringList{"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt"};
     QTest::newRow("an order cut short stays; the next one goes")
         << QStringList{"big:Ord/00012z001.txt=300000", "Ord/00012z002.txt=o2"}
         << QStringList{"1:Ord/00012z001.txt,Ord/00012z002.txt"} << 65536 << sending << QList<int>{2, 1}

@@ -37,6 +37,11 @@ QString received(int n)
     return QString("Приём %1файлов успешно завершён.").arg(n > 1 ? QString::number(n) + " " : "") + kReminder;
 }
 
+QString notReceived(const QString& names)
+{
+    return "\r\nНе получены файлы : " + names;
+}
+
 QString sent(int n)
 {
     return QString("Передача %1файлов успешно завершена.").arg(n > 1 ? QString::number(n) + " " : "") + kReminder;
@@ -83,15 +88,18 @@ struct RunOutcome {
     QString memo;
     QList<int> statuses;
     QStringList messages;
+    QList<int> marksWhileRunning;
 };
 
 // Shows the dialog through the exchange commands' entry. Under test the
 // handler plays the user: "" presses Start, "untick=N" first unticks row N,
 // "cancel" presses Cancel once the first bytes arrived, "shorten=path" cuts
-// the server's copy after the first transfer, "exec" shows the
+// the server's copy after the first transfer, "kill" ends the server
+// there, "watch" notes the first row's mark whenever a transfer starts,
+// "exec" shows the
 // dialog and leaves the start to [Connect] AutoStart. A run that ends
 // without a result is cancelled afterwards, as the user would.
-RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action)
+RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action, FtpServer* server)
 {
     RunOutcome out;
     dialogs::QueueHandler("TLinkFTP", [&](QDialog* d) {
@@ -121,6 +129,17 @@ RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action)
                 f.resize(f.size() / 2);
             });
         }
+        if (action == "kill") {
+            // the server dies once the first transfer is over
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(dlg->NMFTP1, &FtpClient::transactionStop, dlg, [server, once] {
+                QObject::disconnect(*once);
+                server->kill();
+            });
+        }
+        if (action == "watch")
+            QObject::connect(dlg->NMFTP1, &FtpClient::transactionStart, dlg,
+                             [dlg, &out] { out.marksWhileRunning << dlg->JobAt(0)->Status; });
         if (action == "cancel") {
             auto once = std::make_shared<bool>(true);
             auto press = [dlg, once](qint64, qint64) {
@@ -225,18 +244,40 @@ void TestLinkFtp::exchange_data()
             << (viaDirect ? "memo:Не удалось установить соединение c хостом"
                           : "status:Сервер отклонил имя пользователя или пароль")
             << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt"};
-        QTest::newRow(qPrintable(tag + "server killed during an order's upload: the order stays"))
+        QTest::newRow(qPrintable(tag + "server killed during the second of three documents: the row fails"))
+            << road + QStringList{"ftp/d00123/00123A0001.txt=a", "big:ftp/d00123/00123B0002.txt=600000",
+                                  "ftp/d00123/00123C0003.txt=c", "ini:Docs/DeleteFromFTP=1"}
+            << "die=65536" << QStringList{"4"} << "watch" << 1 << false << QList<int>{2}
+            << QStringList{kEnded + notReceived("00123B0002.txt, 00123C0003.txt")}
+            << (viaDirect ? "" : "memo:00123B0002.txt - файл не получен")
+            << QStringList{"Doc/00123A0001.txt=a", "ftp/d00123/00123B0002.txt", "ftp/d00123/00123C0003.txt"}
+            << QStringList{"Doc/00123B0002.txt", "Doc/00123C0003.txt", "ftp/d00123/00123A0001.txt"};
+        QTest::newRow(qPrintable(tag + "server killed during an order's upload: the order stays, none at the supplier"))
             << road + QStringList{"big:Ord/00123z001.txt=600000"} << "die=65536"
             << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{2} << QStringList{kEnded}
-            << "" << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt"};
+            << "" << QStringList{"Ord/00123z001.txt"}
+            << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "order folder read-only: the order is taken back and stays"))
+            << road + QStringList{"text:Ord/00123z001.txt=o1", "readonly:Ord"} << ""
+            << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{2}
+            << QStringList{"Файл {ws}/Ord/00123z001.txt не удалось перенести в папку ./OrdArc/: нет доступа. "
+                           "Файл не отправлен и остался на месте.",
+                           kEnded}
+            << "" << QStringList{"Ord/00123z001.txt"}
+            << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt", "ftp/orders/00123z001.txt.part"};
     }
 
+    QTest::newRow("the price list replaces its namesake in other letter case")
+        << QStringList{"WaresCus.txt=old", "wares.zip=old archive", "zip:ftp/private/WARES.ZIP=WARESCUS.TXT:new"} << ""
+        << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
+        << QStringList{"WaresCus.txt=new", "wares.zip"} << QStringList{"WARES.ZIP", "WARESCUS.TXT"};
     QTest::newRow("price list in a RAR archive")
         << QStringList{"copy:ftp/private/WARES.RAR=rar/rar5-cyrillic-name.rar", "ini:PriceList/FileName=WARES.RAR"}
         << "" << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
         << QStringList{"WARES.RAR", "Прайс.txt", "price.dbf"} << QStringList();
     QTest::newRow("server killed during the price list: the old one stays")
-        << priceCut << "die=65536" << QStringList{"2"} << "" << 1 << false << QList<int>{2} << QStringList{kEnded}
+        << priceCut << "die=65536" << QStringList{"2"} << "" << 1 << false << QList<int>{2}
+        << QStringList{kEnded + notReceived("WARES.ZIP")}
         << "" << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive"} << QStringList();
     QTest::newRow("cancel during the price list: the old one stays")
         << priceCut << "throttle=65536" << QStringList{"2"} << "cancel" << 2 << false << QList<int>{2}
@@ -262,9 +303,12 @@ void TestLinkFtp::exchange_data()
     QTest::newRow("order stored short on the server: it stays for a later send")
         << QStringList{"text:Ord/00123z001.txt=!1;01.07.26;Аптека\n1;Анальгин;2;\n", "ini:Order/CheckRemote=1"}
         << "" << QStringList{"1:Ord/00123z001.txt"} << "shorten=ftp/orders/00123z001.txt" << 1 << false
-        << QList<int>{1}
-        << QStringList{"Ваш заказ 00123z001.txt не отправлен. Повторите попытку.", sent(1)} << ""
-        << QStringList{"Ord/00123z001.txt", "ftp/orders/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt"};
+        << QList<int>{2} << QStringList{"Ваш заказ 00123z001.txt не отправлен. Повторите попытку.", kEnded} << ""
+        << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt"};
+    QTest::newRow("order that cannot be checked: it stays for a later send")
+        << QStringList{"text:Ord/00123z001.txt=o1", "ini:Order/CheckRemote=1"} << ""
+        << QStringList{"1:Ord/00123z001.txt"} << "kill" << 1 << false << QList<int>{2} << QStringList{kEnded}
+        << "" << QStringList{"Ord/00123z001.txt", "ftp/orders/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt"};
     QTest::newRow("three rows, the middle one fails: the dialog waits")
         << priceZip + QStringList{"ftp/d00123/00123n.txt=news"} << "" << QStringList{"74"} << "" << 2 << true
         << QList<int>{1, 2, 1} << QStringList() << "" << QStringList{"WaresCus.txt=new", "Doc/00123n.txt=news"}
@@ -321,11 +365,15 @@ void TestLinkFtp::exchange()
 
     QList<TLoadFiles*> jobs;
     pelmartest::BuildJobs(jobs, ws, build, chFtpInet);
-    const RunOutcome run = runDialog(jobs, action);
+    const RunOutcome run = runDialog(jobs, action, &server);
     qDeleteAll(jobs);
 
+    for (QString& m : messages)
+        m.replace("{ws}", ws.path());
     QCOMPARE(run.messages, messages);
     QCOMPARE(run.statuses, statuses);
+    // a row shows its mark only once it has ended
+    QCOMPARE(run.marksWhileRunning, QList<int>(run.marksWhileRunning.size(), 0));
     QCOMPARE(run.openAfterRun, openAfterRun);
     if (openAfterRun)
         QVERIFY2(run.cancelOffered, "the dialog waits without Cancel");

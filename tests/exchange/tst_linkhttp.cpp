@@ -13,6 +13,7 @@
 #include "testsupport.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -112,7 +113,9 @@ void TestLinkHttp::initTestCase()
 void TestLinkHttp::receive_data()
 {
     QTest::addColumn<bool>("winInet");
-    QTest::addColumn<QString>("proxy"); // "", "open", "auth", "auth-wrong"
+    // "", "open", "auth", "auth-wrong"; "desktop", "desktop-wrong": none set,
+    // the desktop's in the environment
+    QTest::addColumn<QString>("proxy");
     QTest::addColumn<QStringList>("jobs");
     QTest::addColumn<QList<int>>("statuses");
     QTest::addColumn<QStringList>("receiveLog");
@@ -129,9 +132,11 @@ void TestLinkHttp::receive_data()
             << winInet << "" << QStringList{"price|WARES.ZIP", "upd|upd4109.rar"} << QList<int>{1, 2}
             << QStringList{"Файл WARES.ZIP принят", "Файл upd4109.rar не найден"}
             << QStringList{"WARES.ZIP", "WaresCus.txt"};
+        // Only the direct road asks for the length.
         row("reply without Content-Length")
-            << winInet << "" << QStringList{"odd/chunked/price|WARES.ZIP"} << QList<int>{2}
-            << QStringList{"Файл WARES.ZIP не найден"} << QStringList{"WARES.ZIP=old"};
+            << winInet << "" << QStringList{"odd/chunked/price|WARES.ZIP"} << QList<int>{winInet ? 2 : 1}
+            << QStringList{winInet ? "Файл WARES.ZIP не найден" : "Файл WARES.ZIP принят"}
+            << (winInet ? QStringList{"WARES.ZIP=old"} : QStringList{"WARES.ZIP", "WaresCus.txt"});
         row("reply cut short")
             << winInet << "" << QStringList{"odd/short/price|WARES.ZIP"} << QList<int>{2}
             << QStringList{"Файл WARES.ZIP не найден"} << QStringList{"WARES.ZIP=old"};
@@ -144,6 +149,12 @@ void TestLinkHttp::receive_data()
             << QStringList{"Файл WARES.ZIP принят"} << QStringList{"WARES.ZIP", "WaresCus.txt"};
         row("proxy refuses the credentials")
             << winInet << "auth-wrong" << QStringList{"price|WARES.ZIP"} << QList<int>{2}
+            << QStringList{"Файл WARES.ZIP не найден"} << QStringList{"WARES.ZIP=old"};
+        row("no proxy set: the desktop's")
+            << winInet << "desktop" << QStringList{"price|WARES.ZIP"} << QList<int>{1}
+            << QStringList{"Файл WARES.ZIP принят"} << QStringList{"WARES.ZIP", "WaresCus.txt"};
+        row("no proxy set: the desktop's is asked, and refuses")
+            << winInet << "desktop-wrong" << QStringList{"price|WARES.ZIP"} << QList<int>{2}
             << QStringList{"Файл WARES.ZIP не найден"} << QStringList{"WARES.ZIP=old"};
     }
 }
@@ -161,7 +172,20 @@ void TestLinkHttp::receive()
     ws.mkdir("Price");
     ws.writeBytes("Price/WARES.ZIP", kOld);
     QStringList ini{"[Connect]", QStringLiteral("WinInet=%1").arg(winInet ? 1 : 0)};
-    if (!proxy.isEmpty()) {
+    const bool hadProxy = qEnvironmentVariableIsSet("http_proxy");
+    const QByteArray desktopProxy = qgetenv("http_proxy");
+    const auto restore = qScopeGuard([&] {
+        if (hadProxy)
+            qputenv("http_proxy", desktopProxy);
+        else
+            qunsetenv("http_proxy");
+    });
+    if (proxy.startsWith("desktop")) {
+        qputenv("http_proxy", QStringLiteral("http://lan:%1@127.0.0.1:%2")
+                                  .arg(proxy == "desktop" ? "proxypass" : "wrong")
+                                  .arg(m_authProxy.port())
+                                  .toUtf8());
+    } else if (!proxy.isEmpty()) {
         const ProxyServer& server = proxy == "open" ? m_openProxy : m_authProxy;
         ini << "[Proxy]" << "ProxyUse=1" << "Host=127.0.0.1" << QStringLiteral("Port=%1").arg(server.port());
         if (proxy.startsWith("auth"))

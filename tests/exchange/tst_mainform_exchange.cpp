@@ -147,6 +147,8 @@ void TestMainFormExchange::sendOrders_data()
     QTest::addColumn<QStringList>("rows");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QStringList>("unsent"); // names of the orders reported not sent
+    QTest::addColumn<QString>("report");     // what the user is told about them
 
     const QStringList setup{"ini:Setting/Custom=5",  "ini:Setting/CustomLast=6", "Ord/00012z005.txt=order 5",
                             "Ord/00012z006.txt=order 6", "Ini/05141230.ini=[Order]\r\nCheckQnt=1\r\n",
@@ -162,27 +164,36 @@ void TestMainFormExchange::sendOrders_data()
 
     QTest::newRow("orders, then the changed-settings files")
         << setup << true << 1 << (orderRows + settingsRows) << (ordersSent + settingsSent)
-        << (ordersGone + settingsKept);
+        << (ordersGone + settingsKept) << QStringList() << "";
     QTest::newRow("settings files not sent without [Ini] Use")
         << (setup + QStringList{"ini:Ini/Use=0"}) << true << 1 << orderRows << (ordersSent + settingsKept)
-        << (ordersGone + QStringList{"Supplier/Ini/05141230.ini"});
+        << (ordersGone + QStringList{"Supplier/Ini/05141230.ini"}) << QStringList() << "";
     QTest::newRow("no settings folder: the program's INI file stays")
         << (setup + QStringList{"ini:Ini/LocalDir="}) << true << 1 << orderRows
         << (ordersSent + settingsKept + QStringList{"Pelmar.ini"})
-        << (ordersGone + QStringList{"Supplier/Ini/Pelmar.ini"});
+        << (ordersGone + QStringList{"Supplier/Ini/Pelmar.ini"}) << QStringList() << "";
     QTest::newRow("settings folder is the program folder: the program's INI file stays")
         << (setup + QStringList{"ini:Ini/LocalDir=.\\", "05141400.ini=[Order]\r\nShowLast=1\r\n"}) << true << 1
         << (orderRows + QStringList{"отправка настроек|05141400.ini"})
         << (ordersSent + QStringList{"Pelmar.ini", "Supplier/Ini/05141400.ini"})
-        << (ordersGone + QStringList{"05141400.ini", "Supplier/Ini/Pelmar.ini"});
+        << (ordersGone + QStringList{"05141400.ini", "Supplier/Ini/Pelmar.ini"}) << QStringList() << "";
     QTest::newRow("no order folder at the supplier: the orders stay")
         << (setup + QStringList{"rmdir:Supplier/Orders"}) << true << 1 << (orderRows + settingsRows)
         << (QStringList{"Ord/00012z005.txt=order 5", "Ord/00012z006.txt=order 6"} + settingsSent)
-        << (QStringList{"OrdArc/00012z005.txt", "OrdArc/00012z006.txt"} + settingsKept);
+        << (QStringList{"OrdArc/00012z005.txt", "OrdArc/00012z006.txt"} + settingsKept)
+        << QStringList{"00012z005.txt", "00012z006.txt"}
+        << "Заказы не отправлены и остались в папке заказов :\n00012z005.txt\n00012z006.txt";
+    QTest::newRow("an order that cannot be filed as sent: it stays and is named")
+        << (setup + QStringList{"OrdArc/00012z006.txt=older", "readonly:OrdArc/00012z006.txt"}) << true << 1
+        << (orderRows + settingsRows)
+        << QStringList{"Supplier/Orders/00012z005.txt=order 5", "OrdArc/00012z005.txt=order 5",
+                       "Ord/00012z006.txt=order 6", "OrdArc/00012z006.txt=older"}
+        << QStringList{"Ord/00012z005.txt", "Supplier/Orders/00012z006.txt"} << QStringList{"00012z006.txt"}
+        << "Заказ 00012z006.txt не отправлен и остался в папке заказов.";
     QTest::newRow("order choice cancelled")
         << setup << false << 2 << QStringList()
         << (QStringList{"Ord/00012z005.txt", "Ord/00012z006.txt"} + settingsKept)
-        << QStringList{"Supplier/Orders/00012z005.txt", "Supplier/Ini/05141230.ini"};
+        << QStringList{"Supplier/Orders/00012z005.txt", "Supplier/Ini/05141230.ini"} << QStringList() << "";
 }
 
 void TestMainFormExchange::sendOrders()
@@ -193,6 +204,8 @@ void TestMainFormExchange::sendOrders()
     QFETCH(QStringList, rows);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
+    QFETCH(QStringList, unsent);
+    QFETCH(QString, report);
     Workspace ws;
     pelmartest::SetUpDemo(ws);
     pelmartest::ApplySetup(ws, setup);
@@ -202,8 +215,17 @@ void TestMainFormExchange::sendOrders()
     QStringList shownRows;
     answerDiskDialog(&shownRows);
 
-    QCOMPARE(form.SendOrders(3), result);
+    QStringList notSent;
+    QCOMPARE(form.SendOrders(3, &notSent), result);
     QCOMPARE(shownRows, rows);
+    for (QString& path : notSent)
+        path = ExtractFileName(path);
+    QCOMPARE(notSent, unsent);
+    QStringList reports;
+    for (const msgbox::Shown& shown : msgbox::TakeShown())
+        if (shown.caption == "Ошибка при отправке заказа")
+            reports << shown.text;
+    QCOMPARE(reports, report.isEmpty() ? QStringList() : QStringList{report});
     QStringList executed{"TFormSelectOrders"};
     if (chosen)
         executed << "TLinkDisk";

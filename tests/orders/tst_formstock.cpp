@@ -293,6 +293,8 @@ void TestFormStock::expiry_data()
     QTest::newRow("not beginning with a digit") << 1 << " 01.2007" << "" << false;
     QTest::newRow("empty") << 1 << "" << "1" << false;
     QTest::newRow("one number only") << 1 << "2007" << "" << false;
+    QTest::newRow("an absurd year ahead") << 1 << "01.01.30000000" << "" << false;
+    QTest::newRow("an absurd year past") << 1 << "01.01.-30000000" << "" << true;
 }
 
 void TestFormStock::expiry()
@@ -623,6 +625,7 @@ void TestFormStock::quantityTexts_data()
     QTest::newRow("a comma is typed as a point") << "2,5" << "2.5" << "2.5" << "262.50 р.";
     QTest::newRow("erasing what was typed") << "1\b" << "" << "" << "0.00 р.";
     QTest::newRow("digits then letters are kept as typed") << "3шт" << "3шт" << "3шт" << "315.00 р.";
+    QTest::newRow("a point and a sign hold nothing") << ".-" << ".-" << "" << "0.00 р.";
 }
 
 void TestFormStock::quantityTexts()
@@ -645,6 +648,10 @@ void TestFormStock::quantityTexts()
     QCOMPARE(f->StringGrid1->Cells(5, 2), cell);
     QCOMPARE(f->Wares().Ware(0).Qnt[0], stored);
     QCOMPARE(f->labelSum->text(), sum);
+    // once the cell is left it shows what the order holds
+    f->StringGrid1->SetCurrentCell(1, 3);
+    QCOMPARE(f->StringGrid1->Cells(5, 2), stored);
+    QVERIFY(!f->StringGrid1->Model()->RowOrdered(2) || !stored.isEmpty());
     CloseWithoutSaving(f);
 }
 

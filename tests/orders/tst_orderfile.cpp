@@ -1,13 +1,16 @@
-// Order numbers, order files byte for byte, the close-time question, and
-// reopening and duplicating orders.
+// Order numbers, order files byte for byte, the close-time question,
+// reopening and duplicating orders, and orders that must never be lost.
 
 #include "app/mainform.h"
 #include "orders/formstock.h"
+#include "orders/orderbook.h"
 #include "orders/orderfile.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/sysutils.h"
+#include "platform/textfile.h"
 #include "stockfixture.h"
 #include "testsupport.h"
 
@@ -79,27 +82,43 @@ private slots:
     void reopenPresetFile();
     void reopenMatchesLines();
     void duplicate();
+    void ordersAreNeverLost_data();
+    void ordersAreNeverLost();
 };
 
 void TestOrderFile::numbering_data()
 {
     QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("files");
     QTest::addColumn<int>("next");
-    QTest::newRow("999 is followed by 1") << QStringList({"Custom=999"}) << 1;
-    QTest::newRow("after the reserved range") << QStringList({"Custom=5", "CustomLast=7"}) << 8;
-    QTest::newRow("a range below the number is ignored") << QStringList({"Custom=5", "CustomLast=3"}) << 6;
-    QTest::newRow("no keys") << QStringList() << 2;
+    QTest::newRow("999 is followed by 1") << QStringList({"Custom=999"}) << 1 << QStringList() << 1;
+    QTest::newRow("after the reserved range") << QStringList({"Custom=5", "CustomLast=7"}) << 1 << QStringList() << 8;
+    QTest::newRow("a range below the number is ignored")
+        << QStringList({"Custom=5", "CustomLast=3"}) << 1 << QStringList() << 6;
+    QTest::newRow("no keys") << QStringList() << 1 << QStringList() << 2;
+    QTest::newRow("numbers whose files exist, saved or sent, are skipped")
+        << QStringList({"Custom=5"}) << 1 << QStringList({"Ord/00123z006.txt", "OrdArc/00123Z007.TXT"}) << 8;
+    QTest::newRow("a range is free as a whole")
+        << QStringList({"Custom=5"}) << 3 << QStringList({"OrdArc/00123z008.txt"}) << 9;
+    QTest::newRow("a range does not run past 999")
+        << QStringList({"Custom=997"}) << 3 << QStringList() << 1;
 }
 
 void TestOrderFile::numbering()
 {
     QFETCH(QStringList, keys);
+    QFETCH(int, count);
+    QFETCH(QStringList, files);
     QFETCH(int, next);
     Workspace ws;
-    ws.writeIni(QStringList({"[Setting]", "CustomOpen=4", "CustomArc=9"}) + keys);
-    QCOMPARE(orderfile::TakeNewNumber(), next);
+    ws.writeIni(orderIni(QStringList({"[Setting]", "CustomOpen=4", "CustomArc=9"}) + keys));
+    for (const QString& f : files)
+        ws.writeText(f, "saved\n");
+    QCOMPARE(orderbook::TakeNewNumber(count), next);
     QCOMPARE(ini("Setting", "Custom"), QString::number(next));
-    for (const char* key : {"CustomLast", "CustomOpen", "CustomArc"})
+    QCOMPARE(ini("Setting", "CustomLast"), QString::number(next + count - 1));
+    for (const char* key : {"CustomOpen", "CustomArc"})
         QCOMPARE(ini("Setting", key), QStringLiteral("0"));
 }
 
@@ -128,7 +147,7 @@ void TestOrderFile::savedFilesForThreeConsignees()
     ws.writeIni(orderIni({"[Setting]", "Custom=7", "[SelClient]", "P1=11", "P2=22", "P3=33", "E1=22"}));
     ws.writeText("WaresCus.txt", PriceListOf(kWares));
     ws.mkdir("Ord");
-    ws.writeText("Ord/00123z009.txt", "older order\n");
+    ws.writeText("Ord/00123z010.txt", "another order\n");
     auto f = Open();
     order(*f, {{0, 1, "1"}, {2, 2, "0"}, {1, 2, "-1"}, {1, 3, "2,5"}, {2, 3, "3"}});
     dialogs::QueueInputAnswer(QStringLiteral("Первой"));
@@ -136,12 +155,14 @@ void TestOrderFile::savedFilesForThreeConsignees()
     QCOMPARE(f->SaveOrder(true), 2);
     QCOMPARE(ws.readBytes("Ord/00123z007.txt"), expected("three-007.txt"));
     QCOMPARE(ws.readBytes("Ord/00123z008.txt"), expected("three-008.txt"));
-    // consignee 2 ordered nothing above 0: no file, and number 9 is not touched
-    QCOMPARE(ws.readBytes("Ord/00123z009.txt"), QByteArray("older order\r\n"));
+    // consignee 2 ordered nothing above 0: no file; another order's file is not touched
+    QVERIFY(!QFile::exists(ws.file("Ord/00123z009.txt")));
+    QCOMPARE(ws.readBytes("Ord/00123z010.txt"), QByteArray("another order\r\n"));
     QVERIFY(f->FComment.isEmpty());
-    // without the question the comment line is empty
+    // without the question each file keeps its comment
     QCOMPARE(f->SaveOrder(false), 2);
-    QVERIFY(ws.readBytes("Ord/00123z007.txt").endsWith("!10.50\r\n.\r\n"));
+    QCOMPARE(ws.readBytes("Ord/00123z007.txt"), expected("three-007.txt"));
+    QCOMPARE(ws.readBytes("Ord/00123z008.txt"), expected("three-008.txt"));
     CloseWithoutSaving(f);
 }
 
@@ -177,20 +198,28 @@ void TestOrderFile::refusedSaveLosesNothing()
     ws.writeIni(orderIni({"[Setting]", "Custom=45"}));
     ws.writeText("WaresCus.txt", PriceListOf(kWares));
     ws.mkdir("Ord");
-    ws.writeText("Ord/00123z045.txt", "saved before\n");
+    const QByteArray saved = expected("sender-045.txt");
+    ws.writeBytes("Ord/00123z045.txt", saved);
     const QString path = ws.file("Ord/00123z045.txt");
+    auto f = Open();
+    dialogs::QueueFileAnswer(path);
+    f->btnRestore->click();
+    order(*f, {{0, 1, "3"}});
     const QString target = readOnlyFolder ? ws.file("Ord") : path;
     const auto perms = QFile::permissions(target);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    auto f = Open();
-    order(*f, {{0, 1, "2"}});
     QCOMPARE(f->SaveOrder(false), 0);
-    const auto shown = msgbox::TakeShown();
-    QFile::setPermissions(target, perms);
+    auto shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
+    // the window keeps an order that is to be saved and cannot be
+    msgbox::QueueAnswers({msgbox::IDYES});
+    QVERIFY(!f->close());
+    QCOMPARE(msgbox::TakeShown().size(), 2); // the question and the failure
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("3"));
+    QFile::setPermissions(target, perms);
     QVERIFY2(shown[0].text.startsWith(QStringLiteral("Невозможно открыть файл ")), qPrintable(shown[0].text));
     QVERIFY(shown[0].text.endsWith(QStringLiteral("00123z045.txt")));
-    QCOMPARE(ws.readBytes("Ord/00123z045.txt"), QByteArray("saved before\r\n"));
+    QCOMPARE(ws.readBytes("Ord/00123z045.txt"), saved);
     QCOMPARE(QDir(ws.file("Ord")).entryList(QDir::Files), QStringList({"00123z045.txt"}));
     CloseWithoutSaving(f);
 }
@@ -217,14 +246,18 @@ void TestOrderFile::closeQuestion_data()
     QTest::addColumn<QString>("custom");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<QString>("width1");
+    QTest::addColumn<bool>("savedFirst");
     QTest::newRow("Yes: saved, Custom the last number used")
         << QStringList({"0:1:1", "2:3:2"}) << msgbox::IDYES << QStringList() << 1 << "8"
-        << QStringList({"00123z007.txt", "00123z008.txt"}) << "50";
+        << QStringList({"00123z007.txt", "00123z008.txt"}) << "50" << false;
     QTest::newRow("No: nothing saved") << QStringList({"0:1:1"}) << msgbox::IDNO << QStringList() << 1 << "7"
-                                       << QStringList() << "50";
+                                       << QStringList() << "50" << false;
     QTest::newRow("no order: no question; Change 0 keeps the widths")
         << QStringList() << msgbox::IDYES << QStringList({"[ColWidths]", "Change=0"}) << 0 << "7" << QStringList()
-        << "<none>";
+        << "<none>" << false;
+    QTest::newRow("saved just before: no question")
+        << QStringList({"0:1:1", "2:3:2"}) << msgbox::IDNO << QStringList() << 0 << "8"
+        << QStringList({"00123z007.txt", "00123z008.txt"}) << "50" << true;
 }
 
 void TestOrderFile::closeQuestion()
@@ -236,6 +269,7 @@ void TestOrderFile::closeQuestion()
     QFETCH(QString, custom);
     QFETCH(QStringList, files);
     QFETCH(QString, width1);
+    QFETCH(bool, savedFirst);
     Workspace ws;
     ws.writeIni(orderIni(QStringList({"[Setting]", "Custom=7", "CustomArc=0", "Column=7", "[SelClient]", "P1=11",
                                       "P2=22", "P3=33"})
@@ -247,6 +281,8 @@ void TestOrderFile::closeQuestion()
     for (const QString& s : quantities)
         q.append({s.section(':', 0, 0).toInt(), s.section(':', 1, 1).toInt(), s.section(':', 2)});
     order(*f, q);
+    if (savedFirst)
+        QCOMPARE(f->SaveOrder(true), files.size());
     msgbox::QueueAnswers({answer});
     QVERIFY(f->close());
     f.reset(); // the question is asked once per form
@@ -295,7 +331,8 @@ void TestOrderFile::newOrder()
 void TestOrderFile::reopenAndSaveAgain()
 {
     Workspace ws;
-    ws.writeIni(orderIni({"[Setting]", "Custom=3", "KB1=0.01", "[SelClient]", "P1=11", "P2=22"}));
+    // the order sender is the one consignee, as in the file
+    ws.writeIni(orderIni({"[Setting]", "Custom=3", "KB1=0.01"}));
     ws.writeText("WaresCus.txt", PriceListOf(kWares));
     ws.mkdir("Ord");
     QByteArray file = expected("sender-045.txt");
@@ -309,14 +346,15 @@ void TestOrderFile::reopenAndSaveAgain()
     QCOMPARE(f->OpenDialog1.InitialDir, QDir::toNativeSeparators(QStringLiteral("./Ord/")));
     QCOMPARE(f->labelNum->text(), QStringLiteral("45"));
     QCOMPARE(ini("Setting", "CustomOpen"), QStringLiteral("45"));
+    QCOMPARE(ini("Setting", "CustomLast"), QStringLiteral("45"));
     QCOMPARE(f->spinDaysOtsr->value(), 5);
     QCOMPARE(f->Days(), 5);
     QCOMPARE(f->Wares().Ware(0).PrcOrder(), QStringLiteral("11.03 р.")); // repriced at 5 days
     QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("2"));
     QCOMPARE(f->Wares().Ware(1).Qnt[0], QStringLiteral("1"));
     QCOMPARE(f->FComment, QStringLiteral("Срочно, до обеда"));
-    QCOMPARE(f->StringGrid1->Cells(5, 1), QString()); // the file's consignee " " has no alias
-    QCOMPARE(ini("SelClient", "P2"), QStringLiteral("22")); // untouched without FRestoreFile
+    QCOMPARE(f->StringGrid1->Cells(5, 1), QStringLiteral("Склад"));
+    QCOMPARE(ini("SelClient", "P1"), QStringLiteral("123")); // untouched without FRestoreFile
     QVERIFY(!f->labelSum->text().startsWith("0.00"));
     // saving writes under the reopened number again
     dialogs::QueueInputAnswer(QStringLiteral("Второй раз"));
@@ -334,30 +372,46 @@ void TestOrderFile::reopenPresetFile()
     ws.writeIni(orderIni({"[Setting]", "Custom=3", "[SelClient]", "P1=22", "P2=33"}));
     ws.writeText("WaresCus.txt", PriceListOf(kWares));
     ws.mkdir("Ord");
+    ws.writeBytes("Ord/00123z007.txt", expected("three-007.txt")); // consignee 11's file
     ws.writeBytes("Ord/00123z008.txt", expected("three-008.txt")); // consignee 33's file
     auto f = Open();
-    f->OpenDialog1.FileName = ws.file("Ord/00123z008.txt");
-    f->FRestoreFile = true;
-    f->btnRestoreClick(nullptr);
-    f->FRestoreFile = false;
+    const auto preset = [&](const QString& name) {
+        f->OpenDialog1.FileName = ws.file(name);
+        f->FRestoreFile = true;
+        f->btnRestoreClick(nullptr);
+        f->FRestoreFile = false;
+    };
+    preset("Ord/00123z008.txt");
     QVERIFY(dialogs::Executed().isEmpty());
-    // all its quantities go to the first column, headed by its consignee
-    QCOMPARE(f->StringGrid1->Cells(5, 1), QStringLiteral("Третья"));
-    QCOMPARE(f->Wares().Ware(1).Qnt[0], QStringLiteral("2,5"));
-    QCOMPARE(f->Wares().Ware(2).Qnt[0], QStringLiteral("3"));
-    QVERIFY(f->Wares().Ware(2).Qnt[2].isEmpty());
-    QCOMPARE(ini("SelClient", "P1"), QStringLiteral("33"));
-    for (const char* key : {"P2", "P3", "P4", "P5", "P6"})
-        QCOMPARE(ini("SelClient", key), QString());
-    QCOMPARE(f->FClientCount, 2); // the open form keeps its consignees
+    // its quantities go to its consignee's column; the form keeps its consignees
+    QCOMPARE(f->StringGrid1->Cells(6, 1), QStringLiteral("Третья"));
+    QCOMPARE(f->Wares().Ware(1).Qnt[1], QStringLiteral("2,5"));
+    QCOMPARE(f->Wares().Ware(2).Qnt[1], QStringLiteral("3"));
+    QVERIFY(f->Wares().Ware(2).Qnt[0].isEmpty());
+    QCOMPARE(ini("SelClient", "P1"), QStringLiteral("22"));
+    QCOMPARE(ini("SelClient", "P2"), QStringLiteral("33"));
+    QCOMPARE(f->FClientCount, 2);
+    QCOMPARE(f->labelNum->text(), QStringLiteral("8"));
     QCOMPARE(f->labelSum->text(), QStringLiteral("136.04 р.")); // "2,5" counts as 2
+    QVERIFY(msgbox::TakeShown().isEmpty());
+
+    // a file of a consignee who is not one of the form's is left alone
+    preset("Ord/00123z007.txt");
+    QCOMPARE(pelmartest::shownTexts(),
+             QStringList({"Заказ в файле " + ws.file("Ord/00123z007.txt")
+                          + " сделан для грузополучателя \"Первая\",\r\nкоторого нет среди грузополучателей этого "
+                            "заказа. Файл не открыт."}));
+    QCOMPARE(f->Wares().Ware(2).Qnt[1], QStringLiteral("3"));
+    QVERIFY(f->Wares().Ware(0).Qnt[0].isEmpty());
+    QCOMPARE(f->labelNum->text(), QStringLiteral("8"));
+
     // a file that cannot be opened changes nothing
-    f->OpenDialog1.FileName = ws.file("Ord/00123z099.txt");
-    f->FRestoreFile = true;
-    f->btnRestoreClick(nullptr);
+    preset("Ord/00123z099.txt");
     QCOMPARE(msgbox::TakeShown().last().text,
              QStringLiteral("Невозможно открыть файл ") + ws.file("Ord/00123z099.txt"));
-    QCOMPARE(f->Wares().Ware(2).Qnt[0], QStringLiteral("3"));
+    QCOMPARE(f->Wares().Ware(2).Qnt[1], QStringLiteral("3"));
+    QCOMPARE(ws.readBytes("Ord/00123z007.txt"), expected("three-007.txt"));
+    QCOMPARE(ws.readBytes("Ord/00123z008.txt"), expected("three-008.txt"));
     CloseWithoutSaving(f);
 }
 
@@ -389,7 +443,8 @@ void TestOrderFile::reopenMatchesLines()
         texts << s.text;
     QCOMPARE(texts, QStringList({"Не удается найти 'Бинт;1003;ДРУГАЯ;5.00 р.;1'",
                                  "Не удается найти ';1003;C300;5.00 р.;9'"}));
-    QCOMPARE(f->labelNum->text(), QStringLiteral("0")); // "x.txt" holds no number
+    // "x.txt" is no order file of the sender: the order keeps the form's number
+    QCOMPARE(f->labelNum->text(), QStringLiteral("1"));
     CloseWithoutSaving(f);
 }
 
@@ -422,6 +477,136 @@ void TestOrderFile::duplicate()
     QVERIFY(ws.readBytes("Ord/00123z009.txt").contains(pelmartest::toCp1251("!22;Вторая;")));
     QCOMPARE(ws.readBytes("Ord/00123z045.txt"), expected("sender-045.txt"));
     CloseWithoutSaving(f);
+}
+
+namespace {
+
+// What an order file holds, briefly: its consignee's code (header line 3)
+// and its items as code:quantity.
+QString orderFileBrief(const QString& path)
+{
+    QStringList lines;
+    ReadTextLines(path, lines);
+    QStringList brief({lines.value(2).mid(1).section(';', 0, 0)});
+    for (int i = 7; i < lines.size(); ++i)
+        if (!lines[i].startsWith('!') && !lines[i].startsWith('.'))
+            brief << lines[i].section(';', 1, 1) + ':' + lines[i].section(';', 4, 4);
+    return brief.join(' ');
+}
+
+// Every order file of the order and sent-orders folders with its brief.
+QStringList orderFilesBriefly(const Workspace& ws)
+{
+    QStringList out;
+    for (const QString folder : {"Ord", "OrdArc"})
+        for (const QString& name : QDir(ws.file(folder)).entryList(QDir::Files, QDir::Name))
+            out << folder + '/' + name + ' ' + orderFileBrief(ws.file(folder + '/' + name));
+    return out;
+}
+
+} // namespace
+
+void TestOrderFile::ordersAreNeverLost_data()
+{
+    // Steps: "open" (a new order form; the one open before closes, "No" if
+    // asked), "qty W S T" (ware W, consignee S, text T), "save", "reopen F"
+    // (chosen in the open dialog), "edit F" (the archive hands the order
+    // over), "sent" (the files that the order choice offers reach the
+    // supplier: they move to the sent orders and the form takes a new
+    // order), "close" ("Yes" if asked), "custom N" ([Setting] Custom left at
+    // N), "answer yes|no" (for the next question).
+    QTest::addColumn<QStringList>("consignees");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("files");
+    const QStringList three({"P1=11", "P2=22", "P3=33"});
+    QTest::newRow("reopening one file of an order of three consignees keeps the others")
+        << three
+        << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "qty 0 3 3", "save", "open",
+                        "reopen Ord/00123z007.txt", "qty 0 1 5", "save", "close"})
+        << QStringList({"Ord/00123z007.txt 11 1001:5", "Ord/00123z008.txt 22 1001:2", "Ord/00123z009.txt 33 1001:3"});
+    QTest::newRow("a consignee's file reopened is saved for that consignee")
+        << three
+        << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "save", "open", "reopen Ord/00123z008.txt",
+                        "qty 1 2 4", "save", "close"})
+        << QStringList({"Ord/00123z007.txt 11 1001:1", "Ord/00123z008.txt 22 1001:2 1002:4"});
+    QTest::newRow("the next run's new order does not take a saved order's number")
+        << three.mid(0, 2)
+        << QStringList({"custom 3", "open", "qty 0 1 1", "qty 0 2 2", "save", "close", "custom 3", "open",
+                        "qty 2 1 9", "save", "close"})
+        << QStringList({"Ord/00123z003.txt 11 1001:1", "Ord/00123z004.txt 22 1001:2", "Ord/00123z005.txt 11 1003:9"});
+    QTest::newRow("editing a sent order does not give its number to the next order")
+        << three.mid(0, 1)
+        << QStringList({"custom 1", "open", "qty 0 1 1", "save", "sent", "close", "edit OrdArc/00123z001.txt",
+                        "qty 0 1 7", "save", "close", "open", "qty 2 1 9", "save", "sent", "close"})
+        << QStringList({"Ord/00123z001.txt 11 1001:7", "OrdArc/00123z001.txt 11 1001:1",
+                        "OrdArc/00123z002.txt 11 1003:9"});
+    QTest::newRow("a sent order edited and sent again replaces it")
+        << three.mid(0, 1)
+        << QStringList({"custom 1", "open", "qty 0 1 1", "save", "sent", "close", "edit OrdArc/00123z001.txt",
+                        "qty 0 1 7", "save", "sent", "close"})
+        << QStringList({"OrdArc/00123z001.txt 11 1001:7"});
+    QTest::newRow("a consignee who orders nothing any more keeps his file on No")
+        << three.mid(0, 2)
+        << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "save", "qty 0 2 0", "answer no", "save",
+                        "close"})
+        << QStringList({"Ord/00123z007.txt 11 1001:1", "Ord/00123z008.txt 22 1001:2"});
+    QTest::newRow("... and loses it on Yes")
+        << three.mid(0, 2)
+        << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "save", "qty 0 2 0", "answer yes", "save",
+                        "close"})
+        << QStringList({"Ord/00123z007.txt 11 1001:1"});
+}
+
+void TestOrderFile::ordersAreNeverLost()
+{
+    QFETCH(QStringList, consignees);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, files);
+    Workspace ws;
+    ws.writeIni(orderIni(QStringList("[SelClient]") + consignees));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    ws.mkdir("OrdArc");
+    std::unique_ptr<TFormStock> f;
+    for (const QString& step : steps) {
+        const QStringList w = step.split(' ');
+        if (w[0] == "custom") {
+            TIniFile(IniPath).WriteString("Setting", "Custom", w[1]);
+        } else if (w[0] == "open" || w[0] == "edit") {
+            CloseWithoutSaving(f);
+            if (w[0] == "edit")
+                TIniFile(IniPath).WriteString("Setting", "CustomArc", QString::number(orderfile::NumberOfFile(w[1])));
+            f = Open();
+            if (w[0] == "edit") {
+                f->OpenDialog1.FileName = ws.file(w[1]);
+                f->FRestoreFile = true;
+                f->btnRestoreClick(nullptr);
+                f->FRestoreFile = false;
+            }
+        } else if (w[0] == "qty") {
+            order(*f, {{w[1].toInt(), w[2].toInt(), w[3]}});
+        } else if (w[0] == "save") {
+            QVERIFY(f->SaveOrder(true) >= 0);
+        } else if (w[0] == "reopen") {
+            dialogs::QueueFileAnswer(ws.file(w[1]));
+            f->btnRestore->click();
+        } else if (w[0] == "sent") {
+            for (const QString& path : orderbook::OrderFilesOfCurrentRange()) {
+                const QString sent = ws.file("OrdArc/" + ExtractFileName(path));
+                QFile::remove(sent);
+                QVERIFY(QFile::rename(path, sent));
+            }
+            f->btnNew->click();
+        } else if (w[0] == "close") {
+            msgbox::QueueAnswers({msgbox::IDYES});
+            f.reset();
+            msgbox::ClearAnswers();
+        } else if (w[0] == "answer") {
+            msgbox::QueueAnswers({w[1] == "yes" ? msgbox::IDYES : msgbox::IDNO});
+        }
+    }
+    CloseWithoutSaving(f);
+    QCOMPARE(orderFilesBriefly(ws), files);
 }
 
 PELMAR_TEST_MAIN(TestOrderFile)

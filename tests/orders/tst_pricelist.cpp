@@ -292,6 +292,9 @@ void TestPriceList::badFiles_data()
     QTest::newRow("empty file: loaded, no header, no wares") << true << QByteArray() << true << 0;
     QTest::newRow("binary bytes: no crash, one ware a line")
         << true << QByteArray("\xff\xfe\x00\x01;\x02\n\x00\x00\x00\n;;;;;;;;;;\x80\x81;;\n", 25) << true << 2;
+    QTest::newRow("a DOS end-of-file byte ends the list")
+        << true << QByteArray("!01.07.06;1\r\nA;1\r\nB;2\r\n\x1a") << true << 2;
+    QTest::newRow("nothing after it is read") << true << QByteArray("!01.07.06;1\r\nA;1\x1a\r\nB;2\r\n") << true << 1;
 }
 
 void TestPriceList::badFiles()

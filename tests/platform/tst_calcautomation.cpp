@@ -303,6 +303,8 @@ void TestCalcAutomation::newWorkbookSheets()
     QVERIFY(app.SetSheetsInNewWorkbook(3));
     auto book = app.GetWorkbooks().Add();
     QCOMPARE(book.Worksheets().Count(), 3);
+    // The office that the program starts speaks Russian, whatever the locale.
+    QCOMPARE(book.Worksheets().Item(1).Name(), QStringLiteral("Лист1"));
     auto second = book.Worksheets().Item(2);
     QVERIFY(second.Activate());
     QCOMPARE(book.ActiveSheet().Name(), second.Name());

@@ -245,6 +245,8 @@ void TestFtpClient::uploadChecked()
     QFile sent(m_root.filePath("orders/00123z007.txt"));
     QVERIFY(sent.open(QIODevice::ReadOnly));
     QCOMPARE(sent.readAll(), ws.readBytes("00123z007.txt"));
+    // the name it went up under is gone
+    QCOMPARE(QDir(m_root.filePath("orders")).entryList(QDir::Files), QStringList{"00123z007.txt"});
 
     QVERIFY(!c.Upload(ws.file("missing.txt"), "missing.txt"));
     QCOMPARE(r.events.constLast(), "failure 9");

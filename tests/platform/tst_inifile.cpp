@@ -27,6 +27,14 @@ private slots:
     void refusedWrites_data();
     void refusedWrites();
     void readsDateInFormatInForce();
+    void fileForms_data();
+    void fileForms();
+    void valuesReadBackAsWritten_data();
+    void valuesReadBackAsWritten();
+    void unreadableFile_data();
+    void unreadableFile();
+    void batch();
+    void batchOutlivesAVanishedFile();
 };
 
 static const char* kFile =
@@ -217,6 +225,154 @@ void TestIniFile::readsDateInFormatInForce()
     QCOMPARE(ini.ReadDate("Update", "SetUpdate", QDate(2000, 1, 1)), QDate(2026, 7, 14));
     QCOMPARE(ini.ReadDate("Update", "Bad", QDate(2000, 1, 1)), QDate(2000, 1, 1));
     QCOMPARE(ini.ReadDate("Update", "Absent", QDate(2000, 1, 1)), QDate(2000, 1, 1));
+}
+
+void TestIniFile::fileForms_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("keys"); // "Section/key=value" of every section, in file order
+    QTest::newRow("comment lines hold no keys")
+        << QByteArray("[Mail]\r\n; Host=old.smtp\r\n  ;Port=26\r\nHost=smtp\r\n;\r\n")
+        << QStringList{"Mail/Host=smtp"};
+    QTest::newRow("lone CR ends a line") << QByteArray("[Mail]\rHost=smtp\rPort=25\r")
+                                         << QStringList{"Mail/Host=smtp", "Mail/Port=25"};
+    QTest::newRow("line ends mixed, last line without one")
+        << QByteArray("[A]\r\nx=1\ny=2\rz=3") << QStringList{"A/x=1", "A/y=2", "A/z=3"};
+    QTest::newRow("a key before any section belongs to none") << QByteArray("k=0\r\n[A]\r\nk=1\r\n")
+                                                              << QStringList{"A/k=1"};
+    QTest::newRow("the first of two keys of a name counts")
+        << QByteArray("[A]\r\nk=1\r\nK=2\r\n") << QStringList{"A/k=1", "A/K=1"};
+}
+
+void TestIniFile::fileForms()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, keys);
+    Workspace ws;
+    ws.writeBytes("Pelmar.ini", bytes);
+    const TIniFile ini(".\\Pelmar.ini");
+    QStringList seen;
+    for (const QString& section : ini.ReadSections())
+        for (const QString& key : ini.ReadSection(section))
+            seen << section + "/" + key + "=" + ini.ReadString(section, key, "DEF");
+    QCOMPARE(seen, keys);
+}
+
+void TestIniFile::valuesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("plain") << "smtp" << QByteArray("v=smtp");
+    QTest::newRow("inner blanks") << "a b" << QByteArray("v=a b");
+    QTest::newRow("blanks at the ends") << " -- " << QByteArray("v=\" -- \"");
+    QTest::newRow("a tab at the end") << "x\t" << QByteArray("v=\"x\t\"");
+    QTest::newRow("in quotes") << "\"q\"" << QByteArray("v=\"\"q\"\"");
+    QTest::newRow("in single quotes") << "'q'" << QByteArray("v=\"'q'\"");
+    QTest::newRow("one quote") << "\"q" << QByteArray("v=\"q");
+}
+
+void TestIniFile::valuesReadBackAsWritten()
+{
+    QFETCH(QString, value);
+    QFETCH(QByteArray, line);
+    Workspace ws;
+    TIniFile ini(".\\Pelmar.ini");
+    ini.WriteString("A", "v", value);
+    QCOMPARE(ws.readBytes("Pelmar.ini"), "[A]\r\n" + line + "\r\n");
+    QCOMPARE(ini.ReadString("A", "v", "DEF"), value);
+}
+
+void TestIniFile::unreadableFile_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("no read permission (mode 0222)") << "write-only";
+    QTest::newRow("a folder of that name") << "folder";
+}
+
+void TestIniFile::unreadableFile()
+{
+    QFETCH(QString, form);
+    Workspace ws;
+    const QByteArray content = "[Client]\r\nBuyer=77;\r\n[Pass]\r\nAdmin=secret\r\n";
+    if (form == "folder") {
+        ws.mkdir("Pelmar.ini");
+    } else {
+        ws.writeBytes("Pelmar.ini", content);
+        QFile::setPermissions(ws.file("Pelmar.ini"), QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+    }
+    TIniFile ini(".\\Pelmar.ini");
+    // Never taken for an empty file: reads fail, writes leave it as it is.
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.ReadString("Pass", "Admin", "DEF"));
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.ReadSections());
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.WriteInteger("Update", "Version", 4107));
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.DeleteKey("Pass", "Admin"));
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.BeginUpdate());
+    QVERIFY(!ini.Updating());
+    try {
+        ini.ReadString("Pass", "Admin", "DEF");
+    } catch (const EIniFileException& e) {
+        QVERIFY(e.Message().startsWith("Невозможно открыть файл .\\Pelmar.ini"));
+    }
+    if (form != "folder") {
+        QFile::setPermissions(ws.file("Pelmar.ini"), QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(ws.readBytes("Pelmar.ini"), content);
+    }
+}
+
+void TestIniFile::batch()
+{
+    Workspace ws;
+    const QByteArray before = "[A]\r\nx=1\r\n";
+    ws.writeBytes("Pelmar.ini", before);
+    TIniFile ini(".\\Pelmar.ini");
+    {
+        // Dropped without a commit: the file stays as it was.
+        TIniBatch b(ini);
+        ini.WriteString("A", "x", "2");
+        ini.WriteString("B", "y", "3");
+        ini.DeleteKey("A", "x");
+        QVERIFY(!ini.ValueExists("A", "x"));
+        QCOMPARE(ini.ReadString("B", "y", "DEF"), QString("3"));
+        QCOMPARE(ws.readBytes("Pelmar.ini"), before);
+    }
+    QVERIFY(!ini.Updating());
+    QCOMPARE(ws.readBytes("Pelmar.ini"), before);
+
+    // Committed: one file with every write, laid out as single writes would.
+    {
+        TIniBatch b(ini);
+        ini.WriteString("A", "x", "2");
+        ini.WriteString("A", "z", "4");
+        ini.WriteString("B", "y", "3");
+        ini.DeleteKey("A", "x");
+        ini.WriteString("A", "x", "5");
+        QCOMPARE(ws.readBytes("Pelmar.ini"), before);
+        b.Commit();
+    }
+    QCOMPARE(ws.readBytes("Pelmar.ini"), QByteArray("[A]\r\nz=4\r\nx=5\r\n[B]\r\ny=3\r\n"));
+
+    // A batch that changes nothing writes nothing, not even a missing file.
+    QFile::remove(ws.file("Pelmar.ini"));
+    {
+        TIniBatch b(ini);
+        QCOMPARE(ini.ReadString("A", "x", "DEF"), QString("DEF"));
+        b.Commit();
+    }
+    QVERIFY(!QFile::exists(ws.file("Pelmar.ini")));
+}
+
+void TestIniFile::batchOutlivesAVanishedFile()
+{
+    // The file goes away while a batch holds it: the commit writes back
+    // everything the batch read, not only its own keys.
+    Workspace ws;
+    ws.writeBytes("Pelmar.ini", "[Client]\r\nBuyer=77;\r\n");
+    TIniFile ini(".\\Pelmar.ini");
+    TIniBatch b(ini);
+    ini.WriteInteger("Update", "Version", 4107);
+    QFile::remove(ws.file("Pelmar.ini"));
+    b.Commit();
+    QCOMPARE(ws.readBytes("Pelmar.ini"), QByteArray("[Client]\r\nBuyer=77;\r\n[Update]\r\nVersion=4107\r\n"));
 }
 
 PELMAR_TEST_MAIN(TestIniFile)

@@ -20,6 +20,7 @@ private slots:
     void commandLines_data();
     void commandLines();
     void launchFailures();
+    void programsNeverFromCurrentFolder();
     void strictConversion();
     void dateFormats_data();
     void dateFormats();
@@ -75,6 +76,13 @@ void TestPaths::masks_data()
     QTest::newRow("question mark needs a character") << "upd410.rar" << "upd????.rar" << false;
     QTest::newRow("dot star matches no extension") << "letter" << "letter.*" << true;
     QTest::newRow("Cyrillic letter case") << "ПРАЙС.TXT" << "прайс.*" << true;
+    QTest::newRow("stars between pieces") << "00012F0042.txt" << "*12*F*42*.t?t" << true;
+    QTest::newRow("the end piece is not taken twice") << "xab" << "*ab*ab" << false;
+    // masks come from the supplier: a long name against many stars answers
+    // at once
+    QTest::newRow("long name, six stars, no match") << QString(60, 'a') << "*a*a*a*a*a*b" << false;
+    QTest::newRow("longer name, five stars, no match") << QString(120, 'a') << "*a*a*a*a*b" << false;
+    QTest::newRow("longer name, five stars, match") << QString(119, 'a') + "b" << "*a*a*a*a*b" << true;
 }
 
 void TestPaths::masks()
@@ -122,6 +130,27 @@ void TestPaths::launchFailures()
     QVERIFY(WinExec("true") > 31);
     QCOMPARE(StartProcess("./absent.exe", {}), 2);
     QCOMPARE(LaunchErrorText(2, " Pelmar.doc"), QString("Ошибка #2 при выполнении команды \" Pelmar.doc\""));
+}
+
+void TestPaths::programsNeverFromCurrentFolder()
+{
+    pelmartest::Workspace ws;
+    ws.writeBytes("planted", "#!/bin/sh\ntouch ran\n");
+    QFile::setPermissions(ws.file("planted"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    // an empty or relative entry of PATH stands for the current folder too
+    qputenv("PATH", ".:" + path + ":");
+    const QString found = ResolveProgram("planted");
+    const int bare = StartProcess("planted", {});
+    const int relative = WinExec("./planted");
+    qputenv("PATH", path);
+    QCOMPARE(found, QString());
+    QCOMPARE(bare, 2);
+    QCOMPARE(relative, 2);
+    QVERIFY(!QFile::exists(ws.file("ran")));
+    // an absolute path is taken as it is
+    QCOMPARE(StartProcess(ws.file("planted"), {}), 0);
+    QTRY_VERIFY(QFile::exists(ws.file("ran")));
 }
 
 void TestPaths::strictConversion()

@@ -1,11 +1,13 @@
-// The dial-up phonebook: entry names, the entry dialogs and the texts of
-// error codes (the phonebook's own and the dial library's).
+// The dial-up phonebook: entry names, the entry dialogs with this machine's
+// modems, and the texts of error codes (the phonebook's own and the dial
+// library's).
 
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/rasclient.h"
 #include "platform/rasentrydlg.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QComboBox>
@@ -22,6 +24,7 @@ private slots:
     void entryName();
     void entryDialogs_data();
     void entryDialogs();
+    void modemDevices();
     void errorString_data();
     void errorString();
 };
@@ -53,15 +56,17 @@ void TestRasClient::entryDialogs_data()
     QTest::addColumn<QString>("typedName"); // for a new entry
     QTest::addColumn<int>("code");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QString>("book"); // the phonebook afterwards, "name:device:number;..."
-    QTest::newRow("new entry saved") << "create" << "Zerengal" << 0 << QStringList()
-                                     << "Old:/dev/ttyS0:1;Zerengal:/dev/ttyUSB0:555";
+    QTest::addColumn<QString>("book"); // the phonebook afterwards, "name:device:speed:number;..."
+    const QString old = "Old:/dev/ttyS0:14400:1";
+    QTest::newRow("new entry saved, at the usual speed")
+        << "create" << "Zerengal" << 0 << QStringList() << old + ";Zerengal:/dev/ttyUSB0:115200:555";
     QTest::newRow("new entry under a name in use: asked again, then cancelled")
-        << "create" << "old" << 0 << QStringList{"Соединение old уже существует"} << "Old:/dev/ttyS0:1";
+        << "create" << "old" << 0 << QStringList{"Соединение old уже существует"} << old;
     QTest::newRow("new entry without a name: asked again")
-        << "create" << "" << 0 << QStringList{"Недопустимое название соединения"} << "Old:/dev/ttyS0:1";
-    QTest::newRow("existing entry edited") << "edit" << "Old" << 0 << QStringList() << "Old:/dev/ttyUSB0:555";
-    QTest::newRow("missing entry") << "edit" << "Zerengal" << 259 << QStringList() << "Old:/dev/ttyS0:1";
+        << "create" << "" << 0 << QStringList{"Недопустимое название соединения"} << old;
+    QTest::newRow("existing entry edited: its odd speed kept")
+        << "edit" << "Old" << 0 << QStringList() << "Old:/dev/ttyUSB0:14400:555";
+    QTest::newRow("missing entry") << "edit" << "Zerengal" << 259 << QStringList() << old;
 }
 
 void TestRasClient::entryDialogs()
@@ -72,7 +77,7 @@ void TestRasClient::entryDialogs()
     QFETCH(QStringList, messages);
     QFETCH(QString, book);
     Workspace ws;
-    ws.writeText("phonebook.ini", "[Old]\nDevice=/dev/ttyS0\nPhoneNumber=1\n");
+    ws.writeText("phonebook.ini", "[Old]\nDevice=/dev/ttyS0\nSpeed=14400\nPhoneNumber=1\n");
     dialogs::SetHandler("TRasEntryDlg", [typedName](QDialog* d) {
         auto* dlg = static_cast<TRasEntryDlg*>(d);
         if (!dlg->editName->isReadOnly())
@@ -92,9 +97,42 @@ void TestRasClient::entryDialogs()
     const TIniFile ini(CRasClient::PhonebookPath());
     QStringList entries;
     for (const QString& section : ini.ReadSections())
-        entries << section + ":" + ini.ReadString(section, "Device", "") + ":"
-                       + ini.ReadString(section, "PhoneNumber", "");
+        entries << section + ":" + ini.ReadString(section, "Device", "") + ":" + ini.ReadString(section, "Speed", "")
+                       + ":" + ini.ReadString(section, "PhoneNumber", "");
     QCOMPARE(entries.join(';'), book);
+}
+
+void TestRasClient::modemDevices()
+{
+    // ports with and without hardware, a stale USB port, a named USB modem
+    QTemporaryDir root;
+    const QString sys = root.filePath("sys/class/tty/");
+    const QString dev = root.filePath("dev/");
+    for (const QString name : {"ttyS0", "ttyS1", "ttyS10", "ttyUSB0", "ttyUSB1", "ttyACM0"}) {
+        pelmartest::writeFile(dev + name, QByteArray());
+        QDir().mkpath(sys + name);
+        if (name != "ttyUSB1")
+            QDir().mkpath(sys + name + "/device");
+    }
+    pelmartest::writeFile(sys + "ttyS0/type", "4\n");
+    pelmartest::writeFile(sys + "ttyS1/type", "0\n");
+    pelmartest::writeFile(sys + "ttyS10/type", "4\n");
+    QDir().mkpath(dev + "serial/by-id");
+    QVERIFY(QFile::link("../../ttyACM0", dev + "serial/by-id/usb-Acme_56K_Modem_0042-if00"));
+
+    QStringList listed;
+    for (const ModemDevice& d : ListModemDevices(root.filePath("sys"), root.filePath("dev")))
+        listed << d.path.mid(dev.size()) + "|" + d.description;
+    QCOMPARE(listed, QStringList({"ttyUSB0|", "ttyACM0|Acme 56K Modem 0042", "ttyS0|COM1", "ttyS10|COM11"}));
+
+    // a line of the chooser stands for its device
+    TRasEntryDlg dlg(false);
+    dlg.cbDevice->addItem("/dev/ttyACM7 (Acme 56K Modem)", "/dev/ttyACM7");
+    dlg.SetDevice("/dev/ttyACM7");
+    QCOMPARE(dlg.cbDevice->currentText(), QString("/dev/ttyACM7 (Acme 56K Modem)"));
+    QCOMPARE(dlg.DeviceName(), QString("/dev/ttyACM7"));
+    dlg.SetDevice("/dev/ttyUSB9");
+    QCOMPARE(dlg.DeviceName(), QString("/dev/ttyUSB9"));
 }
 
 void TestRasClient::errorString_data()

@@ -62,6 +62,7 @@ void TestTextFile::readPieces_data()
         << QByteArray("abc\r\nd\r\n") << 3 << QStringList({"abc", "", "d"});
     QTest::newRow("lone CR kept") << QByteArray("a\rb\r\n") << 510 << QStringList({"a\rb"});
     QTest::newRow("Cyrillic") << QByteArray("\xcf\xf0\xe0\xe9\xf1\r\n") << 510 << QStringList({"Прайс"});
+    QTest::newRow("a DOS end-of-file byte ends the text") << QByteArray("a\r\nb\x1a\r\nc\r\n") << 510 << QStringList({"a", "b"});
 }
 
 void TestTextFile::readPieces()

@@ -31,7 +31,7 @@ bool WriteZip(const QString& path, const QList<ZipMember>& members)
             ok = ok && archive_write_header(a, e) == ARCHIVE_OK;
         } else {
             archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, 0644);
+            archive_entry_set_perm(e, mode_t(m.perm));
             archive_entry_set_size(e, m.data.size());
             ok = ok && archive_write_header(a, e) == ARCHIVE_OK
                  && archive_write_data(a, m.data.constData(), size_t(m.data.size())) == m.data.size();

@@ -11,6 +11,7 @@ struct ZipMember {
     QByteArray name;       // stored exactly as given
     QByteArray data;       // the file's bytes (ignored for a link)
     QByteArray linkTarget; // not empty: the member is a symbolic link
+    int perm = 0644;       // the Unix mode stored with a file
 };
 
 // Writes a ZIP archive; false when it cannot be written.

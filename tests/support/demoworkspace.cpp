@@ -70,6 +70,13 @@ void ApplySetup(const Workspace& ws, const QStringList& lines)
         } else if (kind == QLatin1String("rmdir")) {
             if (!QDir(ws.file(path)).removeRecursively())
                 qFatal("cannot remove %s", qPrintable(path));
+        } else if (kind == QLatin1String("readonly")) {
+            // no write bits, as a read-only folder or file has them
+            QFile f(ws.file(path));
+            if (!f.setPermissions(f.permissions()
+                                  & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup
+                                      | QFileDevice::WriteOther)))
+                qFatal("cannot make %s read-only", qPrintable(path));
         } else if (kind == QLatin1String("input")) {
             dialogs::QueueInputAnswer(rest);
         } else if (kind == QLatin1String("ini")) {

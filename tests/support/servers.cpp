@@ -112,8 +112,28 @@ void PeerProcess::resume()
 bool PeerProcess::launch(const QString& program, const QStringList& args, const QString& portFile, int fixedPort,
                          const QProcessEnvironment& env)
 {
-    stop();
     m_port = 0;
+    return launchUntil(
+        program, args,
+        [&] {
+            int port = fixedPort;
+            if (!port) {
+                QFile f(portFile);
+                if (f.open(QIODevice::ReadOnly))
+                    port = f.readAll().trimmed().toInt();
+            }
+            if (!port || !portOpen(port))
+                return false;
+            m_port = port;
+            return true;
+        },
+                       env);
+}
+
+bool PeerProcess::launchUntil(const QString& program, const QStringList& args, const std::function<bool()>& ready,
+                              const QProcessEnvironment& env)
+{
+    stop();
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardOutputFile(workFile(QStringLiteral("peer.log")), QIODevice::Append);
@@ -128,21 +148,13 @@ bool PeerProcess::launch(const QString& program, const QStringList& args, const 
     while (!deadline.hasExpired()) {
         if (m_process->state() == QProcess::NotRunning)
             break;
-        int port = fixedPort;
-        if (!port) {
-            QFile f(portFile);
-            if (f.open(QIODevice::ReadOnly))
-                port = f.readAll().trimmed().toInt();
-        }
-        if (port && portOpen(port)) {
-            m_port = port;
+        if (ready())
             return true;
-        }
         QThread::msleep(20);
     }
     QFile log(workFile(QStringLiteral("peer.log")));
     log.open(QIODevice::ReadOnly);
-    m_error = QStringLiteral("%1 is not listening: %2").arg(program, QString::fromLocal8Bit(log.readAll()));
+    m_error = QStringLiteral("%1 is not ready: %2").arg(program, QString::fromLocal8Bit(log.readAll()));
     stop();
     return false;
 }
@@ -260,6 +272,74 @@ QJsonObject SmtpServer::summary(int n) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+bool ModemSimulator::start(const QStringList& answers, bool mute)
+{
+    m_device.clear();
+    const QString devFile = workFile(QStringLiteral("device"));
+    QFile::remove(devFile);
+    QFile::remove(workFile(QStringLiteral("commands")));
+    QStringList args{supportScript(QStringLiteral("modem.py")), QStringLiteral("--devfile"), devFile,
+                     QStringLiteral("--log"), workFile(QStringLiteral("commands")), QStringLiteral("--answers"),
+                     answers.join(QLatin1Char(','))};
+    if (mute)
+        args << QStringLiteral("--mute");
+    return launchUntil(kPython, args, [&] {
+        QFile f(devFile);
+        if (f.open(QIODevice::ReadOnly))
+            m_device = QString::fromLocal8Bit(f.readAll().trimmed());
+        return !m_device.isEmpty();
+    });
+}
+
+QStringList ModemSimulator::commands() const
+{
+    QFile f(workFile(QStringLiteral("commands")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QList<qint64> ModemSimulator::lineHolders() const
+{
+    QList<qint64> holders;
+    const QFileInfo line(m_device);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const qint64 id = pid.toLongLong(&numeric);
+        if (!numeric || id == this->pid())
+            continue;
+        const QDir fds(QStringLiteral("/proc/") + pid + QStringLiteral("/fd"));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == line.absoluteFilePath()) {
+                holders << id;
+                break;
+            }
+    }
+    return holders;
+}
+
+void UsePppdStandIn(const QStringList& link, const QString& logPath, bool installed)
+{
+    qputenv("PELMAR_TEST_PPPD",
+            installed ? supportScript(QStringLiteral("pppdstandin.py")).toLocal8Bit() : QByteArray("/nonexistent/pppd"));
+    qputenv("PELMAR_TEST_PPPD_LOG", logPath.toLocal8Bit());
+    qputenv("PELMAR_TEST_LINK", link.join(QLatin1Char(',')).toLatin1());
+}
+
+QList<QJsonObject> PppdStandInStarts(const QString& logPath)
+{
+    QList<QJsonObject> starts;
+    QFile f(logPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return starts;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
+        if (o.contains(QStringLiteral("start")))
+            starts << o;
+    }
+    return starts;
 }
 
 } // namespace pelmartest

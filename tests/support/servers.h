@@ -1,9 +1,10 @@
 #pragma once
-// Real peers for the transport tests, each a process on a free 127.0.0.1
-// port, started by the test and stopped by its PID: an FTP server
+// Real peers for the transport tests, each a process started by the test
+// and stopped by its PID: on a free 127.0.0.1 port an FTP server
 // (pyftpdlib), an HTTP server (http.server with a few odd replies), an
 // HTTP proxy with or without Basic authentication (tinyproxy) and an SMTP
-// server that keeps every message it accepts (aiosmtpd).
+// server that keeps every message it accepts (aiosmtpd); on a
+// pseudo-terminal a modem that answers AT commands.
 
 #include <QJsonObject>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace pelmartest {
@@ -42,6 +44,9 @@ protected:
     // written to portFile, or on fixedPort when that is not 0.
     bool launch(const QString& program, const QStringList& args, const QString& portFile, int fixedPort = 0,
                 const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+    // Starts the program and waits (bounded) until ready() says it is.
+    bool launchUntil(const QString& program, const QStringList& args, const std::function<bool()>& ready,
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
     QString workFile(const QString& name) const { return m_work.filePath(name); }
 
     QTemporaryDir m_work;
@@ -114,6 +119,34 @@ public:
     // decoded bytes).
     QJsonObject summary(int n) const;
 };
+
+// A modem on a pseudo-terminal (modem.py): it echoes, answers each AT
+// command with OK and each dial with the next of its answers ("connect",
+// "busy", "nocarrier", "nodialtone", "silence"; the last one serves every
+// later dial), or nothing at all when mute.
+class ModemSimulator : public PeerProcess {
+public:
+    bool start(const QStringList& answers, bool mute = false);
+    // The terminal's device, which the dialler opens.
+    QString device() const { return m_device; }
+    // The command lines the modem received, in order ("ATZ", "ATDT555").
+    QStringList commands() const;
+    // The processes other than the modem that hold its line open.
+    QList<qint64> lineHolders() const;
+
+private:
+    QString m_device;
+};
+
+// Makes the tests' dial library start the stand-in for pppd
+// (pppdstandin.py), which plays these link phases one per start ("up",
+// "drop", "updrop", "authfail", "nokernel"; the last serves every later
+// start) and logs each start to logPath; not installed: as if pppd were
+// missing.
+void UsePppdStandIn(const QStringList& link, const QString& logPath, bool installed = true);
+// The stand-in's starts so far: "start" (the link phase), "args", "options"
+// (the options file's text), "mode" (its permissions), "pid".
+QList<QJsonObject> PppdStandInStarts(const QString& logPath);
 
 // A TCP port of 127.0.0.1 that nothing listens on just now.
 int freeLoopbackPort();

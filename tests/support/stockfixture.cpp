@@ -70,9 +70,11 @@ std::unique_ptr<TFormStock> Open()
 
 void CloseWithoutSaving(std::unique_ptr<TFormStock>& form)
 {
+    // an order saved as it stands is not asked about
     if (form && ScanDouble(form->labelSum->text()) != 0)
         msgbox::QueueAnswers({msgbox::IDNO});
     form.reset();
+    msgbox::ClearAnswers();
 }
 
 void Type(QWidget* w, const QString& text)

@@ -20,7 +20,7 @@ QStringList Ini(const QStringList& extra = {});
 
 // Opens and shows the order form in the workspace's current folder.
 std::unique_ptr<TFormStock> Open();
-// Closes the form, answering "No" to the save question.
+// Closes the form, answering "No" to the save question if it is asked.
 void CloseWithoutSaving(std::unique_ptr<TFormStock>& form);
 
 // Types text into a widget character by character.

@@ -8,7 +8,11 @@
 #include "platform/printing.h"
 #include "platform/sysutils.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace pelmartest {
 
@@ -36,6 +40,12 @@ Workspace::Workspace() : m_oldCurrent(QDir::currentPath())
 Workspace::~Workspace()
 {
     QDir::setCurrent(m_oldCurrent);
+    // A folder a test made read-only is emptied all the same.
+    QDirIterator it(m_dir.path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile dir(it.next());
+        dir.setPermissions(dir.permissions() | QFileDevice::WriteOwner);
+    }
 }
 
 void writeBuyerIni(const Workspace& ws, const QStringList& extra)
@@ -51,6 +61,15 @@ QStringList shownTexts()
     for (const msgbox::Shown& s : msgbox::TakeShown())
         out << s.text;
     return out;
+}
+
+void printToPdf(const QString& pdf, bool defaultPrinter, bool accept, QString* proposed)
+{
+    printing::SetTestOutputFile(pdf, defaultPrinter);
+    dialogs::SetHandler("QPrintDialog", [=](QDialog* d) {
+        *proposed = static_cast<QPrintDialog*>(d)->printer()->outputFileName();
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
 }
 
 QByteArray toCp1251(const QString& text)

@@ -46,6 +46,11 @@ void writeBuyerIni(const Workspace& ws, const QStringList& extra = {});
 // The texts of the message boxes shown since the last look, in order.
 QStringList shownTexts();
 
+// Print jobs go to the PDF file, as on a machine with a default printer or,
+// without one, through the print dialog answered with accept; the dialog's
+// proposed output file goes into *proposed.
+void printToPdf(const QString& pdf, bool defaultPrinter, bool accept, QString* proposed);
+
 QByteArray toCp1251(const QString& text);
 QString fromCp1251(const QByteArray& bytes);
 // The shared fixtures folder, or an empty text when it is absent.

@@ -36,10 +36,13 @@ bool Application::Quit() { return none<bool>(); }
 
 Workbook Workbooks::Open(const QString&) const { return none<Workbook>(); }
 Workbook Workbooks::Add() const { return none<Workbook>(); }
+Workbook Workbooks::Find(const QString&) const { return none<Workbook>(); }
 
 bool Workbook::Save() { return none<bool>(); }
 bool Workbook::SaveAs(const QString&) { return none<bool>(); }
 bool Workbook::Close() { return none<bool>(); }
+QString Workbook::Path() const { return none<QString>(); }
+std::optional<bool> Workbook::IsModified() const { return none<std::optional<bool>>(); }
 Sheets Workbook::Worksheets() const { return none<Sheets>(); }
 Sheet Workbook::ActiveSheet() const { return none<Sheet>(); }
 

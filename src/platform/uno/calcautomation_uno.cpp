@@ -29,6 +29,8 @@
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
 #include <com/sun/star/connection/Connector.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
@@ -68,6 +70,7 @@
 #include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
@@ -331,8 +334,11 @@ std::shared_ptr<Connection> startAndAttach()
     QStringList args;
     if (wantHeadless())
         args << QStringLiteral("--headless");
+    // The program speaks Russian whatever the process locale (often C.UTF-8
+    // on Linux), so does the office it starts, unless its user chose a
+    // language for it.
     args << QStringLiteral("--invisible") << QStringLiteral("--nologo") << QStringLiteral("--norestore")
-         << QStringLiteral("--nodefault")
+         << QStringLiteral("--nodefault") << QStringLiteral("--language=ru")
          << QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName());
     if (!Options().profileUrl.isEmpty())
         args << QStringLiteral("-env:UserInstallation=") + Options().profileUrl;
@@ -834,6 +840,47 @@ Workbook Workbooks::Add() const
     return book;
 }
 
+namespace {
+
+// The local file of a document's URL, in the form that names it uniquely.
+QString localFile(const OUString& url)
+{
+    const QUrl parsed(toQ(url));
+    if (url.isEmpty() || !parsed.isLocalFile())
+        return QString();
+    const QFileInfo info(parsed.toLocalFile());
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+Workbook Workbooks::Find(const QString& path) const
+{
+    Workbook book;
+    if (!d)
+        return book;
+    const QFileInfo info(path);
+    const QString wanted = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    guarded("Find", [&] {
+        Reference<css::container::XEnumerationAccess> open(d->connection->desktop->getComponents(), UNO_QUERY_THROW);
+        auto each = open->createEnumeration();
+        while (each->hasMoreElements()) {
+            Reference<css::frame::XModel> model(each->nextElement(), UNO_QUERY);
+            Reference<css::sheet::XSpreadsheetDocument> document(model, UNO_QUERY);
+            if (!document.is() || localFile(model->getURL()) != wanted)
+                continue;
+            auto data = std::make_shared<BookData>();
+            data->connection = d->connection;
+            data->component.set(model, UNO_QUERY_THROW);
+            data->document = document;
+            book.d = data;
+            return;
+        }
+    });
+    return book;
+}
+
 // ---- Workbook ----------------------------------------------------------------------
 
 namespace {
@@ -892,6 +939,28 @@ bool Workbook::Close()
     });
     d.reset();
     return ok;
+}
+
+QString Workbook::Path() const
+{
+    QString path;
+    if (d)
+        guarded("Path", [&] {
+            if (auto model = modelOf(*d); model.is())
+                path = localFile(model->getURL());
+        });
+    return path;
+}
+
+std::optional<bool> Workbook::IsModified() const
+{
+    std::optional<bool> modified;
+    if (d)
+        guarded("Modified", [&] {
+            Reference<css::util::XModifiable> modifiable(d->component, UNO_QUERY_THROW);
+            modified = bool(modifiable->isModified());
+        });
+    return modified;
 }
 
 Sheets Workbook::Worksheets() const

@@ -1,0 +1,637 @@
+#include "orderbook.h"
+
+#include "app/mainform.h"
+#include "orders/client.h"
+#include "orders/custware.h"
+#include "orders/fields.h"
+#include "orders/orderfile.h"
+#include "orders/upcase.h"
+#include "platform/cp1251.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
+#include "platform/msgbox.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+const QString kSetting = QStringLiteral("Setting");
+constexpr int kLastNumber = 999;
+
+// The orders open in order forms, for the numbers they hold.
+QList<const TOrderBook*>& openOrders()
+{
+    static QList<const TOrderBook*> orders;
+    return orders;
+}
+
+bool heldByOtherOrder(int number, const TOrderBook* self)
+{
+    for (const TOrderBook* order : openOrders())
+        if (order != self && order->Holds(number))
+            return true;
+    return false;
+}
+
+// The number after n, 999 being followed by 1.
+int following(int n)
+{
+    return n >= kLastNumber || n < 1 ? 1 : n + 1;
+}
+
+QSet<QString> lowerCaseNames(const QString& folder)
+{
+    QSet<QString> names;
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        names.insert(name.toLower());
+    return names;
+}
+
+// The order numbers of the sender that have a file in the order folder or
+// the sent-orders folder, as the folders are now. With a customer code that
+// is not a whole number no file can be named, and none counts.
+class TNumbersWithFiles {
+public:
+    TNumbersWithFiles()
+    {
+        m_known = orderfile::TryCustomerCode(m_customer);
+        if (m_known)
+            m_names = lowerCaseNames(orderfile::OrderFolder()).unite(lowerCaseNames(orderfile::SentFolder()));
+    }
+    bool Contains(int number) const
+    {
+        return m_known && m_names.contains(orderfile::FileName(QString(), m_customer, number).toLower());
+    }
+
+private:
+    bool m_known = false;
+    int m_customer = 0;
+    QSet<QString> m_names;
+};
+
+// The path of an existing file with symbolic links resolved; empty when
+// there is none.
+QString realPath(const QString& path)
+{
+    return path.isEmpty() ? QString() : QFileInfo(path).canonicalFilePath();
+}
+
+// The number of an order file of the sender: the number its name carries
+// when the name is the one the sender's order of that number has.
+int numberOfOrderFile(const QString& path, bool customerKnown, int customer)
+{
+    const int n = orderfile::NumberOfFile(path);
+    if (!customerKnown || n <= 0)
+        return 0;
+    return ExtractFileName(path).compare(orderfile::FileName(QString(), customer, n), Qt::CaseInsensitive) == 0 ? n
+                                                                                                             : 0;
+}
+
+bool readOrderFile(const QString& path, TOrderBook::File& file)
+{
+    TextReader reader;
+    if (!reader.Open(path))
+        return false;
+    file.Path = path;
+    int headers = 0;
+    QString line;
+    while (reader.ReadLine(line, TPriceList::LineRoom)) {
+        if (line.startsWith(QLatin1Char('!'))) {
+            ++headers;
+            QString rest = line;
+            QString field;
+            if (headers == 3) {
+                file.HasConsignee = true;
+                file.Consignee = line.mid(1);
+            } else if (headers == 5) {
+                // "!" and KA make the first field
+                for (int i = 0; i < 4; ++i)
+                    NextField(field, rest);
+                file.HasDays = true;
+                file.Days = field;
+            } else if (headers == 6) {
+                NextField(field, rest);
+                NextField(field, rest);
+                file.Date = field;
+            }
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('.'))) {
+            file.Comment = line.mid(1);
+            continue;
+        }
+        file.Items << line;
+    }
+    return true;
+}
+
+// The consignee record of a file as the user knows it: its alias, else its
+// code.
+QString consigneeName(const QString& record)
+{
+    const TClient client(record);
+    return client.Alias.isEmpty() ? client.Cod.trimmed() : client.Alias;
+}
+
+} // namespace
+
+TOrderBook::TOrderBook()
+{
+    openOrders().append(this);
+}
+
+TOrderBook::~TOrderBook()
+{
+    openOrders().removeAll(this);
+}
+
+void TOrderBook::SetConsignees(const QStringList& codes)
+{
+    m_slots.assign(size_t(qBound(1, int(codes.size()), TWare::QntCount)), Slot());
+    for (size_t k = 0; k < m_slots.size() && k < size_t(codes.size()); ++k)
+        m_slots[k].Code = codes[qsizetype(k)];
+}
+
+bool TOrderBook::Holds(int number) const
+{
+    if (m_closed || number <= 0)
+        return false;
+    if (m_first > 0 && number >= m_first && number <= m_last)
+        return true;
+    return std::any_of(m_slots.begin(), m_slots.end(), [number](const Slot& s) { return s.Number == number; });
+}
+
+void TOrderBook::forgetFiles()
+{
+    for (Slot& s : m_slots) {
+        s.Number = 0;
+        s.OwnPath.clear();
+        s.Comment.clear();
+    }
+}
+
+void TOrderBook::publish() const
+{
+    TIniFile ini(IniPath);
+    if (m_reopened) {
+        ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), m_first);
+    } else {
+        ini.WriteInteger(kSetting, QStringLiteral("Custom"), m_first);
+        ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+    }
+    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), m_last);
+}
+
+// ---- numbers ----------------------------------------------------------------------
+
+int TOrderBook::Open(int handedOver, bool increment)
+{
+    TIniFile ini(IniPath);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+    if (handedOver != 0) {
+        // the order the archive hands over is read back next
+        ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
+        m_reopened = true;
+        m_first = m_last = handedOver;
+        ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), m_last);
+        return m_first;
+    }
+    const int number = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
+    bool free = !increment && number >= 1 && number + Count() - 1 <= kLastNumber;
+    if (free) {
+        // A form that opens again shows the current number; once an order
+        // has been saved under it, a new order takes new numbers.
+        const TNumbersWithFiles withFiles;
+        for (int n = number; free && n < number + Count(); ++n)
+            free = !withFiles.Contains(n) && !heldByOtherOrder(n, this);
+    }
+    if (!free)
+        return NewOrder();
+    m_reopened = false;
+    m_first = number;
+    m_last = number + Count() - 1;
+    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), m_last);
+    return m_first;
+}
+
+int TOrderBook::NewOrder()
+{
+    forgetFiles();
+    m_reopened = false;
+    m_first = m_last = 0;
+    m_first = orderbook::TakeNewNumber(Count(), this);
+    m_last = m_first + Count() - 1;
+    return m_first;
+}
+
+int TOrderBook::freeNumber(const QList<int>& taken) const
+{
+    const TNumbersWithFiles withFiles;
+    int n = m_first >= 1 && m_first <= kLastNumber ? m_first : 1;
+    for (int i = 0; i < kLastNumber; ++i, n = following(n))
+        if (!taken.contains(n) && !withFiles.Contains(n) && !heldByOtherOrder(n, this))
+            return n;
+    return 0;
+}
+
+// ---- reading an order back ------------------------------------------------------
+
+int TOrderBook::slotOf(const File& file, const QStringList& records) const
+{
+    if (!file.HasConsignee)
+        return -1;
+    // the consignee whose record the file holds as a save writes it, else the
+    // one of the same code
+    for (int k = 0; k < Count(); ++k)
+        if (records[k] == file.Consignee)
+            return k;
+    const QString code = TClient(file.Consignee).Cod;
+    for (int k = 0; k < Count(); ++k)
+        if (!m_slots[size_t(k)].Code.isEmpty() && m_slots[size_t(k)].Code == code)
+            return k;
+    return -1;
+}
+
+bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& out)
+{
+    out = ReadBack();
+    out.Reopen = reopen;
+    File chosen;
+    if (!readOrderFile(path, chosen)) {
+        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + path);
+        return false;
+    }
+    int customer = 0;
+    const bool customerKnown = orderfile::TryCustomerCode(customer);
+    chosen.Number = numberOfOrderFile(path, customerKnown, customer);
+    if (!reopen || (preset && Count() == 1)) {
+        // a copy goes to the first column; a preset file gives a form of one
+        // consignee its consignee
+        out.Adopt = reopen;
+        out.Files << chosen;
+        return true;
+    }
+
+    QStringList records;
+    for (const Slot& s : m_slots) {
+        TClient record;
+        record.LoadByCode(s.Code);
+        records << record.IniLine;
+    }
+    chosen.Slot = slotOf(chosen, records);
+    if (chosen.Slot < 0) {
+        if (!chosen.HasConsignee)
+            msgbox::Simple(QStringLiteral("В файле ") + path
+                           + QStringLiteral(" не указан грузополучатель заказа.\r\nФайл не открыт."));
+        else
+            msgbox::Simple(QStringLiteral("Заказ в файле ") + path + QStringLiteral(" сделан для грузополучателя \"")
+                           + consigneeName(chosen.Consignee)
+                           + QStringLiteral("\",\r\nкоторого нет среди грузополучателей этого заказа. Файл не открыт."));
+        return false;
+    }
+    out.Files << chosen;
+    if (chosen.Number == 0)
+        return true;
+
+    // The other consignees' files of the same order: one save numbers them
+    // one after the other in the order of the consignees, with one date.
+    const QString folder = ExtractFilePath(path);
+    const auto neighbour = [&](int number, int slotBelow, int slotAbove, File& file) {
+        const QString found = FindFileNoCase(folder + orderfile::FileName(QString(), customer, number));
+        if (found.isEmpty() || !readOrderFile(found, file) || file.Date != chosen.Date)
+            return false;
+        file.Number = number;
+        file.Slot = slotOf(file, records);
+        return file.Slot > slotBelow && file.Slot < slotAbove;
+    };
+    for (int n = chosen.Number - 1, above = chosen.Slot; n >= 1 && above > 0; --n) {
+        File file;
+        if (!neighbour(n, -1, above, file))
+            break;
+        above = file.Slot;
+        out.Files.prepend(file);
+        ++out.Chosen;
+    }
+    for (int n = chosen.Number + 1, below = chosen.Slot; below < Count() - 1; ++n) {
+        File file;
+        if (!neighbour(n, below, Count(), file))
+            break;
+        below = file.Slot;
+        out.Files << file;
+    }
+    return true;
+}
+
+void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
+{
+    if (order.Reopen) {
+        // the order read back becomes the form's; the files of the one it
+        // held before stay as they are
+        forgetFiles();
+        if (order.Adopt) {
+            const QString code = TClient(order.Files[order.Chosen].Consignee).Cod;
+            m_slots[0].Code = code;
+            TIniFile ini(IniPath);
+            const QString sel = QStringLiteral("SelClient");
+            ini.WriteString(sel, QStringLiteral("P1"), code);
+            for (int k = 2; k <= TWare::QntCount; ++k)
+                ini.WriteString(sel, QStringLiteral("P%1").arg(k), QString());
+        }
+        const QString orderFolder = realPath(QDir(orderfile::OrderFolder()).absolutePath());
+        int first = 0, last = 0;
+        for (const File& file : order.Files) {
+            Slot& s = m_slots[size_t(file.Slot)];
+            s.Comment = file.Comment;
+            if (file.Number == 0)
+                continue;
+            s.Number = file.Number;
+            // a file read from elsewhere (the sent orders) is saved anew into
+            // the order folder
+            const QString real = realPath(file.Path);
+            if (QFileInfo(real).absolutePath() == orderFolder)
+                s.OwnPath = real;
+            first = first ? qMin(first, file.Number) : file.Number;
+            last = qMax(last, file.Number);
+        }
+        if (first != 0) {
+            m_reopened = true;
+            m_first = first;
+            m_last = last;
+            publish();
+        } else if (m_reopened) {
+            // a file that is no order file of the sender: a new order
+            NewOrder();
+        }
+    }
+
+    for (const File& file : order.Files) {
+        for (const QString& line : file.Items) {
+            const TCustWare item(line);
+            TWare* found = nullptr;
+            QByteArray name, party;
+            if (!item.Name.isEmpty() && upcase::Key(item.Name, name) && cp1251::encode(item.Party, party)) {
+                for (int i : wares.WaresWithCode(item.WarCod)) {
+                    TWare& w = wares.Ware(i);
+                    if (w.Raw(TWare::fParty) == QByteArrayView(party) && upcase::Contains(w.Raw(TWare::fName), name)) {
+                        found = &w;
+                        break;
+                    }
+                }
+            }
+            if (found)
+                found->Qnt.Set(file.Slot, item.Qnt);
+            else
+                msgbox::Simple(QStringLiteral("Не удается найти '") + line + QLatin1Char('\''));
+        }
+    }
+}
+
+// ---- saving -------------------------------------------------------------------------
+
+int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl, bool askComment,
+                     QString& comment)
+{
+    const QString folder = orderfile::OrderFolder();
+    // A customer code that is not a whole number ends the save here.
+    const int customer = orderfile::CustomerCode();
+
+    // What each consignee's file holds now, and where it goes. A consignee
+    // new to the order takes the first free number from the order's.
+    struct Write {
+        int slot;
+        QString items;
+        double total;
+        int number;
+        QString path;
+    };
+    std::vector<Write> writes;
+    std::vector<int> emptied;
+    QList<int> taken;
+    for (const Slot& s : m_slots)
+        if (s.Number)
+            taken << s.Number;
+    for (int k = 0; k < Count(); ++k) {
+        double total = 0.0;
+        QString items = orderfile::ItemLines(wares.Wares(), k + 1, dollarRate, dollarToRubl, total);
+        const Slot& s = m_slots[size_t(k)];
+        if (total == 0) {
+            if (s.Number)
+                emptied.push_back(k);
+            continue;
+        }
+        int number = s.Number;
+        if (number == 0) {
+            number = freeNumber(taken);
+            if (number == 0) {
+                msgbox::Application(QStringLiteral("Нет свободного номера для заказа: заняты все номера от 1 до 999.\r\n"
+                                                   "Удалите ненужные заказы в архиве заказов."),
+                                    QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+                return 0;
+            }
+            taken << number;
+        }
+        QString path = orderfile::FileName(folder, customer, number);
+        // an existing file is rewritten only when it is the order's own
+        const QString existing = FindFileNoCase(path);
+        if (!existing.isEmpty()) {
+            if (s.Number == 0 || realPath(existing) != s.OwnPath) {
+                msgbox::Application(QStringLiteral("В папке заказов уже есть другой заказ с номером ")
+                                        + QString::number(number) + QStringLiteral(" (файл ") + existing
+                                        + QStringLiteral(").\r\nЗаказ не сохранён."),
+                                    QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+                return 0;
+            }
+            path = existing;
+        }
+        writes.push_back({k, items, total, number, path});
+    }
+
+    // A consignee who now orders nothing keeps his saved file unless the
+    // user says otherwise.
+    std::vector<std::pair<int, QString>> removals;
+    for (int k : emptied) {
+        Slot& s = m_slots[size_t(k)];
+        const QString existing = FindFileNoCase(orderfile::FileName(folder, customer, s.Number));
+        if (existing.isEmpty() || realPath(existing) != s.OwnPath) {
+            // nothing of his in the order folder: he leaves the order
+            s.Number = 0;
+            s.OwnPath.clear();
+            continue;
+        }
+        TClient record;
+        record.LoadByCode(s.Code);
+        const QString alias = TClient(record.IniLine).Alias;
+        QString text = QStringLiteral("Заказ № ") + QString::number(s.Number);
+        if (!alias.isEmpty())
+            text += QStringLiteral(" для ") + alias;
+        text += QStringLiteral(" больше не содержит товаров.\r\nУдалить файл этого заказа ") + ExtractFileName(existing)
+                + QStringLiteral(" ?");
+        if (msgbox::Application(text, QString(), msgbox::MB_YESNO | msgbox::MB_ICONQUESTION | msgbox::MB_DEFBUTTON2)
+            == msgbox::IDYES)
+            removals.emplace_back(k, existing);
+    }
+
+    int written = 0;
+    for (const Write& w : writes) {
+        Slot& s = m_slots[size_t(w.slot)];
+        QString alias;
+        QString text = orderfile::HeaderLines(w.slot + 1, s.Code, w.number, days, &alias);
+        text += w.items;
+        text += QLatin1Char('!') + TWare::FormatFixed(w.total, 2) + QLatin1Char('\n');
+        // the comment the file has is kept unless the user gives another
+        QString note = s.Comment;
+        if (askComment) {
+            QString caption = QStringLiteral("Комментарий к заказу");
+            if (!alias.isEmpty())
+                caption += QStringLiteral(" для ") + alias;
+            QString answer = s.Comment;
+            if (dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), answer, true))
+                note = answer;
+        }
+        text += QLatin1Char('.') + note + QLatin1Char('\n');
+        // the new file replaces an older one only once it is complete
+        if (!SafeWriteFile(w.path, orderfile::FileBytes(text))) {
+            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + w.path);
+            publish();
+            return 0;
+        }
+        s.Number = w.number;
+        s.OwnPath = realPath(w.path);
+        s.Comment = note;
+        if (w.number > m_last)
+            m_last = w.number;
+        comment = note;
+        ++written;
+    }
+
+    for (const auto& [k, path] : removals) {
+        if (!QFile::remove(path)) {
+            msgbox::Simple(QStringLiteral("Невозможно удалить файл ") + path);
+            continue;
+        }
+        Slot& s = m_slots[size_t(k)];
+        s.Number = 0;
+        s.OwnPath.clear();
+        s.Comment.clear();
+    }
+    publish();
+    return written;
+}
+
+// ---- closing and changes ----------------------------------------------------------
+
+void TOrderBook::Close()
+{
+    TIniFile ini(IniPath);
+    if (!m_reopened) {
+        // the next form starts after the numbers this order used
+        int last = 0;
+        for (const Slot& s : m_slots)
+            last = qMax(last, s.Number);
+        if (last != 0)
+            ini.WriteInteger(kSetting, QStringLiteral("Custom"), last);
+    }
+    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), 0);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
+    m_closed = true;
+}
+
+namespace {
+
+size_t orderState(const TPriceList& wares, int days)
+{
+    size_t h = qHash(days);
+    const auto all = wares.Wares();
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!all[i].HasQnt())
+            continue;
+        h = qHashMulti(h, i);
+        for (const QString& q : all[i].Qnt)
+            h = qHashMulti(h, q);
+    }
+    return h;
+}
+
+} // namespace
+
+bool TOrderBook::Changed(const TPriceList& wares, int days) const
+{
+    return orderState(wares, days) != m_savedState;
+}
+
+void TOrderBook::MarkSaved(const TPriceList& wares, int days)
+{
+    m_savedState = orderState(wares, days);
+}
+
+// ---- numbers for new orders and the send commands ----------------------------------
+
+namespace orderbook {
+
+int TakeNewNumber(int count, const TOrderBook* self)
+{
+    TIniFile ini(IniPath);
+    const int last = ini.ReadInteger(kSetting, QStringLiteral("CustomLast"), 0);
+    const int custom = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
+    const int start = following(last != 0 && last >= custom ? last : custom);
+    count = qBound(1, count, TWare::QntCount);
+
+    const TNumbersWithFiles withFiles;
+    const auto free = [&](int n) { return !withFiles.Contains(n) && !heldByOtherOrder(n, self); };
+    int first = 0;
+    int single = 0; // the first free number, should no whole range be free
+    for (int i = 0, n = start; i < kLastNumber && first == 0; ++i, n = following(n)) {
+        if (!free(n))
+            continue;
+        if (single == 0)
+            single = n;
+        if (n + count - 1 > kLastNumber)
+            continue;
+        bool all = true;
+        for (int m = n + 1; all && m < n + count; ++m)
+            all = free(m);
+        if (all)
+            first = n;
+    }
+    if (first == 0)
+        first = single != 0 ? single : start;
+
+    ini.WriteInteger(kSetting, QStringLiteral("Custom"), first);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), first + count - 1);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+    ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
+    return first;
+}
+
+QStringList OrderFilesOfCurrentRange()
+{
+    int first, last;
+    {
+        TIniFile ini(IniPath);
+        first = ini.ReadInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+        if (first == 0)
+            first = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
+        last = ini.ReadInteger(kSetting, QStringLiteral("CustomLast"), 0);
+        if (last == 0)
+            last = first;
+    }
+    const QString folder = orderfile::OrderFolder();
+    const int code = orderfile::CustomerCode();
+    QStringList files;
+    for (int n = first; n <= last; ++n) {
+        // the file as it is named on disk, whatever the letter case
+        const QString found = FindFileNoCase(orderfile::FileName(folder, code, n));
+        if (!found.isEmpty())
+            files << found;
+    }
+    return files;
+}
+
+} // namespace orderbook

@@ -1,0 +1,152 @@
+#pragma once
+// The order open in an order form, and the order numbers.
+//
+// An order is kept as one order file per consignee who orders something
+// (orderfile.h has the format). TOrderBook knows which files make up the
+// order of its form: those it read back or wrote itself. It is the only part
+// of the program that writes or removes order files, and it keeps to these
+// rules:
+//  - a save writes or removes only files of its own order;
+//  - a new order takes numbers none of whose files exists in the order
+//    folder or in the sent-orders folder and that no other open order form
+//    holds; only an order read back keeps the numbers it has;
+//  - an order read back from the sent orders is saved into the order folder
+//    under its own number, so that sending it again replaces it there and at
+//    the supplier;
+//  - nothing saved is removed or overwritten without the user's Yes.
+//
+// [Setting] of the INI file tells the send commands and the reports which
+// numbers the open order holds: Custom (the first number of a new order),
+// CustomLast (the last number of the open order's range), CustomOpen (the
+// first number of an order read back, else 0) and CustomArc (a number that
+// the order archive hands to the next order form).
+
+#include "orders/pricelist.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TOrderBook {
+public:
+    TOrderBook();
+    ~TOrderBook();
+    TOrderBook(const TOrderBook&) = delete;
+    TOrderBook& operator=(const TOrderBook&) = delete;
+
+    // ---- consignees -------------------------------------------------------------
+    // The form's consignees by their codes ([SelClient] "P"k), slot 1 first.
+    void SetConsignees(const QStringList& codes);
+    int Count() const { return int(m_slots.size()); }
+
+    // ---- numbers -----------------------------------------------------------------
+    // The order of a form that opens. `handedOver`, when not 0, is the number
+    // of an order that the archive hands over (the form has one consignee and
+    // reads that order's file next); otherwise the number is [Setting]
+    // Custom, or new numbers when `increment` is set or when one of the
+    // numbers from Custom on that the consignees would take is in use.
+    // Returns the number.
+    int Open(int handedOver, bool increment);
+    // Leaves the order in its files and takes the next free numbers for a
+    // new, empty one; returns its number.
+    int NewOrder();
+    // The order's number: the first of its numbers.
+    int Number() const { return m_first; }
+
+    // ---- reading an order back ---------------------------------------------------
+    // One order file as read back.
+    struct File {
+        QString Path;
+        int Slot = 0;         // the consignee whose column takes it, 0-based
+        int Number = 0;       // its order number; 0 when its name is not one of the sender's order files
+        bool HasConsignee = false;
+        QString Consignee;    // the record of its 3rd header line
+        bool HasDays = false;
+        QString Days;         // field 4 of its 5th header line
+        QString Date;         // field 2 of its 6th header line
+        QStringList Items;    // its item lines
+        QString Comment;      // its last comment line
+    };
+    struct ReadBack {
+        QList<File> Files;    // by number
+        int Chosen = 0;       // the file the user chose
+        bool Adopt = false;   // the form's one consignee becomes the file's
+        bool Reopen = true;   // false: a copy for a new order
+    };
+    // Reads the order of a file back. Reopening takes the whole order: each
+    // consignee's file goes to that consignee's column; the files of one
+    // order lie in one folder, numbered one after the other in the order of
+    // the form's consignees, of one date. A file of a consignee who is not
+    // one of the form's is left alone, and the user is told; a form of one
+    // consignee whose file is preset (`preset`) takes the file's consignee as
+    // its own instead. A copy (duplicating) reads the chosen file alone into
+    // the first column. False, with the user told, when nothing is read.
+    bool Read(const QString& path, bool reopen, bool preset, ReadBack& out);
+    // Puts an order read back into the wares (the user is told of each line
+    // without a ware) and, when reopening, makes its files the form's order.
+    void Take(const ReadBack& order, TPriceList& wares);
+
+    // ---- saving ------------------------------------------------------------------
+    // Writes the files of the consignees who order something; with
+    // askComment the user gives each file its comment. A consignee whose
+    // file holds an earlier save but who now orders nothing loses the file
+    // only on the user's Yes. Returns how many files were written (0:
+    // nothing saved, the user told why); comment receives the last one's
+    // comment. A customer code that is not a whole number throws
+    // EConvertError before anything is written.
+    int Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl, bool askComment,
+             QString& comment);
+
+    // ---- closing -----------------------------------------------------------------
+    // The form closes: Custom becomes the last number a new order used,
+    // CustomLast and CustomArc 0; the numbers are free for others again.
+    void Close();
+
+    // ---- changes -----------------------------------------------------------------
+    // Whether the quantities or the deferral days differ from what the order
+    // held when it was last saved or read back.
+    bool Changed(const TPriceList& wares, int days) const;
+    void MarkSaved(const TPriceList& wares, int days);
+
+    // Whether the order holds a number: one of its range or of its files,
+    // until its form closes.
+    bool Holds(int number) const;
+
+private:
+    struct Slot {
+        QString Code;      // the consignee's code
+        int Number = 0;    // the number of its file in the order; 0 none
+        QString OwnPath;   // the file in the order folder that is the order's
+        QString Comment;   // its file's comment
+    };
+    int slotOf(const File& file, const QStringList& records) const;
+    int freeNumber(const QList<int>& taken) const;
+    void forgetFiles();
+    void publish() const;
+
+    std::vector<Slot> m_slots;
+    int m_first = 0;        // the order's numbers: m_first to m_last and those of its files
+    int m_last = 0;
+    bool m_reopened = false; // the order was read back, its numbers are its files'
+    bool m_closed = false;
+    size_t m_savedState = 0;
+};
+
+namespace orderbook {
+
+// Takes the first free range of `count` numbers after the current one
+// ([Setting] CustomLast when it is set and not below Custom, else Custom;
+// 999 is followed by 1): no number of it has a file in the order folder or
+// the sent-orders folder or is held by an open order, and a range never
+// runs past 999. Writes Custom = its first number, CustomLast = its last,
+// CustomOpen = 0 and CustomArc = 0. `self`, when given, is the order asking.
+int TakeNewNumber(int count, const TOrderBook* self = nullptr);
+
+// The existing order files of the current range, from [Setting] CustomOpen
+// (or Custom) to CustomLast, in the order folder, by number, each as the
+// folder followed by its name as it is on disk. A customer code that is not
+// a whole number throws EConvertError.
+QStringList OrderFilesOfCurrentRange();
+
+} // namespace orderbook

@@ -1,0 +1,142 @@
+#include "receivedfiles.h"
+
+#include "paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace received {
+namespace {
+
+Qt::CaseSensitivity fileNameCase()
+{
+#ifdef Q_OS_WIN
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
+// The process's file-creation mask, read without changing it.
+unsigned creationMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("Umask:"))
+                return line.mid(6).trimmed().toUInt(nullptr, 8);
+    return 022;
+}
+
+// A folder in canonical form; a folder still to be made is taken as its
+// nearest existing parent's canonical form followed by the rest.
+QString canonicalFolder(const QString& folder)
+{
+    QString rest;
+    QString dir = QDir::cleanPath(QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).absoluteFilePath());
+    for (;;) {
+        const QString canonical = QFileInfo(dir).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return rest.isEmpty() ? canonical : QDir::cleanPath(canonical + QLatin1Char('/') + rest);
+        const qsizetype slash = dir.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            return QDir::cleanPath(folder);
+        rest = rest.isEmpty() ? dir.mid(slash + 1) : dir.mid(slash + 1) + QLatin1Char('/') + rest;
+        dir.truncate(slash);
+    }
+}
+
+bool isSharedLibraryName(const QString& name)
+{
+    const QString n = name.toLower();
+    if (n.endsWith(QLatin1String(".so")) || n.endsWith(QLatin1String(".dll")))
+        return true;
+    // versioned: libx.so.1, libx.so.1.2
+    const qsizetype so = n.lastIndexOf(QLatin1String(".so."));
+    if (so < 0)
+        return false;
+    for (QChar c : QStringView(n).mid(so + 4))
+        if (!c.isDigit() && c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString NamesakeIn(const QString& folder, const QString& name)
+{
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (QFileInfo::exists(dir.filePath(name)))
+        return name;
+    const QStringList entries =
+        dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return e;
+    return name;
+}
+
+QString Target(const QString& path)
+{
+    const QString native = NativePath(path);
+    const QString found = FindFileNoCase(native);
+    return found.isEmpty() ? native : found;
+}
+
+void DropNamesakes(const QString& placedPath)
+{
+    const QFileInfo placed(placedPath);
+    const QDir dir = placed.absoluteDir();
+    const QString name = placed.fileName();
+    for (const QString& e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (e != name && e.compare(name, Qt::CaseInsensitive) == 0)
+            QFile::remove(dir.filePath(e));
+}
+
+bool IsProgramFile(const QString& path)
+{
+    static const QString programDir = canonicalFolder(QCoreApplication::applicationDirPath());
+    static const QString programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const QFileInfo fi(NativePath(path));
+    const QString name = fi.fileName();
+    const QString folder = canonicalFolder(fi.absolutePath());
+    const bool inProgramDir = folder.compare(programDir, fileNameCase()) == 0;
+    const bool belowProgramDir = inProgramDir || folder.startsWith(programDir + QLatin1Char('/'), fileNameCase());
+    if (belowProgramDir && isSharedLibraryName(name))
+        return true;
+    // The settings file names the programs the client starts (received
+    // settings reach it only through the merge, which leaves those keys
+    // out); the phonebook names the modem and the number that the dial-up
+    // password goes to.
+    for (const char* own : {kSettingsFileName, kPhonebookName})
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0
+            && folder.compare(canonicalFolder(QDir::currentPath()), fileNameCase()) == 0)
+            return true;
+    if (!inProgramDir)
+        return false;
+    for (const QString& own : {programName, QStringLiteral("Konbrel"), QStringLiteral("Konbrel.exe"),
+                               QStringLiteral("qt.conf"), QStringLiteral("qt6.conf")})
+        if (name.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool KeepsExecuteBits(const QString& name)
+{
+    return name.compare(QLatin1String(kUpdaterName), Qt::CaseInsensitive) == 0;
+}
+
+unsigned ReceivedMode(const QString& name, unsigned mode)
+{
+    return mode & (KeepsExecuteBits(name) ? 0777u : 0666u);
+}
+
+unsigned NewFileMode()
+{
+    static const unsigned mask = creationMask();
+    return 0666u & ~mask;
+}
+
+} // namespace received

@@ -1,0 +1,59 @@
+#pragma once
+// How a file that came from the supplier (downloaded, copied from the
+// exchange folder or unpacked from an archive) takes its place here.
+//
+// - Names compare without regard to letter case, as on the supplier's and
+//   the buyer's Windows machines: a received file replaces the file whose
+//   name differs only in case, and no second such file stays beside it.
+// - A received file never becomes a program: it carries no execute bits,
+//   except the updater, which keeps what it arrived with.
+// - A received file never takes the place of a file the program runs or
+//   loads as code.
+
+#include <QString>
+
+namespace received {
+
+// The updater's name; the one received file that may arrive executable.
+inline constexpr const char* kUpdaterName = "PUpdate.exe";
+
+// The path a received file is written to: an existing file of that name in
+// that folder, else one whose name differs only in letter case, else the
+// path itself (in this machine's form).
+QString Target(const QString& path);
+
+// The name in a folder that a received entry of this name replaces: the
+// name when it exists there, else an entry (file or folder) whose name
+// differs only in letter case, else the name itself.
+QString NamesakeIn(const QString& folder, const QString& name);
+
+// Removes the other files of the placed file's folder whose names differ
+// from its name only in letter case.
+void DropNamesakes(const QString& placedPath);
+
+// The program's settings file and its dial-up phonebook, in its working
+// folder.
+inline constexpr const char* kSettingsFileName = "Pelmar.ini";
+inline constexpr const char* kPhonebookName = "phonebook.ini";
+
+// Whether a received file may not be placed at the path: in the program's
+// folder the program itself, its entry tool "Konbrel" and Qt's "qt.conf";
+// in that folder and below it any shared library (the dial library, and
+// the plugins Qt loads from there); in the working folder the settings
+// file and the phonebook.
+bool IsProgramFile(const QString& path);
+
+// Whether a received file of this name keeps the execute bits it arrived
+// with (only the updater does).
+bool KeepsExecuteBits(const QString& name);
+
+// The permission bits (as for chmod) a received file of this name gets
+// where it would otherwise get `mode`: the same without execute bits (and
+// without set-id bits), except for the updater.
+unsigned ReceivedMode(const QString& name, unsigned mode);
+
+// The permission bits of a new file: read and write as the process's
+// file-creation mask allows.
+unsigned NewFileMode();
+
+} // namespace received

@@ -1,0 +1,63 @@
+// The message boxes as the user meets them: Escape and the window's close
+// button on a box that leaves a way out and on one that asks for a choice.
+
+#include "platform/msgbox.h"
+#include "testsupport.h"
+
+#include <QPushButton>
+#include <QMessageBox>
+#include <QTimer>
+
+class TestMsgBox : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { pelmartest::resetHooks(); }
+    void cleanup() { msgbox::SetTestMode(true); }
+
+    void escapeAndClose_data();
+    void escapeAndClose();
+};
+
+void TestMsgBox::escapeAndClose_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<bool>("escape"); // else the close button
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes/No: Escape does nothing") << msgbox::MB_YESNO << true << true << msgbox::IDYES;
+    QTest::newRow("Yes/No: the close button does nothing") << msgbox::MB_YESNO << false << true << msgbox::IDYES;
+    QTest::newRow("OK/Cancel: Escape cancels") << msgbox::MB_OKCANCEL << true << false << msgbox::IDCANCEL;
+    QTest::newRow("OK/Cancel: the close button cancels") << msgbox::MB_OKCANCEL << false << false << msgbox::IDCANCEL;
+}
+
+void TestMsgBox::escapeAndClose()
+{
+    QFETCH(int, buttons);
+    QFETCH(bool, escape);
+    QFETCH(bool, stays);
+    QFETCH(int, answer);
+    msgbox::SetTestMode(false);
+    bool stayed = false;
+    // Once the box is up: Escape or close; a box still open then gets its
+    // first (default) button clicked.
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        if (escape)
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        else
+            box->close();
+        QTimer::singleShot(0, this, [&, box = QPointer<QMessageBox>(box)] {
+            stayed = box && box->isVisible();
+            if (stayed)
+                box->defaultButton()->click();
+        });
+    });
+    QCOMPARE(msgbox::Application(QStringLiteral("Сохранить текущий заказ ?"), QString(),
+                                 buttons | msgbox::MB_ICONQUESTION),
+             answer);
+    QCOMPARE(stayed, stays);
+}
+
+PELMAR_TEST_MAIN(TestMsgBox)
+#include "tst_msgbox.moc"
