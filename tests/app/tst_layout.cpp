@@ -21,6 +21,7 @@
 #include "orders/formstock.h"
 #include "platform/bandreport.h"
 #include "platform/dialogs.h"
+#include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/rasentrydlg.h"
 #include "platform/reportpreview.h"
@@ -250,6 +251,15 @@ const Window kWindows[] = {
          p.checkNext("TFormSendMail");
          p.main->SendMailItem->trigger();
      }},
+    {"receive over FTP by modem", [](Program& p) {
+         p.checkNext("TLinkFTP");
+         p.main->NewStockModemItem->trigger();
+     }},
+    {"letter by e-mail", [](Program& p) {
+         TIniFile(IniPath).WriteInteger("Letter", "TypeLink", 0);
+         p.checkNext("TFormSendMail");
+         p.main->SendLetterItem->trigger();
+     }},
     {"letter", [](Program& p) {
          p.checkNext("TFormLetter");
          p.main->SendLetterItem->trigger();
@@ -270,6 +280,7 @@ const Window kWindows[] = {
     {"new password", [](Program& p) { p.checkWindow(new TNewPasswordDlg(p.main.get())); }},
     {"unblock", [](Program& p) { p.checkWindow(new TUnBlockDlg(p.main.get())); }},
     {"dial-up entry", [](Program& p) { p.checkWindow(new TRasEntryDlg(true, p.main.get())); }},
+    {"dial-up entry to change", [](Program& p) { p.checkWindow(new TRasEntryDlg(false, p.main.get())); }},
     {"price-list preview", [](Program& p) {
          p.openOrderForm();
          p.checkPreview();
