@@ -12,6 +12,7 @@
 #include "app/mainform.h"
 #include "orders/formstock.h"
 #include "platform/cp1251.h"
+#include "platform/fonts.h"
 #include "pricegen.h"
 
 #include <QApplication>
@@ -105,6 +106,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    fonts::SetUp();
     int count = 100000;
     int repeat = 5;
     QString file;

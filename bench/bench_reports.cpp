@@ -18,6 +18,7 @@
 #include "platform/cp1251.h"
 #include "platform/reportpreview.h"
 #include "pricegen.h"
+#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,6 +67,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    fonts::SetUp();
     int count = 100000;
     bool pdf = false;
     bool qtPreview = false;

@@ -5,6 +5,7 @@
 //   report_pages [rows [prepare]]
 
 #include "platform/bandreport.h"
+#include "platform/fonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    fonts::SetUp();
     const int rows = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
 
     TBandReport report;

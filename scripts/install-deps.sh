@@ -7,10 +7,12 @@ set -euo pipefail
 # the program runs them. LibreOffice Calc takes the spreadsheet exports; its
 # UNO SDK (libreoffice-dev) is what the program talks to it through, and its
 # Russian language pack lets it speak Russian as the program does. ppp
-# (pppd and chat) is what the dial library dials the modem with.
+# (pppd and chat) is what the dial library dials the modem with. The
+# windows and reports are drawn for the Windows fonts: fonts-liberation2 has
+# their metric twins, which the program names in their place.
 build_pkgs=(build-essential cmake ninja-build qt6-base-dev qt6-translations-l10n
-            libcurl4-openssl-dev libarchive-dev fonts-dejavu-core python3 unar zip
-            libreoffice-calc libreoffice-dev libreoffice-l10n-ru ppp)
+            libcurl4-openssl-dev libarchive-dev fonts-dejavu-core fonts-liberation2
+            python3 unar zip libreoffice-calc libreoffice-dev libreoffice-l10n-ru ppp)
 test_pkgs=(python3-pyftpdlib python3-aiosmtpd tinyproxy-bin unzip curl)
 
 want=("${build_pkgs[@]}")

@@ -2,10 +2,10 @@
 
 #include "app/mainform.h"
 #include "platform/exceptions.h"
+#include "platform/fonts.h"
+#include "platform/uilanguage.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 namespace {
 
@@ -29,12 +29,11 @@ public:
 
 int main(int argc, char* argv[])
 {
+    uilanguage::PrepareSystemLocale();
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pelmar"));
-    QTranslator qtRussian;
-    if (qtRussian.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtRussian);
+    uilanguage::Install(app);
+    fonts::SetUp();
 
     auto* form = new TMainForm;
     form->showMaximized();

@@ -2,6 +2,7 @@
 
 #include "app/branding.h"
 #include "app/mdiclient.h"
+#include "app/programicon.h"
 #include "app/settingsfiles.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -94,11 +95,12 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), ui(new Ui::TMainForm)
     OpenDialog1.Title = QStringLiteral("Открыть файл");
 
     FFirstActivate = true;
-    QIcon icon = QApplication::windowIcon();
-    if (LoadIconFromIni(icon, IniPath)) {
-        QApplication::setWindowIcon(icon);
-        setWindowIcon(icon);
-    }
+    // The program's own icon, unless the INI file names another; the child
+    // windows take the application's.
+    QIcon icon = ProgramIcon();
+    LoadIconFromIni(icon, IniPath);
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
     connectCommands();
     FormCreate();
 }

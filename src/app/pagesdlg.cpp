@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/radiogroup.h"
 #include "platform/stringgrid.h"
+#include "platform/tabrows.h"
 #include "platform/textfile.h"
 #include "platform/cp1251validator.h"
 #include "ui_pagesdlg.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 
 TPagesDlg* PagesDlg = nullptr;
@@ -79,7 +81,6 @@ bool makeBackup()
 TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
 {
     ui->setupUi(this);
-    setFixedSize(size());
     FGridsUnlocked = false;
 
     connect(ui->OKBtn, &QPushButton::clicked, this, [this] {
@@ -117,6 +118,14 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
 
     FLoaded = RunCommand([this] { FormCreate(); });
     ui->PageControl1->setCurrentIndex(0);
+    // The tabs in rows above the pages; the dialog may be made larger, never
+    // so small that a tab or a control is cut.
+    ui->TabRows->SetPages(ui->PageControl1);
+    QLayout* box = layout();
+    const int least = box->minimumSize().width();
+    setMinimumSize(least, box->totalHeightForWidth(least));
+    const int width = qMax(427, least);
+    resize(width, qMax(516, box->totalHeightForWidth(width)));
 }
 
 TPagesDlg::~TPagesDlg()
@@ -336,4 +345,6 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
     const QString customer = ini.ReadString(client, QStringLiteral("Customer"), QString());
     if (!customer.isEmpty())
         splitClient(ui->StringGridCustomer, 1, customer);
+    for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})
+        WidenColumnsToTexts(grid);
 }

@@ -17,7 +17,11 @@
 #include "ui_pagesdlg.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+
+#include <climits>
 
 namespace {
 
@@ -134,15 +138,40 @@ void TPagesDlg::editProxyPassKeyDown(int key)
 
 void TPagesDlg::btnFontClick()
 {
-    if (!FontDialog1)
+    // The other style flags stay as the dialog last had them: none at first
+    // (the dialog itself starts on a font of its list, in any style).
+    const bool first = !FontDialog1;
+    if (first)
         FontDialog1 = new QFontDialog(this);
     TIniFile ini(IniPath);
-    // The style name would override the weight; the other flags stay.
-    QFont font = FontDialog1->currentFont();
+    // The style name would override the weight.
+    QFont font = first ? QFont() : FontDialog1->currentFont();
     font.setStyleName(QString());
     font.setFamily(ini.ReadString(QStringLiteral("Grid"), QStringLiteral("FontName"), QStringLiteral("MS Sans Serif")));
     font.setPointSize(qMax(1, ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontSize"), 8)));
     font.setBold(ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontBold"), 0) != 0);
+    // The dialog lists the installed families only: a Windows family is
+    // shown as the one the grid is drawn with, and in the plainest style of
+    // that family with the weight and slant asked for, so that the dialog
+    // does not fall back on the first style it lists.
+    const QString family = QFontInfo(font).family();
+    font.setFamily(family);
+    const int weight = font.bold() ? QFont::Bold : QFont::Normal;
+    QString plainest;
+    int distance = INT_MAX;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont face = QFontDatabase::font(family, style, font.pointSize());
+        if ((face.weight() >= QFont::DemiBold) != font.bold() || (face.style() != QFont::StyleNormal) != font.italic())
+            continue;
+        // the weight asked for first, then the shortest name ("Bold" before "Condensed Bold")
+        const int d = qAbs(face.weight() - weight) * 100 + int(style.size());
+        if (d < distance) {
+            distance = d;
+            plainest = style;
+        }
+    }
+    if (!plainest.isEmpty())
+        font.setStyleName(plainest);
     FontDialog1->setCurrentFont(font);
     if (dialogs::ExecModal(FontDialog1) != QDialog::Accepted)
         return;

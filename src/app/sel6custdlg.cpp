@@ -4,6 +4,7 @@
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
+#include "platform/stringgrid.h"
 #include "ui_sel6custdlg.h"
 
 #include <QHeaderView>
@@ -102,6 +103,9 @@ void TSel6CustDlg::FormCreate()
     }
     if (!clients.isEmpty())
         gridClient->setCurrentCell(0, 0);
+    // The names take the room the grid has left.
+    WidenColumnsToTexts(gridClient);
+    gridClient->horizontalHeader()->setStretchLastSection(true);
 
     // The slots: a fixed column of numbers, the alias, the hidden code.
     gridSelClient->setColumnCount(3);

@@ -153,7 +153,7 @@ void TFormIzvArchive::FormCreate()
         MainForm->DistributeDocs();
     const Folders folders = readFolders();
 
-    const int listWidths[] = {35, 37, 50, 60, 48, 60};
+    const int listWidths[] = {35, 38, 50, 60, 48, 60};
     for (int c = 0; c < 6; ++c)
         StringGridCus->setColumnWidth(c, listWidths[c]);
     const int lineWidths[] = {180, 92, 84, 55, 42};

@@ -136,7 +136,6 @@ TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FFor
     labelNum = cellLabel(QStringLiteral("labelNum"), 3, 35, Qt::AlignHCenter);
     labelWare = cellLabel(QStringLiteral("labelWare"), 43, 436, Qt::AlignLeft);
     labelWare->WordWrap = true;
-    labelWare->AutoStretch = true;
     labelPrc = cellLabel(QStringLiteral("labelPrc"), 484, 59, Qt::AlignRight);
     for (int i = 0; i < kConsignees; ++i) {
         shapeTbl[i] = DetailBand1->AddShape(QStringLiteral("shapeTbl%1").arg(i + 1), {qntLeft(i), 0, kQntWidth, kRowHeight});

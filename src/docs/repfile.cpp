@@ -57,7 +57,6 @@ TFileReport::TFileReport(QObject* owner, const Design& design) : TBandReport(own
                          QStringLiteral("Комментарий :"));
     labelInfo = TitleBand1->AddLabel(QStringLiteral("labelInfo"), {kCaptionWidth, y, valueWidth, kLineHeight});
     labelInfo->WordWrap = true;
-    labelInfo->AutoStretch = true;
     TitleBand1->Height = y + kLineHeight + 12;
 
     // Column header and detail: one framed cell per column.
@@ -79,7 +78,6 @@ TFileReport::TFileReport(QObject* owner, const Design& design) : TBandReport(own
     labelNum = AddDetailLabel(QStringLiteral("labelNum"), 0, Qt::AlignHCenter);
     labelWare = AddDetailLabel(QStringLiteral("labelWare"), 1, Qt::AlignLeft);
     labelWare->WordWrap = true;
-    labelWare->AutoStretch = true;
     labelQnt = AddDetailLabel(QStringLiteral("labelQnt"), 2, Qt::AlignRight);
     labelPrc = AddDetailLabel(QStringLiteral("labelPrc"), 3, Qt::AlignRight);
     labelSum = AddDetailLabel(QStringLiteral("labelSum"), 4, Qt::AlignRight);

@@ -110,10 +110,8 @@ TqrWareCopy::TqrWareCopy(QObject* owner) : TBandReport(owner)
     labelInPack = name(5, "labelInPack", Qt::AlignHCenter);
     labelBefore = name(6, "labelBefore", Qt::AlignHCenter);
     // Long names and makers wrap, and their row grows with them.
-    for (TReportLabel* label : {labelWare, labelMaker}) {
+    for (TReportLabel* label : {labelWare, labelMaker})
         label->WordWrap = true;
-        label->AutoStretch = true;
-    }
 
     // Page footer: the date of printing and the page.
     PageFooterBand1 = CreateBand(TBandType::PageFooter, 20);

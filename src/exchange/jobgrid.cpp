@@ -50,6 +50,8 @@ void SetJobGridColumns(QTableWidget* grid, const QStringList& headers, const QLi
     for (int c = 0; c < int(widths.size()); ++c)
         grid->setColumnWidth(c, widths[c]);
     grid->verticalHeader()->setDefaultSectionSize(18);
+    // titles in bold would not fit the widths
+    grid->horizontalHeader()->setHighlightSections(false);
 }
 
 void SetJobRow(QTableWidget* grid, int row, TLoadFiles* job, const QStringList& texts)

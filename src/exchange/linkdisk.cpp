@@ -93,7 +93,7 @@ TLoadFiles* TLinkDisk::JobAt(int row) const
 
 int TLinkDisk::FillJobGrid()
 {
-    SetJobGridColumns(StringGrid1, JobGridHeaders(), {140, 170, 140, 34});
+    SetJobGridColumns(StringGrid1, JobGridHeaders(), {140, 170, 140, 36});
     const QList<TLoadFiles*> jobs = FJobs ? *FJobs : QList<TLoadFiles*>();
     StringGrid1->setRowCount(int(jobs.size()));
     int masked = 0;

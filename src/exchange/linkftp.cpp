@@ -234,7 +234,7 @@ TLoadFiles* TLinkFTP::JobAt(int row) const
 int TLinkFTP::FillJobGrid()
 {
     // the tick column comes first; the job stays with it
-    SetJobGridColumns(StringGrid1, QStringList{QString()} + JobGridHeaders(), {18, 122, 240, 140, 34});
+    SetJobGridColumns(StringGrid1, QStringList{QString()} + JobGridHeaders(), {18, 128, 240, 140, 36});
     const QList<TLoadFiles*> jobs = FJobs ? *FJobs : QList<TLoadFiles*>();
     StringGrid1->setRowCount(int(jobs.size()));
     int masked = 0;

@@ -129,7 +129,7 @@ TLoadFiles* TLinkHTTP::JobAt(int row) const
 
 int TLinkHTTP::FillJobGrid()
 {
-    SetJobGridColumns(StringGrid1, JobGridHeaders(), {140, 240, 140, 34});
+    SetJobGridColumns(StringGrid1, JobGridHeaders(), {140, 240, 140, 36});
     StringGrid1->setRowCount(0);
 
     if (FJobs) {

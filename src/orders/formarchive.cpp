@@ -189,7 +189,7 @@ void TFormArchive::FormCreate()
     StringGridCus->SetRowCount(2);
     const QString cusTitles[cuColumns] = {QStringLiteral("Номер"), QStringLiteral("Дата"), QStringLiteral("Сумма"),
                                           QStringLiteral("Позиций"), QStringLiteral("Состояние")};
-    const int cusWidths[cuColumns] = {37, 60, 70, 48, 70};
+    const int cusWidths[cuColumns] = {38, 64, 70, 48, 72};
     for (int c = 0; c < cuColumns; ++c) {
         StringGridCus->SetCells(c, 0, cusTitles[c]);
         StringGridCus->setColumnWidth(c, cusWidths[c]);

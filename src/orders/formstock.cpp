@@ -49,7 +49,7 @@ const QString kCaption = QStringLiteral("Список товаров");
 const QString kWaresFile = QStringLiteral("WaresCus.txt");
 
 // Default widths of the grid's columns; [ColWidths] keys "1" to "15".
-constexpr int kDefaultWidths[TWareGridModel::ColCount] = {50, 240, 120, 56, 56, 46, 46, 46, 46, 46, 46, 56, 29, 56, 52};
+constexpr int kDefaultWidths[TWareGridModel::ColCount] = {50, 240, 140, 56, 56, 46, 46, 46, 46, 46, 46, 56, 29, 56, 52};
 
 const char* const kHeader0[TWareGridModel::ColCount] = {"Код", "Наименование", "Производитель", "Цена", "Кол-во",
                                                          "Кол-во", "Кол-во", "Кол-во", "Кол-во", "Кол-во", "Кол-во",
@@ -390,8 +390,15 @@ void TFormStock::FormCreate()
                 model->SetHeaderCell(c, 1, QString::fromUtf8(kHeader1[c]));
         }
         model->SetHeaderCell(3, 1, FDollarToRubl ? QStringLiteral("руб.") : QString());
+        // A width the INI file does not give shows the title whole; the
+        // consignees' columns, one width for all, their longest alias.
+        int qntTitle = 0;
+        for (int c = TWareGridModel::FirstQntCol; c < TWareGridModel::FirstQntCol + FClientCount; ++c)
+            qntTitle = qMax(qntTitle, StringGrid1->TitleWidth(c));
         for (int c = 0; c < TWareGridModel::ColCount; ++c) {
             int width = widths[c];
+            if (!keepWidths || !ini.ValueExists(QStringLiteral("ColWidths"), QString::number(c + 1)))
+                width = qMax(width, isQntCol(c) ? qntTitle : StringGrid1->TitleWidth(c));
             if (isQntCol(c)) {
                 const int i = c - TWareGridModel::FirstQntCol;
                 if (i >= FClientCount)

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -219,6 +221,17 @@ void TWareGrid::SetColWidth(int col, int width)
     }
     setColumnHidden(col, false);
     setColumnWidth(col, width);
+}
+
+int TWareGrid::TitleWidth(int col) const
+{
+    QHeaderView* header = horizontalHeader();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.rect = QRect(0, 0, 100, header->height());
+    const int padding = opt.rect.width() - header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+    const QString title = m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    return header->fontMetrics().size(0, title).width() + padding;
 }
 
 void TWareGrid::SetDefaultRowHeight(int height)

@@ -66,6 +66,8 @@ public:
     // Column widths: -1 (no column) and 0 hide a column.
     int ColWidths(int col) const;
     void SetColWidth(int col, int width);
+    // The width a column needs to show its two title lines whole.
+    int TitleWidth(int col) const;
     void SetDefaultRowHeight(int height);
 
     // ---- the cell editor ---------------------------------------------------

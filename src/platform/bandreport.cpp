@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -64,7 +63,7 @@ TReportElement::TReportElement(TReportBand* band, const QString& name, const QRe
 
 TReportElement::~TReportElement() = default;
 
-TReportFont TReportElement::Font() const
+const TReportFont& TReportElement::Font() const
 {
     return FParentFont && FBand ? FBand->Font() : FFont;
 }
@@ -94,38 +93,41 @@ QString TReportLabel::PrintedValue(TBandReport&) const
     return Caption;
 }
 
+QString TReportLabel::value(TBandReport& report) const
+{
+    QString text = PrintedValue(report);
+    if (OnPrint)
+        OnPrint(text);
+    return text;
+}
+
+double TReportLabel::Measure(TBandReport& report)
+{
+    if (WordWrap) {
+        const int font = report.FontIndex(Font());
+        return qMax(Height, report.WrapText(value(report), font, Width).size() * report.LineHeight(font));
+    }
+    // One line, whatever its text.
+    if (FMeasuredLine < 0 || !(FMeasuredFont == Font())) {
+        FMeasuredFont = Font();
+        FMeasuredLine = report.LineHeight(report.FontIndex(FMeasuredFont));
+    }
+    return qMax(Height, FMeasuredLine);
+}
+
 double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, double bandTop)
 {
-    QString value = PrintedValue(report);
-    if (OnPrint)
-        OnPrint(value);
+    const QString text = value(report);
     const int font = report.FontIndex(Font());
     const QRgb color = Font().Color.rgba();
-    const QRectF box(Left, bandTop + Top, Width, Height);
-    double needed = Height;
-    if (WordWrap) {
-        const double lineHeight = report.LineHeight(font);
-        const QStringList lines = report.WrapText(value, font, Width);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const double top = box.top() + i * lineHeight;
-            // A label that does not stretch shows the lines that fit its box.
-            if (!AutoStretch && i > 0 && top + lineHeight > box.bottom() + 0.01)
-                break;
-            TReportItem item;
-            item.rect = QRectF(Left, top, Width, lineHeight);
-            item.text = lines[i];
-            item.font = font;
-            item.align = quint16((Alignment | Qt::AlignTop).toInt());
-            item.clip = !AutoSize;
-            item.color = color;
-            item.element = this;
-            out.append(item);
-        }
-        needed = qMax(Height, lines.size() * lineHeight);
-    } else {
+    const double lineHeight = report.LineHeight(font);
+    const QStringList lines = WordWrap ? report.WrapText(text, font, Width) : QStringList{text};
+    const double needed = qMax(Height, lines.size() * lineHeight);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         TReportItem item;
-        item.rect = box;
-        item.text = value;
+        item.rect = WordWrap ? QRectF(Left, bandTop + Top + i * lineHeight, Width, lineHeight)
+                             : QRectF(Left, bandTop + Top, Width, needed);
+        item.text = lines[i];
         item.font = font;
         item.align = quint16((Alignment | Qt::AlignTop).toInt());
         item.clip = !AutoSize;
@@ -136,7 +138,7 @@ double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, doubl
     if (Frame) {
         TReportItem frame;
         frame.kind = TReportItem::Frame;
-        frame.rect = QRectF(Left, box.top(), Width, AutoStretch ? needed : Height);
+        frame.rect = QRectF(Left, bandTop + Top, Width, needed);
         frame.element = this;
         out.append(frame);
     }
@@ -190,6 +192,17 @@ double TReportMemo::Produce(TBandReport& report, QList<TReportItem>& out, double
         }
     }
     return AutoStretch ? qMax(Height, count * lineHeight) : Height;
+}
+
+double TReportMemo::Measure(TBandReport& report)
+{
+    if (!AutoStretch)
+        return Height;
+    const int font = report.FontIndex(Font());
+    qsizetype count = 0;
+    for (const QString& text : Lines)
+        count += report.WrapText(text, font, Width).size();
+    return qMax(Height, count * report.LineHeight(font));
 }
 
 TReportImage::TReportImage(TReportBand* band, const QString& name, const QRectF& geometry)
@@ -266,7 +279,7 @@ TReportBand::TReportBand(TBandReport* report, TBandType type, double height)
 
 TReportBand::~TReportBand() = default;
 
-TReportFont TReportBand::Font() const
+const TReportFont& TReportBand::Font() const
 {
     return FParentFont && FReport ? FReport->Font : FFont;
 }
@@ -435,25 +448,43 @@ QStringList TBandReport::WrapText(const QString& text, int font, double width) c
             return {one};
         }
     }
-    QTextLayout layout(text, FMeasureFonts.at(font));
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    // Lines break between words only, as the report was drawn: a slash or a
+    // hyphen does not end a line ("№ п/п", "Кол-во"); a word wider than the
+    // line is cut where the line ends.
+    const double room = width * kMeasureDpi / kUnitsPerInch;
+    const auto fits = [&](const QString& piece) {
+        const double sum = letterWidths(piece, font);
+        if (sum >= 0 && sum * 1.02 <= room)
+            return true;
+        return (sum < 0 || sum * 0.95 <= room) && FMetrics.at(font).horizontalAdvance(piece) <= room;
+    };
     QStringList lines;
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width * kMeasureDpi / kUnitsPerInch);
-        QString piece = text.mid(line.textStart(), line.textLength());
-        while (!piece.isEmpty() && piece.back().isSpace())
-            piece.chop(1);
-        lines << piece;
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead) == QLatin1Char(' '))
+        ++lead;
+    QString line = text.left(lead);
+    bool empty = true;
+    for (const QString& word : text.mid(lead).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString joined = empty ? line + word : line + QLatin1Char(' ') + word;
+        if (fits(joined)) {
+            line = joined;
+            empty = false;
+            continue;
+        }
+        if (!empty)
+            lines << line;
+        QString rest = word;
+        while (rest.size() > 1 && !fits(rest)) {
+            qsizetype n = 1;
+            while (n + 1 < rest.size() && fits(rest.left(n + 1)))
+                ++n;
+            lines << rest.left(n);
+            rest = rest.mid(n);
+        }
+        line = rest;
+        empty = false;
     }
-    layout.endLayout();
-    if (lines.isEmpty())
-        lines << QString();
+    lines << line;
     return lines;
 }
 
@@ -596,9 +627,9 @@ void TBandReport::placeBand(TReportBand* band)
 
 double TBandReport::produceBand(TReportBand* band, QList<TReportItem>& out, double top)
 {
-    // Elements that stretch decide the band's height; shapes that follow the
-    // band are made once it is known. While a replayable report only
-    // measures its pages, the other elements are left out.
+    // Elements that need more than their height decide the band's height;
+    // shapes that follow the band are made once it is known. While a
+    // replayable report only measures its pages, no items are made.
     const bool measuring = FTarget < 0 && replayable();
     const auto& elements = band->Elements();
     FGrowth = 0;
@@ -611,11 +642,8 @@ double TBandReport::produceBand(TReportBand* band, QList<TReportItem>& out, doub
             deferred = true;
             continue;
         }
-        if (measuring && !e->Stretches())
-            continue;
-        const double needed = e->Produce(*this, out, top);
-        if (e->Stretches())
-            FGrowth = qMax(FGrowth, needed - e->Height);
+        const double needed = measuring ? e->Measure(*this) : e->Produce(*this, out, top);
+        FGrowth = qMax(FGrowth, needed - e->Height);
     }
     if (deferred && !measuring) {
         for (const auto& element : elements) {

@@ -113,7 +113,7 @@ public:
 
     TReportBand* Band() const { return FBand; }
     // The font in force: the element's own, or the band's while ParentFont.
-    TReportFont Font() const;
+    const TReportFont& Font() const;
     // Gives the element a font of its own (ParentFont becomes false).
     void SetFont(const TReportFont& font);
     // The font to change in place: the element's own, made from the font in
@@ -124,10 +124,11 @@ public:
 protected:
     friend class TBandReport;
     // Adds the element's items for a band placed at bandTop; returns the
-    // height the element needs from its own top (for stretching bands).
+    // height the element needs from its own top: the band grows by what it
+    // needs beyond its height.
     virtual double Produce(TBandReport& report, QList<TReportItem>& out, double bandTop) = 0;
-    // Whether the band grows when the element needs more than its height.
-    virtual bool Stretches() const { return false; }
+    // The height the element needs, without making its items.
+    virtual double Measure(TBandReport&) { return Height; }
     // Whether the element is made once the band's height is known.
     virtual bool FollowsBand() const { return false; }
 
@@ -137,18 +138,22 @@ protected:
 };
 
 // A line of text (or, with WordWrap, lines wrapped at its width).
+//
+// The label's box holds its lines in the real line height of its font: when
+// they need more than its height, the box grows downwards and its band with
+// it, so that a font taller than the one the report was drawn with moves
+// what follows down instead of cutting a line.
 class TReportLabel : public TReportElement {
 public:
     TReportLabel(TReportBand* band, const QString& name, const QRectF& geometry, const QString& caption = QString());
 
     QString Caption;
     Qt::Alignment Alignment = Qt::AlignLeft;
-    // A label that sizes itself is never cut; one that does not is cut at its box.
+    // A label that sizes itself is never cut; one that does not is cut at the
+    // sides of its box.
     bool AutoSize = true;
     // Wraps the caption at the label's width.
     bool WordWrap = false;
-    // A wrapped label grows downwards with its lines, and its band with it.
-    bool AutoStretch = false;
     // Draws the label's box.
     bool Frame = false;
     // Called as the label prints: may change the text that prints.
@@ -156,9 +161,17 @@ public:
 
 protected:
     double Produce(TBandReport& report, QList<TReportItem>& out, double bandTop) override;
-    bool Stretches() const override { return WordWrap && AutoStretch; }
+    double Measure(TBandReport& report) override;
+    // The text that prints, after OnPrint.
+    QString value(TBandReport& report) const;
     // The text that prints, before OnPrint.
     virtual QString PrintedValue(TBandReport& report) const;
+
+private:
+    // The line height of the font last measured, for the rows of a long
+    // report.
+    TReportFont FMeasuredFont;
+    double FMeasuredLine = -1;
 };
 
 // A label whose text is data of the print job: its Text followed by the date,
@@ -188,7 +201,7 @@ public:
 
 protected:
     double Produce(TBandReport& report, QList<TReportItem>& out, double bandTop) override;
-    bool Stretches() const override { return AutoStretch; }
+    double Measure(TBandReport& report) override;
 };
 
 // A picture, stretched to its box or drawn in its own size (one pixel a unit)
@@ -243,7 +256,7 @@ public:
     std::function<void(bool& printBand)> BeforePrint;
 
     // The band's font, or the report's while ParentFont.
-    TReportFont Font() const;
+    const TReportFont& Font() const;
     void SetFont(const TReportFont& font);
     TReportFont& EditFont();
 

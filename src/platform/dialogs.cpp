@@ -5,9 +5,11 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QList>
 #include <QMetaObject>
@@ -45,10 +47,26 @@ QString qtFilter(const QString& filter, QString* selected, int index)
     return out.join(QStringLiteral(";;"));
 }
 
+// A dialog not placed by its own code opens in the middle of its owner's
+// screen, which the maximised main window fills: also while that window is
+// still taking its size, as it does when start-up opens the first dialogs.
+void placeCentred(QDialog* dialog)
+{
+    if (dialog->testAttribute(Qt::WA_Moved) || dialog->isVisible())
+        return;
+    dialog->ensurePolished();
+    if (QLayout* layout = dialog->layout())
+        layout->activate();
+    else if (!dialog->testAttribute(Qt::WA_Resized))
+        dialog->adjustSize();
+    CentreOnDesktop(dialog);
+}
+
 } // namespace
 
 int ExecModal(QDialog* dialog)
 {
+    placeCentred(dialog);
     if (g_testMode) {
         const QString cls = QString::fromLatin1(dialog->metaObject()->className());
         g_executed << cls;
@@ -99,15 +117,29 @@ void FixBorder(QDialog* dialog)
     dialog->setFixedSize(dialog->size());
 }
 
+int TitleBarWidth(const QWidget* window)
+{
+    // The window manager writes the title in the desktop's own sans-serif,
+    // bold, beside the window icon and three buttons.
+    constexpr int kTitleBarRoom = 100;
+    QFont title(QStringLiteral("Sans Serif"), 9, QFont::Bold);
+    title.setStyleHint(QFont::SansSerif);
+    return QFontMetrics(title).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;
+}
+
 void CentreOnDesktop(QWidget* window)
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    const QWidget* owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    if (const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 bool InputQuery(const QString& caption, const QString& prompt, QString& value, bool singleByte)
 {
-    if (g_testMode) {
+    // Under test the queued answers stand for the dialog, unless a test
+    // looks at the dialog itself.
+    const QString dialogClass = QStringLiteral("QInputDialog");
+    if (g_testMode && g_queued.value(dialogClass).isEmpty() && !g_handlers.contains(dialogClass)) {
         g_prompts << prompt;
         std::optional<QString> answer = g_inputAnswers.isEmpty() ? std::optional<QString>(value)
                                                                  : g_inputAnswers.takeFirst();
@@ -124,10 +156,15 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value, b
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(value);
-    if (singleByte)
-        if (auto* edit = dialog.findChild<QLineEdit*>())
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        if (singleByte)
             edit->setValidator(new Cp1251Validator(edit));
-    if (dialog.exec() != QDialog::Accepted)
+        // The dialog takes the width of its edit and prompt, which is less
+        // than a long caption needs.
+        const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+        edit->setMinimumWidth(TitleBarWidth(&dialog) - margins.left() - margins.right());
+    }
+    if (ExecModal(&dialog) != QDialog::Accepted)
         return false;
     value = dialog.textValue();
     return true;

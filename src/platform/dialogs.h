@@ -38,7 +38,11 @@ bool InputQuery(const QString& caption, const QString& prompt, QString& value, b
 // A fixed dialog border: the dialog keeps the size of its form.
 void FixBorder(QDialog* dialog);
 
-// Places a window in the middle of the desktop.
+// The width a window's frame needs to show its whole title.
+int TitleBarWidth(const QWidget* window);
+
+// Places a window in the middle of the screen of its owner (or the first
+// screen).
 void CentreOnDesktop(QWidget* window);
 
 // ---- test hook -------------------------------------------------------------

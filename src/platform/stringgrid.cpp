@@ -2,10 +2,15 @@
 
 #include "cp1251validator.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+
+#include <cmath>
 
 namespace {
 constexpr QAbstractItemView::EditTriggers kEditOn =
@@ -31,6 +36,38 @@ private:
     TStringGrid* m_grid;
 };
 } // namespace
+
+void WidenColumnsToTexts(QTableView* grid)
+{
+    // As the grid draws them: a cell's text inside a margin each side and
+    // its grid line, a title inside the header's padding, in bold where the
+    // title of the current column is.
+    const QAbstractItemModel* model = grid->model();
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int line = grid->showGrid() ? 1 : 0;
+    const QFontMetricsF cells(grid->font());
+    QHeaderView* header = grid->horizontalHeader();
+    QFont titleFont = header->font();
+    titleFont.setBold(header->highlightSections());
+    const QFontMetricsF titles(titleFont);
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.rect = QRect(0, 0, 100, header->height());
+    const int padding = opt.rect.width() - header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const QString title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        double need = title.isEmpty() ? 0 : titles.size(0, title).width() + padding;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, c).data(Qt::DisplayRole).toString();
+            if (!text.isEmpty())
+                need = qMax(need, std::ceil(cells.horizontalAdvance(text)) + 2 * margin + line);
+        }
+        if (need > grid->columnWidth(c))
+            grid->setColumnWidth(c, int(std::ceil(need)));
+    }
+}
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent)
 {

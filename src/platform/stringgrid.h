@@ -6,6 +6,12 @@
 
 #include <QTableWidget>
 
+class QTableView;
+
+// Widens each column of a grid that would cut its title or a text of its
+// rows in view; no column is made narrower.
+void WidenColumnsToTexts(QTableView* grid);
+
 class TStringGrid : public QTableWidget {
     Q_OBJECT
 public:

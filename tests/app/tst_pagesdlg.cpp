@@ -1302,6 +1302,8 @@ void TestPagesDlg::fontButton()
     control<QPushButton>(dlg, "CancelBtn")->click();
     QCOMPARE(initial.pointSize(), initialSize);
     QCOMPARE(initial.bold(), initialBold);
+    // nothing stored asks for italic
+    QVERIFY2(!initial.italic(), qPrintable(initial.toString()));
     QCOMPARE(iniValue("Grid", "FontBold"), fontBold);
     if (accepted) {
         QCOMPARE(iniValue("Grid", "FontName"), QString("DejaVu Sans"));

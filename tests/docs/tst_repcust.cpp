@@ -64,6 +64,22 @@ struct Order {
     }
 };
 
+// An order form whose every other ware has quantities for three
+// consignees.
+std::unique_ptr<Order> longOrder(int ordered)
+{
+    QStringList wares;
+    QStringList quantities;
+    for (int i = 0; i < 2 * ordered; ++i) {
+        wares << QString("Товар %1;A%1;S;001;;;уп;1;1;;2.00;;10;0;0;%1;0;0;").arg(i + 1, 3, 10, QChar('0'));
+        if (i % 2 == 1)
+            quantities << QString("%1:1:1").arg(i);
+    }
+    auto order = std::make_unique<Order>(3, QStringList{}, wares);
+    order->set(quantities);
+    return order;
+}
+
 // The left edges of the table's columns for n consignees.
 QList<double> columns(int n)
 {
@@ -250,29 +266,29 @@ void TestRepCust::consignees()
 
 void TestRepCust::pages_data()
 {
-    QTest::addColumn<int>("ordered");
+    QTest::addColumn<int>("ordered"); // -1, -2: as many rows as the first page, and two pages, hold
     QTest::addColumn<int>("pages");
-    // A4 landscape: 18 rows on the first page, below the title with the
-    // legend of three consignees, 32 on later ones.
-    QTest::newRow("18 rows and the total on one page") << 18 << 1;
-    QTest::newRow("19 rows: the total goes over") << 19 << 2;
-    QTest::newRow("70 rows: 18 + 32 + 20") << 70 << 3;
+    QTest::newRow("one row and the total") << 1 << 1;
+    QTest::newRow("a full first page: the total goes over") << -1 << 2;
+    QTest::newRow("two full pages and five rows") << -2 << 3;
 }
 
 void TestRepCust::pages()
 {
     QFETCH(int, ordered);
     QFETCH(int, pages);
-    QStringList wares;
-    QStringList quantities;
-    // every other ware of the list is ordered
-    for (int i = 0; i < 2 * ordered; ++i) {
-        wares << QString("Товар %1;A%1;S;001;;;уп;1;1;;2.00;;10;0;0;%1;0;0;").arg(i + 1, 3, 10, QChar('0'));
-        if (i % 2 == 1)
-            quantities << QString("%1:1:1").arg(i);
+    if (ordered < 0) {
+        // the rows the pages hold with the fonts installed
+        auto order = longOrder(120);
+        TQuickReportCust report(order->form.get());
+        QVERIFY(report.Prepare());
+        const pelmartest::DetailRows rows = pelmartest::detailRows(report);
+        QVERIFY(rows.full);
+        QVERIFY(rows.perPage.size() >= 3);
+        ordered = ordered == -1 ? rows.perPage[0] : rows.perPage[0] + rows.perPage[1] + 5;
     }
-    Order order(3, {}, wares);
-    order.set(quantities);
+    auto held = longOrder(ordered);
+    Order& order = *held;
     TQuickReportCust report(order.form.get());
     QVERIFY(report.Prepare());
     QCOMPARE(report.PageCount(), pages);

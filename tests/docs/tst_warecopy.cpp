@@ -49,6 +49,22 @@ QString longList(int wares)
     return "!01.07.2006;28.5\n" + lines.join('\n') + '\n';
 }
 
+// How many rows the first page and a later one hold, with the fonts
+// installed.
+std::pair<int, int> rowsPerPage()
+{
+    pelmartest::Workspace ws;
+    ws.writeIni(kPricing);
+    ws.writeText("WaresCus.txt", longList(200));
+    auto report = prepared();
+    if (!report)
+        return {0, 0};
+    const pelmartest::DetailRows rows = pelmartest::detailRows(*report);
+    if (!rows.full || rows.perPage.size() < 3)
+        return {0, 0};
+    return {rows.perPage[0], rows.perPage[1]};
+}
+
 } // namespace
 
 class TestWareCopy : public QObject {
@@ -201,19 +217,20 @@ void TestWareCopy::picture()
 
 void TestWareCopy::pages_data()
 {
-    QTest::addColumn<int>("wares");
+    QTest::addColumn<int>("extra"); // wares beyond two full pages; -1 none at all
     QTest::addColumn<int>("pages");
-    // A4 portrait: 50 rows under the title of the first page, 64 on later
-    // pages.
-    QTest::newRow("an empty list still prints its page") << 0 << 1;
-    QTest::newRow("114 wares on two pages") << 114 << 2;
-    QTest::newRow("115 wares: a third page") << 115 << 3;
+    QTest::newRow("an empty list still prints its page") << -1 << 1;
+    QTest::newRow("two full pages") << 0 << 2;
+    QTest::newRow("one ware more: a third page") << 1 << 3;
 }
 
 void TestWareCopy::pages()
 {
-    QFETCH(int, wares);
+    QFETCH(int, extra);
     QFETCH(int, pages);
+    const auto [first, later] = rowsPerPage();
+    QVERIFY2(first > 0 && later > first, "the rows do not fill the pages");
+    const int wares = extra < 0 ? 0 : first + later + extra;
     pelmartest::Workspace ws;
     ws.writeIni(kPricing + QStringList{"[List]", "Firm=ООО Аптека-Плюс"});
     ws.writeText("WaresCus.txt", longList(wares));

@@ -218,10 +218,10 @@ void TestFormStock::columnsAndHeaders_data()
     QTest::addColumn<QString>("priceHeader");
     QTest::newRow("widths from [ColWidths]")
         << QStringList({"[ColWidths]", "1=70", "2=300", "6=60", "15=40"})
-        << QList<int>({70, 300, 120, 56, 56, 60, 0, 56, 29, 56, 40}) << "Цена\n";
+        << QList<int>({70, 300, 140, 56, 56, 60, 0, 56, 29, 56, 40}) << "Цена\n";
     QTest::newRow("Change 0 ignores them; DollarToRubl heads the price руб.")
         << QStringList({"[ColWidths]", "Change=0", "1=70", "[Setting]", "DollarToRubl=1"})
-        << QList<int>({50, 240, 120, 56, 56, 46, 0, 56, 29, 56, 52}) << "Цена\nруб.";
+        << QList<int>({50, 240, 140, 56, 56, 46, 0, 56, 29, 56, 52}) << "Цена\nруб.";
 }
 
 void TestFormStock::columnsAndHeaders()

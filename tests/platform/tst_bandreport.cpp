@@ -70,6 +70,8 @@ private slots:
     void pagination();
     void bandsAndHooks();
     void stretching();
+    void fontTallerThanTheBox_data();
+    void fontTallerThanTheBox();
     void pictures_data();
     void pictures();
     void remadePages_data();
@@ -177,7 +179,6 @@ void TestBandReport::stretching()
     TReportBand* detail = report.CreateBand(TBandType::Detail, 20);
     TReportLabel* ware = detail->AddLabel("labelWare", {40, 0, 120, 20});
     ware->WordWrap = true;
-    ware->AutoStretch = true;
     TReportShape* cell = detail->AddShape("shapeWare", {40, 0, 120, 20});
     cell->StretchWithBand = true;
     TReportShape* fixed = detail->AddShape("shapeNum", {0, 0, 40, 20});
@@ -214,6 +215,79 @@ void TestBandReport::stretching()
     QCOMPARE(cells[2].rect.top(), cells[1].rect.bottom());
     QCOMPARE(itemsOf("shapeNum").at(1).rect.height(), 20.0);
     Q_UNUSED(fixed);
+}
+
+void TestBandReport::fontTallerThanTheBox_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("wrapped");
+    QTest::addColumn<QString>("text");
+    // The row label is 20 units high: one line of 10 pt fits it.
+    QTest::newRow("a line that fits its box") << 10 << false << "Анальгин";
+    QTest::newRow("a line taller than its box") << 20 << false << "Анальгин";
+    QTest::newRow("wrapped lines taller than the box")
+        << 16 << true << "Цена факт./ предоплата по договору поставки с отсрочкой";
+}
+
+// A label keeps every line of its text in its font's real line height: the
+// box, its band and the band's frame grow, and rows move down rather than
+// lose a line; pages made again break at the same rows.
+void TestBandReport::fontTallerThanTheBox()
+{
+    QFETCH(int, points);
+    QFETCH(bool, wrapped);
+    QFETCH(QString, text);
+    const auto make = [&](Sample& s) {
+        s.row->EditFont().Size = points;
+        s.row->WordWrap = wrapped;
+        s.report.Band(TBandType::Detail)->AddShape("shapeRow", {0, 0, 300, 20})->StretchWithBand = true;
+        s.report.OnNeedData = [&s, text](bool& more) {
+            more = s.next < s.rows;
+            if (more) {
+                ++s.next;
+                s.row->Caption = text;
+            }
+        };
+    };
+    Sample kept(60);
+    make(kept);
+    QVERIFY(kept.report.Prepare());
+    const int font = kept.report.FontIndex(kept.row->Font());
+    const QStringList lines = wrapped ? kept.report.WrapText(text, font, 300) : QStringList{text};
+    QVERIFY(lines.size() > 1 || !wrapped);
+    const double row = qMax(20.0, lines.size() * kept.report.LineHeight(font));
+    QCOMPARE(row > 20, points > 10);
+
+    Sample remade(60);
+    make(remade);
+    remade.report.SaveState = [&remade] { return QVariant(remade.next); };
+    remade.report.RestoreState = [&remade](const QVariant& state) { remade.next = state.toInt(); };
+    QVERIFY(remade.report.Prepare());
+    QCOMPARE(remade.report.PageCount(), kept.report.PageCount());
+
+    int printed = 0;
+    for (int page = 0; page < kept.report.PageCount(); ++page) {
+        QStringList texts;
+        QList<QRectF> frames;
+        for (const TReportItem& item : kept.report.PageItems(page)) {
+            if (item.element == kept.row)
+                texts << item.text;
+            if (item.element && item.element->Name == "shapeRow")
+                frames << item.rect;
+        }
+        QCOMPARE(texts.size(), frames.size() * lines.size());
+        for (qsizetype i = 0; i < frames.size(); ++i) {
+            QCOMPARE(texts.mid(i * lines.size(), lines.size()), lines);
+            QCOMPARE(frames[i].height(), row);
+            if (i > 0)
+                QCOMPARE(frames[i].top(), frames[i - 1].bottom());
+        }
+        QList<TReportItem> again = remade.report.PageItems(page);
+        QCOMPARE(std::count_if(again.begin(), again.end(), [&](const TReportItem& item) { return item.element == remade.row; }),
+                 qsizetype(texts.size()));
+        printed += int(frames.size());
+    }
+    QCOMPARE(printed, 60);
 }
 
 void TestBandReport::pictures_data()
@@ -271,7 +345,6 @@ void TestBandReport::remadePages()
     const auto make = [&](Sample& s) {
         s.skipped = {3, 41, 42, 97};
         s.row->WordWrap = true;
-        s.row->AutoStretch = true;
         s.report.Band(TBandType::Detail)->AddShape("shapeRow", {0, 0, 300, 20})->StretchWithBand = true;
         s.report.Band(TBandType::PageHeader)->BeforePrint = [&s](bool& print) { print = s.next > 1; };
         s.report.OnNeedData = [&s, longEvery](bool& more) {

@@ -167,4 +167,33 @@ PaintedPage paintPage(const TBandReport& report, int page)
     return result;
 }
 
+DetailRows detailRows(const TBandReport& report)
+{
+    DetailRows out;
+    const TReportBand* detail = report.Band(TBandType::Detail);
+    const TReportBand* footer = report.Band(TBandType::PageFooter);
+    const double footerTop = report.PageHeight() - (footer && footer->Enabled ? footer->Height : 0.0);
+    for (int page = 0; page < report.PageCount(); ++page) {
+        // each row's top and bottom, by the frames of its band
+        QList<QPair<double, double>> rows;
+        for (const TReportItem& item : report.PageItems(page)) {
+            if (item.kind != TReportItem::Frame || !item.element || item.element->Band() != detail)
+                continue;
+            const double top = item.rect.top() - item.element->Top;
+            auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return qAbs(r.first - top) < 0.01; });
+            if (row == rows.end())
+                rows.append({top, item.rect.bottom()});
+            else
+                row->second = qMax(row->second, item.rect.bottom());
+        }
+        out.perPage << int(rows.size());
+        if (page + 1 < report.PageCount() && !rows.isEmpty()) {
+            const double bottom = rows.last().second;
+            if (bottom > footerTop + 0.01 || bottom + (bottom - rows.last().first) <= footerTop)
+                out.full = false;
+        }
+    }
+    return out;
+}
+
 } // namespace pelmartest

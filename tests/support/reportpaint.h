@@ -45,4 +45,14 @@ struct PaintedPage {
 // Paints one page of a prepared report.
 PaintedPage paintPage(const TBandReport& report, int page);
 
+// The detail rows of each page of a prepared report, told apart by the
+// frames of the detail band, and whether every page but the last is full:
+// it has no room left above its footer for one more row as tall as its
+// last one. Row counts then follow from the fonts, whichever are installed.
+struct DetailRows {
+    QList<int> perPage;
+    bool full = true;
+};
+DetailRows detailRows(const TBandReport& report);
+
 } // namespace pelmartest

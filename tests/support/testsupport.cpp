@@ -2,6 +2,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
+#include "platform/fonts.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/printing.h"
@@ -17,6 +18,7 @@ namespace pelmartest {
 
 void init()
 {
+    fonts::SetUp();
     msgbox::SetTestMode(true);
     dialogs::SetTestMode(true);
     resetHooks();

@@ -13,7 +13,8 @@
 
 namespace pelmartest {
 
-// Switches every test hook on and clears what earlier tests left.
+// The program's fonts, as the program sets them up; switches every test
+// hook on and clears what earlier tests left.
 void init();
 void resetHooks();
 
