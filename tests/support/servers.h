@@ -66,6 +66,7 @@ public:
         qint64 stopAfterBytes = -1; // the process freezes there (SIGSTOP)
         int throttleBytesPerSecond = 0;
         QStringList refusedCommands; // each answered with 550 ("RNFR", "DELE")
+        bool renameReplaces = true;  // RNTO onto a file that exists; else 550
     };
     bool start(const Options& options);
     const Options& options() const { return m_options; }
