@@ -115,7 +115,9 @@ TFormStock::TFormStock(QWidget* owner) : QWidget(owner), ui(new Ui::TFormStock)
     OpenDialog1.DefaultExt = QStringLiteral("*.txt");
 
     connectHandlers();
-    RunCommand([this] { FormCreate(); });
+    FCreated = RunCommand([this] { FormCreate(); });
+    if (!FCreated)
+        setMainMenuEnabled(true);
 }
 
 TFormStock::~TFormStock()
@@ -1163,6 +1165,8 @@ void TFormStock::btnNewClick()
 
 void TFormStock::FormDestroy()
 {
+    if (!FCreated)
+        return;
     // the window goes whatever the answer
     if (!AskSaveOrder())
         closeOrder();
