@@ -342,9 +342,11 @@ void TMainForm::FormActivate()
         return;
     }
 
-    // Stage 0: the supplier's settings files, the start-up receive, the order form.
-    ApplySettingsFile(QStringLiteral("common.ini"), true);
-    ApplySettingsFile(SenderSettingsFileName(), true);
+    // Stage 0: the supplier's settings files, the start-up receive, the order
+    // form. A settings file that cannot be merged is reported and waits for
+    // the next start; the receive goes on.
+    RunCommand([] { ApplySettingsFile(QStringLiteral("common.ini"), true); });
+    RunCommand([] { ApplySettingsFile(SenderSettingsFileName(), true); });
 
     ReceiveFiles(StartupReceiveKinds());
     StockListItemClick();

@@ -219,6 +219,13 @@ void TMainForm::StockListItemClick()
 void TMainForm::OpenOrderForm(const QString& restoreFile)
 {
     FormStock = new TFormStock(this);
+    // A form that could not be made whole (an INI file that cannot be
+    // written, say) would take orders with settings it never read: the
+    // error was shown, and no form opens.
+    if (!FormStock->Created()) {
+        delete FormStock;
+        return;
+    }
     AddMdiChild(FormStock);
     if (restoreFile.isEmpty())
         return;

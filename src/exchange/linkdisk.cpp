@@ -179,14 +179,18 @@ void TLinkDisk::runSend(TLoadFiles* job)
         return;
     }
     // The source goes only now that its copy is complete and checked; a
-    // file that cannot go is not sent either, so its copy goes instead.
+    // file that cannot go is not sent either, so its copy goes instead. A
+    // copy that cannot be taken back has reached the supplier.
     QString why;
     if (!FinishSentFile(*job, source, &why)) {
-        QFile::remove(NativePath(AddSlash(job->RemoteDir) + name));
-        job->Status = 2;
-        setStatusText(why);
-        msgbox::Application(why, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
-        return;
+        const bool takenBack = QFile::remove(NativePath(AddSlash(job->RemoteDir) + name));
+        const QString text = SentFileStaysText(why, takenBack);
+        setStatusText(text);
+        msgbox::Application(text, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        if (takenBack) {
+            job->Status = 2;
+            return;
+        }
     }
     job->Status = 1;
     ++FCopied;

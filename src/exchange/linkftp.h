@@ -180,8 +180,10 @@ private:
     void download(const QString& remoteName, const QString& localFile);
     // The check of an uploaded order and the local action of the sent
     // file; false when either failed, the server's copy then removed.
+    // A copy that could not be removed leaves the file sent.
     bool finishSendRow();
-    void removeSentFile();
+    // Deletes the uploaded file on the server; false when it stays there.
+    bool removeSentFile();
     void checkOrderSize();
     void showOrderSize();
     void markRunRow();

@@ -457,20 +457,20 @@ bool TLinkFTP::finishSendRow()
     QString why;
     if (!job || FinishSentFile(*job, FSendLocalFile, &why))
         return true;
-    // The file stays here, so the supplier does not keep it either.
-    removeSentFile();
+    // The file stays here, so the supplier does not keep it either. A copy
+    // that cannot be taken back has reached the supplier: the file counts
+    // as sent, and the user learns that it must not go again.
+    const bool takenBack = removeSentFile();
     if (!self)
         return false;
-    msgbox::Application(why, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
-    return false;
+    msgbox::Application(SentFileStaysText(why, takenBack), QStringLiteral("Ошибка при отправке файла"),
+                        msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    return !takenBack;
 }
 
-void TLinkFTP::removeSentFile()
+bool TLinkFTP::removeSentFile()
 {
-    if (FUseWinInet)
-        FMyFTP->DeleteFile(FSendName);
-    else
-        NMFTP1->Delete(FSendName);
+    return FUseWinInet ? FMyFTP->DeleteFile(FSendName) : NMFTP1->Delete(FSendName);
 }
 
 void TLinkFTP::checkOrderSize()

@@ -42,7 +42,13 @@ bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why)
         failed = QStringLiteral("Файл %1 не удалось удалить").arg(file);
     }
     if (why)
-        *why = failed + QStringLiteral(": ") + FileErrorText(error)
-               + QStringLiteral(". Файл не отправлен и остался на месте.");
+        *why = failed + QStringLiteral(": ") + FileErrorText(error) + QLatin1Char('.');
     return false;
+}
+
+QString SentFileStaysText(const QString& why, bool takenBack)
+{
+    return why
+           + (takenBack ? QStringLiteral(" Файл не отправлен и остался на месте.")
+                        : QStringLiteral(" Файл отправлен, но остался на месте: не отправляйте его повторно."));
 }

@@ -34,3 +34,8 @@ public:
 // that is done, or when the job has none. Otherwise the file is where it
 // was, and why (when given) tells the user which file stayed and why.
 bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why = nullptr);
+
+// What the user is told of a sent file that FinishSentFile left in place:
+// the supplier's copy was taken back (the file was not sent), or it could
+// not be and the file went all the same.
+QString SentFileStaysText(const QString& why, bool takenBack);

@@ -12,6 +12,7 @@
 #include "orders/fields.h"
 #include "orders/formselectorders.h"
 #include "platform/dialogs.h"
+#include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -122,7 +123,10 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     if (result != mrOk)
         return;
 
-    AfterReceive(true);
+    // The received files are here whatever becomes of the settings: an INI
+    // file that cannot be written is reported, and the news, the refusals
+    // and the update are still seen to.
+    RunCommand([] { AfterReceive(true); });
 
     // The dialogs unpack every received archive and wait for the unpacker
     // before they close, so the news files and the updater are in place now.

@@ -115,7 +115,9 @@ TFormStock::TFormStock(QWidget* owner) : QWidget(owner), ui(new Ui::TFormStock)
     OpenDialog1.DefaultExt = QStringLiteral("*.txt");
 
     connectHandlers();
-    RunCommand([this] { FormCreate(); });
+    FCreated = RunCommand([this] { FormCreate(); });
+    if (!FCreated)
+        setMainMenuEnabled(true);
 }
 
 TFormStock::~TFormStock()
@@ -1138,8 +1140,10 @@ bool TFormStock::AskSaveOrder()
 void TFormStock::closeOrder()
 {
     FAskSaveDone = true;
-    FBook.Close();
+    // The closing's keys reach the INI file together or not at all.
     TIniFile ini(IniPath);
+    TIniBatch batch(ini);
+    FBook.Close(ini);
     ini.WriteInteger(kSetting, QStringLiteral("Column"), FActiveCol);
     if (ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0) {
         for (int c = 0; c < TWareGridModel::ColCount; ++c) {
@@ -1147,6 +1151,7 @@ void TFormStock::closeOrder()
             ini.WriteInteger(QStringLiteral("ColWidths"), QString::number(c + 1), width);
         }
     }
+    batch.Commit();
 }
 
 void TFormStock::btnSaveClick()
@@ -1163,6 +1168,8 @@ void TFormStock::btnNewClick()
 
 void TFormStock::FormDestroy()
 {
+    if (!FCreated)
+        return;
     // the window goes whatever the answer
     if (!AskSaveOrder())
         closeOrder();

@@ -55,6 +55,9 @@ public:
     QString FComment;              // comment of the last saved or opened order
     dialogs::TOpenDialog OpenDialog1;
     bool FRestoreFile = false;     // reopen OpenDialog1.FileName without asking
+    // Whether the form was made whole; one whose making failed (the error
+    // was shown) holds no order and is not to be shown.
+    bool Created() const { return FCreated; }
 
     // ---- controls --------------------------------------------------------------
     QFrame* Panel1 = nullptr;
@@ -243,5 +246,6 @@ private:
     QString FLastConnect;
     bool FFilling = false;
     bool FShown = false;
+    bool FCreated = false;
     int FBefore = 0;
 };

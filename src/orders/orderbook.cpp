@@ -180,6 +180,7 @@ void TOrderBook::forgetFiles()
 void TOrderBook::publish() const
 {
     TIniFile ini(IniPath);
+    TIniBatch batch(ini);
     if (m_reopened) {
         ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), m_first);
     } else {
@@ -187,6 +188,7 @@ void TOrderBook::publish() const
         ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
     }
     ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), m_last);
+    batch.Commit();
 }
 
 // ---- numbers ----------------------------------------------------------------------
@@ -527,9 +529,8 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
 
 // ---- closing and changes ----------------------------------------------------------
 
-void TOrderBook::Close()
+void TOrderBook::Close(TIniFile& ini)
 {
-    TIniFile ini(IniPath);
     if (!m_reopened) {
         // the next form starts after the numbers this order used
         int last = 0;

@@ -23,6 +23,8 @@
 
 #include "orders/pricelist.h"
 
+class TIniFile;
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -101,7 +103,9 @@ public:
     // ---- closing -----------------------------------------------------------------
     // The form closes: Custom becomes the last number a new order used,
     // CustomLast and CustomArc 0; the numbers are free for others again.
-    void Close();
+    // The keys go into ini (the form's closing writes them with its own in
+    // one batch).
+    void Close(TIniFile& ini);
 
     // ---- changes -----------------------------------------------------------------
     // Whether the quantities or the deferral days differ from what the order

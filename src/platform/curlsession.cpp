@@ -620,10 +620,7 @@ bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
                           .arg(size);
         return false;
     }
-    const QStringList rename{QStringLiteral("RNFR ") + partName, QStringLiteral("RNTO ") + remoteName};
-    // Some servers do not rename onto a file that exists.
-    if (!quoteCommands(rename) && !IsCancelled()
-        && !(quoteCommands({QStringLiteral("DELE ") + remoteName}) && quoteCommands(rename))) {
+    if (!placeUpload(partName, remoteName)) {
         const int code = m_lastCode;
         const QString why = m_lastError;
         discardUpload(partName);
@@ -635,6 +632,36 @@ bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
     m_lastError.clear();
     m_lastBytes = size;
     return true;
+}
+
+bool CurlSession::placeUpload(const QString& partName, const QString& remoteName)
+{
+    const QStringList rename{QStringLiteral("RNFR ") + partName, QStringLiteral("RNTO ") + remoteName};
+    if (quoteCommands(rename))
+        return true;
+    if (IsCancelled())
+        return false;
+    // Some servers do not rename onto a file that exists. The older file
+    // steps aside for the new one and is deleted only once that took its
+    // name; otherwise it comes back, so that a failed upload never costs
+    // the server the file it had.
+    const int code = m_lastCode;
+    const long reply = m_lastReply;
+    const QString why = m_lastError;
+    const QString aside = remoteName + QStringLiteral(".old");
+    if (quoteCommands({QStringLiteral("RNFR ") + remoteName, QStringLiteral("RNTO ") + aside})) {
+        if (quoteCommands(rename)) {
+            quoteCommands({QStringLiteral("DELE ") + aside});
+            return true;
+        }
+        if (!IsCancelled())
+            quoteCommands({QStringLiteral("RNFR ") + aside, QStringLiteral("RNTO ") + remoteName});
+    }
+    // the reason is the refused rename's
+    m_lastCode = code;
+    m_lastReply = reply;
+    m_lastError = why;
+    return false;
 }
 
 QString CurlSession::UploadPartName(const QString& remoteName)

@@ -84,7 +84,7 @@ public:
     // Uploads into the current folder. The file goes up under
     // UploadPartName, its size on the server is checked where the server
     // tells it, and only then is it renamed to remoteName (replacing a file
-    // of that name). A failed upload leaves nothing under remoteName and
+    // of that name). A failed upload leaves remoteName as it was and
     // deletes its part where the server still answers.
     bool Upload(const QString& localFile, const QString& remoteName);
     // The name a file bears on the server while it is uploaded.
@@ -168,6 +168,8 @@ private:
     bool finish(int code, Transfer& t);
     bool quoteCommands(const QStringList& commands);
     // Deletes an upload's part, keeping the reason of the failure.
+    // Renames the uploaded part to its name, replacing a file of that name.
+    bool placeUpload(const QString& partName, const QString& remoteName);
     void discardUpload(const QString& partName);
     bool fetchListing(bool namesOnly, QByteArray& out);
     static bool hasLineBreak(const QString& s);

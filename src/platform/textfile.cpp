@@ -7,7 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstring>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 bool TextReader::Open(const QString& path)
 {
@@ -114,6 +120,36 @@ bool EncodeText(const QString& text, QByteArray& out, QString* error)
     return true;
 }
 
+// Pushes a file's written bytes to the disk; false when the disk refused them.
+static bool syncToDisk(int fd)
+{
+#ifdef Q_OS_WIN
+    return ::_commit(fd) == 0;
+#else
+    int rc;
+    do
+        rc = ::fdatasync(fd);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+#endif
+}
+
+// The user's words for the usual reasons a write fails, else the system's.
+static QString reasonOf(int err, const QString& system)
+{
+    switch (err) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG: return QStringLiteral("недостаточно места на диске");
+    case EACCES:
+    case EPERM:
+    case EROFS: return QStringLiteral("нет доступа");
+    default: return system;
+    }
+}
+
 static bool hasWriteBits(const QFileInfo& fi)
 {
     return fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup
@@ -139,15 +175,20 @@ bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
     if (!hasWriteBits(dir))
         return fail(QStringLiteral("Нет доступа на запись в каталог %1").arg(fi.absolutePath()));
     QSaveFile f(native);
+    errno = 0;
     if (!f.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, f.errorString()));
-    if (f.write(bytes) != bytes.size()) {
-        const QString why = f.errorString();
+        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, reasonOf(errno, f.errorString())));
+    // The bytes must be on the disk before the new file takes the name:
+    // commit() alone takes a write that the full disk refused for a
+    // complete one and puts an empty file in the old one's place.
+    errno = 0;
+    if (f.write(bytes) != bytes.size() || !f.flush() || !syncToDisk(f.handle())) {
+        const QString why = reasonOf(errno, f.error() != QFileDevice::NoError ? f.errorString() : qt_error_string(errno));
         f.cancelWriting();
         return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, why));
     }
     if (!f.commit())
-        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, f.errorString()));
+        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, reasonOf(errno, f.errorString())));
     return true;
 }
 

@@ -3,7 +3,9 @@
 
 #include "app/aboutbox.h"
 #include "app/mainform.h"
+#include "app/mdiclient.h"
 #include "app/neworder.h"
+#include "orders/formstock.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -56,6 +58,7 @@ private slots:
     void newestOrderOnlyOncePerRun();
     void newestOrderPath();
     void customerCodeNotANumber();
+    void noHalfMadeOrderForm();
     void help_data();
     void help();
     void outsideEditor();
@@ -258,6 +261,27 @@ void TestMainFormCommands::customerCodeNotANumber()
     QVERIFY(shown[0].text.contains("A12"));
     QVERIFY(!form.ShowLastPending());
     QCOMPARE(iniValue("Setting", "CustomArc"), QString("<absent>"));
+}
+
+void TestMainFormCommands::noHalfMadeOrderForm()
+{
+    // An INI file that cannot take the order's numbers: the order form
+    // would take orders with settings it never read, so it does not open.
+    Workspace ws;
+    writeBuyerIni(ws);
+    writeFreshPriceList(ws);
+    TMainForm form;
+    msgbox::TakeShown();
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    form.StockListItem->trigger();
+    const QList<msgbox::Shown> shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].flags, msgbox::MB_OK | msgbox::MB_ICONERROR);
+    QVERIFY(shown[0].text.contains("Pelmar.ini"));
+    QVERIFY(FormStock == nullptr);
+    QVERIFY(form.MdiArea->subWindowList().isEmpty());
+    QVERIFY(form.StockListItem->isEnabled());
+    QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestMainFormCommands::help_data()

@@ -185,7 +185,7 @@ private slots:
 void TestLinkFtp::exchange_data()
 {
     QTest::addColumn<QStringList>("setup");
-    QTest::addColumn<QString>("peer");   // "", "die=N", "throttle=N" or "locked=folder"
+    QTest::addColumn<QString>("peer"); // "", "die=N", "throttle=N", "locked=folder" or "refuse=COMMAND"
     QTest::addColumn<QStringList>("build"); // "kinds" or "kinds:file,file"
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("result");     // 1 OK, 2 Cancel
@@ -265,6 +265,14 @@ void TestLinkFtp::exchange_data()
                            kEnded}
             << "" << QStringList{"Ord/00123z001.txt"}
             << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt", "ftp/orders/00123z001.txt.part"};
+        QTest::newRow(qPrintable(tag + "order folder read-only, the server keeps the copy: the order went"))
+            << road + QStringList{"text:Ord/00123z001.txt=o1", "readonly:Ord"} << "refuse=DELE"
+            << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1}
+            << QStringList{"Файл {ws}/Ord/00123z001.txt не удалось перенести в папку ./OrdArc/: нет доступа. "
+                           "Файл отправлен, но остался на месте: не отправляйте его повторно.",
+                           sent(1)}
+            << "" << QStringList{"Ord/00123z001.txt", "ftp/orders/00123z001.txt"}
+            << QStringList{"OrdArc/00123z001.txt"};
     }
 
     QTest::newRow("the price list replaces its namesake in other letter case")
@@ -359,6 +367,8 @@ void TestLinkFtp::exchange()
         options.throttleBytesPerSecond = peerValue.toInt();
     else if (peerKind == "locked")
         options.lockedFolders << peerValue;
+    else if (peerKind == "refuse")
+        options.refusedCommands << peerValue;
     QVERIFY2(server.start(options), qPrintable(server.error()));
     writeBaseIni(ws, server.port());
     pelmartest::ApplySetup(ws, setupLines(setup, true));

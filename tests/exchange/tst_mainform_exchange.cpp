@@ -9,6 +9,7 @@
 #include "exchange/linkdisk.h"
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
+#include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -49,6 +50,17 @@ QStringList systemBoxes()
     for (const msgbox::Shown& s : msgbox::TakeShown())
         if (s.kind == msgbox::Kind::System)
             out << s.caption + ": " + s.text;
+    return out;
+}
+
+// The texts of the error boxes among the boxes shown.
+QStringList errorBoxes(const QList<msgbox::Shown>& shown)
+{
+    QStringList out;
+    for (const msgbox::Shown& s : shown)
+        if ((s.flags & (msgbox::MB_ICONERROR | msgbox::MB_ICONQUESTION | msgbox::MB_ICONINFORMATION))
+            == msgbox::MB_ICONERROR)
+            out << s.text;
     return out;
 }
 
@@ -339,6 +351,11 @@ void TestMainFormExchange::updateHandOver_data()
                                          << true;
     QTest::newRow("dialog cancelled") << QStringList{"Update/PUpdate.exe=updater"} << false
                                       << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << false;
+    QTest::newRow("INI file read-only: the settings wait, the updater still goes")
+        << QStringList{"Update/PUpdate.exe=updater", "Doc/00012c.ini=[Order]\r\nCheckQnt=0\r\n",
+                       "readonly:Pelmar.ini"}
+        << true << QStringList{"Main/PUpdate.exe=updater", "Doc/00012c.ini"} << QStringList{"Update/PUpdate.exe"}
+        << true;
 }
 
 void TestMainFormExchange::updateHandOver()
@@ -358,11 +375,17 @@ void TestMainFormExchange::updateHandOver()
     answerDiskDialog(&rows, run);
     msgbox::TakeShown();
 
-    form.UpdateItemClick();
+    const bool readOnly = setup.contains("readonly:Pelmar.ini");
+    RunCommand([&form] { form.UpdateItemClick(); });
 
     QCOMPARE(dialogs::Executed(), QStringList{"TLinkDisk"});
     if (run)
         QCOMPARE(rows, QStringList{"получение обновления|upd9999.rar"});
+    // the INI file's refusal is the one error shown
+    const QStringList errors = errorBoxes(msgbox::ShownSoFar());
+    QCOMPARE(errors.size(), readOnly ? 1 : 0);
+    if (readOnly)
+        QVERIFY2(errors[0].contains("Pelmar.ini"), qPrintable(errors[0]));
     QCOMPARE(systemBoxes(), restart ? QStringList{"Обновление: Перезапустите программу для завершения обновления"}
                                     : QStringList());
     pelmartest::CheckFiles(ws, present, absent);

@@ -75,6 +75,8 @@ private slots:
     void commandFailures();
     void listings();
     void uploadChecked();
+    void uploadReplaces_data();
+    void uploadReplaces();
     void connectFailures();
     void cancelDuringDownload();
     void stalledServerTimesOut();
@@ -251,6 +253,44 @@ void TestFtpClient::uploadChecked()
     QVERIFY(!c.Upload(ws.file("missing.txt"), "missing.txt"));
     QCOMPARE(r.events.constLast(), "failure 9");
     QVERIFY(!QFile::exists(m_root.filePath("orders/missing.txt")));
+}
+
+void TestFtpClient::uploadReplaces_data()
+{
+    QTest::addColumn<bool>("renameReplaces");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("rename replaces the older file") << true << "" << true;
+    QTest::newRow("no rename onto a file: the older one steps aside") << false << "" << true;
+    QTest::newRow("no rename onto a file, no delete: the older one stays aside") << false << "DELE" << true;
+    QTest::newRow("no rename at all: the older file stays") << true << "RNTO" << false;
+}
+
+void TestFtpClient::uploadReplaces()
+{
+    QFETCH(bool, renameReplaces);
+    QFETCH(QString, refused);
+    QFETCH(bool, sent);
+    ScratchFtpServer ftp;
+    ftp.put("orders/00123z007.txt", "sent before");
+    FtpServer::Options options;
+    options.renameReplaces = renameReplaces;
+    if (!refused.isEmpty())
+        options.refusedCommands << refused;
+    QVERIFY2(ftp.start(options), qPrintable(ftp.error()));
+    Workspace ws;
+    ws.writeText("00123z007.txt", "заказ;7;\n");
+    FtpClient c;
+    setUp(c, ftp);
+    QVERIFY(c.Connect());
+    QVERIFY(c.ChangeDir("/orders"));
+    QCOMPARE(c.Upload(ws.file("00123z007.txt"), "00123z007.txt"), sent);
+    const QString folder = ftp.options().root + "/orders";
+    QCOMPARE(pelmartest::readFile(folder + "/00123z007.txt"),
+             sent ? ws.readBytes("00123z007.txt") : QByteArray("sent before"));
+    QStringList left = filesIn(folder);
+    left.removeAll("00123z007.txt.old"); // what a server that cannot delete keeps
+    QCOMPARE(left, QStringList{"00123z007.txt"});
 }
 
 void TestFtpClient::connectFailures()

@@ -3,16 +3,21 @@
 #include "platform/cp1251.h"
 #include "platform/exceptions.h"
 #include "platform/textfile.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
+#include <csignal>
+
+using pelmartest::FileSizeLimit;
 using pelmartest::Workspace;
 
 class TestTextFile : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
     void init() { pelmartest::resetHooks(); }
 
     void codePageMatchesTheSystemTable();
@@ -21,6 +26,7 @@ private slots:
     void readPieces();
     void fileNameLetterCaseIgnored();
     void writesCrLfAndRefusesForeignCharacters();
+    void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
 };
 
@@ -104,18 +110,33 @@ void TestTextFile::writesCrLfAndRefusesForeignCharacters()
     QCOMPARE(ws.readBytes("out.txt"), QByteArray("\xc7\xe0\xea\xe0\xe7\r\n\xe8\xf2\xee\xe3\xee\r\n"));
 }
 
+void TestTextFile::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<bool>("readOnly"); // else the disk takes only the first bytes
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("read-only folder") << true << "Нет доступа на запись в каталог";
+    QTest::newRow("disk full") << false << "недостаточно места на диске";
+}
+
 void TestTextFile::failedWriteKeepsOldFile()
 {
+    QFETCH(bool, readOnly);
+    QFETCH(QString, reason);
     Workspace ws;
     const QString dir = ws.mkdir("ro");
     ws.writeBytes("ro/order.txt", "old\r\n");
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
     QString why;
-    QVERIFY(!TrySaveTextFile("ro/order.txt", "new", &why));
-    QVERIFY(!why.isEmpty());
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (readOnly) {
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+        QVERIFY(!TrySaveTextFile("ro/order.txt", "new", &why));
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else {
+        FileSizeLimit full(16);
+        QVERIFY(!TrySaveTextFile("ro/order.txt", QString(100, QLatin1Char('n')), &why));
+    }
+    QVERIFY2(why.contains(reason), qPrintable(why));
     QCOMPARE(ws.readBytes("ro/order.txt"), QByteArray("old\r\n"));
-    QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList({"order.txt"}));
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"order.txt"}));
 }
 
 PELMAR_TEST_MAIN(TestTextFile)

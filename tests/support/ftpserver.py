@@ -5,6 +5,8 @@ Writes its port to --portfile once it listens. --locked folders (relative
 to the root) cannot be entered. --die-after N ends the process after N bytes
 went over a data connection, --stop-after N freezes it there (a hung server).
 --throttle limits each data connection to that many bytes a second.
+--refuse COMMAND answers every use of that command (RNFR, DELE, ...) with 550.
+--no-replace refuses to rename onto a file that exists, as some servers do.
 """
 import argparse
 import os
@@ -23,6 +25,8 @@ p.add_argument("--locked", action="append", default=[])
 p.add_argument("--die-after", type=int, default=-1)
 p.add_argument("--stop-after", type=int, default=-1)
 p.add_argument("--throttle", type=int, default=0)
+p.add_argument("--refuse", action="append", default=[])
+p.add_argument("--no-replace", action="store_true")
 a = p.parse_args()
 
 authorizer = DummyAuthorizer()
@@ -58,7 +62,22 @@ class Dtp(base):
     handle_read_event = handle_read
 
 
-handler = FTPHandler
+class Handler(FTPHandler):
+    def pre_process_command(self, line, cmd, arg):
+        if cmd.upper() in (c.upper() for c in a.refuse):
+            self.respond("550 Not allowed.")
+            return
+        super().pre_process_command(line, cmd, arg)
+
+    def ftp_RNTO(self, path):
+        if a.no_replace and self._rnfr and os.path.exists(path):
+            self._rnfr = None
+            self.respond("550 File exists.")
+            return
+        return super().ftp_RNTO(path)
+
+
+handler = Handler
 handler.authorizer = authorizer
 handler.auth_failed_timeout = 0
 handler.dtp_handler = Dtp

@@ -175,6 +175,10 @@ bool FtpServer::start(const Options& options)
         args << QStringLiteral("--stop-after") << QString::number(options.stopAfterBytes);
     if (options.throttleBytesPerSecond > 0)
         args << QStringLiteral("--throttle") << QString::number(options.throttleBytesPerSecond);
+    for (const QString& command : options.refusedCommands)
+        args << QStringLiteral("--refuse") << command;
+    if (!options.renameReplaces)
+        args << QStringLiteral("--no-replace");
     QFile::remove(workFile(QStringLiteral("port")));
     return launch(kPython, args, workFile(QStringLiteral("port")));
 }

@@ -65,6 +65,8 @@ public:
         qint64 dieAfterBytes = -1;  // the process ends after so many data bytes
         qint64 stopAfterBytes = -1; // the process freezes there (SIGSTOP)
         int throttleBytesPerSecond = 0;
+        QStringList refusedCommands; // each answered with 550 ("RNFR", "DELE")
+        bool renameReplaces = true;  // RNTO onto a file that exists; else 550
     };
     bool start(const Options& options);
     const Options& options() const { return m_options; }
