@@ -326,7 +326,9 @@ void TFormStock::FormCreate()
         // 6. (the pricing settings were read when the form was constructed)
         {
             const QSignalBlocker block(spinPercRozn);
-            spinPercRozn->setValue(int(FPricing.PercRozn));
+            // the stored markup may be any number; the box shows what it can
+            spinPercRozn->setValue(
+                int(qBound<double>(spinPercRozn->minimum(), FPricing.PercRozn, spinPercRozn->maximum())));
         }
         // 8.
         FColorBackground = ColorFromTColor(ini.ReadInteger(QStringLiteral("Color"), QStringLiteral("Background"),

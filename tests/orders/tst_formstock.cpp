@@ -699,6 +699,8 @@ void TestFormStock::totals_data()
     QTest::newRow("dollars shown in roubles: no suffix")
         << plain + QStringList({"[Setting]", "DollarToRubl=1"}) << QStringList({"2", "", "1"}) << "56.18" << "61.80";
     QTest::newRow("an unreadable quantity counts nothing") << plain << QStringList({"шт", "", "x"}) << "0.00 р." << "0.00 р.";
+    QTest::newRow("a markup beyond the box's range: its end")
+        << plain + QStringList({"[Setting]", "PercRozn=1e300"}) << QStringList({"2", "", ""}) << "21.00 р." << "126.00 р.";
 }
 
 void TestFormStock::totals()
