@@ -5,6 +5,7 @@ Writes its port to --portfile once it listens. --locked folders (relative
 to the root) cannot be entered. --die-after N ends the process after N bytes
 went over a data connection, --stop-after N freezes it there (a hung server).
 --throttle limits each data connection to that many bytes a second.
+--endless-listing answers every folder listing with names that never end.
 """
 import argparse
 import os
@@ -23,6 +24,7 @@ p.add_argument("--locked", action="append", default=[])
 p.add_argument("--die-after", type=int, default=-1)
 p.add_argument("--stop-after", type=int, default=-1)
 p.add_argument("--throttle", type=int, default=0)
+p.add_argument("--endless-listing", action="store_true")
 a = p.parse_args()
 
 authorizer = DummyAuthorizer()
@@ -58,7 +60,25 @@ class Dtp(base):
     handle_read_event = handle_read
 
 
-handler = FTPHandler
+class EndlessNames:
+    # a producer the data channel asks for more forever
+    line = b"x" * 1000 + b"\r\n"
+
+    def more(self):
+        return self.line * 64
+
+
+class EndlessListingHandler(FTPHandler):
+    def ftp_NLST(self, path):
+        self.push_dtp_data(EndlessNames(), isproducer=True, cmd="NLST")
+        return path
+
+    def ftp_LIST(self, path):
+        self.push_dtp_data(EndlessNames(), isproducer=True, cmd="LIST")
+        return path
+
+
+handler = EndlessListingHandler if a.endless_listing else FTPHandler
 handler.authorizer = authorizer
 handler.auth_failed_timeout = 0
 handler.dtp_handler = Dtp

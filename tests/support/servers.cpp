@@ -175,6 +175,8 @@ bool FtpServer::start(const Options& options)
         args << QStringLiteral("--stop-after") << QString::number(options.stopAfterBytes);
     if (options.throttleBytesPerSecond > 0)
         args << QStringLiteral("--throttle") << QString::number(options.throttleBytesPerSecond);
+    if (options.endlessListing)
+        args << QStringLiteral("--endless-listing");
     QFile::remove(workFile(QStringLiteral("port")));
     return launch(kPython, args, workFile(QStringLiteral("port")));
 }

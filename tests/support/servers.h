@@ -65,6 +65,7 @@ public:
         qint64 dieAfterBytes = -1;  // the process ends after so many data bytes
         qint64 stopAfterBytes = -1; // the process freezes there (SIGSTOP)
         int throttleBytesPerSecond = 0;
+        bool endlessListing = false; // every folder listing goes on for ever
     };
     bool start(const Options& options);
     const Options& options() const { return m_options; }
