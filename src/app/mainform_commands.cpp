@@ -12,6 +12,7 @@
 #include "docs/formnews.h"
 #include "orders/fields.h"
 #include "orders/formarchive.h"
+#include "orders/orderfile.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -23,9 +24,7 @@
 
 #include <QDate>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QUrl>
 #include <QMdiSubWindow>
 
@@ -106,22 +105,12 @@ void ScanListDate(const QString& listDate, int& day, int& month, int& year)
 
 int FindNewestOrder(const QString& folder, int customer, int from, QString* path)
 {
-    // One listing of the folder serves the whole count-down.
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    QHash<QString, QString> byLowerName;
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names)
-        byLowerName.insert(name.toLower(), name);
-    for (int k = from; k >= 1; --k) {
-        const QString name = QString::asprintf("%05dz%03d.txt", customer, k);
-        const auto found = byLowerName.constFind(name.toLower());
-        if (found != byLowerName.constEnd()) {
-            if (path)
-                *path = folder + *found;
-            return k;
-        }
-    }
-    return 0;
+    const QMap<int, QString> files = orderfile::FilesInFolder(folder, customer, 1, from);
+    if (files.isEmpty())
+        return 0;
+    if (path)
+        *path = folder + files.last();
+    return files.lastKey();
 }
 
 void TMainForm::SettingItemClick()

@@ -50,6 +50,10 @@ const QString kWaresFile = QStringLiteral("WaresCus.txt");
 
 // Default widths of the grid's columns; [ColWidths] keys "1" to "15".
 constexpr int kDefaultWidths[TWareGridModel::ColCount] = {50, 240, 140, 56, 56, 46, 46, 46, 46, 46, 46, 56, 29, 56, 52};
+// Sizes from the INI file may be anything: no column is wider, and no grid
+// font larger, than a screen can show.
+constexpr int kMaxColWidth = 32767;
+constexpr int kMaxFontSize = 1638;
 
 const char* const kHeader0[TWareGridModel::ColCount] = {"Код", "Наименование", "Производитель", "Цена", "Кол-во",
                                                          "Кол-во", "Кол-во", "Кол-во", "Кол-во", "Кол-во", "Кол-во",
@@ -328,7 +332,9 @@ void TFormStock::FormCreate()
         // 6. (the pricing settings were read when the form was constructed)
         {
             const QSignalBlocker block(spinPercRozn);
-            spinPercRozn->setValue(int(FPricing.PercRozn));
+            // the stored markup may be any number; the box shows what it can
+            spinPercRozn->setValue(
+                int(qBound<double>(spinPercRozn->minimum(), FPricing.PercRozn, spinPercRozn->maximum())));
         }
         // 8.
         FColorBackground = ColorFromTColor(ini.ReadInteger(QStringLiteral("Color"), QStringLiteral("Background"),
@@ -374,11 +380,13 @@ void TFormStock::FormCreate()
         int widths[TWareGridModel::ColCount];
         const bool keepWidths = ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0;
         for (int i = 0; i < TWareGridModel::ColCount; ++i)
-            widths[i] = keepWidths ? ini.ReadInteger(QStringLiteral("ColWidths"), QString::number(i + 1), kDefaultWidths[i])
+            widths[i] = keepWidths ? qMin(ini.ReadInteger(QStringLiteral("ColWidths"), QString::number(i + 1),
+                                                          kDefaultWidths[i]),
+                                          kMaxColWidth)
                                    : kDefaultWidths[i];
         // 14.
         QFont font(ini.ReadString(QStringLiteral("Grid"), QStringLiteral("FontName"), QStringLiteral("MS Sans Serif")));
-        const int fontSize = ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontSize"), 8);
+        const int fontSize = qMin(ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontSize"), 8), kMaxFontSize);
         if (fontSize > 0)
             font.setPointSize(fontSize);
         font.setBold(ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontBold"), 0) != 0);

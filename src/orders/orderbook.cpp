@@ -206,7 +206,8 @@ int TOrderBook::Open(int handedOver, bool increment)
         return m_first;
     }
     const int number = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
-    bool free = !increment && number >= 1 && number + Count() - 1 <= kLastNumber;
+    // a number from the settings may be anything
+    bool free = !increment && number >= 1 && number <= kLastNumber - Count() + 1;
     if (free) {
         // A form that opens again shows the current number; once an order
         // has been saved under it, a new order takes new numbers.
@@ -625,13 +626,10 @@ QStringList OrderFilesOfCurrentRange()
     }
     const QString folder = orderfile::OrderFolder();
     const int code = orderfile::CustomerCode();
+    // the files as they are named on disk, whatever the letter case
     QStringList files;
-    for (int n = first; n <= last; ++n) {
-        // the file as it is named on disk, whatever the letter case
-        const QString found = FindFileNoCase(orderfile::FileName(folder, code, n));
-        if (!found.isEmpty())
-            files << found;
-    }
+    for (const QString& name : orderfile::FilesInFolder(folder, code, first, last))
+        files << folder + name;
     return files;
 }
 

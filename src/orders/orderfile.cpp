@@ -10,6 +10,7 @@
 #include "platform/sysutils.h"
 
 #include <QDate>
+#include <QDir>
 
 namespace orderfile {
 
@@ -72,6 +73,33 @@ int NumberOfFile(const QString& path)
     bool ok = false;
     const int n = rest.mid(i, j - i).toInt(&ok);
     return ok ? n : 0;
+}
+
+QMap<int, QString> FilesInFolder(const QString& folder, int customer, int from, int to)
+{
+    QMap<int, QString> files;
+    if (from > to)
+        return files;
+    const QString prefix = QString::asprintf("%05dz", customer);
+    const QString suffix = QStringLiteral(".txt");
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix, Qt::CaseInsensitive)
+            || !name.endsWith(suffix, Qt::CaseInsensitive))
+            continue;
+        // the number as "%03d" writes it, and nothing else
+        const QString digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+        if (digits.size() > 11)
+            continue;
+        bool ok = false;
+        const int n = digits.toInt(&ok);
+        if (!ok || n < from || n > to || QString::asprintf("%03d", n) != digits)
+            continue;
+        const auto known = files.constFind(n);
+        if (known == files.cend() || name == FileName(QString(), customer, n))
+            files.insert(n, name);
+    }
+    return files;
 }
 
 } // namespace orderfile

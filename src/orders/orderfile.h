@@ -8,6 +8,7 @@
 
 #include "orders/pricelist.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,11 @@ QString FileName(const QString& folder, int customer, int number);
 // The order number of a file name: the number that begins at its 7th
 // character (after the folder); 0 when none stands there.
 int NumberOfFile(const QString& path);
+// The sender's order files in a folder whose numbers lie from `from` to
+// `to`: number -> the file's name as it is on disk (letter case ignored; of
+// names that differ only in case, the one FileName gives). One listing of
+// the folder, however wide the range: the bounds may come from settings.
+QMap<int, QString> FilesInFolder(const QString& folder, int customer, int from, int to);
 
 // The seven header lines of an order file for the consignee of slot k (1
 // to 6) with this code and order number n, each ending in "\n": buyer,

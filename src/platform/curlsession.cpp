@@ -24,6 +24,9 @@
 namespace {
 
 constexpr long kBufferSize = 128 * 1024;
+// A folder listing is read into memory: a server that never ends one must
+// not take all of it. Millions of names fit.
+constexpr qint64 kMaxListing = 64 * 1024 * 1024;
 
 void globalInit()
 {
@@ -147,8 +150,10 @@ struct CurlSession::Transfer {
     QString localFile;
     std::unique_ptr<PartFile> sink;
     bool sinkOpened = false;
-    // or into memory
+    // or into memory, up to a limit (-1: none)
     QByteArray* buffer = nullptr;
+    qint64 bufferLimit = -1;
+    bool tooLarge = false;
     // upload from a file
     QFile* source = nullptr;
     // HTTP: the reply must be 2xx (with needLength, with a Content-Length)
@@ -209,6 +214,10 @@ size_t writeCallback(char* data, size_t size, size_t count, void* user)
     if (t->cancelled())
         return 0;
     if (t->buffer) {
+        if (t->bufferLimit >= 0 && t->buffer->size() + qint64(n) > t->bufferLimit) {
+            t->tooLarge = true;
+            return 0;
+        }
         t->buffer->append(data, qsizetype(n));
         t->bytes += qint64(n);
         return n;
@@ -434,6 +443,8 @@ bool CurlSession::finish(int code, Transfer& t)
     curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &proxyReply);
     if (IsCancelled())
         m_lastError = DescribeCode(CURLE_ABORTED_BY_CALLBACK);
+    else if (t.tooLarge)
+        m_lastError = QStringLiteral("Список файлов на сервере слишком велик");
     else if (t.fileError)
         m_lastError = QStringLiteral("Не удалось записать файл %1").arg(t.localFile);
     else if (t.notFound)
@@ -511,11 +522,13 @@ bool CurlSession::fetchListing(bool namesOnly, QByteArray& out)
         curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
     Transfer t;
     t.buffer = &out;
+    t.bufferLimit = kMaxListing;
     if (perform(t))
         return true;
+    out.clear();
     // Some servers answer the listing of an empty folder with "no files".
-    if (!IsCancelled() && m_lastCode != CURLE_REMOTE_ACCESS_DENIED && (m_lastReply == 450 || m_lastReply == 550)) {
-        out.clear();
+    if (!IsCancelled() && !t.tooLarge && m_lastCode != CURLE_REMOTE_ACCESS_DENIED
+        && (m_lastReply == 450 || m_lastReply == 550)) {
         m_lastCode = CURLE_OK;
         m_lastError.clear();
         return true;

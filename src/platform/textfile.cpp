@@ -52,8 +52,12 @@ bool TextReader::ReadPiece(QString& out, int bufSize)
     const char* d = m_data.constData();
     const qsizetype n = m_data.size();
     const int room = bufSize - 1;
+    // Room for this line only: a reader of whole lines gives a room far
+    // larger than any line, and the rest of the file is no measure either.
+    const void* lf = std::memchr(d + m_pos, '\n', size_t(n - m_pos));
+    const qsizetype lineBytes = lf ? static_cast<const char*>(lf) - (d + m_pos) + 1 : n - m_pos;
     QByteArray piece;
-    piece.reserve(qMin<qsizetype>(room, n - m_pos));
+    piece.reserve(qMin<qsizetype>(room, lineBytes));
     while (m_pos < n && piece.size() < room) {
         // a run of ordinary characters at once
         const qsizetype limit = m_pos + qMin<qsizetype>(n - m_pos, room - piece.size());

@@ -181,6 +181,9 @@ void TestMainFormCommands::newestOrder_data()
         << QStringList{"[Setting]", "Custom=10"} << QStringList{"00012z006.txt"} << "6";
     QTest::newRow("none") << QStringList{"[Order]", "LocalOrdDir=.\\Ord\\", "[Setting]", "Custom=4"}
                           << QStringList{"Ord/00012z005.txt"} << "0";
+    QTest::newRow("Custom far beyond 999: one look at the folder")
+        << QStringList{"[Order]", "LocalOrdDir=.\\Ord\\", "[Setting]", "Custom=2147483647"}
+        << QStringList{"Ord/00012z003.txt", "Ord/00012z1500.txt"} << "1500";
 }
 
 void TestMainFormCommands::newestOrder()

@@ -139,6 +139,9 @@ void TestFormSelectOrders::currentRange_data()
     QTest::newRow("CustomOpen alone") << QStringList{"Custom=3", "CustomOpen=5"} << QList<int>{3, 5, 6}
                                       << QList<int>{5};
     QTest::newRow("no keys: number 1") << QStringList{} << QList<int>{1, 2} << QList<int>{1};
+    QTest::newRow("a range from the smallest number to the largest: one look at the folder")
+        << QStringList{"Custom=1", "CustomLast=2147483647", "CustomOpen=-2147483648"} << QList<int>{1, 1000}
+        << QList<int>{1, 1000};
 }
 
 void TestFormSelectOrders::currentRange()

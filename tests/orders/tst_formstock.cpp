@@ -64,6 +64,7 @@ private slots:
     void missingPriceList();
     void columnsAndHeaders_data();
     void columnsAndHeaders();
+    void absurdSizes();
     void deferralControls();
     void mainMenuItems();
 
@@ -243,6 +244,20 @@ void TestFormStock::columnsAndHeaders()
     // the filter row follows the columns
     QCOMPARE(f->comboMaker->x(), widths[0] + widths[1]);
     QCOMPARE(f->comboMaker->width(), widths[2]);
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::absurdSizes()
+{
+    // sizes from a settings file may be anything
+    Workspace ws;
+    ws.writeIni(Ini({"[ColWidths]", "1=2147483647", "2=2147483647", "[Grid]", "FontSize=2147483647"}));
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    QCOMPARE(f->StringGrid1->ColWidths(0), 32767);
+    QCOMPARE(f->StringGrid1->ColWidths(1), 32767);
+    QCOMPARE(f->comboMaker->x(), 2 * 32767);
+    QCOMPARE(f->StringGrid1->font().pointSize(), 1638);
     CloseWithoutSaving(f);
 }
 
@@ -699,6 +714,8 @@ void TestFormStock::totals_data()
     QTest::newRow("dollars shown in roubles: no suffix")
         << plain + QStringList({"[Setting]", "DollarToRubl=1"}) << QStringList({"2", "", "1"}) << "56.18" << "61.80";
     QTest::newRow("an unreadable quantity counts nothing") << plain << QStringList({"шт", "", "x"}) << "0.00 р." << "0.00 р.";
+    QTest::newRow("a markup beyond the box's range: its end")
+        << plain + QStringList({"[Setting]", "PercRozn=1e300"}) << QStringList({"2", "", ""}) << "21.00 р." << "126.00 р.";
 }
 
 void TestFormStock::totals()

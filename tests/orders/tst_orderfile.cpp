@@ -69,6 +69,8 @@ private slots:
 
     void numbering_data();
     void numbering();
+    void openingNumber_data();
+    void openingNumber();
     void savedFileForTheOrderSender();
     void savedFilesForThreeConsignees();
     void emptyOrderIsNotSaved();
@@ -120,6 +122,30 @@ void TestOrderFile::numbering()
     QCOMPARE(ini("Setting", "CustomLast"), QString::number(next + count - 1));
     for (const char* key : {"CustomOpen", "CustomArc"})
         QCOMPARE(ini("Setting", key), QStringLiteral("0"));
+}
+
+void TestOrderFile::openingNumber_data()
+{
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<int>("consignees");
+    QTest::addColumn<int>("number");
+    QTest::newRow("the current number") << "7" << 2 << 7;
+    QTest::newRow("a range that would pass 999 takes new numbers") << "999" << 2 << 1;
+    QTest::newRow("the largest number there is") << "2147483647" << 2 << 1;
+}
+
+void TestOrderFile::openingNumber()
+{
+    QFETCH(QString, custom);
+    QFETCH(int, consignees);
+    QFETCH(int, number);
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=" + custom}));
+    TOrderBook book;
+    book.SetConsignees(QStringList({"11", "22", "33"}).mid(0, consignees));
+    QCOMPARE(book.Open(0, false), number);
+    QCOMPARE(ini("Setting", "CustomLast"), QString::number(number + consignees - 1));
+    book.Close();
 }
 
 void TestOrderFile::savedFileForTheOrderSender()

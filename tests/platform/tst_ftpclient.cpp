@@ -80,6 +80,7 @@ private slots:
     void connectFailures();
     void cancelDuringDownload();
     void stalledServerTimesOut();
+    void endlessListing();
     void parseListLine_data();
     void parseListLine();
 
@@ -388,6 +389,28 @@ void TestFtpClient::stalledServerTimesOut()
     QCOMPARE(ws.readBytes("wares.rar"), kOld);
     QCOMPARE(filesIn(ws.path()), QStringList{"wares.rar"});
     hung.kill();
+}
+
+void TestFtpClient::endlessListing()
+{
+    ScratchFtpServer endless;
+    endless.put("docs/00123a.txt", "1");
+    FtpServer::Options options;
+    options.endlessListing = true;
+    QVERIFY2(endless.start(options), qPrintable(endless.error()));
+
+    FtpClient c;
+    setUp(c, endless);
+    Recorder r(c);
+    QVERIFY(c.Connect());
+    QVERIFY(c.ChangeDir("/docs"));
+    r.clear();
+    QVERIFY(!c.NList());
+    QVERIFY(r.items.isEmpty());
+    QCOMPARE(r.statuses.constLast(), "Список файлов на сервере слишком велик");
+    // The connection serves on.
+    QVERIFY(c.ChangeDir("/"));
+    endless.kill();
 }
 
 void TestFtpClient::parseListLine_data()

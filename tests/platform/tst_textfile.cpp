@@ -69,6 +69,14 @@ void TestTextFile::readPieces_data()
     QTest::newRow("lone CR kept") << QByteArray("a\rb\r\n") << 510 << QStringList({"a\rb"});
     QTest::newRow("Cyrillic") << QByteArray("\xcf\xf0\xe0\xe9\xf1\r\n") << 510 << QStringList({"Прайс"});
     QTest::newRow("a DOS end-of-file byte ends the text") << QByteArray("a\r\nb\x1a\r\nc\r\n") << 510 << QStringList({"a", "b"});
+    // a reader of whole lines takes each line in time of its own length
+    QByteArray many;
+    QStringList manyLines;
+    for (int i = 0; i < 100000; ++i) {
+        manyLines << QString::number(i);
+        many += QByteArray::number(i) + "\r\n";
+    }
+    QTest::newRow("many lines read whole") << many << (1 << 28) << manyLines;
 }
 
 void TestTextFile::readPieces()

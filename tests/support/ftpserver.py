@@ -7,6 +7,7 @@ went over a data connection, --stop-after N freezes it there (a hung server).
 --throttle limits each data connection to that many bytes a second.
 --refuse COMMAND answers every use of that command (RNFR, DELE, ...) with 550.
 --no-replace refuses to rename onto a file that exists, as some servers do.
+--endless-listing answers every folder listing with names that never end.
 """
 import argparse
 import os
@@ -27,6 +28,7 @@ p.add_argument("--stop-after", type=int, default=-1)
 p.add_argument("--throttle", type=int, default=0)
 p.add_argument("--refuse", action="append", default=[])
 p.add_argument("--no-replace", action="store_true")
+p.add_argument("--endless-listing", action="store_true")
 a = p.parse_args()
 
 authorizer = DummyAuthorizer()
@@ -62,6 +64,14 @@ class Dtp(base):
     handle_read_event = handle_read
 
 
+class EndlessNames:
+    # a producer the data channel asks for more forever
+    line = b"x" * 1000 + b"\r\n"
+
+    def more(self):
+        return self.line * 64
+
+
 class Handler(FTPHandler):
     def pre_process_command(self, line, cmd, arg):
         if cmd.upper() in (c.upper() for c in a.refuse):
@@ -75,6 +85,18 @@ class Handler(FTPHandler):
             self.respond("550 File exists.")
             return
         return super().ftp_RNTO(path)
+
+    def ftp_NLST(self, path):
+        if not a.endless_listing:
+            return super().ftp_NLST(path)
+        self.push_dtp_data(EndlessNames(), isproducer=True, cmd="NLST")
+        return path
+
+    def ftp_LIST(self, path):
+        if not a.endless_listing:
+            return super().ftp_LIST(path)
+        self.push_dtp_data(EndlessNames(), isproducer=True, cmd="LIST")
+        return path
 
 
 handler = Handler

@@ -179,6 +179,8 @@ bool FtpServer::start(const Options& options)
         args << QStringLiteral("--refuse") << command;
     if (!options.renameReplaces)
         args << QStringLiteral("--no-replace");
+    if (options.endlessListing)
+        args << QStringLiteral("--endless-listing");
     QFile::remove(workFile(QStringLiteral("port")));
     return launch(kPython, args, workFile(QStringLiteral("port")));
 }

@@ -67,6 +67,7 @@ public:
         int throttleBytesPerSecond = 0;
         QStringList refusedCommands; // each answered with 550 ("RNFR", "DELE")
         bool renameReplaces = true;  // RNTO onto a file that exists; else 550
+        bool endlessListing = false; // every folder listing goes on for ever
     };
     bool start(const Options& options);
     const Options& options() const { return m_options; }
