@@ -31,11 +31,13 @@
 #include "textfit.h"
 
 #include <QDate>
+#include <QDir>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -246,6 +248,20 @@ const Window kWindows[] = {
          p.checkNext("TFormSelectOrders", QDialog::Rejected,
                      [](QDialog* d) { d->findChild<QPushButton*>("btnAddAll")->click(); });
          p.main->SendDiskItem->trigger();
+     }},
+    {"order that cannot leave the order folder", [](Program& p) {
+         // the folder of sent orders is a file: the status line names the
+         // order, the folder and why, whole
+         QVERIFY(QDir(p.ws.file("OrdArc")).removeRecursively());
+         p.ws.writeText("OrdArc", QString());
+         p.checkNext("TFormSelectOrders", QDialog::Accepted,
+                     [](QDialog* d) { d->findChild<QPushButton*>("btnAddAll")->click(); });
+         p.checkNext("TLinkDisk", QDialog::Accepted, [](QDialog* d) {
+             d->findChild<QPushButton*>("btnStart")->click();
+             QVERIFY(d->findChild<QStatusBar*>()->currentMessage().contains("00012z005.txt"));
+         });
+         p.main->SendDiskItem->trigger();
+         msgbox::TakeShown();
      }},
     {"e-mail", [](Program& p) {
          p.checkNext("TFormSendMail");
