@@ -208,6 +208,16 @@ const Window kWindows[] = {
          p.main->ArchiveItem->trigger();
          p.checkMain();
      }},
+    {"order from the archive", [](Program& p) {
+         // the order's consignee heads the one quantity column
+         p.main->ArchiveItem->trigger();
+         auto* archive = static_cast<TFormArchive*>(p.mdiWindow("TFormArchive"));
+         QVERIFY(archive);
+         p.writePriceList();
+         archive->btnEdit->click();
+         QVERIFY(FormStock);
+         p.checkMain();
+     }},
     {"notices archive", [](Program& p) {
          p.main->IzvArchiveItem->trigger();
          p.checkMain();
