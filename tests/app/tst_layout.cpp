@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
+#include "platform/printing.h"
 #include "platform/rasentrydlg.h"
 #include "platform/reportpreview.h"
 #include "platform/tabrows.h"
@@ -233,6 +234,16 @@ const Window kWindows[] = {
          dialogs::QueueFileAnswer(p.ws.file("Doc/00012F0042.txt"));
          p.main->DocsShowItem->trigger();
          p.checkMain();
+     }},
+    {"print dialog", [](Program& p) {
+         // no printer: the job goes through the dialog
+         printing::SetTestOutputFile(p.ws.file("out.pdf"));
+         dialogs::QueueFileAnswer(p.ws.file("Doc/00012F0042.txt"));
+         p.main->DocsShowItem->trigger();
+         QWidget* viewer = p.mdiWindow("TFormMemoEdit");
+         QVERIFY(viewer);
+         p.checkNext("QPrintDialog");
+         viewer->findChild<QPushButton*>("btnPrint")->click();
      }},
     {"news viewer", [](Program& p) {
          p.checkNext("TFormNews");
