@@ -205,6 +205,15 @@ const Window kWindows[] = {
          p.openOrderForm();
          p.checkMain();
      }},
+    {"child windows restored", [](Program& p) {
+         // from maximised to the size each was drawn with
+         p.openOrderForm();
+         p.main->ArchiveItem->trigger();
+         p.main->IzvArchiveItem->trigger();
+         for (QMdiSubWindow* sub : p.main->MdiArea->subWindowList())
+             sub->showNormal();
+         p.checkMain();
+     }},
     {"order archive", [](Program& p) {
          p.main->ArchiveItem->trigger();
          p.checkMain();
