@@ -23,6 +23,7 @@
 #include <QPixmap>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTimer>
 
 const QString IniPath = QStringLiteral(".\\Pelmar.ini");
@@ -199,8 +200,18 @@ void TMainForm::connectCommands()
 
 void TMainForm::AddMdiChild(QWidget* child)
 {
+    const QSize drawn = child->size();
     QMdiSubWindow* sub = MdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // Restored from maximised, the window has the size it was drawn with, as
+    // far as the client area holds it, not the least its controls need; the
+    // windows cascade from the area's top left corner and stay in sight.
+    const QSize area = MdiArea->viewport()->size();
+    const QSize size = (drawn + sub->sizeHint() - child->sizeHint()).boundedTo(area);
+    sub->resize(size);
+    const int step = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const int others = int(MdiArea->subWindowList().size()) - 1;
+    sub->move(qBound(0, step * others, area.width() - size.width()), qBound(0, step * others, area.height() - size.height()));
     child->show();
 }
 

@@ -61,6 +61,14 @@ const char* const kHeader0[TWareGridModel::ColCount] = {"Код", "Наимен�
 const char* const kHeader1[TWareGridModel::ColCount] = {"товара", "товара", "", "", "на складе", "", "", "", "", "", "",
                                                          "аптеки", "  %", "без НДС", ""};
 
+// Whether [ColWidths] gives the width of a column, kept from the last order
+// window; a column without one shows its title whole.
+bool storedWidth(const TIniFile& ini, int col)
+{
+    return ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0
+           && ini.ValueExists(QStringLiteral("ColWidths"), QString::number(col + 1));
+}
+
 // The letter buttons: object name and letter.
 const char* const kLetterButtons[][2] = {
     {"btnA", "А"},  {"btnB", "Б"},  {"btnV", "В"},    {"btnG", "Г"},  {"btnD", "Д"},   {"btnE", "Е"},
@@ -407,7 +415,7 @@ void TFormStock::FormCreate()
             qntTitle = qMax(qntTitle, StringGrid1->TitleWidth(c));
         for (int c = 0; c < TWareGridModel::ColCount; ++c) {
             int width = widths[c];
-            if (!keepWidths || !ini.ValueExists(QStringLiteral("ColWidths"), QString::number(c + 1)))
+            if (!storedWidth(ini, c))
                 width = qMax(width, isQntCol(c) ? qntTitle : StringGrid1->TitleWidth(c));
             if (isQntCol(c)) {
                 const int i = c - TWareGridModel::FirstQntCol;
@@ -1213,8 +1221,12 @@ void TFormStock::reopen(bool duplicate)
     const TOrderBook::File& chosen = order.Files[order.Chosen];
     // A form that takes the file's consignee heads its column with him; the
     // other columns keep theirs, which are the consignees their files are for.
-    if (order.Adopt && chosen.HasConsignee)
-        StringGrid1->Model()->SetHeaderCell(TWareGridModel::FirstQntCol, 1, TClient(chosen.Consignee).Alias);
+    if (order.Adopt && chosen.HasConsignee) {
+        constexpr int col = TWareGridModel::FirstQntCol;
+        StringGrid1->Model()->SetHeaderCell(col, 1, TClient(chosen.Consignee).Alias);
+        if (!storedWidth(TIniFile(IniPath), col))
+            StringGrid1->SetColWidth(col, qMax(StringGrid1->ColWidths(col), StringGrid1->TitleWidth(col)));
+    }
     if (chosen.HasDays)
         spinDaysOtsr->setValue(StrToIntDef(chosen.Days, 0));
     FComment = chosen.Comment;

@@ -1,8 +1,12 @@
 #include "msgbox.h"
 
+#include "dialogs.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -52,6 +56,19 @@ protected:
     }
 };
 
+// A box sizes itself to its text; a short text under a long caption would
+// leave the window manager too narrow a title bar, and it cuts the caption.
+void widenToCaption(QMessageBox& box)
+{
+    auto* text = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!text || !box.layout())
+        return;
+    box.layout()->activate();
+    const int missing = dialogs::TitleBarWidth(&box) - box.layout()->totalMinimumSize().width();
+    if (missing > 0)
+        text->setMinimumWidth(text->minimumSizeHint().width() + missing);
+}
+
 int showReal(QWidget* owner, const QString& text, const QString& caption, int flags)
 {
     TChoiceBox box(owner);
@@ -98,6 +115,7 @@ int showReal(QWidget* owner, const QString& text, const QString& caption, int fl
         // a title bar without the close button
         box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     }
+    widenToCaption(box);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (const auto& m : map)

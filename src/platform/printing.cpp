@@ -2,7 +2,9 @@
 
 #include "dialogs.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -49,6 +51,25 @@ void redirectForTest(QPrinter& printer)
         printer.setFromTo(from, to);
 }
 
+// The short form of the print dialog is only as wide as its controls'
+// smallest sizes, which cuts the printer's name: once the dialog has listed
+// the printers, it is made wide enough for the name.
+class WidenForPrinterName : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QPrintDialog*>(watched);
+        if (!dialog || event->type() != QEvent::Show)
+            return false;
+        if (const auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"))) {
+            const int missing = printers->sizeHint().width() - printers->minimumSizeHint().width();
+            if (missing > 0)
+                dialog->setMinimumWidth(dialog->minimumSizeHint().width() + missing);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 QString PdfFileName(const QString& name)
@@ -70,6 +91,8 @@ bool ChoosePrinter(QPrinter& printer, QWidget* parent, int pageCount, const QStr
     if (!hasAnyPrinter())
         printer.setOutputFileName(PdfFileName(fileName.isEmpty() ? printer.docName() : fileName));
     QPrintDialog dialog(&printer, parent);
+    WidenForPrinterName widen;
+    dialog.installEventFilter(&widen);
     if (pageCount > 0)
         dialog.setMinMax(1, pageCount);
     if (dialogs::ExecModal(&dialog) != QDialog::Accepted)

@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
+#include "platform/printing.h"
 #include "platform/rasentrydlg.h"
 #include "platform/reportpreview.h"
 #include "platform/tabrows.h"
@@ -31,11 +32,13 @@
 #include "textfit.h"
 
 #include <QDate>
+#include <QDir>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -202,8 +205,27 @@ const Window kWindows[] = {
          p.openOrderForm();
          p.checkMain();
      }},
+    {"child windows restored", [](Program& p) {
+         // from maximised to the size each was drawn with
+         p.openOrderForm();
+         p.main->ArchiveItem->trigger();
+         p.main->IzvArchiveItem->trigger();
+         for (QMdiSubWindow* sub : p.main->MdiArea->subWindowList())
+             sub->showNormal();
+         p.checkMain();
+     }},
     {"order archive", [](Program& p) {
          p.main->ArchiveItem->trigger();
+         p.checkMain();
+     }},
+    {"order from the archive", [](Program& p) {
+         // the order's consignee heads the one quantity column
+         p.main->ArchiveItem->trigger();
+         auto* archive = static_cast<TFormArchive*>(p.mdiWindow("TFormArchive"));
+         QVERIFY(archive);
+         p.writePriceList();
+         archive->btnEdit->click();
+         QVERIFY(FormStock);
          p.checkMain();
      }},
     {"notices archive", [](Program& p) {
@@ -221,6 +243,16 @@ const Window kWindows[] = {
          dialogs::QueueFileAnswer(p.ws.file("Doc/00012F0042.txt"));
          p.main->DocsShowItem->trigger();
          p.checkMain();
+     }},
+    {"print dialog", [](Program& p) {
+         // no printer: the job goes through the dialog
+         printing::SetTestOutputFile(p.ws.file("out.pdf"));
+         dialogs::QueueFileAnswer(p.ws.file("Doc/00012F0042.txt"));
+         p.main->DocsShowItem->trigger();
+         QWidget* viewer = p.mdiWindow("TFormMemoEdit");
+         QVERIFY(viewer);
+         p.checkNext("QPrintDialog");
+         viewer->findChild<QPushButton*>("btnPrint")->click();
      }},
     {"news viewer", [](Program& p) {
          p.checkNext("TFormNews");
@@ -246,6 +278,20 @@ const Window kWindows[] = {
          p.checkNext("TFormSelectOrders", QDialog::Rejected,
                      [](QDialog* d) { d->findChild<QPushButton*>("btnAddAll")->click(); });
          p.main->SendDiskItem->trigger();
+     }},
+    {"order that cannot leave the order folder", [](Program& p) {
+         // the folder of sent orders is a file: the status line names the
+         // order, the folder and why, whole
+         QVERIFY(QDir(p.ws.file("OrdArc")).removeRecursively());
+         p.ws.writeText("OrdArc", QString());
+         p.checkNext("TFormSelectOrders", QDialog::Accepted,
+                     [](QDialog* d) { d->findChild<QPushButton*>("btnAddAll")->click(); });
+         p.checkNext("TLinkDisk", QDialog::Accepted, [](QDialog* d) {
+             d->findChild<QPushButton*>("btnStart")->click();
+             QVERIFY(d->findChild<QStatusBar*>()->currentMessage().contains("00012z005.txt"));
+         });
+         p.main->SendDiskItem->trigger();
+         msgbox::TakeShown();
      }},
     {"e-mail", [](Program& p) {
          p.checkNext("TFormSendMail");

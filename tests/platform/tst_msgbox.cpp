@@ -1,8 +1,10 @@
 // The message boxes as the user meets them: Escape and the window's close
-// button on a box that leaves a way out and on one that asks for a choice.
+// button on a box that leaves a way out and on one that asks for a choice;
+// a short text under a long caption.
 
 #include "platform/msgbox.h"
 #include "testsupport.h"
+#include "textfit.h"
 
 #include <QPushButton>
 #include <QMessageBox>
@@ -16,6 +18,7 @@ private slots:
 
     void escapeAndClose_data();
     void escapeAndClose();
+    void captionWhole();
 };
 
 void TestMsgBox::escapeAndClose_data()
@@ -57,6 +60,23 @@ void TestMsgBox::escapeAndClose()
                                  buttons | msgbox::MB_ICONQUESTION),
              answer);
     QCOMPARE(stayed, stays);
+}
+
+// The box is wide enough for the window manager to write its whole caption,
+// though its text is shorter.
+void TestMsgBox::captionWhole()
+{
+    msgbox::SetTestMode(false);
+    QStringList clipped;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        clipped = pelmartest::ClippedTexts(box);
+        box->defaultButton()->click();
+    });
+    msgbox::Application(QStringLiteral("Файл WARES.ZIP не найден"), QStringLiteral("Протокол загрузки"),
+                        msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
 }
 
 PELMAR_TEST_MAIN(TestMsgBox)

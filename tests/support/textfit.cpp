@@ -1,6 +1,7 @@
 #include "textfit.h"
 
 #include "platform/bandreport.h"
+#include "platform/statusline.h"
 #include "platform/tabrows.h"
 
 #include <QAbstractItemView>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -126,6 +128,8 @@ private:
             header(h);
         else if (auto* c = qobject_cast<QComboBox*>(w))
             combo(c);
+        else if (auto* s = qobject_cast<QStatusBar*>(w))
+            status(s);
         if (auto* g = qobject_cast<QGroupBox*>(w))
             group(g);
         if (auto* v = qobject_cast<QAbstractItemView*>(w); v && !qobject_cast<QHeaderView*>(w))
@@ -345,6 +349,26 @@ private:
         const int need = c->fontMetrics().horizontalAdvance(c->currentText());
         if (need > field.width())
             fail(c, c->currentText(), sizes(need, c->fontMetrics().height(), field.width(), field.height()));
+    }
+
+    // A status line's message in its room; a plain status bar writes it on
+    // one line between 6 pixels at the left and 12 at the right.
+    void status(QStatusBar* bar)
+    {
+        const QString text = bar->currentMessage();
+        if (text.isEmpty() || !inside(bar, text))
+            return;
+        const QFontMetrics fm = bar->fontMetrics();
+        if (auto* line = qobject_cast<TStatusLine*>(bar)) {
+            const QRect room = line->MessageRect();
+            const QRect need = fm.boundingRect(room, Qt::TextWordWrap, text);
+            if (need.height() > room.height())
+                fail(bar, text, sizes(need.width(), need.height(), room.width(), room.height()));
+            return;
+        }
+        const int need = fm.horizontalAdvance(text);
+        if (need > bar->width() - 18)
+            fail(bar, text, sizes(need, fm.height(), bar->width() - 18, bar->height()));
     }
 
     QWidget* m_window;

@@ -12,8 +12,8 @@ namespace pelmartest {
 
 // The window's title against its frame, and every shown caption, label,
 // button, check box, radio button, tab, group title, column and row title,
-// grid cell and combo box text of the window. Every page of a page control
-// is looked at.
+// grid cell, combo box text and status message of the window. Every page of
+// a page control is looked at.
 QStringList ClippedTexts(QWidget* window);
 
 // The texts printed on a page of a prepared report against their label
