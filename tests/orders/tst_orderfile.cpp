@@ -145,7 +145,8 @@ void TestOrderFile::openingNumber()
     book.SetConsignees(QStringList({"11", "22", "33"}).mid(0, consignees));
     QCOMPARE(book.Open(0, false), number);
     QCOMPARE(ini("Setting", "CustomLast"), QString::number(number + consignees - 1));
-    book.Close();
+    TIniFile iniFile(IniPath);
+    book.Close(iniFile);
 }
 
 void TestOrderFile::savedFileForTheOrderSender()
