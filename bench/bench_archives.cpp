@@ -2,9 +2,9 @@
 // an order of n lines beside a refusal file of n lines, and a notice of n
 // lines (5 000 to 40 000, so that the growth shows).
 //
-//   pelmar-bench-archives [--runs 3]
+//   pelmar-bench-archives
 //
-// Prints name=value lines; times in milliseconds, the best of the runs.
+// Prints name=value lines; times in milliseconds, the best of three runs.
 
 #include "docs/formizvarchive.h"
 #include "orders/formarchive.h"
@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -33,12 +34,10 @@ void writeLines(const QString& name, int n, const QString& pattern)
     for (int i = 0; i < n; ++i)
         lines << pattern.arg(i);
     QByteArray bytes;
-    cp1251::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), bytes);
     QFile out(name);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+    if (!cp1251::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), bytes)
+        || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
         std::exit(1);
-    }
 }
 
 } // namespace
@@ -48,17 +47,9 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int runs = 3;
-    const QStringList args = QApplication::arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--runs"))
-            runs = qMax(1, args[i + 1].toInt());
-
     QTemporaryDir scratch;
-    if (!scratch.isValid() || !QDir::setCurrent(scratch.path())) {
-        std::fprintf(stderr, "no scratch folder\n");
+    if (!scratch.isValid() || !QDir::setCurrent(scratch.path()))
         return 1;
-    }
     for (const char* folder : {"Ord", "OrdArc", "Otk", "Izv", "IzvArc"})
         QDir().mkpath(QString::fromLatin1(folder));
     QFile ini(QStringLiteral("Pelmar.ini"));
@@ -76,7 +67,7 @@ int main(int argc, char* argv[])
                    QStringLiteral("Ware %1;%1;P;12.50;3;S1;01.01.2027;Maker;Country;1/2;C1;01.01.2026;10;0.02;5;98.5;"
                                   "11.20;01.02.2023;123/45;info"));
         double orders = 1e300, notices = 1e300;
-        for (int r = 0; r < runs; ++r) {
+        for (int r = 0; r < 3; ++r) {
             QElapsedTimer t;
             t.start();
             {
