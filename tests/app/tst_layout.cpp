@@ -187,6 +187,19 @@ struct Program {
     }
 };
 
+// The document viewer's print button with no printer: the job goes through
+// the dialog.
+void printDocument(Program& p, const std::function<void(QDialog*)>& fill = {})
+{
+    printing::SetTestOutputFile(p.ws.file("out.pdf"));
+    dialogs::QueueFileAnswer(p.ws.file("Doc/00012F0042.txt"));
+    p.main->DocsShowItem->trigger();
+    QWidget* viewer = p.mdiWindow("TFormMemoEdit");
+    QVERIFY(viewer);
+    p.checkNext("QPrintDialog", QDialog::Rejected, fill);
+    viewer->findChild<QPushButton*>("btnPrint")->click();
+}
+
 using Opener = std::function<void(Program&)>;
 
 struct Window {
@@ -244,15 +257,15 @@ const Window kWindows[] = {
          p.main->DocsShowItem->trigger();
          p.checkMain();
      }},
-    {"print dialog", [](Program& p) {
-         // no printer: the job goes through the dialog
-         printing::SetTestOutputFile(p.ws.file("out.pdf"));
-         dialogs::QueueFileAnswer(p.ws.file("Doc/00012F0042.txt"));
-         p.main->DocsShowItem->trigger();
-         QWidget* viewer = p.mdiWindow("TFormMemoEdit");
-         QVERIFY(viewer);
-         p.checkNext("QPrintDialog");
-         viewer->findChild<QPushButton*>("btnPrint")->click();
+    {"print dialog", [](Program& p) { printDocument(p); }},
+    {"print dialog with its options", [](Program& p) {
+         printDocument(p, [](QDialog* d) {
+             for (QPushButton* b : d->findChildren<QPushButton*>()) {
+                 if (b->text().endsWith(">>"))
+                     b->click();
+             }
+             QApplication::processEvents();
+         });
      }},
     {"news viewer", [](Program& p) {
          p.checkNext("TFormNews");
