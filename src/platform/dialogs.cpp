@@ -120,11 +120,13 @@ void FixBorder(QDialog* dialog)
 int TitleBarWidth(const QWidget* window)
 {
     // The window manager writes the title in the desktop's own sans-serif,
-    // bold, beside the window icon and three buttons.
-    constexpr int kTitleBarRoom = 100;
+    // bold, between the window icon and three buttons; most Linux desktops
+    // centre it in the frame, so that the buttons' room is kept on both
+    // sides of it.
+    constexpr int kButtonsRoom = 64;
     QFont title(QStringLiteral("Sans Serif"), 9, QFont::Bold);
     title.setStyleHint(QFont::SansSerif);
-    return QFontMetrics(title).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;
+    return QFontMetrics(title).horizontalAdvance(window->windowTitle()) + 2 * kButtonsRoom;
 }
 
 void CentreOnDesktop(QWidget* window)

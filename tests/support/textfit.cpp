@@ -29,9 +29,10 @@
 namespace pelmartest {
 namespace {
 
-// What a title bar needs besides its text: the window icon and the three
-// buttons of a window manager's frame.
-constexpr int kTitleBarRoom = 100;
+// What a title bar needs besides its text: the three buttons of a window
+// manager's frame, on both sides of a title written in the middle of it
+// (the window icon stands on the other side).
+constexpr int kTitleBarRoom = 2 * 64;
 // At most this many rows of a grid are looked at.
 constexpr int kRowsLooked = 200;
 
