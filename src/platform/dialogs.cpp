@@ -5,15 +5,19 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QList>
 #include <QMetaObject>
 #include <QScreen>
+#include <QTimer>
+#include <QTreeView>
 #include <QtDebug>
 
 namespace dialogs {
@@ -88,9 +92,52 @@ int ExecModal(QDialog* dialog)
     return dialog->exec();
 }
 
+namespace {
+
+bool hasTestHandler(const QString& className)
+{
+    return !g_queued.value(className).isEmpty() || g_handlers.contains(className);
+}
+
+// Qt's own file dialog sizes its columns for English texts: the size, the
+// type ("Текстовый документ") and the date take the width they need, and
+// once the folder is listed the dialog widens, as far as the screen allows,
+// until every column is in sight.
+void fitFileColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model)
+        return;
+    QHeaderView* header = view->header();
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, view, header] {
+        QTimer::singleShot(0, &dialog, [&dialog, view, header] {
+            header->resizeSections(QHeaderView::ResizeToContents);
+            int length = 0;
+            for (int column = 0; column < header->count(); ++column)
+                length += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+            const int missing = length - view->viewport()->width();
+            const QScreen* screen = dialog.screen();
+            if (missing <= 0 || !screen)
+                return;
+            const QRect room = screen->availableGeometry();
+            const int width = qMin(dialog.width() + missing, room.width());
+            const int left = qMax(room.left(), dialog.x() - (width - dialog.width()) / 2);
+            dialog.resize(width, dialog.height());
+            dialog.move(left, dialog.y());
+        });
+    });
+}
+
+} // namespace
+
 bool TOpenDialog::Execute(QWidget* parent)
 {
-    if (g_testMode) {
+    // Under test the queued answers stand for the dialog, unless a test
+    // looks at the dialog itself.
+    if (g_testMode && !hasTestHandler(QStringLiteral("QFileDialog"))) {
         g_executed << QStringLiteral("TOpenDialog");
         const QString answer = g_fileAnswers.isEmpty() ? QString() : g_fileAnswers.takeFirst();
         if (answer.isEmpty())
@@ -103,10 +150,14 @@ bool TOpenDialog::Execute(QWidget* parent)
     QString start = InitialDir;
     if (!FileName.isEmpty())
         start = QDir(InitialDir).filePath(FileName);
-    const QString chosen = QFileDialog::getOpenFileName(parent, Title, start, filter, &selected);
-    if (chosen.isEmpty())
+    QFileDialog dialog(parent, Title, start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!selected.isEmpty())
+        dialog.selectNameFilter(selected);
+    fitFileColumns(dialog);
+    if (ExecModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    FileName = chosen;
+    FileName = dialog.selectedFiles().constFirst();
     return true;
 }
 

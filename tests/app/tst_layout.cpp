@@ -34,13 +34,16 @@
 #include <QDate>
 #include <QDir>
 #include <QDialog>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -267,6 +270,21 @@ const Window kWindows[] = {
              QApplication::processEvents();
          });
      }},
+    {"file dialog", [](Program& p) {
+         // Qt's own, on the documents folder: the files' sizes, types and
+         // dates whole, every column in sight
+         p.checkNext("QFileDialog", QDialog::Rejected, [](QDialog* d) {
+             auto* files = d->findChild<QTreeView*>("treeView");
+             QVERIFY(files);
+             QTRY_VERIFY(files->model()->rowCount(files->rootIndex()) > 0);
+             QTRY_VERIFY(!files->model()->index(0, 2, files->rootIndex()).data().toString().isEmpty());
+             QHeaderView* header = files->header();
+             const int last = header->count() - 1;
+             QTRY_VERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= files->viewport()->width(),
+                          qPrintable(QString::number(header->length() - files->viewport()->width())));
+         });
+         p.main->DocsShowItem->trigger();
+     }},
     {"news viewer", [](Program& p) {
          p.checkNext("TFormNews");
          p.main->NewsItem->trigger();
@@ -473,5 +491,21 @@ void TestLayout::settingsTabs()
     QCOMPARE(p.checked, p.expected);
 }
 
-PELMAR_TEST_MAIN(TestLayout)
+// Qt's own dialogs show sizes and dates in the system locale, which the
+// program makes Russian before it makes its application object. They keep
+// their state (the file dialog its column widths) in the user's settings:
+// the test sees them as a newcomer does, with none kept.
+int main(int argc, char* argv[])
+{
+    uilanguage::PrepareSystemLocale();
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    pelmartest::init();
+    TestLayout tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_layout.moc"
