@@ -35,11 +35,15 @@
 #include <QDir>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QToolButton>
@@ -284,6 +288,27 @@ const Window kWindows[] = {
                           qPrintable(QString::number(header->length() - files->viewport()->width())));
          });
          p.main->DocsShowItem->trigger();
+     }},
+    {"font dialog", [](Program& p) {
+         // Qt's own, from the settings: the font's styles named in Russian
+         p.checkNext("QFontDialog", QDialog::Rejected, [](QDialog* d) {
+             const QList<QListView*> lists = d->findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+             const QList<QLineEdit*> edits = d->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+             QVERIFY(lists.size() >= 3 && edits.size() >= 3);
+             const auto* names = qobject_cast<QStyledItemDelegate*>(lists[1]->itemDelegate());
+             QVERIFY(names);
+             const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+             QAbstractItemModel* styles = lists[1]->model();
+             QVERIFY(styles->rowCount() > 0);
+             for (int row = 0; row < styles->rowCount(); ++row) {
+                 const QString shown = names->displayText(styles->index(row, 0).data(), QLocale());
+                 QVERIFY2(!shown.contains(latin), qPrintable(shown));
+             }
+             QVERIFY2(!edits[1]->text().isEmpty() && !edits[1]->text().contains(latin), qPrintable(edits[1]->text()));
+         });
+         p.checkNext("TPagesDlg", QDialog::Rejected,
+                     [](QDialog* d) { d->findChild<QPushButton*>("btnFont")->click(); });
+         p.main->SettingItem->trigger();
      }},
     {"news viewer", [](Program& p) {
          p.checkNext("TFormNews");

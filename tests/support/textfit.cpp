@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -316,7 +317,10 @@ private:
         for (int r = 0; r < qMin(model->rowCount(v->rootIndex()), kRowsLooked); ++r) {
             for (int c = 0; c < model->columnCount(v->rootIndex()); ++c) {
                 const QModelIndex index = model->index(r, c, v->rootIndex());
-                const QString text = index.data(Qt::DisplayRole).toString();
+                // as the cell's delegate writes it
+                QString text = index.data(Qt::DisplayRole).toString();
+                if (const auto* delegate = qobject_cast<const QStyledItemDelegate*>(v->itemDelegateForIndex(index)))
+                    text = delegate->displayText(index.data(Qt::DisplayRole), v->locale());
                 // (a table's cell stops short of its grid line)
                 const QRect cell = v->visualRect(index);
                 if (text.isEmpty() || cell.isEmpty() || !viewport.intersects(cell))
