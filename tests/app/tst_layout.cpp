@@ -101,7 +101,10 @@ struct Program {
         ws.writeText("Izv/00012_42.izv",
                      pelmartest::noticeText("4", "0042", today(),
                                             {pelmartest::noticeItem("Парацетамол табл. 500мг №10", "108.00", "12"),
-                                             pelmartest::noticeItem("Бинт стерильный 7х14", "270.00", "3")},
+                                             pelmartest::noticeItem("Бинт стерильный 7х14", "270.00", "3"),
+                                             // longer than the name column is drawn
+                                             pelmartest::noticeItem("Тонометр механический пор. д/р-ра 5г №10",
+                                                                    "2635.86", "1")},
                                             "2106.00", {"Доставка в среду"}));
         ws.writeText("Doc/00012F0042.txt", "           Счёт-фактура № 42\n\nПарацетамол табл. 500мг №10   12 уп\n");
         ws.writeText("news.rtf", "{\\rtf1\\ansi\\ansicpg1251 Новости поставщика\\par}");
