@@ -99,11 +99,14 @@ void ShowFontStylesInRussian(QFontDialog& dialog)
         return;
     lists[1]->setItemDelegate(new RussianStyleNames(lists[1]));
     QLineEdit* style = edits[1];
-    QObject::connect(style, &QLineEdit::textChanged, style, [style](const QString& text) {
+    const auto show = [style](const QString& text) {
         const QString shown = russianStyle(text);
         if (shown != text)
             style->setText(shown);
-    });
+    };
+    QObject::connect(style, &QLineEdit::textChanged, style, show);
+    // the style the dialog started on
+    show(style->text());
 }
 
 } // namespace uilanguage
