@@ -526,8 +526,7 @@ void TestLayout::settingsTabs()
 int main(int argc, char* argv[])
 {
     uilanguage::PrepareSystemLocale();
-    QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    pelmartest::OwnUserSettings userSettings;
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     pelmartest::init();
