@@ -14,6 +14,7 @@
 #include "platform/msgbox.h"
 #include "platform/rasclient.h"
 #include "platform/stringgrid.h"
+#include "platform/uilanguage.h"
 #include "ui_pagesdlg.h"
 
 #include <QApplication>
@@ -141,8 +142,10 @@ void TPagesDlg::btnFontClick()
     // The other style flags stay as the dialog last had them: none at first
     // (the dialog itself starts on a font of its list, in any style).
     const bool first = !FontDialog1;
-    if (first)
+    if (first) {
         FontDialog1 = new QFontDialog(this);
+        uilanguage::ShowFontStylesInRussian(*FontDialog1);
+    }
     TIniFile ini(IniPath);
     // The style name would override the weight.
     QFont font = first ? QFont() : FontDialog1->currentFont();

@@ -259,6 +259,8 @@ void TFormIzvArchive::ShowIzvLines(const QString& path)
         StringGrid1->SetCells(4, row, ware->Qnt);
         setObject(StringGrid1, row, ware);
     }
+    // a ware name longer than its column widens it
+    WidenColumnsToTexts(StringGrid1);
     StringGrid1->SetCurrent(0, 1);
 }
 

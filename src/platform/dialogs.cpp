@@ -5,15 +5,19 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QList>
 #include <QMetaObject>
 #include <QScreen>
+#include <QTimer>
+#include <QTreeView>
 #include <QtDebug>
 
 namespace dialogs {
@@ -88,9 +92,52 @@ int ExecModal(QDialog* dialog)
     return dialog->exec();
 }
 
+namespace {
+
+bool hasTestHandler(const QString& className)
+{
+    return !g_queued.value(className).isEmpty() || g_handlers.contains(className);
+}
+
+// Qt's own file dialog sizes its columns for English texts: the size, the
+// type ("Текстовый документ") and the date take the width they need, and
+// once the folder is listed the dialog widens, as far as the screen allows,
+// until every column is in sight.
+void fitFileColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!view || !model)
+        return;
+    QHeaderView* header = view->header();
+    for (int column = 1; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog, view, header] {
+        QTimer::singleShot(0, &dialog, [&dialog, view, header] {
+            header->resizeSections(QHeaderView::ResizeToContents);
+            int length = 0;
+            for (int column = 0; column < header->count(); ++column)
+                length += header->isSectionHidden(column) ? 0 : header->sectionSize(column);
+            const int missing = length - view->viewport()->width();
+            const QScreen* screen = dialog.screen();
+            if (missing <= 0 || !screen)
+                return;
+            const QRect room = screen->availableGeometry();
+            const int width = qMin(dialog.width() + missing, room.width());
+            const int left = qMax(room.left(), dialog.x() - (width - dialog.width()) / 2);
+            dialog.resize(width, dialog.height());
+            dialog.move(left, dialog.y());
+        });
+    });
+}
+
+} // namespace
+
 bool TOpenDialog::Execute(QWidget* parent)
 {
-    if (g_testMode) {
+    // Under test the queued answers stand for the dialog, unless a test
+    // looks at the dialog itself.
+    if (g_testMode && !hasTestHandler(QStringLiteral("QFileDialog"))) {
         g_executed << QStringLiteral("TOpenDialog");
         const QString answer = g_fileAnswers.isEmpty() ? QString() : g_fileAnswers.takeFirst();
         if (answer.isEmpty())
@@ -103,10 +150,14 @@ bool TOpenDialog::Execute(QWidget* parent)
     QString start = InitialDir;
     if (!FileName.isEmpty())
         start = QDir(InitialDir).filePath(FileName);
-    const QString chosen = QFileDialog::getOpenFileName(parent, Title, start, filter, &selected);
-    if (chosen.isEmpty())
+    QFileDialog dialog(parent, Title, start, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!selected.isEmpty())
+        dialog.selectNameFilter(selected);
+    fitFileColumns(dialog);
+    if (ExecModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    FileName = chosen;
+    FileName = dialog.selectedFiles().constFirst();
     return true;
 }
 
@@ -120,11 +171,13 @@ void FixBorder(QDialog* dialog)
 int TitleBarWidth(const QWidget* window)
 {
     // The window manager writes the title in the desktop's own sans-serif,
-    // bold, beside the window icon and three buttons.
-    constexpr int kTitleBarRoom = 100;
+    // bold, between the window icon and three buttons; most Linux desktops
+    // centre it in the frame, so that the buttons' room is kept on both
+    // sides of it.
+    constexpr int kButtonsRoom = 64;
     QFont title(QStringLiteral("Sans Serif"), 9, QFont::Bold);
     title.setStyleHint(QFont::SansSerif);
-    return QFontMetrics(title).horizontalAdvance(window->windowTitle()) + kTitleBarRoom;
+    return QFontMetrics(title).horizontalAdvance(window->windowTitle()) + 2 * kButtonsRoom;
 }
 
 void CentreOnDesktop(QWidget* window)

@@ -53,7 +53,9 @@ void redirectForTest(QPrinter& printer)
 
 // The short form of the print dialog is only as wide as its controls'
 // smallest sizes, which cuts the printer's name: once the dialog has listed
-// the printers, it is made wide enough for the name.
+// the printers, it is made wide enough for the name, in the middle of where
+// it was placed. Its smallest width stays its layout's, so that its options,
+// when shown, widen it as far as they need.
 class WidenForPrinterName : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -63,8 +65,12 @@ public:
             return false;
         if (const auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"))) {
             const int missing = printers->sizeHint().width() - printers->minimumSizeHint().width();
-            if (missing > 0)
-                dialog->setMinimumWidth(dialog->minimumSizeHint().width() + missing);
+            const int width = dialog->minimumSizeHint().width() + qMax(0, missing);
+            if (width > dialog->width()) {
+                const int left = dialog->x() - (width - dialog->width()) / 2;
+                dialog->resize(width, dialog->height());
+                dialog->move(left, dialog->y());
+            }
         }
         return false;
     }

@@ -4,6 +4,7 @@
 // desktop's locale names.
 
 class QCoreApplication;
+class QFontDialog;
 
 namespace uilanguage {
 
@@ -16,5 +17,11 @@ void PrepareSystemLocale();
 // Loads Qt's Russian translations and makes Russian the default locale (the
 // file dialog's type names follow it).
 void Install(QCoreApplication& app);
+
+// Qt's font dialog lists the styles of a family by the names the font files
+// give them ("Regular", "Bold Italic"): it shows them as a Russian desktop
+// names them ("Обычный", "Полужирный курсив"). The dialog goes on choosing
+// by the fonts' own names.
+void ShowFontStylesInRussian(QFontDialog& dialog);
 
 } // namespace uilanguage

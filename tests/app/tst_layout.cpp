@@ -34,13 +34,20 @@
 #include <QDate>
 #include <QDir>
 #include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -94,7 +101,10 @@ struct Program {
         ws.writeText("Izv/00012_42.izv",
                      pelmartest::noticeText("4", "0042", today(),
                                             {pelmartest::noticeItem("Парацетамол табл. 500мг №10", "108.00", "12"),
-                                             pelmartest::noticeItem("Бинт стерильный 7х14", "270.00", "3")},
+                                             pelmartest::noticeItem("Бинт стерильный 7х14", "270.00", "3"),
+                                             // longer than the name column is drawn
+                                             pelmartest::noticeItem("Тонометр механический пор. д/р-ра 5г №10",
+                                                                    "2635.86", "1")},
                                             "2106.00", {"Доставка в среду"}));
         ws.writeText("Doc/00012F0042.txt", "           Счёт-фактура № 42\n\nПарацетамол табл. 500мг №10   12 уп\n");
         ws.writeText("news.rtf", "{\\rtf1\\ansi\\ansicpg1251 Новости поставщика\\par}");
@@ -187,6 +197,19 @@ struct Program {
     }
 };
 
+// The document viewer's print button with no printer: the job goes through
+// the dialog.
+void printDocument(Program& p, const std::function<void(QDialog*)>& fill = {})
+{
+    printing::SetTestOutputFile(p.ws.file("out.pdf"));
+    dialogs::QueueFileAnswer(p.ws.file("Doc/00012F0042.txt"));
+    p.main->DocsShowItem->trigger();
+    QWidget* viewer = p.mdiWindow("TFormMemoEdit");
+    QVERIFY(viewer);
+    p.checkNext("QPrintDialog", QDialog::Rejected, fill);
+    viewer->findChild<QPushButton*>("btnPrint")->click();
+}
+
 using Opener = std::function<void(Program&)>;
 
 struct Window {
@@ -244,15 +267,51 @@ const Window kWindows[] = {
          p.main->DocsShowItem->trigger();
          p.checkMain();
      }},
-    {"print dialog", [](Program& p) {
-         // no printer: the job goes through the dialog
-         printing::SetTestOutputFile(p.ws.file("out.pdf"));
-         dialogs::QueueFileAnswer(p.ws.file("Doc/00012F0042.txt"));
+    {"print dialog", [](Program& p) { printDocument(p); }},
+    {"print dialog with its options", [](Program& p) {
+         printDocument(p, [](QDialog* d) {
+             for (QPushButton* b : d->findChildren<QPushButton*>()) {
+                 if (b->text().endsWith(">>"))
+                     b->click();
+             }
+             QApplication::processEvents();
+         });
+     }},
+    {"file dialog", [](Program& p) {
+         // Qt's own, on the documents folder: the files' sizes, types and
+         // dates whole, every column in sight
+         p.checkNext("QFileDialog", QDialog::Rejected, [](QDialog* d) {
+             auto* files = d->findChild<QTreeView*>("treeView");
+             QVERIFY(files);
+             QTRY_VERIFY(files->model()->rowCount(files->rootIndex()) > 0);
+             QTRY_VERIFY(!files->model()->index(0, 2, files->rootIndex()).data().toString().isEmpty());
+             QHeaderView* header = files->header();
+             const int last = header->count() - 1;
+             QTRY_VERIFY2(header->sectionViewportPosition(last) + header->sectionSize(last) <= files->viewport()->width(),
+                          qPrintable(QString::number(header->length() - files->viewport()->width())));
+         });
          p.main->DocsShowItem->trigger();
-         QWidget* viewer = p.mdiWindow("TFormMemoEdit");
-         QVERIFY(viewer);
-         p.checkNext("QPrintDialog");
-         viewer->findChild<QPushButton*>("btnPrint")->click();
+     }},
+    {"font dialog", [](Program& p) {
+         // Qt's own, from the settings: the font's styles named in Russian
+         p.checkNext("QFontDialog", QDialog::Rejected, [](QDialog* d) {
+             const QList<QListView*> lists = d->findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+             const QList<QLineEdit*> edits = d->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);
+             QVERIFY(lists.size() >= 3 && edits.size() >= 3);
+             const auto* names = qobject_cast<QStyledItemDelegate*>(lists[1]->itemDelegate());
+             QVERIFY(names);
+             const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+             QAbstractItemModel* styles = lists[1]->model();
+             QVERIFY(styles->rowCount() > 0);
+             for (int row = 0; row < styles->rowCount(); ++row) {
+                 const QString shown = names->displayText(styles->index(row, 0).data(), QLocale());
+                 QVERIFY2(!shown.contains(latin), qPrintable(shown));
+             }
+             QVERIFY2(!edits[1]->text().isEmpty() && !edits[1]->text().contains(latin), qPrintable(edits[1]->text()));
+         });
+         p.checkNext("TPagesDlg", QDialog::Rejected,
+                     [](QDialog* d) { d->findChild<QPushButton*>("btnFont")->click(); });
+         p.main->SettingItem->trigger();
      }},
     {"news viewer", [](Program& p) {
          p.checkNext("TFormNews");
@@ -460,5 +519,20 @@ void TestLayout::settingsTabs()
     QCOMPARE(p.checked, p.expected);
 }
 
-PELMAR_TEST_MAIN(TestLayout)
+// Qt's own dialogs show sizes and dates in the system locale, which the
+// program makes Russian before it makes its application object. They keep
+// their state (the file dialog its column widths) in the user's settings:
+// the test sees them as a newcomer does, with none kept.
+int main(int argc, char* argv[])
+{
+    uilanguage::PrepareSystemLocale();
+    pelmartest::OwnUserSettings userSettings;
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    pelmartest::init();
+    TestLayout tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
 #include "tst_layout.moc"

@@ -1,6 +1,6 @@
 // The message boxes as the user meets them: Escape and the window's close
 // button on a box that leaves a way out and on one that asks for a choice;
-// a short text under a long caption.
+// a short text under a long caption, and a short one under a short caption.
 
 #include "platform/msgbox.h"
 #include "testsupport.h"
@@ -18,6 +18,7 @@ private slots:
 
     void escapeAndClose_data();
     void escapeAndClose();
+    void captionWhole_data();
     void captionWhole();
 };
 
@@ -66,9 +67,20 @@ void TestMsgBox::escapeAndClose()
 }
 
 // The box is wide enough for the window manager to write its whole caption,
-// though its text is shorter.
+// though its text is shorter; also a short caption written in the middle of
+// the title bar, clear of the buttons.
+void TestMsgBox::captionWhole_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("long caption") << QStringLiteral("Файл WARES.ZIP не найден") << QStringLiteral("Протокол загрузки");
+    QTest::newRow("short caption, short text") << QStringLiteral("Повторите попытку.") << QStringLiteral("Ошибка");
+}
+
 void TestMsgBox::captionWhole()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
     msgbox::SetTestMode(false);
     QStringList clipped;
     QTimer::singleShot(0, this, [&] {
@@ -77,8 +89,7 @@ void TestMsgBox::captionWhole()
         clipped = pelmartest::ClippedTexts(box);
         box->defaultButton()->click();
     });
-    msgbox::Application(QStringLiteral("Файл WARES.ZIP не найден"), QStringLiteral("Протокол загрузки"),
-                        msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    msgbox::Application(text, caption, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
 }
 

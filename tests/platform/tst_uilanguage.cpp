@@ -72,6 +72,7 @@ int main(int argc, char* argv[])
     g_wasSet = qEnvironmentVariableIsSet("LC_ALL");
     g_startedWith = qgetenv("LC_ALL");
     uilanguage::PrepareSystemLocale();
+    pelmartest::OwnUserSettings userSettings;
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     pelmartest::init();

@@ -4,6 +4,7 @@
 // current folder.
 
 #include <QApplication>
+#include <QFile>
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -58,11 +59,19 @@ QString fixturesDir();
 // A file of tests/data.
 QString testData(const QString& name);
 
+// Qt's dialogs keep their state (the file dialog its folders and column
+// widths) in the user's settings; a test keeps it in a folder of its own,
+// so that it starts as a newcomer and leaves the user's settings alone.
+struct OwnUserSettings {
+    QTemporaryDir dir;
+    OwnUserSettings() { qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path())); }
+};
 } // namespace pelmartest
 
 #define PELMAR_TEST_MAIN(TestObject)                                                               \
     int main(int argc, char* argv[])                                                               \
     {                                                                                              \
+        pelmartest::OwnUserSettings userSettings;                                                  \
         QApplication app(argc, argv);                                                              \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
         pelmartest::init();                                                                        \

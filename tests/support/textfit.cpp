@@ -20,6 +20,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -29,9 +30,10 @@
 namespace pelmartest {
 namespace {
 
-// What a title bar needs besides its text: the window icon and the three
-// buttons of a window manager's frame.
-constexpr int kTitleBarRoom = 100;
+// What a title bar needs besides its text: the three buttons of a window
+// manager's frame, on both sides of a title written in the middle of it
+// (the window icon stands on the other side).
+constexpr int kTitleBarRoom = 2 * 64;
 // At most this many rows of a grid are looked at.
 constexpr int kRowsLooked = 200;
 
@@ -315,7 +317,10 @@ private:
         for (int r = 0; r < qMin(model->rowCount(v->rootIndex()), kRowsLooked); ++r) {
             for (int c = 0; c < model->columnCount(v->rootIndex()); ++c) {
                 const QModelIndex index = model->index(r, c, v->rootIndex());
-                const QString text = index.data(Qt::DisplayRole).toString();
+                // as the cell's delegate writes it
+                QString text = index.data(Qt::DisplayRole).toString();
+                if (const auto* delegate = qobject_cast<const QStyledItemDelegate*>(v->itemDelegateForIndex(index)))
+                    text = delegate->displayText(index.data(Qt::DisplayRole), v->locale());
                 // (a table's cell stops short of its grid line)
                 const QRect cell = v->visualRect(index);
                 if (text.isEmpty() || cell.isEmpty() || !viewport.intersects(cell))
