@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -375,12 +376,19 @@ void TFormArchive::ShowOrderLines(const QString& fileName)
     if (!order.Open(fileName))
         return;
     std::vector<TCusWare> refusals;
+    // The first refusal line of each ware code and batch, so that a long
+    // order meets a long refusal file in one pass.
+    QHash<QPair<QString, QString>, qsizetype> firstRefusal;
     TextReader refusal;
     QString line;
     if (refusal.Open(RefusalFileName(fileName))) {
         while (refusal.ReadLine(line, kWholeLine))
-            if (!isHeaderOrComment(line))
+            if (!isHeaderOrComment(line)) {
                 refusals.emplace_back(line);
+                const auto key = qMakePair(refusals.back().WarCod, refusals.back().Party);
+                if (!firstRefusal.contains(key))
+                    firstRefusal.insert(key, qsizetype(refusals.size()) - 1);
+            }
     }
     std::vector<TCusWare> items;
     while (order.ReadLine(line, kWholeLine))
@@ -395,11 +403,10 @@ void TFormArchive::ShowOrderLines(const QString& fileName)
         StringGrid1->SetCells(liPrc, row, item.Prc);
         StringGrid1->SetCells(liQnt, row, item.Qnt);
         StringGrid1->SetCells(liOtkaz, row, QString());
-        const auto found = std::find_if(refusals.begin(), refusals.end(), [&](const TCusWare& r) {
-            return r.WarCod == item.WarCod && r.Party == item.Party;
-        });
-        if (found == refusals.end() || found->Qnt.isEmpty())
+        const auto at = firstRefusal.constFind(qMakePair(item.WarCod, item.Party));
+        if (at == firstRefusal.cend() || refusals[*at].Qnt.isEmpty())
             continue;
+        const TCusWare* found = &refusals[*at];
         StringGrid1->SetCells(liOtkaz, row, found->Qnt);
         const double refused = ScanDouble(found->Qnt);
         markRefused(StringGrid1, liName, row, refused > 0 && refused == ScanDouble(item.Qnt));

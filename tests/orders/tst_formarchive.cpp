@@ -296,6 +296,8 @@ void TestFormArchive::refusals_data()
     QStringList first = plain;
     first[0] = "Анальгин|10.50 р.|3|2 rSSr";
     QTest::newRow("the first matching line counts") << "Анальгин;1001;P1;;2\nАнальгин;1001;P1;;3\n" << first;
+    QTest::newRow("the first matching line counts, even without a quantity")
+        << "Анальгин;1001;P1;;\nАнальгин;1001;P1;;3\n" << plain;
     QStringList comma = plain;
     comma[2] = "Вата|2.00 р.|1|1,5 SSSr";
     QTest::newRow("quantities read as numbers") << "Вата;1005;;;1,5\n" << comma;

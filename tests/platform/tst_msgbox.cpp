@@ -42,16 +42,19 @@ void TestMsgBox::escapeAndClose()
     QFETCH(int, answer);
     msgbox::SetTestMode(false);
     bool stayed = false;
+    // The checks see this function's locals: a check still pending when the
+    // box has closed and the function returns is dropped with them.
+    QObject locals;
     // Once the box is up: Escape or close; a box still open then gets its
     // first (default) button clicked.
-    QTimer::singleShot(0, this, [&] {
+    QTimer::singleShot(0, &locals, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         if (escape)
             QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
         else
             box->close();
-        QTimer::singleShot(0, this, [&, box = QPointer<QMessageBox>(box)] {
+        QTimer::singleShot(0, &locals, [&, box = QPointer<QMessageBox>(box)] {
             stayed = box && box->isVisible();
             if (stayed)
                 box->defaultButton()->click();
