@@ -282,7 +282,8 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     FLocalDir = job->LocalDir;
 
     if (!masked) {
-        download(job->RemoteFile, job->LocalDir + job->RemoteFile);
+        // the file keeps its name, not the server's folders in the name
+        download(job->RemoteFile, job->LocalDir + ExtractFileName(job->RemoteFile));
         return;
     }
     if (ListBox1->count() == 0) {

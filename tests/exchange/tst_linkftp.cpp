@@ -279,6 +279,10 @@ void TestLinkFtp::exchange_data()
         << QStringList{"WaresCus.txt=old", "wares.zip=old archive", "zip:ftp/private/WARES.ZIP=WARESCUS.TXT:new"} << ""
         << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
         << QStringList{"WaresCus.txt=new", "wares.zip"} << QStringList{"WARES.ZIP", "WARESCUS.TXT"};
+    QTest::newRow("a price-list name with folders lands in the price-list folder")
+        << QStringList{"WaresCus.txt=old", "zip:ftp/WARES.ZIP=WaresCus.txt:new", "ini:PriceList/FileName=../WARES.ZIP"}
+        << "" << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
+        << QStringList{"WaresCus.txt=new", "WARES.ZIP"} << QStringList{"../WARES.ZIP"};
     QTest::newRow("price list in a RAR archive")
         << QStringList{"copy:ftp/private/WARES.RAR=rar/rar5-cyrillic-name.rar", "ini:PriceList/FileName=WARES.RAR"}
         << "" << QStringList{"2"} << "" << 1 << false << QList<int>{1} << QStringList{received(1)} << ""
