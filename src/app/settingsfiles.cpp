@@ -23,25 +23,67 @@ bool isClientNumberKey(const QString& key)
     return !key.isEmpty() && key.at(0) >= QLatin1Char('1') && key.at(0) <= QLatin1Char('9');
 }
 
-// Keys that name a program the client starts. A received file may not set
-// them: the buyer's own command lines stay.
-bool namesProgram(const QString& section, const QString& key)
+// Keys a received settings file may not set freely. The programs the client
+// starts stay the buyer's own command lines. Local folders and files may only
+// name places in the workspace or on a drive letter (the drives folder);
+// file names that serve both on the supplier's server and here stay plain
+// names. Remote folders on the supplier's servers are the supplier's own.
+enum class Guard { None, Program, LocalPath, PlainName };
+
+Guard guardOf(const QString& section, const QString& key)
 {
     static const struct {
         const char* section;
         const char* key;
-    } kProgramKeys[] = {{"Help", "HelpFile"}, {"Docs", "Editor"}, {"Dialup", "Tonwell"}};
-    for (const auto& k : kProgramKeys)
+        Guard guard;
+    } kGuardedKeys[] = {
+        {"Help", "HelpFile", Guard::Program},          {"Docs", "Editor", Guard::Program},
+        {"Dialup", "Tonwell", Guard::Program},         {"PriceList", "DiskDir", Guard::LocalPath},
+        {"PriceList", "LocalDir", Guard::LocalPath},   {"PriceList", "PriceXLT", Guard::LocalPath},
+        {"Order", "DiskDir", Guard::LocalPath},        {"Order", "LocalOrdDir", Guard::LocalPath},
+        {"Order", "LocalOrdArcDir", Guard::LocalPath}, {"Order", "OrderXLT", Guard::LocalPath},
+        {"Docs", "DiskDir", Guard::LocalPath},         {"Docs", "LocalDocDir", Guard::LocalPath},
+        {"Docs", "LocalDocArcDir", Guard::LocalPath},  {"Otkaz", "LocalDir", Guard::LocalPath},
+        {"Izves", "LocalDir", Guard::LocalPath},       {"Izves", "LocalArcDir", Guard::LocalPath},
+        {"Update", "DiskDir", Guard::LocalPath},       {"Update", "LocalDir", Guard::LocalPath},
+        {"Update", "MainDir", Guard::LocalPath},       {"Ini", "DiskDir", Guard::LocalPath},
+        {"Ini", "LocalDir", Guard::LocalPath},         {"Letter", "LocalDir", Guard::LocalPath},
+        {"Letter", "LocalArcDir", Guard::LocalPath},   {"List", "Icon", Guard::LocalPath},
+        {"List", "Image", Guard::LocalPath},           {"PriceList", "FileName", Guard::PlainName},
+        {"Order", "InFile", Guard::PlainName},
+    };
+    for (const auto& k : kGuardedKeys)
         if (section.compare(QLatin1String(k.section), Qt::CaseInsensitive) == 0
             && key.compare(QLatin1String(k.key), Qt::CaseInsensitive) == 0)
-            return true;
+            return k.guard;
+    return Guard::None;
+}
+
+// Whether the value that the key's readers will see may come from the supplier.
+bool allowed(Guard guard, const QString& value)
+{
+    switch (guard) {
+    case Guard::None:
+        return true;
+    case Guard::Program:
+        return false;
+    case Guard::LocalPath:
+        return StaysInWorkspace(value);
+    case Guard::PlainName:
+        return value.isEmpty() || IsPlainFileName(value);
+    }
     return false;
 }
 
+// The keys that were left out, each as "[Section] Key".
+struct Refused {
+    QStringList programs;
+    QStringList paths;
+};
+
 // Copies the keys of the settings file into the INI file, each value exactly
-// as stored; returns the number of keys copied. The program keys that were
-// left out go to refused as "[Section] Key".
-int mergeKeys(const TIniFile& settings, TIniFile& ini, QStringList& refused)
+// as stored; returns the number of keys copied.
+int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
 {
     int count = 0;
     const QStringList sections = settings.ReadSections();
@@ -56,8 +98,10 @@ int mergeKeys(const TIniFile& settings, TIniFile& ini, QStringList& refused)
                     ini.DeleteKey(kClient, QString::number(i));
         }
         for (const QString& key : keys) {
-            if (namesProgram(section, key)) {
-                refused << QLatin1Char('[') + section + QStringLiteral("] ") + key;
+            const Guard guard = guardOf(section, key);
+            if (!allowed(guard, settings.ReadString(section, key, QString()))) {
+                (guard == Guard::Program ? refused.programs : refused.paths)
+                    << QLatin1Char('[') + section + QStringLiteral("] ") + key;
                 continue;
             }
             ini.WriteStoredString(section, key, settings.ReadStoredString(section, key, QString()));
@@ -88,7 +132,7 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
     // settings file in place for the next try.
     TIniFile ini(IniPath);
     TIniBatch merge(ini);
-    QStringList refused;
+    Refused refused;
     int count = mergeKeys(settings, ini, refused);
     // SetUpdate came along with the other keys; it means nothing in the INI file.
     ini.DeleteKey(kUpdate, kSetUpdate);
@@ -101,8 +145,13 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
 
     if (showMessage) {
         QString text = QStringLiteral("Произведено обновление настроек программы (%1)").arg(count);
-        if (!refused.isEmpty())
-            text += QStringLiteral("\r\nНе приняты ключи запуска программ :\r\n") + refused.join(QStringLiteral("\r\n"));
+        const QString lineEnd = QStringLiteral("\r\n");
+        if (!refused.programs.isEmpty())
+            text += lineEnd + QStringLiteral("Не приняты ключи запуска программ :") + lineEnd
+                    + refused.programs.join(lineEnd);
+        if (!refused.paths.isEmpty())
+            text += lineEnd + QStringLiteral("Не приняты пути за пределами рабочей папки :") + lineEnd
+                    + refused.paths.join(lineEnd);
         msgbox::System(text, QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     }
     return count;

@@ -9,8 +9,10 @@
 // [Update] SetUpdate date is still to come). With showMessage set the count
 // is shown in a system message box. Values are copied exactly as stored.
 // Keys that name a program to start ([Help] HelpFile, [Docs] Editor,
-// [Dialup] Tonwell) are not taken: the message names them and they are not
-// counted.
+// [Dialup] Tonwell) are not taken. Nor is a local folder or file key whose
+// value leads out of the workspace (see StaysInWorkspace), or a file-name key
+// ([PriceList] FileName, [Order] InFile) with a folder in it. The message names
+// the keys left out, each kind under its own heading; they are not counted.
 //
 // The merge reaches the INI file in one piece: when either file cannot be
 // read or the INI file cannot be written, EIniFileException is thrown, the

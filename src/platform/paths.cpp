@@ -192,3 +192,65 @@ bool IsPlainFileName(const QString& name)
         return false;
     return true;
 }
+
+#ifdef Q_OS_WIN
+static constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+static constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
+// Whether a clean absolute path is the root or lies below it.
+static bool isWithin(const QString& path, const QString& root)
+{
+    if (root.endsWith(QLatin1Char('/')))
+        return path.startsWith(root, kPathCase);
+    return path.compare(root, kPathCase) == 0 || path.startsWith(root + QLatin1Char('/'), kPathCase);
+}
+
+bool StaysInWorkspace(const QString& stored)
+{
+    QString rest = stored;
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString root;
+    if (rest.size() >= 2 && rest.at(1) == QLatin1Char(':') && rest.at(0).isLetter()) {
+        root = QDir::cleanPath(QDir::fromNativeSeparators(NativePath(rest.left(2) + QLatin1Char('\\'))));
+        rest = rest.mid(2);
+    } else {
+        root = QDir::cleanPath(QDir::currentPath());
+        if (rest.startsWith(QLatin1Char('/'))) {
+            // absolute: only as the workspace itself or a place below it
+            while (rest.contains(QStringLiteral("//")))
+                rest.replace(QStringLiteral("//"), QStringLiteral("/"));
+            if (!isWithin(rest, root))
+                return false;
+            rest = rest.mid(root.size());
+        }
+    }
+
+    // Walk the path from the root as the file system will: an existing part
+    // is replaced by its canonical form, so ".." after a link climbs from
+    // where the link leads; parts that do not exist yet are taken as written.
+    const QFileInfo rootInfo(root);
+    const QString top = rootInfo.exists() ? rootInfo.canonicalFilePath() : root;
+    QString at = top;
+    for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (at.compare(top, kPathCase) == 0)
+                return false;
+            at = QFileInfo(at).path();
+        } else {
+            at = at.endsWith(QLatin1Char('/')) ? at + part : at + QLatin1Char('/') + part;
+            const QFileInfo fi(at);
+            if (fi.exists() || fi.isSymLink()) {
+                at = fi.canonicalFilePath();
+                if (at.isEmpty()) // a link to nowhere
+                    return false;
+            }
+        }
+        if (!isWithin(at, top))
+            return false;
+    }
+    return true;
+}
