@@ -1,5 +1,6 @@
 // The supplier's settings files: the merge into the INI file, its date, the
-// client-list replacement, the count message, a refused INI write, and what
+// client-list replacement, the count message, the keys not taken (programs,
+// folders and files out of the workspace), a refused INI write, and what
 // follows a successful receive.
 
 #include "app/mainform.h"
@@ -10,8 +11,10 @@
 #include "platform/sysutils.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using pelmartest::Workspace;
 
@@ -58,6 +61,8 @@ private slots:
     void merge();
     void fileForms_data();
     void fileForms();
+    void pathsStayInWorkspace_data();
+    void pathsStayInWorkspace();
     void refusedWriteLeavesIniWhole();
     void unreadableFile_data();
     void unreadableFile();
@@ -186,6 +191,91 @@ void TestSettingsFiles::fileForms()
     for (const QString& e : expect)
         QCOMPARE(e.section('=', 0, 0) + "=" + iniValue(e.section('=', 0, 0)), e);
     QVERIFY(ws.readBytes("Pelmar.ini").contains("\r\n" + stored + "\r\n"));
+}
+
+void TestSettingsFiles::pathsStayInWorkspace_data()
+{
+    // "@out" is a folder outside the workspace, "@ws" the workspace itself;
+    // in the workspace "Link" leads to "@out" and "Here" to the workspace.
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("folderTaken"); // by the local folder and file keys
+    QTest::addColumn<bool>("nameTaken");   // by the file-name keys
+    QTest::newRow("absolute path elsewhere") << "@out/" << false << false;
+    QTest::newRow("absolute path into the workspace") << "@ws/Doc/" << true << false;
+    QTest::newRow("relative folder") << ".\\Doc\\" << true << false;
+    QTest::newRow("dot-dot climbing out") << "..\\out\\" << false << false;
+    QTest::newRow("dot-dot climbing out and back") << "Doc/../../@wsname/Doc/" << false << false;
+    QTest::newRow("dot-dot staying in") << ".\\Doc\\..\\Ord\\" << true << false;
+    QTest::newRow("drive-letter path") << "c:\\Kestrova\\" << true << false;
+    QTest::newRow("drive-letter path climbing out of its drive") << "a:\\..\\..\\..\\etc\\" << false << false;
+    QTest::newRow("link leading out") << "Link\\" << false << false;
+    QTest::newRow("dot-dot climbing from where a link leads") << "Here\\..\\x\\" << false << false;
+    QTest::newRow("bare name") << ".bashrc" << true << true;
+    QTest::newRow("name with a folder") << "Sub\\wares.rar" << true << false;
+    QTest::newRow("name with a drive") << "c:wares.rar" << true << false;
+    QTest::newRow("dot-dot alone") << ".." << false << false;
+    QTest::newRow("empty") << "" << true << true;
+}
+
+void TestSettingsFiles::pathsStayInWorkspace()
+{
+    // Keys that the program reads as its own folders and files on this
+    // machine, then those read as a file name both at the supplier and here.
+    const QStringList folderKeys{
+        "PriceList/DiskDir", "PriceList/LocalDir", "PriceList/PriceXLT", "Order/DiskDir",  "Order/LocalOrdDir",
+        "Order/LocalOrdArcDir", "Order/OrderXLT", "Docs/DiskDir", "Docs/LocalDocDir", "Docs/LocalDocArcDir",
+        "Otkaz/LocalDir", "Izves/LocalDir", "Izves/LocalArcDir", "Update/DiskDir", "Update/LocalDir",
+        "Update/MainDir", "Ini/DiskDir", "Ini/LocalDir", "Letter/LocalDir", "Letter/LocalArcDir", "List/Icon",
+        "List/Image"};
+    const QStringList nameKeys{"PriceList/FileName", "Order/InFile"};
+    // remote folders are the supplier's: they are always taken
+    const QStringList remoteKeys{"PriceList/FTPDir", "Docs/RemoteDocArcDir", "FTPInet/DirRoot"};
+    QFETCH(QString, value);
+    QFETCH(bool, folderTaken);
+    QFETCH(bool, nameTaken);
+    Workspace ws;
+    QTemporaryDir out;
+    QVERIFY(QFile::link(out.path(), ws.file("Link")));
+    QVERIFY(QFile::link(ws.path(), ws.file("Here")));
+    ws.mkdir("Doc");
+    ws.mkdir("Ord");
+    const QString stored = QString(value)
+                               .replace("@out", out.path())
+                               .replace("@wsname", QDir(ws.path()).dirName())
+                               .replace("@ws", ws.path());
+    ws.writeIni(kIni);
+    // the file holds each section once, its keys in the order above
+    QStringList sections, lines, refused;
+    for (const QString& key : folderKeys + nameKeys + remoteKeys)
+        if (!sections.contains(key.section('/', 0, 0)))
+            sections << key.section('/', 0, 0);
+    int taken = 0;
+    for (const QString& section : sections) {
+        lines << "[" + section + "]";
+        for (const QString& key : folderKeys + nameKeys + remoteKeys) {
+            if (key.section('/', 0, 0) != section)
+                continue;
+            lines << key.section('/', 1) + "=" + stored;
+            if (remoteKeys.contains(key) || (nameKeys.contains(key) ? nameTaken : folderTaken))
+                ++taken;
+            else
+                refused << "[" + section + "] " + key.section('/', 1);
+        }
+    }
+    ws.writeText("common.ini", lines.join('\n'));
+
+    QCOMPARE(ApplySettingsFile("common.ini", true), taken);
+    const QList<msgbox::Shown> shown = msgbox::TakeShown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, refused.isEmpty() ? countText(taken)
+                                              : countText(taken) + "\r\nНе приняты пути за пределами рабочей папки :\r\n"
+                                                    + refused.join("\r\n"));
+    for (const QString& key : folderKeys + nameKeys + remoteKeys) {
+        const bool ok = !refused.contains("[" + key.section('/', 0, 0) + "] " + key.section('/', 1));
+        QCOMPARE(key + "=" + iniValue(key), key + "=" + (ok ? stored : QStringLiteral("<absent>")));
+    }
+    QVERIFY(!QFile::exists(ws.file("common.ini")));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestSettingsFiles::refusedWriteLeavesIniWhole()
