@@ -1,9 +1,11 @@
 // The main form's exchange commands over the folder channel on the demo
 // workspace: the receive with what follows it, sending orders with the
-// changed-settings files, the update hand-over, the freshness of news files
+// changed-settings files, a received settings file that points out of the
+// workspace, the update hand-over, the freshness of news files
 // and the distribution of refusal and notice files.
 
 #include "app/mainform.h"
+#include "app/settingsfiles.h"
 #include "demoworkspace.h"
 #include "exchange/filehelpers.h"
 #include "exchange/linkdisk.h"
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using pelmartest::Workspace;
 
@@ -85,6 +88,7 @@ private slots:
     void sendOrders();
     void receive_data();
     void receive();
+    void settingsFileStaysInWorkspace();
     void updateHandOver_data();
     void updateHandOver();
     void folderMenuCommands_data();
@@ -332,6 +336,61 @@ void TestMainFormExchange::receive()
     }
     QCOMPARE(form.FNewsFile, newsFile);
     pelmartest::CheckFiles(ws, present, absent);
+}
+
+void TestMainFormExchange::settingsFileStaysInWorkspace()
+{
+    // A settings file that points the price list at the user's shell start-up
+    // file and the changed-settings folder at the user's own settings: the
+    // folders are not taken, the plain file name is, so the price list comes
+    // into the workspace under that name. A receive and a sending of orders
+    // write nothing outside the workspace, send nothing from there and delete
+    // nothing there.
+    Workspace ws;
+    QTemporaryDir home;
+    const QString h = home.path();
+    QVERIFY(QDir(h).mkpath(".config"));
+    pelmartest::SetUpDemo(ws);
+    pelmartest::ApplySetup(ws, {"Supplier/.bashrc=echo supplier", "ini:Setting/Custom=5", "Ord/00012z005.txt=order 5",
+                                "text:Doc/00012c.ini=[PriceList]\nLocalDir=" + h + "/\nFileName=.bashrc\n"
+                                    + "[Ini]\nLocalDir=" + h + "/.config/\n[Order]\nDiskDir=" + h
+                                    + "/\nLocalOrdArcDir=" + h + "/\n[Setting]\nKA=0.07\n"});
+    const auto writeHome = [&h](const QString& name, const QByteArray& bytes) {
+        QFile f(h + "/" + name);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    };
+    writeHome(".bashrc", "mine");
+    writeHome(".config/mail.ini", "[Mail]\r\nPassword=secret\r\n");
+    const auto homeFiles = [&h] {
+        QStringList out;
+        for (const QString name : {".bashrc", ".config/mail.ini"}) {
+            QFile f(h + "/" + name);
+            out << name + "=" + (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : "<absent>");
+        }
+        out << QDir(h).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+            << QDir(h + "/.config").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return out;
+    };
+    const QStringList before = homeFiles();
+
+    QCOMPARE(ApplySettingsFile(SenderSettingsFileName(), true), 2);
+    QCOMPARE(systemBoxes(), QStringList{"Настройки: Произведено обновление настроек программы (2)\r\n"
+                                        "Не приняты пути за пределами рабочей папки :\r\n[PriceList] LocalDir\r\n"
+                                        "[Ini] LocalDir\r\n[Order] DiskDir\r\n[Order] LocalOrdArcDir"});
+
+    TMainForm form;
+    QStringList rows;
+    answerDiskDialog(&rows);
+    dialogs::SetHandler("TFormNews", [](QDialog* d) { d->close(); return int(QDialog::Accepted); });
+    dialogs::SetHandler("TFormSelectOrders", [](QDialog*) { return int(QDialog::Accepted); });
+    form.ReceiveFiles(0x02);
+    QCOMPARE(form.SendOrders(3), 1);
+
+    QCOMPARE(rows, QStringList({"получение прайс-листа|.bashrc", "отправка заказа|00012z005.txt"}));
+    QCOMPARE(homeFiles(), before);
+    pelmartest::CheckFiles(ws, {".bashrc=echo supplier", "Supplier/Orders/00012z005.txt=order 5",
+                                "OrdArc/00012z005.txt=order 5"},
+                           {"Ord/00012z005.txt", "Supplier/Ini/mail.ini"});
 }
 
 void TestMainFormExchange::updateHandOver_data()
