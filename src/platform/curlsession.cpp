@@ -194,6 +194,9 @@ struct CurlSession::Transfer {
     bool cancelled() const { return session->IsCancelled(); }
     void progress(qint64 down, qint64 downTotal, qint64 up, qint64 upTotal) const
     {
+        // a download takes the whole stream, so libcurl knows no total
+        if (downTotal <= 0 && expectedBytes > 0)
+            downTotal = expectedBytes;
         if (session->m_progress)
             session->m_progress(down, downTotal, up, upTotal);
     }
