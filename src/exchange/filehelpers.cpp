@@ -393,11 +393,13 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
     return result;
 }
 
-int PackFiles(const QString& archive, const QStringList& files)
+namespace {
+
+// The packer that fits an archive's extension and its options; false for
+// another extension.
+bool packerFor(const QString& archive, QString& program, QStringList& options)
 {
     const QString ext = ExtractFileExt(archive).toUpper();
-    QString program;
-    QStringList options;
     if (ext == QLatin1String(".ZIP")) {
         program = QStringLiteral("zip");
         options = {QStringLiteral("-j"), QStringLiteral("-q")};
@@ -405,8 +407,26 @@ int PackFiles(const QString& archive, const QStringList& files)
         program = QStringLiteral("rar");
         options = {QStringLiteral("a"), QStringLiteral("-ep")};
     } else {
-        return 0;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool PackerInstalled(const QString& archive)
+{
+    QString program;
+    QStringList options;
+    return packerFor(archive, program, options) && !ResolveProgram(program).isEmpty();
+}
+
+int PackFiles(const QString& archive, const QStringList& files)
+{
+    QString program;
+    QStringList options;
+    if (!packerFor(archive, program, options))
+        return 0;
     if (files.isEmpty())
         return 0;
 
