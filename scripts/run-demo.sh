@@ -55,12 +55,15 @@ while :; do
   [ "$up" = / ] && break
   up=$(dirname -- "$up")
 done
-if [ -L "$ws" ]; then
-  refuse "$ws is a symbolic link: the demo does not run there."
-elif [ -e "$ws" ]; then
-  [ -d "$ws" ] || refuse "$ws is not a folder: the demo does not run there."
-  check_folder "$ws" workspace
-fi
+check_workspace() {
+  if [ -L "$ws" ]; then
+    refuse "$ws is a symbolic link: the demo does not run there."
+  elif [ -e "$ws" ]; then
+    [ -d "$ws" ] || refuse "$ws is not a folder: the demo does not run there."
+    check_folder "$ws" workspace
+  fi
+}
+check_workspace
 
 bash "$root/scripts/install-deps.sh" build
 build=${PELMAR_BUILD_DIR:-$root/build}
@@ -78,8 +81,9 @@ fi
 
 if [ ! -f "$ws/Pelmar.ini" ]; then
   echo "New demo workspace: $ws"
-  # made for the user alone
-  [ -d "$ws" ] || mkdir -m 0700 -- "$ws"
+  # made for the user alone; one that another user made meanwhile is refused
+  [ -e "$ws" ] || [ -L "$ws" ] || mkdir -m 0700 -- "$ws"
+  check_workspace
   cp -r "$root/demo/." "$ws/"
   # The program checks its folder against the one recorded in the INI file.
   sed -i "s|^MainDir=.*|MainDir=$ws/\r|" "$ws/Pelmar.ini"
