@@ -267,8 +267,9 @@ size_t headerCallback(char* data, size_t size, size_t count, void* user)
     auto* t = static_cast<CurlSession::Transfer*>(user);
     const size_t n = size * count;
     const QByteArray line(data, qsizetype(n));
-    // A redirect or an authentication round brings a new reply: keep the last.
-    if (line.startsWith("HTTP/"))
+    // A redirect or an authentication round brings a new reply: keep the
+    // last. Its status line may be written in any letter case.
+    if (line.size() >= 5 && qstrnicmp(line.constData(), "HTTP/", 5) == 0)
         t->header->clear();
     t->header->append(line);
     return n;

@@ -144,8 +144,8 @@ private:
 
 // Makes the tests' dial library start the stand-in for pppd
 // (pppdstandin.py), which plays these link phases one per start ("up",
-// "drop", "updrop", "authfail", "nokernel"; the last serves every later
-// start) and logs each start to logPath; not installed: as if pppd were
+// "drop", "updrop", "authfail", "authlie", "chaplie", "nokernel",
+// "peerauth"; the last serves every later start) and logs each start to logPath; not installed: as if pppd were
 // missing.
 void UsePppdStandIn(const QStringList& link, const QString& logPath, bool installed = true);
 // The stand-in's starts so far: "start" (the link phase), "args", "options"
