@@ -11,9 +11,11 @@
 #include "platform/process.h"
 #include "platform/sysutils.h"
 #include "platform/version.h"
+#include "platform/workspacelock.h"
 #include "ui_mainform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -85,6 +87,17 @@ bool LoadImageFromIni(QLabel* image, const QString& iniPath)
     image->setScaledContents(stretch);
     image->setPixmap(QPixmap::fromImage(picture));
     return true;
+}
+
+bool TakeWorkspace()
+{
+    if (workspacelock::Acquire(QStringLiteral(".")) != workspacelock::Result::Busy)
+        return true;
+    msgbox::System(QStringLiteral("Программа уже запущена в рабочей папке\r\n")
+                       + QDir::toNativeSeparators(QDir::currentPath())
+                       + QStringLiteral("\r\nВторая копия программы в той же папке не запускается."),
+                   QStringLiteral("Pelmar"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    return false;
 }
 
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), ui(new Ui::TMainForm)

@@ -41,6 +41,12 @@ bool LoadImageFromIni(QLabel* image, const QString& iniPath);
 // to its frame, both left unchanged when no picture is loaded.
 bool LoadImageFromIni(QImage& picture, bool& stretch, const QString& iniPath);
 
+// Takes the workspace (the current folder) for this run. False, the user
+// told, when another running program works in it: this run must end. A
+// folder that cannot be locked at all (a file system without locks) is
+// worked in as before.
+bool TakeWorkspace();
+
 // Transfer kinds, as bits of one request mask.
 enum TransferKind : unsigned {
     tkSendOrders = 0x01,
