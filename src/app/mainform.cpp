@@ -2,6 +2,7 @@
 
 #include "app/branding.h"
 #include "app/mdiclient.h"
+#include "app/pagesdlg.h"
 #include "app/programicon.h"
 #include "app/settingsfiles.h"
 #include "platform/exceptions.h"
@@ -261,6 +262,9 @@ void TMainForm::FormCreate()
     // 1. Menu hints go to the status line (event()).
     // 2. The caption names the supplier.
     setWindowTitle(windowTitle() + FirmTitle());
+    // Work that a killed run left half done is completed or reported
+    // before anything else reads or writes the workspace.
+    RunCommand(RecordPendingSettingsChanges);
     // 3. to 7. Each step stands on its own: a failed one is shown and the
     // next still runs. Their writes reach the INI file in one piece at the
     // end. An INI file that cannot be read ends the program: without it no
