@@ -373,6 +373,7 @@ void TMainForm::FormActivate()
     // Stage 0: the supplier's settings files, the start-up receive, the order
     // form. A settings file that cannot be merged is reported and waits for
     // the next start; the receive goes on.
+    RecoverInterruptedWork();
     RunCommand([] { ApplySettingsFile(QStringLiteral("common.ini"), true); });
     RunCommand([] { ApplySettingsFile(SenderSettingsFileName(), true); });
 

@@ -157,6 +157,11 @@ public:
     // the user is told which orders stayed behind.
     int SendOrders(int channel, QStringList* unsent = nullptr);
     void DistributeDocs();
+    // Start-up: what a killed run left half done in the exchange is
+    // completed or told: refusals and notices received but not yet moved
+    // into their folders go there, and orders whose send was cut short are
+    // named to the user.
+    void RecoverInterruptedWork();
 
     void NewStockInternetItemClick();
     void NewStockFTPInetItemClick();

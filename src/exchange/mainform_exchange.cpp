@@ -9,6 +9,7 @@
 #include "exchange/filehelpers.h"
 #include "exchange/joblist.h"
 #include "exchange/loadfiles.h"
+#include "exchange/sendrecord.h"
 #include "orders/fields.h"
 #include "orders/formselectorders.h"
 #include "platform/dialogs.h"
@@ -99,6 +100,11 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     const qint64 senderRtfAge = FileAge(senderRtf);
     const qint64 senderTxtAge = FileAge(senderTxt);
 
+    // Refusals and notices still in the documents folder reach their
+    // folders before the receive sweeps it into the documents archive.
+    if (kinds & tkDocuments)
+        DistributeDocs();
+
     int result = mrCancel;
     {
         JobList list;
@@ -167,6 +173,8 @@ bool TMainForm::IsFileFresh(const QString& fileName, qint64 oldAge)
 
 int TMainForm::SendOrders(int channel, QStringList* unsent)
 {
+    // Orders of a send that a killed run left half done are named first.
+    sendrecord::ReportInterrupted();
     int result = mrCancel;
     QStringList orders;
     QStringList settings;
@@ -204,6 +212,9 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
 
     QStringList notSent = orders;
     if (!orders.isEmpty()) {
+        // The orders are noted until each is with the supplier and among
+        // the sent orders, or known to be still unsent.
+        sendrecord::Begin(orders);
         JobList list;
         // the order jobs come first in the list
         qsizetype orderJobs = 0;
@@ -228,6 +239,7 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             if (i < orderJobs && list.jobs[i]->Status == 1)
                 notSent.removeOne(list.jobs[i]->LocalFile);
         }
+        sendrecord::End();
         // Once something was sent or tried, the user learns which orders
         // stay behind.
         if (ran && !notSent.isEmpty())
@@ -239,6 +251,12 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
 }
 
 // ---- distribution --------------------------------------------------------------
+
+void TMainForm::RecoverInterruptedWork()
+{
+    RunCommand([] { sendrecord::ReportInterrupted(); });
+    RunCommand([this] { DistributeDocs(); });
+}
 
 void TMainForm::DistributeDocs()
 {
@@ -265,6 +283,11 @@ namespace {
 // channel, shown in the channel's dialog.
 int RunReceiveDialog(TMainForm* form, unsigned kinds, int channel, FtpDialogResult* ftp = nullptr)
 {
+    // Refusals and notices still in the documents folder (a run killed
+    // before it moved them) reach their folders before the receive sweeps
+    // that folder into the documents archive.
+    if (kinds & tkDocuments)
+        form->DistributeDocs();
     JobList list;
     const bool modem = form->BuildJobList(list.jobs, kinds, channel, nullptr);
     switch (channel) {
