@@ -212,9 +212,6 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
 
     QStringList notSent = orders;
     if (!orders.isEmpty()) {
-        // The orders are noted until each is with the supplier and among
-        // the sent orders, or known to be still unsent.
-        sendrecord::Begin(orders);
         JobList list;
         // the order jobs come first in the list
         qsizetype orderJobs = 0;
@@ -223,12 +220,14 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             orderJobs = list.jobs.size();
             if (useSettings)
                 modem = BuildJobList(list.jobs, tkChangedSettings, channel, &settings);
+            sendrecord::Begin(orders);
             result = RunFtpDialog(list.jobs, modem).modalResult;
         } else if (channel == chDisk) {
             BuildJobList(list.jobs, tkSendOrders, channel, &orders);
             orderJobs = list.jobs.size();
             if (useSettings)
                 BuildJobList(list.jobs, tkChangedSettings, channel, &settings);
+            sendrecord::Begin(orders);
             result = RunDiskDialog(list.jobs);
         }
         // A dialog may end with OK after a failed or skipped upload: only a
@@ -239,6 +238,9 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             if (i < orderJobs && list.jobs[i]->Status == 1)
                 notSent.removeOne(list.jobs[i]->LocalFile);
         }
+        // The orders were noted as on their way from the start of the dialog
+        // until now, when each is with the supplier and among the sent
+        // orders, or known to be still unsent.
         sendrecord::End();
         // Once something was sent or tried, the user learns which orders
         // stay behind.
