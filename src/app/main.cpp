@@ -34,6 +34,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Pelmar"));
     uilanguage::Install(app);
     fonts::SetUp();
+    // One running program per workspace: a second one would overwrite the
+    // first one's orders and settings.
+    if (!TakeWorkspace())
+        return 0;
 
     auto* form = new TMainForm;
     form->showMaximized();

@@ -164,7 +164,12 @@ bool TPagesDlg::eventFilter(QObject* watched, QEvent* event)
 void TPagesDlg::FormCreate()
 {
     // 1. The state of the INI file at this opening, for the control file.
-    FBackupMade = makeBackup();
+    // Changes of an OK that was killed before it recorded them are recorded
+    // first; should that fail, its copy stays the one to compare against.
+    if (RunCommand(RecordPendingSettingsChanges))
+        FBackupMade = makeBackup();
+    else
+        FBackupMade = QFile::exists(NativePath(IniBackupPath));
 
     // 2., 3. The file is read once for all the tabs.
     TIniFile ini(IniPath);

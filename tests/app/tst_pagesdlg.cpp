@@ -338,6 +338,8 @@ private slots:
     void controlFileFolder_data();
     void controlFileFolder();
     void backupLifecycle();
+    void okKilledBeforeTheRecord_data();
+    void okKilledBeforeTheRecord();
     void passwordsInTheControlFile();
     void okAllOrNothing_data();
     void okAllOrNothing();
@@ -828,6 +830,47 @@ void TestPagesDlg::backupLifecycle()
     }
     QVERIFY(!QFile::exists(ws.file("pelmar.~in")));
     QCOMPARE(controlFiles(ws, "Ini"), QStringList());
+}
+
+void TestPagesDlg::okKilledBeforeTheRecord_data()
+{
+    QTest::addColumn<bool>("atStartUp");
+    QTest::newRow("the next start records it") << true;
+    QTest::newRow("the next opening records it before its copy") << false;
+}
+
+void TestPagesDlg::okKilledBeforeTheRecord()
+{
+    QFETCH(bool, atStartUp);
+    Workspace ws;
+    ws.writeIni(kBaseIni);
+    {
+        TPagesDlg dlg;
+        edit(dlg, "editHostFTPInet")->setText("ftp.b.ru");
+        pelmartest::KillAt("settings-written");
+        QVERIFY_THROWS_EXCEPTION(pelmartest::Killed, dlg.OKBtnClick());
+        pelmartest::KillAt(nullptr);
+    }
+    QCOMPARE(iniValue("FTPInet", "Host"), QString("ftp.b.ru"));
+    QCOMPARE(controlFiles(ws, "Ini"), QStringList());
+
+    const auto recorded = [&ws] {
+        const QStringList files = controlFiles(ws, "Ini");
+        return files.size() == 1 ? fileLines(ws, "Ini/" + files.first()) : files;
+    };
+    if (atStartUp) {
+        RecordPendingSettingsChanges();
+        QVERIFY(!QFile::exists(ws.file("pelmar.~in")));
+    } else {
+        TPagesDlg dlg;
+        QCOMPARE(ws.readBytes("pelmar.~in"), ws.readBytes("Pelmar.ini"));
+    }
+    QCOMPARE(recorded(), QStringList({"[FTPInet]", "Host=ftp.b.ru"}));
+    QVERIFY(!QFile::exists(ws.file("pelmar.~ok")));
+
+    // Recorded once: a later start finds nothing left to record.
+    RecordPendingSettingsChanges();
+    QCOMPARE(controlFiles(ws, "Ini").size(), 1);
 }
 
 void TestPagesDlg::passwordsInTheControlFile()

@@ -2,6 +2,7 @@
 // reopening and duplicating orders, and orders that must never be lost.
 
 #include "app/mainform.h"
+#include "exchange/filehelpers.h"
 #include "orders/formstock.h"
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"
@@ -86,6 +87,7 @@ private slots:
     void duplicate();
     void ordersAreNeverLost_data();
     void ordersAreNeverLost();
+    void sentOrdersFull();
 };
 
 void TestOrderFile::numbering_data()
@@ -105,6 +107,20 @@ void TestOrderFile::numbering_data()
         << QStringList({"Custom=5"}) << 3 << QStringList({"OrdArc/00123z008.txt"}) << 9;
     QTest::newRow("a range does not run past 999")
         << QStringList({"Custom=997"}) << 3 << QStringList() << 1;
+    // "OrdArc/1-999" stands for the sent orders 1 to 999.
+    QTest::newRow("sent orders partly full: the first number without a file")
+        << QStringList({"Custom=5"}) << 1 << QStringList({"OrdArc/6-500"}) << 501;
+    QTest::newRow("sent orders full but one (998 numbers): that one")
+        << QStringList({"Custom=5"}) << 1 << QStringList({"OrdArc/1-399", "OrdArc/401-999"}) << 400;
+    QTest::newRow("sent orders full but one, a range: the sequence goes on over the sent")
+        << QStringList({"Custom=5"}) << 3 << QStringList({"OrdArc/1-399", "OrdArc/401-999"}) << 6;
+    QTest::newRow("sent orders full (999 numbers): the sequence goes on")
+        << QStringList({"Custom=5"}) << 1 << QStringList({"OrdArc/1-999"}) << 6;
+    QTest::newRow("sent orders full: unsent orders are still skipped")
+        << QStringList({"Custom=5", "CustomLast=6"}) << 2
+        << QStringList({"OrdArc/1-999", "Ord/00123z007.txt", "Ord/00123z009.txt"}) << 10;
+    QTest::newRow("sent orders full: 999 is followed by 1")
+        << QStringList({"Custom=999"}) << 1 << QStringList({"OrdArc/1-999", "Ord/00123z001.txt"}) << 2;
 }
 
 void TestOrderFile::numbering()
@@ -115,8 +131,17 @@ void TestOrderFile::numbering()
     QFETCH(int, next);
     Workspace ws;
     ws.writeIni(orderIni(QStringList({"[Setting]", "CustomOpen=4", "CustomArc=9"}) + keys));
-    for (const QString& f : files)
-        ws.writeText(f, "saved\n");
+    ws.mkdir("Ord");
+    ws.mkdir("OrdArc");
+    for (const QString& f : files) {
+        const QStringList range = f.section('/', 1).split('-');
+        if (range.size() != 2) {
+            ws.writeText(f, "saved\n");
+            continue;
+        }
+        for (int n = range[0].toInt(); n <= range[1].toInt(); ++n)
+            ws.writeBytes(f.section('/', 0, 0) + QString::asprintf("/00123z%03d.txt", n), "sent\r\n");
+    }
     QCOMPARE(orderbook::TakeNewNumber(count), next);
     QCOMPARE(ini("Setting", "Custom"), QString::number(next));
     QCOMPARE(ini("Setting", "CustomLast"), QString::number(next + count - 1));
@@ -634,6 +659,34 @@ void TestOrderFile::ordersAreNeverLost()
     }
     CloseWithoutSaving(f);
     QCOMPARE(orderFilesBriefly(ws), files);
+}
+
+// Every number has a sent order: a new order still takes a number and is
+// saved, skipping the unsent ones, and sending it replaces the old sent copy.
+void TestOrderFile::sentOrdersFull()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=999", "[SelClient]", "P1=11", "P2=22"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    ws.mkdir("OrdArc");
+    for (int n = 1; n <= 999; ++n)
+        ws.writeBytes(QString::asprintf("OrdArc/00123z%03d.txt", n), "old\r\n");
+    ws.writeText("Ord/00123z002.txt", "unsent\n");
+    auto f = Open();
+    QCOMPARE(f->labelNum->text(), QStringLiteral("3"));
+    order(*f, {{0, 1, "1"}, {2, 2, "2"}});
+    QCOMPARE(f->SaveOrder(false), 2);
+    QCOMPARE(pelmartest::shownTexts(), QStringList());
+    QVERIFY(ws.readBytes("Ord/00123z003.txt").contains("A100"));
+    QVERIFY(ws.readBytes("Ord/00123z004.txt").contains("C300"));
+    QCOMPARE(ws.readBytes("Ord/00123z002.txt"), QByteArray("unsent\r\n"));
+    // sent: the move replaces the old sent copies
+    for (const QString& path : orderbook::OrderFilesOfCurrentRange())
+        QVERIFY(CopyFileTo(path, ws.file("OrdArc/"), true));
+    QVERIFY(ws.readBytes("OrdArc/00123z003.txt").contains("A100"));
+    QVERIFY(!QFile::exists(ws.file("Ord/00123z003.txt")));
+    CloseWithoutSaving(f);
 }
 
 PELMAR_TEST_MAIN(TestOrderFile)
