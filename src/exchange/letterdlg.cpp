@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "platform/exceptions.h"
+#include "platform/filechange.h"
 #include "platform/filelistpanel.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251validator.h"
@@ -287,7 +288,7 @@ void TFormLetter::btnStartClick()
     const QString archive = stem + QStringLiteral(".rar");
     bool packed = false;
     {
-        QTemporaryDir work(folder + QStringLiteral(".~letter-XXXXXX"));
+        QTemporaryDir work(TempTemplate(folder));
         if (!work.isValid())
             throw EInOutError(QStringLiteral("Не удалось создать папку в %1").arg(folder));
         // named below the letters folder as the user knows it

@@ -244,8 +244,7 @@ void TestOrderFile::refusedSaveLosesNothing()
     QCOMPARE(msgbox::TakeShown().size(), 2); // the question and the failure
     QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("3"));
     QFile::setPermissions(target, perms);
-    QVERIFY2(shown[0].text.startsWith(QStringLiteral("Невозможно открыть файл ")), qPrintable(shown[0].text));
-    QVERIFY(shown[0].text.endsWith(QStringLiteral("00123z045.txt")));
+    QCOMPARE(shown[0].text, QStringLiteral("Невозможно записать файл ./Ord/00123z045.txt: нет доступа"));
     QCOMPARE(ws.readBytes("Ord/00123z045.txt"), saved);
     QCOMPARE(QDir(ws.file("Ord")).entryList(QDir::Files), QStringList({"00123z045.txt"}));
     CloseWithoutSaving(f);
