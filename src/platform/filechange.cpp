@@ -343,17 +343,19 @@ bool TFolderChange::fail(QString* error, const QString& text)
 bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QString* error, int mode)
 {
     const QString shown = target;
-    if (const int refused = WriteRefusal(absolutePlain(target)))
-        return fail(error, WriteErrorText(shown, refused));
+    // a file in a folder the change makes has nothing against it yet
+    const QString abs = absolutePlain(target);
+    if (!m_folders.contains(QFileInfo(abs).absolutePath()))
+        if (const int refused = WriteRefusal(abs))
+            return fail(error, WriteErrorText(shown, refused));
     int err = 0;
     if (!Open(&err))
-        return fail(error, WriteErrorText(shown, err));
+        return fail(error, m_abandoned ? QString() : WriteErrorText(shown, err));
     if (!nextStep()) {
         m_abandoned = true;
-        return fail(error, WriteErrorText(shown, EINTR));
+        return fail(error, QString());
     }
     const QString staged = JoinPath(m_work, QStringLiteral("n%1").arg(m_entries.size()));
-    const QString abs = absolutePlain(target);
     const int fd = ::open(encoded(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return fail(error, WriteErrorText(shown, errno));
@@ -414,7 +416,7 @@ bool TFolderChange::Commit(QString* error)
         return fail(error, QString());
     int err = 0;
     if (!Open(&err))
-        return fail(error, WriteErrorText(m_folder, err));
+        return fail(error, m_abandoned ? QString() : WriteErrorText(m_folder, err));
     const auto stopped = [&] {
         m_abandoned = true;
         return fail(error, QString());

@@ -84,7 +84,8 @@ public:
     void Place(const QString& staged, const QString& target);
     // The file at `target` goes.
     void Remove(const QString& target);
-    // A sub-folder to be made (missing parents first).
+    // A sub-folder to be made (missing parents first; before the files
+    // written into it).
     void MakeFolder(const QString& folder);
 
     // Makes the change. False, with the message for the user, when it could

@@ -6,6 +6,7 @@
 #include "archivemaker.h"
 #include "demoworkspace.h"
 #include "exchange/filehelpers.h"
+#include "platform/filechange.h"
 #include "platform/archives.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -123,6 +124,8 @@ private slots:
     void unpackHostile_data();
     void unpackHostile();
 
+    void unpackKilledIsCompletedOrUndone_data();
+    void unpackKilledIsCompletedOrUndone();
     void packFiles_data();
     void packFiles();
 };
@@ -622,6 +625,16 @@ void TestFileHelpers::unpackHostile_data()
         << "WARES.RAR" << QStringList{"a.txt=new", "sub/b.txt=new", "c.txt=new"}
         << QStringList{"a.txt=old", "dir:sub/b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1"
         << QStringList{"a.txt=old", "c.txt=old", "sub/", "sub/b.txt/"} << QStringList();
+    QTest::newRow("names beginning with a colon are plain names, in process")
+        << "WARES.ZIP" << QStringList{":top=t", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList() << false << 1 << ""
+        << QStringList{":deep=d", ":top=t", "ok.txt=ok"} << QStringList();
+    QTest::newRow("names beginning with a colon are plain names, through unar")
+        << "WARES.RAR" << QStringList{":top=t", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList() << false << 1 << ""
+        << QStringList{":top=t", "sub/", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList();
+    QTest::newRow("a member bearing the program's temporary name")
+        << "WARES.RAR" << QStringList{"WaresCus.txt=new", ".~pelmar-x.chg/journal=[]"}
+        << QStringList{"WaresCus.txt=old"} << false << 0 << "Невозможно открыть файл %1"
+        << QStringList{"WaresCus.txt=old"} << QStringList();
     QTest::newRow("a bomb in process")
         << "WARES.ZIP" << QStringList{bomb} << QStringList{"WaresCus.txt=old"} << false << 0
         << "Невозможно распаковать файл %1: распакованные файлы недопустимо велики."
@@ -705,6 +718,53 @@ void TestFileHelpers::unpackHostile()
     QCOMPARE(PackFiles("check/next.zip", {"check/ok.txt"}), 1);
     QCOMPARE(shownTexts(), QStringList());
     QVERIFY(!QFile::exists(ws.file("ran")));
+}
+
+void TestFileHelpers::unpackKilledIsCompletedOrUndone_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("nextStart"); // else the next unpacking into the folder
+    // the work folder, the journal written and named, two files set aside
+    // and placed, the journal and the work folder gone
+    for (const char* archive : {"WARES.ZIP", "WARES.RAR"})
+        for (int steps = 0; steps <= 8; ++steps)
+            for (bool nextStart : {true, false})
+                QTest::addRow("%s killed after %d steps, %s", archive, steps,
+                              nextStart ? "next start" : "next unpacking")
+                    << QString(archive) << steps << nextStart;
+}
+
+void TestFileHelpers::unpackKilledIsCompletedOrUndone()
+{
+    QFETCH(QString, archive);
+    QFETCH(int, steps);
+    QFETCH(bool, nextStart);
+    if (archive.endsWith(".RAR") && ResolveProgram("unar").isEmpty())
+        QSKIP("unar is not installed");
+    Workspace ws;
+    ws.mkdir("Doc");
+    ws.writeBytes("Doc/WaresCus.txt", "old wares");
+    ws.writeBytes("Doc/b.txt", "old b");
+    QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", "new wares", {}}, {"b.txt", "new b", {}}}));
+    QVERIFY(pelmartest::WriteZip(ws.file("next.zip"), {{"c.txt", "c", {}}}));
+    filechange::testing::StopAfter(steps);
+    QCOMPARE(UnpackArchive(archive, "Doc/"), 0);
+    QVERIFY(filechange::testing::Stopped());
+    filechange::testing::StopAfter(-1);
+    shownTexts();
+    QStringList expected;
+    if (nextStart) {
+        SweepFolder("Doc/");
+    } else {
+        QCOMPARE(UnpackArchive("next.zip", "Doc/"), 1);
+        expected << "c.txt=c";
+    }
+    expected << (steps >= 3 ? QStringList{"WaresCus.txt=new wares", "b.txt=new b"}
+                            : QStringList{"WaresCus.txt=old wares", "b.txt=old b"});
+    expected.sort();
+    QCOMPARE(listing(ws.file("Doc")), expected);
+    filechange::testing::StopAfter(-1);
 }
 
 void TestFileHelpers::packFiles_data()

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "platform/filechange.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -30,6 +31,7 @@ void resetHooks()
     dialogs::ClearTestState();
     printing::SetTestOutputFile(QString());
     ResetFormatSettings();
+    filechange::testing::StopAfter(-1);
 }
 
 Workspace::Workspace() : m_oldCurrent(QDir::currentPath())
