@@ -30,9 +30,13 @@ void TestWorkspaceSweep::leftoversGoAndChangesAreCompleted()
     for (const QString& f : kept.mid(1))
         ws.writeBytes(f, "old");
     // left by a killed run
-    for (const char* f : {".~pelmar-Pelmar.ini-a1b2c3.tmp", "Orders/.~pelmar-00123z001.txt-a1b2c3.tmp",
-                          "OrdArc/.~pelmar-00123z002.txt-q1w2e3.tmp", "Let/.~pelmar-x1y2z3.tmp/letter.txt",
-                          "News/.~pelmar-news.txt-r4t5y6.tmp"})
+    const QStringList leftovers{".~pelmar-Pelmar.ini-a1b2c3.tmp", "Orders/.~pelmar-00123z001.txt-a1b2c3.tmp",
+                                "OrdArc/.~pelmar-00123z002.txt-q1w2e3.tmp", "Let/.~pelmar-x1y2z3.tmp/letter.txt",
+                                "News/.~pelmar-news.txt-r4t5y6.tmp",
+                                // as earlier versions named them
+                                "Pelmar.ini.aB3dE6", "Orders/00123z001.txt.Xy12Zq", "OrdArc/00123Z002.TXT.q1w2e3",
+                                "Let/.~letter-k9L8m7/letter.txt"};
+    for (const QString& f : leftovers)
         pelmartest::writeFile(ws.file(f), "half");
     // a change of the price list killed once it counted as made
     filechange::testing::StopAfter(4);
@@ -46,6 +50,8 @@ void TestWorkspaceSweep::leftoversGoAndChangesAreCompleted()
     SweepWorkspace(IniPath);
     for (const QString& f : kept)
         QVERIFY2(QFile::exists(ws.file(f)), qPrintable(f));
+    for (const QString& f : leftovers)
+        QVERIFY2(!QFile::exists(ws.file(f)), qPrintable(f));
     // a folder the INI file does not name is not the program's
     QCOMPARE(pelmartest::hiddenFiles(ws.path()),
              QStringList({ws.file("Let/.keep"), ws.file("Unknown/.~pelmar-abcdef.tmp")}));
