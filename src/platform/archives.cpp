@@ -78,6 +78,9 @@ QString absoluteFolder(const QString& targetDir)
     return QDir::cleanPath(QFileInfo(targetDir.isEmpty() ? QStringLiteral(".") : targetDir).absoluteFilePath());
 }
 
+// The free room the tests give the disk; negative: the disk's own.
+qint64 g_freeRoom = -1;
+
 // How much the files of an archive may take once unpacked.
 struct SizeLimit {
     qint64 bytes = 0;
@@ -90,8 +93,8 @@ SizeLimit unpackLimit(const QString& archivePath, const QString& targetDir)
     SizeLimit limit;
     limit.bytes = std::max(kAbsurdFloor, QFileInfo(archivePath).size() * kAbsurdRatio);
     QStorageInfo disk(targetDir);
-    if (disk.isValid()) {
-        limit.room = disk.bytesAvailable();
+    if (g_freeRoom >= 0 || disk.isValid()) {
+        limit.room = g_freeRoom >= 0 ? g_freeRoom : disk.bytesAvailable();
         const qint64 room = std::max<qint64>(0, limit.room - kFreeRoomMargin);
         if (room < limit.bytes) {
             limit.bytes = room;
@@ -344,8 +347,19 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
             continue;
         if (archive_entry_is_encrypted(e))
             return failed(Result::Failed, QStringLiteral("%1 is encrypted").arg(name));
+        // Too large for the disk: the message tells the room the whole
+        // archive needs, by the sizes its members declare.
+        const qint64 before = total;
+        const auto refuse = [&] {
+            qint64 needed = before + (archive_entry_size_is_set(e) ? archive_entry_size(e) : 0);
+            archive_entry* next = nullptr;
+            while (limit.byRoom && archive_read_next_header(a.get(), &next) == ARCHIVE_OK)
+                if (archive_entry_filetype(next) == AE_IFREG && archive_entry_size_is_set(next))
+                    needed += archive_entry_size(next);
+            return tooLarge(limit, std::max(needed, total));
+        };
         if (archive_entry_size_is_set(e) && archive_entry_size(e) > limit.bytes - total)
-            return tooLarge(limit, total + archive_entry_size(e));
+            return refuse();
         // A later member replaces an earlier one of the same name, whatever
         // the letter case.
         QFile f(JoinPath(stage, received::NamesakeIn(stage, flat)));
@@ -359,7 +373,7 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
                 return failed(Result::Failed, QStringLiteral("%1: %2").arg(name, archiveError(a.get())));
             total += n;
             if (total > limit.bytes)
-                return tooLarge(limit, total);
+                return refuse();
             if (f.write(buffer.constData(), n) != n)
                 return failed(Result::Failed, f.errorString());
         }
@@ -453,6 +467,11 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
                       run.finished ? run.exitCode : kTimeoutCode, cmd);
 
     return placeUnpacked(change, cmd);
+}
+
+void SetFreeRoomForTests(qint64 bytes)
+{
+    g_freeRoom = bytes;
 }
 
 Outcome RunPacker(const QString& program, const QStringList& arguments)

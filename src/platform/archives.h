@@ -65,6 +65,10 @@ Outcome UnpackWithUnar(const QString& archive, const QString& targetDir);
 // and no part bears one of the program's temporary names.
 bool IsSafeMemberName(const QString& name);
 
+// Makes the unpacking take the disk for one with this much free room;
+// negative: the disk's own. For tests.
+void SetFreeRoomForTests(qint64 bytes);
+
 // Runs a packer with an argument list and waits for it.
 Outcome RunPacker(const QString& program, const QStringList& arguments);
 

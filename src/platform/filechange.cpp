@@ -391,18 +391,18 @@ bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QStrin
         QFile::remove(staged);
         return fail(error, WriteErrorText(shown, e));
     }
-    m_entries << Entry{abs, staged};
+    m_entries << Entry{abs, staged, true};
     return true;
 }
 
 void TFolderChange::Place(const QString& staged, const QString& target)
 {
-    m_entries << Entry{absolutePlain(target), absolutePlain(staged)};
+    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false};
 }
 
 void TFolderChange::Remove(const QString& target)
 {
-    m_entries << Entry{absolutePlain(target), QString()};
+    m_entries << Entry{absolutePlain(target), QString(), true};
 }
 
 void TFolderChange::MakeFolder(const QString& folder)
@@ -434,6 +434,21 @@ bool TFolderChange::Commit(QString* error)
         if (!isConfined(rel))
             return fail(error, WriteErrorText(f, EACCES));
         j.folders << rel;
+    }
+
+    // The files made in the staging folder must be on the disk before the
+    // journal names them.
+    for (const Entry& e : std::as_const(m_entries)) {
+        if (e.staged.isEmpty() || e.synced)
+            continue;
+        const int fd = ::open(encoded(e.staged).constData(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const int syncErr = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced)
+            return fail(error, WriteErrorText(e.target, syncErr));
+        syncFolder(QFileInfo(e.staged).absolutePath());
     }
 
     // The journal: from here on the change counts as made.

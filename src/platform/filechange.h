@@ -98,6 +98,7 @@ private:
     struct Entry {
         QString target;  // absolute
         QString staged;  // absolute; empty for a removal
+        bool synced;     // the staged file is known to be on the disk
     };
     bool fail(QString* error, const QString& text);
 

@@ -124,6 +124,8 @@ private slots:
     void unpackHostile_data();
     void unpackHostile();
 
+    void unpackNeedsRoom_data();
+    void unpackNeedsRoom();
     void unpackKilledIsCompletedOrUndone_data();
     void unpackKilledIsCompletedOrUndone();
     void packFiles_data();
@@ -718,6 +720,39 @@ void TestFileHelpers::unpackHostile()
     QCOMPARE(PackFiles("check/next.zip", {"check/ok.txt"}), 1);
     QCOMPARE(shownTexts(), QStringList());
     QVERIFY(!QFile::exists(ws.file("ran")));
+}
+
+void TestFileHelpers::unpackNeedsRoom_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<qint64>("freeRoom");
+    QTest::addColumn<QString>("message");
+    const QString full = "Невозможно распаковать файл %1: недостаточно места на диске (нужно 1,3 МБ, свободно 1,1 МБ).";
+    QTest::newRow("small archive, little room, in process") << "WARES.ZIP" << (qint64(20) << 20) << "";
+    QTest::newRow("small archive, little room, through unar") << "WARES.RAR" << (qint64(20) << 20) << "";
+    QTest::newRow("too little room, in process") << "WARES.ZIP" << qint64(1150976) << full;
+    QTest::newRow("too little room, through unar") << "WARES.RAR" << qint64(1150976) << full;
+}
+
+void TestFileHelpers::unpackNeedsRoom()
+{
+    QFETCH(QString, archive);
+    QFETCH(qint64, freeRoom);
+    QFETCH(QString, message);
+    if (archive.endsWith(".RAR") && ResolveProgram("unar").isEmpty())
+        QSKIP("unar is not installed");
+    Workspace ws;
+    ws.writeBytes("WaresCus.txt", "old");
+    // 300 KB unpacked, some 150 KB packed
+    const QByteArray noise = pelmartest::randomBytes(150000, 7);
+    QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", noise, {}},
+                                                     {"b.txt", QByteArray(307200 - noise.size(), '\0'), {}}}));
+    archives::SetFreeRoomForTests(freeRoom);
+    const int result = UnpackArchive(archive, "./");
+    archives::SetFreeRoomForTests(-1);
+    QCOMPARE(result, message.isEmpty() ? 1 : 0);
+    QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message.arg(archive)});
+    QCOMPARE(ws.readBytes("WaresCus.txt"), message.isEmpty() ? noise : QByteArray("old"));
 }
 
 void TestFileHelpers::unpackKilledIsCompletedOrUndone_data()
