@@ -1,6 +1,7 @@
 // The program's entry point: creates the main window and runs the event loop.
 
 #include "app/mainform.h"
+#include "app/workspacesweep.h"
 #include "platform/exceptions.h"
 #include "platform/fonts.h"
 #include "platform/uilanguage.h"
@@ -39,6 +40,9 @@ int main(int argc, char* argv[])
     if (!TakeWorkspace())
         return 0;
 
+    // What a killed run left half-done is completed or put back, and its
+    // temporary files go, before anything reads the folders.
+    SweepWorkspace(IniPath);
     auto* form = new TMainForm;
     form->showMaximized();
     const int rc = app.exec();

@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "platform/exceptions.h"
+#include "platform/filechange.h"
 #include "platform/filelistpanel.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251validator.h"
@@ -292,7 +293,7 @@ void TFormLetter::btnStartClick()
     // A machine without the packer sends the letter unpacked, with no error
     // to show; a packer that is there and fails says why.
     if (PackerInstalled(archive)) {
-        QTemporaryDir work(folder + QStringLiteral(".~letter-XXXXXX"));
+        QTemporaryDir work(TempTemplate(folder));
         if (!work.isValid())
             throw EInOutError(QStringLiteral("Не удалось создать папку в %1").arg(folder));
         // named below the letters folder as the user knows it

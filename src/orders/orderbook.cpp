@@ -8,6 +8,7 @@
 #include "orders/upcase.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
+#include "platform/filechange.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -534,9 +535,11 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
             removals.emplace_back(k, existing);
     }
 
-    int written = 0;
+    // Each file's text, with the comment the user gives it.
+    std::vector<QString> notes;
+    std::vector<QByteArray> bytes;
     for (const Write& w : writes) {
-        Slot& s = m_slots[size_t(w.slot)];
+        const Slot& s = m_slots[size_t(w.slot)];
         QString alias;
         QString text = orderfile::HeaderLines(w.slot + 1, s.Code, w.number, days, &alias);
         text += w.items;
@@ -552,26 +555,41 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
                 note = answer;
         }
         text += QLatin1Char('.') + note + QLatin1Char('\n');
-        // the new file replaces an older one only once it is complete
-        if (!SafeWriteFile(w.path, orderfile::FileBytes(text))) {
-            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + w.path);
+        notes.push_back(note);
+        bytes.push_back(orderfile::FileBytes(text));
+    }
+
+    // The order's files are replaced, and the files of the consignees who
+    // left it removed, all together or not at all.
+    {
+        TFolderChange change(folder);
+        QString why;
+        bool ok = true;
+        for (size_t i = 0; ok && i < writes.size(); ++i)
+            ok = change.Write(writes[i].path, bytes[i], &why);
+        for (const auto& [k, path] : removals)
+            change.Remove(path);
+        if (!ok || !change.Commit(&why)) {
+            if (!why.isEmpty())
+                msgbox::Simple(why);
             publish();
             return 0;
         }
-        s.Number = w.number;
-        s.OwnPath = realPath(w.path);
-        s.Comment = note;
-        if (w.number > m_last)
-            m_last = w.number;
-        comment = note;
-        ++written;
     }
 
+    int written = 0;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        const Write& w = writes[i];
+        Slot& s = m_slots[size_t(w.slot)];
+        s.Number = w.number;
+        s.OwnPath = realPath(w.path);
+        s.Comment = notes[i];
+        if (w.number > m_last)
+            m_last = w.number;
+        comment = notes[i];
+        ++written;
+    }
     for (const auto& [k, path] : removals) {
-        if (!QFile::remove(path)) {
-            msgbox::Simple(QStringLiteral("Невозможно удалить файл ") + path);
-            continue;
-        }
         Slot& s = m_slots[size_t(k)];
         s.Number = 0;
         s.OwnPath.clear();

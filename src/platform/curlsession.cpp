@@ -1,5 +1,6 @@
 #include "platform/curlsession.h"
 
+#include "platform/filechange.h"
 #include "platform/mailformat.h"
 #include "platform/paths.h"
 #include "platform/receivedfiles.h"
@@ -66,9 +67,9 @@ public:
     bool open()
     {
         const QFileInfo fi(m_target);
-        QByteArray temp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
-                                            + QStringLiteral(".XXXXXX"));
-        m_fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        QByteArray temp = QFile::encodeName(TempTemplate(fi.absolutePath(), fi.fileName()));
+        // the template ends in the six X and ".tmp"
+        m_fd = ::mkostemps(temp.data(), 4, O_CLOEXEC);
         if (m_fd < 0)
             return false;
         m_temp = temp;

@@ -452,18 +452,18 @@ void TestLetterDlg::packing()
     // The packer's command line names a work folder of its own.
     QStringList shown = shownTexts();
     for (QString& s : shown)
-        s.replace(QRegularExpression("/\\.~letter-[^/]+/"), "/.~letter-*/");
+        s.replace(QRegularExpression("/\\.~pelmar-[^/]+/"), "/.~pelmar-*/");
     if (letters > 1)
         shown = shown.mid(shown.size() / letters);
     QStringList staged;
     for (const QString& a : attachments)
         if (!a.endsWith("gone.txt"))
-            staged << "./Let/.~letter-*/" + ExtractFileName(a);
-    staged << "./Let/.~letter-*/letter.txt";
+            staged << "./Let/.~pelmar-*/" + ExtractFileName(a);
+    staged << "./Let/.~pelmar-*/letter.txt";
     const QString stem = files.isEmpty() ? QString() : ExtractFileName(files.last()).section('.', 0, 0);
     const QString cmd = "rar a -ep ./Let/" + stem + ".rar " + staged.join(' ');
     for (QString& m : message)
-        m = expand(m).replace("{cmd}", cmd).replace("{work}", "./Let/.~letter-*/");
+        m = expand(m).replace("{cmd}", cmd).replace("{work}", "./Let/.~pelmar-*/");
     QCOMPARE(shown, message);
 
     QStringList leftExpanded;

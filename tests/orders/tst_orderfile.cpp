@@ -3,21 +3,25 @@
 
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
+#include "app/workspacesweep.h"
 #include "orders/formstock.h"
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"
 #include "platform/exceptions.h"
+#include "platform/filechange.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "stockfixture.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -77,6 +81,8 @@ private slots:
     void emptyOrderIsNotSaved();
     void refusedSaveLosesNothing_data();
     void refusedSaveLosesNothing();
+    void saveOfSeveralFilesIsAllOrNothing_data();
+    void saveOfSeveralFilesIsAllOrNothing();
     void customerCodeNotANumber();
     void closeQuestion_data();
     void closeQuestion();
@@ -269,11 +275,107 @@ void TestOrderFile::refusedSaveLosesNothing()
     QCOMPARE(msgbox::TakeShown().size(), 2); // the question and the failure
     QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("3"));
     QFile::setPermissions(target, perms);
-    QVERIFY2(shown[0].text.startsWith(QStringLiteral("Невозможно открыть файл ")), qPrintable(shown[0].text));
-    QVERIFY(shown[0].text.endsWith(QStringLiteral("00123z045.txt")));
+    QCOMPARE(shown[0].text, QStringLiteral("Невозможно записать файл ./Ord/00123z045.txt: нет доступа"));
     QCOMPARE(ws.readBytes("Ord/00123z045.txt"), saved);
     QCOMPARE(QDir(ws.file("Ord")).entryList(QDir::Files), QStringList({"00123z045.txt"}));
     CloseWithoutSaving(f);
+}
+
+namespace {
+
+// The order folder's files with their bytes.
+QMap<QString, QByteArray> orderFolder(const Workspace& ws)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : pelmartest::filesIn(ws.file("Ord")))
+        files.insert(name, ws.readBytes("Ord/" + name));
+    return files;
+}
+
+// An order of three consignees saved as files 7 and 8, then changed so that
+// a save replaces both and adds 9 for the second consignee. `prepare` runs
+// before that save; afterwards the next start's sweep runs. Gives the order
+// folder before and after, and the messages of the save.
+struct SaveRun {
+    QMap<QString, QByteArray> before, after;
+    int written = -1;
+    QStringList shown;
+};
+SaveRun saveAgain(const std::function<void(const Workspace&)>& prepare)
+{
+    SaveRun run;
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=7", "[SelClient]", "P1=11", "P2=22", "P3=33"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    auto f = Open();
+    order(*f, {{0, 1, "1"}, {1, 3, "2,5"}, {2, 3, "3"}});
+    if (f->SaveOrder(false) != 2)
+        return run;
+    run.before = orderFolder(ws);
+    order(*f, {{0, 1, "4"}, {2, 2, "2"}, {2, 3, "5"}});
+    prepare(ws);
+    run.written = f->SaveOrder(false);
+    run.shown = pelmartest::shownTexts();
+    filechange::testing::StopAfter(-1);
+    SweepWorkspace(IniPath);
+    for (const QString& name : pelmartest::filesIn(ws.file("Ord")))
+        QFile::setPermissions(ws.file("Ord/" + name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    run.after = orderFolder(ws);
+    // the order archive lists what lies there, each order once
+    if (ListFiles(ws.file("Ord"), "00123*.*") != run.after.keys())
+        run.after.insert("<listing differs>", QByteArray());
+    CloseWithoutSaving(f);
+    return run;
+}
+
+} // namespace
+
+void TestOrderFile::saveOfSeveralFilesIsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("fault");    // "readonly:NAME", "folder:NAME" or "kill:STEPS"
+    QTest::addColumn<QString>("message");  // of the failed save
+    QTest::addColumn<bool>("made");
+    QTest::newRow("the second file cannot be written")
+        << "folder:00123z009.txt" << "Невозможно записать файл ./Ord/00123z009.txt: нет доступа" << false;
+    QTest::newRow("the third file is read-only")
+        << "readonly:00123z008.txt" << "Невозможно записать файл ./Ord/00123z008.txt: нет доступа" << false;
+    // the work folder, three files staged, the journal written and named,
+    // 7 aside and in, 9 in, 8 aside and in, the journal and the work folder
+    // gone
+    for (int steps = 0; steps <= 11; ++steps)
+        QTest::addRow("killed after %d steps", steps) << QString("kill:%1").arg(steps) << "" << (steps >= 6);
+}
+
+void TestOrderFile::saveOfSeveralFilesIsAllOrNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, made);
+    const SaveRun whole = saveAgain([](const Workspace&) {});
+    QCOMPARE(whole.written, 3);
+    QCOMPARE(whole.after.keys(), QStringList({"00123z007.txt", "00123z008.txt", "00123z009.txt"}));
+    QVERIFY(whole.after["00123z007.txt"] != whole.before["00123z007.txt"]);
+
+    const QString kind = fault.section(':', 0, 0);
+    const QString arg = fault.section(':', 1);
+    const SaveRun run = saveAgain([&](const Workspace& ws) {
+        if (kind == "folder")
+            ws.mkdir("Ord/" + arg);
+        else if (kind == "readonly")
+            QFile::setPermissions(ws.file("Ord/" + arg), QFileDevice::ReadOwner);
+        else
+            filechange::testing::StopAfter(arg.toInt());
+    });
+    QCOMPARE(run.written, 0);
+    QCOMPARE(run.shown, message.isEmpty() ? QStringList() : QStringList{message});
+    if (kind == "folder")
+        QCOMPARE(run.after.keys(), QStringList({"00123z007.txt", "00123z008.txt"}) );
+    else
+        QCOMPARE(run.after, made ? whole.after : run.before);
+    if (kind == "folder")
+        for (const QString& name : run.before.keys())
+            QCOMPARE(run.after[name], run.before[name]);
 }
 
 void TestOrderFile::customerCodeNotANumber()

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "platform/filechange.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
@@ -32,6 +33,7 @@ void resetHooks()
     printing::SetTestOutputFile(QString());
     ResetFormatSettings();
     KillAt(nullptr);
+    filechange::testing::StopAfter(-1);
 }
 
 namespace {
