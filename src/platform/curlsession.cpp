@@ -704,7 +704,7 @@ bool CurlSession::placeUpload(const QString& partName, const QString& remoteName
     const int code = m_lastCode;
     const long reply = m_lastReply;
     const QString why = m_lastError;
-    const QString aside = remoteName + QStringLiteral(".old");
+    const QString aside = UploadAsideName(remoteName);
     if (quoteCommands({QStringLiteral("RNFR ") + remoteName, QStringLiteral("RNTO ") + aside})) {
         if (quoteCommands(rename)) {
             quoteCommands({QStringLiteral("DELE ") + aside});
@@ -720,9 +720,19 @@ bool CurlSession::placeUpload(const QString& partName, const QString& remoteName
     return false;
 }
 
+// Names of the program's own on the server begin with neither the file's name
+// nor a dot (some servers hide or refuse those), so that no mask the supplier
+// reads with takes a part or a stepped-aside copy for an order.
+static const QLatin1String kServerTempPrefix("~pelmar-");
+
 QString CurlSession::UploadPartName(const QString& remoteName)
 {
-    return remoteName + QStringLiteral(".part");
+    return kServerTempPrefix + remoteName + QStringLiteral(".part");
+}
+
+QString CurlSession::UploadAsideName(const QString& remoteName)
+{
+    return kServerTempPrefix + remoteName + QStringLiteral(".old");
 }
 
 void CurlSession::discardUpload(const QString& partName)

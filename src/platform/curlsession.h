@@ -102,6 +102,9 @@ public:
     bool Upload(const QString& localFile, const QString& remoteName);
     // The name a file bears on the server while it is uploaded.
     static QString UploadPartName(const QString& remoteName);
+    // The name an older file of remoteName steps aside to, on a server that
+    // does not rename onto an existing file.
+    static QString UploadAsideName(const QString& remoteName);
     bool Delete(const QString& name);
     // DELE/RNFR/RNTO take names relative to the current folder or absolute.
     bool Rename(const QString& from, const QString& to);

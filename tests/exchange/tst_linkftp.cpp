@@ -265,7 +265,7 @@ void TestLinkFtp::exchange_data()
                            "Файл не отправлен и остался на месте.",
                            kEnded}
             << "" << QStringList{"Ord/00123z001.txt"}
-            << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt", "ftp/orders/00123z001.txt.part"};
+            << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt", "ftp/orders/~pelmar-00123z001.txt.part"};
         QTest::newRow(qPrintable(tag + "order folder read-only, the server keeps the copy: the order went"))
             << road + QStringList{"text:Ord/00123z001.txt=o1", "readonly:Ord"} << "refuse=DELE"
             << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1}

@@ -287,7 +287,7 @@ void TestFtpClient::uploadReplaces()
     const QString folder = ftp.options().root + "/orders";
     QCOMPARE(pelmartest::readFile(folder + "/00123z007.txt"), ws.readBytes("00123z007.txt"));
     QStringList left = filesIn(folder);
-    left.removeAll("00123z007.txt.old"); // what a server that cannot delete keeps
+    left.removeAll("~pelmar-00123z007.txt.old"); // what a server that cannot delete keeps
     QCOMPARE(left, QStringList{"00123z007.txt"});
 }
 
