@@ -5,6 +5,7 @@
 #include "app/branding.h"
 #include "app/mainform.h"
 #include "app/scrambler.h"
+#include "orders/client.h"
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -334,8 +335,9 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
     prepareGrid(ui->StringGridCustomer, 2);
     // Every client in its own row: a gap in the numbers leaves an empty row
     // rather than hiding (and on OK losing) the clients after it.
+    const QStringList clients = ReadClientKeys(ini);
     for (int r = 1; r < ui->StringGrid1->RowCount(); ++r) {
-        const QString value = ini.ReadString(client, QString::number(r), QString());
+        const QString value = clients.value(r - 1);
         if (!value.isEmpty())
             splitClient(ui->StringGrid1, r, value);
     }

@@ -469,16 +469,16 @@ QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
         return {ini.ReadString(sel, QStringLiteral("P1"), QString())};
     }
     QStringList codes;
+    const QStringList clients = ReadClientKeys(ini);
     for (int k = 1; k <= 6; ++k) {
         const QString code = ini.ReadString(sel, QStringLiteral("P%1").arg(k), QString());
         if (code.isEmpty())
             break;
         codes << code;
         QString alias;
-        for (int i = 1; i <= 30; ++i) {
-            const QString value = ini.ReadString(QStringLiteral("Client"), QString::number(i), QString());
+        for (const QString& value : clients) {
             if (value.isEmpty())
-                break;
+                continue;
             const TClient client(value);
             if (client.Cod == code) {
                 alias = client.Alias;

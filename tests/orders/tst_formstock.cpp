@@ -107,8 +107,9 @@ void TestFormStock::consignees_data()
     QTest::newRow("Column 10 with two consignees becomes 6")
         << QStringList({"[SelClient]", "P1=11", "P2=22", "[Setting]", "Column=10"}) << QStringList({"Первая", "Вторая"})
         << 6 << "11";
-    QTest::newRow("an empty client key ends the alias search")
-        << QStringList({"[Client]", "1=", "3=11;Третья;", "[SelClient]", "P1=11"}) << QStringList({""}) << 5 << "11";
+    QTest::newRow("a consignee after a gap in the client keys")
+        << QStringList({"[Client]", "1=", "3=11;Третья;", "[SelClient]", "P1=11"}) << QStringList({"Третья"}) << 5
+        << "11";
 }
 
 void TestFormStock::consignees()
