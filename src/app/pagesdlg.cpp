@@ -111,7 +111,12 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
     for (QLineEdit* edit : maskedEdits())
         edit->installEventFilter(this);
     // Every text is stored in Windows-1251: fields take only what it can
-    // hold (the grids' cells do so of themselves).
+    // hold (the grids' cells do so of themselves). The clients' cells and
+    // the order file's header values are fields of ";"-separated records.
+    for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})
+        grid->SetRecordFields(true);
+    for (QLineEdit* edit : {ui->editKB1, ui->editKB2, ui->editFin, ui->editDollarMult, ui->editContract})
+        edit->setValidator(new Cp1251Validator(edit, true));
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         if (!edit->validator())
             edit->setValidator(new Cp1251Validator(edit));
