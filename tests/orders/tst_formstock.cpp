@@ -287,6 +287,13 @@ void TestFormStock::mainMenuItems()
     auto f = Open();
     for (QAction* a : items)
         QVERIFY(!a->isEnabled());
+    // A second form (an order edited from the archive) closes first: the
+    // items stay disabled while the other is open.
+    auto second = Open();
+    QVERIFY(second->close());
+    second.reset();
+    for (QAction* a : items)
+        QVERIFY(!a->isEnabled());
     QVERIFY(f->close());
     for (QAction* a : items)
         QVERIFY(a->isEnabled());
