@@ -5,6 +5,7 @@
 #include "orders/fields.h"
 #include "orders/ware.h"
 #include "platform/inifile.h"
+#include "platform/printing.h"
 
 #include <QVariantList>
 
@@ -38,7 +39,7 @@ TqrWareCopy::TqrWareCopy(QObject* owner) : TBandReport(owner)
     MarginsMm = QMarginsF(10, 10, 10, 10);
     FirstPageHeader = false;
     LastPageFooter = true;
-    Title = QStringLiteral("Pelmar -- Прайс-лист");
+    Title = printing::JobTitle(QStringLiteral("Прайс-лист"));
     Font.Name = QStringLiteral("Arial");
     Font.Size = 10;
     const double w = PageWidth();
