@@ -649,6 +649,7 @@ void TestFormStock::quantityTexts_data()
     QTest::newRow("erasing what was typed") << "1\b" << "" << "" << "0.00 р.";
     QTest::newRow("digits then letters are kept as typed") << "3шт" << "3шт" << "3шт" << "315.00 р.";
     QTest::newRow("a point and a sign hold nothing") << ".-" << ".-" << "" << "0.00 р.";
+    QTest::newRow("the field separator is refused") << "3;" << "3" << "3" << "315.00 р.";
 }
 
 void TestFormStock::quantityTexts()
