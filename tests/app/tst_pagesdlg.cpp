@@ -8,6 +8,7 @@
 #include "app/pagesdlg.h"
 #include "app/passworddlg.h"
 #include "app/scrambler.h"
+#include "platform/cp1251validator.h"
 #include "platform/colorbox.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
@@ -966,15 +967,20 @@ void TestPagesDlg::okAllOrNothing()
 void TestPagesDlg::unstorableInputRefused_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::newRow("an address line") << "Edit12";
-    QTest::newRow("a folder") << "editDirIzvArc";
-    QTest::newRow("the e-mail text") << "Memo1";
-    QTest::newRow("a client cell") << "StringGrid1";
+    QTest::addColumn<QString>("refused"); // characters the field does not take
+    QTest::newRow("an address line") << "Edit12" << "−×";
+    QTest::newRow("a folder") << "editDirIzvArc" << "−×";
+    QTest::newRow("the e-mail text") << "Memo1" << "−×";
+    QTest::newRow("a client cell") << "StringGrid1" << "−×";
+    // it would split the stored record
+    QTest::newRow("a client cell, the field separator") << "StringGrid1" << ";";
+    QTest::newRow("the contract code, the field separator") << "editContract" << ";";
 }
 
 void TestPagesDlg::unstorableInputRefused()
 {
     QFETCH(QString, control);
+    QFETCH(QString, refused);
     Workspace ws;
     ws.writeIni({"[Client]", "1=5;А;"});
     TPagesDlg dlg;
@@ -999,13 +1005,17 @@ void TestPagesDlg::unstorableInputRefused()
         target = e;
         text = [e] { return e->text(); };
     }
-    for (const QChar ch : QString("Д−м×1"))
+    // Each refusal gives its sign.
+    const int signs = RefusalsSignalled();
+    for (const QChar ch : "Д" + refused.left(1) + "м" + refused.right(1) + "1")
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     QCOMPARE(text(), QString("Дм1"));
+    QCOMPARE(RefusalsSignalled() - signs, 2);
     // A paste that holds such a character is refused whole.
-    QApplication::clipboard()->setText("α");
+    QApplication::clipboard()->setText("ок" + refused);
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(text(), QString("Дм1"));
+    QCOMPARE(RefusalsSignalled() - signs, 3);
 }
 
 // ---- handlers ------------------------------------------------------------------
