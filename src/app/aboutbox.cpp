@@ -1,6 +1,7 @@
 #include "aboutbox.h"
 
 #include "app/branding.h"
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "platform/inifile.h"
 #include "platform/version.h"
@@ -39,5 +40,5 @@ void TAboutBox::FormCreate()
     Version->setText(QStringLiteral("Версия ") + ProgramVersionText());
     Phone->setText(Phone->text() + SupportPhone());
     TIniFile ini(IniPath);
-    Email->setText(Email->text() + ini.ReadString(QStringLiteral("Letter"), QStringLiteral("Email3"), QString()));
+    Email->setText(Email->text() + inikeys::Read(ini, inikeys::LetterEmail3));
 }

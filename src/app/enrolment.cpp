@@ -4,6 +4,7 @@
 
 #include "app/enrolment.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/registrationdlg.h"
 #include "app/registrcoddlg.h"
@@ -33,7 +34,7 @@ QString EnrolmentFileName(const QDateTime& moment)
 {
     const TIniFile ini(IniPath);
     const QString folder = AddSlash(
-        NativePath(ini.ReadString(QStringLiteral("Letter"), QStringLiteral("LocalDir"), QStringLiteral(".\\Let\\"))));
+        NativePath(inikeys::Read(ini, inikeys::LetterLocalDir)));
     return folder + QStringLiteral("reg") + DateToStr(moment.date()) + TimeToStr(moment.time())
            + QStringLiteral(".txt");
 }
@@ -59,46 +60,38 @@ void setUpAccount(const QString& buyerText, const QString& senderText, const QSt
     if (buyer == 0)
         return;
 
-    const QString ftpInet = QStringLiteral("FTPInet");
-    const QString ftpModem = QStringLiteral("FTPModem");
-    const QString dialup = QStringLiteral("Dialup");
-    const QString client = QStringLiteral("Client");
-    const QString user = QStringLiteral("User");
-    const QString pass = QStringLiteral("Password");
     int in;
     {
         TIniFile ini(IniPath);
         // 2. The buyer's own documents folder on the server.
-        const bool anonymous = ini.ReadInteger(ftpInet, QStringLiteral("Anonymous"), 0) != 0;
+        const bool anonymous = inikeys::Read(ini, inikeys::FTPInetAnonymous);
         if (!anonymous)
-            ini.WriteString(QStringLiteral("Docs"), QStringLiteral("FTPDir"), QString::asprintf("d%05d", buyer));
+            inikeys::Write(ini, inikeys::DocsFTPDir, QString::asprintf("d%05d", buyer));
         // 3. The FTP account.
         if (!password.isEmpty()) {
             const QString scrambled = ScramblePassword(password);
-            ini.WriteString(ftpInet, pass, scrambled);
-            ini.WriteString(ftpModem, pass, scrambled);
-            const QString userName =
-                ini.ReadString(ftpInet, QStringLiteral("UserPrefix"), QString()) + QString::asprintf("%05d", buyer);
+            inikeys::Write(ini, inikeys::FTPInet.Password, scrambled);
+            inikeys::Write(ini, inikeys::FTPModem.Password, scrambled);
+            const QString userName = inikeys::Read(ini, inikeys::FTPInetUserPrefix) + QString::asprintf("%05d", buyer);
             if (!anonymous) {
-                ini.WriteString(ftpInet, user, userName);
-                ini.WriteString(ftpModem, user, userName);
+                inikeys::Write(ini, inikeys::FTPInet.User, userName);
+                inikeys::Write(ini, inikeys::FTPModem.User, userName);
             }
-            if (ini.ReadInteger(dialup, QStringLiteral("UserAsFTP"), 0) != 0) {
-                ini.WriteString(dialup, pass, scrambled);
-                ini.WriteString(dialup, user, userName);
+            if (inikeys::Read(ini, inikeys::DialupUserAsFTP)) {
+                inikeys::Write(ini, inikeys::DialupPassword, scrambled);
+                inikeys::Write(ini, inikeys::DialupUser, userName);
             }
         }
         // 4. The codes; from now on the program starts enrolled.
-        ini.WriteString(client, QStringLiteral("Customer"), QString::number(sender) + QLatin1Char(';'));
-        ini.WriteString(client, QStringLiteral("Buyer"), QString::number(buyer) + QLatin1Char(';'));
-        in = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("In"), 2);
+        inikeys::Write(ini, inikeys::ClientCustomer, QString::number(sender) + QLatin1Char(';'));
+        inikeys::Write(ini, inikeys::ClientBuyer, QString::number(buyer) + QLatin1Char(';'));
+        in = inikeys::Read(ini, inikeys::ConnectIn);
     }
 
     // 5. and 6. The order sender's files of the buyer's folder, its settings
     // file among them.
     const QString settingsFile =
-        AddSlash(NativePath(TIniFile(IniPath).ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"),
-                                                         QStringLiteral(".\\Doc\\"))))
+        AddSlash(NativePath(inikeys::Read(TIniFile(IniPath), inikeys::DocsLocalDocDir)))
         + QString::asprintf("%05dc.ini", sender);
     int result;
     {
@@ -112,7 +105,10 @@ void setUpAccount(const QString& buyerText, const QString& senderText, const QSt
     // 7. The settings file came: enrolment is complete.
     if (result != mrOk || !FileExists(settingsFile))
         return;
-    TIniFile(IniPath).DeleteKey(client, QStringLiteral("Run"));
+    {
+        TIniFile ini(IniPath);
+        inikeys::Remove(ini, inikeys::ClientRun);
+    }
     if (ApplySettingsFile(settingsFile, true) >= 1)
         msgbox::Application(QStringLiteral("Регистрация успешно завершена.\r\n"
                                            "Для начала работы перезапустите программу."),

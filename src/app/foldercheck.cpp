@@ -2,6 +2,7 @@
 // folder with the one recorded in the INI file and offers to move every
 // local folder setting below its own folder.
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -12,7 +13,7 @@
 void TMainForm::CheckMainDir(TIniFile& ini)
 {
     const QString p = ProgramFolder();
-    const QString mainDir = ini.ReadString(QStringLiteral("Update"), QStringLiteral("MainDir"), QString());
+    const QString mainDir = inikeys::Read(ini, inikeys::UpdateMainDir);
     if (p.toUpper() == mainDir.toUpper())
         return;
     const QString text = QStringLiteral("Программа находится в каталоге : ") + p
@@ -23,27 +24,26 @@ void TMainForm::CheckMainDir(TIniFile& ini)
         return;
 
     const QString sep = QDir::separator();
-    auto templ = [&](const QString& section, const QString& key, const QString& fallback) {
-        QString name = ExtractFileName(ini.ReadString(section, key, QString()));
-        if (ini.ReadString(section, key, QString()).isEmpty())
+    auto templ = [&](const inikeys::TextKey& key, const QString& fallback) {
+        QString name = ExtractFileName(inikeys::Read(ini, key));
+        if (inikeys::Read(ini, key).isEmpty())
             name = fallback;
         return p + QStringLiteral("Report") + sep + name;
     };
-    const QString priceXlt = templ(QStringLiteral("PriceList"), QStringLiteral("PriceXLT"), QStringLiteral("priceKvr.xlt"));
-    ini.WriteString(QStringLiteral("PriceList"), QStringLiteral("LocalDir"), p);
-    ini.WriteString(QStringLiteral("PriceList"), QStringLiteral("PriceXLT"), priceXlt);
-    ini.WriteString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), p + QStringLiteral("Ord") + sep);
-    ini.WriteString(QStringLiteral("Order"), QStringLiteral("LocalOrdArcDir"), p + QStringLiteral("OrdArc") + sep);
-    ini.WriteString(QStringLiteral("Order"), QStringLiteral("OrderXLT"),
-                    templ(QStringLiteral("Order"), QStringLiteral("OrderXLT"), QStringLiteral("orderKvr.xlt")));
-    ini.WriteString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), p + QStringLiteral("Doc") + sep);
-    ini.WriteString(QStringLiteral("Docs"), QStringLiteral("LocalDocArcDir"), p + QStringLiteral("DocArc") + sep);
-    ini.WriteString(QStringLiteral("Otkaz"), QStringLiteral("LocalDir"), p + QStringLiteral("Otk") + sep);
-    ini.WriteString(QStringLiteral("Izves"), QStringLiteral("LocalDir"), p + QStringLiteral("Izv") + sep);
-    ini.WriteString(QStringLiteral("Izves"), QStringLiteral("LocalArcDir"), p + QStringLiteral("IzvArc") + sep);
-    ini.WriteString(QStringLiteral("Update"), QStringLiteral("LocalDir"), p + QStringLiteral("Update") + sep);
-    ini.WriteString(QStringLiteral("Update"), QStringLiteral("MainDir"), p);
-    ini.WriteString(QStringLiteral("Letter"), QStringLiteral("LocalDir"), p + QStringLiteral("Let") + sep);
-    ini.WriteString(QStringLiteral("Letter"), QStringLiteral("LocalArcDir"), p + QStringLiteral("LetArc") + sep);
-    ini.WriteString(QStringLiteral("Ini"), QStringLiteral("LocalDir"), p + QStringLiteral("Ini") + sep);
+    const QString priceXlt = templ(inikeys::PriceListPriceXLTForFolderCheck, QStringLiteral("priceKvr.xlt"));
+    inikeys::Write(ini, inikeys::PriceListLocalDir, p);
+    inikeys::Write(ini, inikeys::PriceListPriceXLT, priceXlt);
+    inikeys::Write(ini, inikeys::OrderLocalOrdDir, p + QStringLiteral("Ord") + sep);
+    inikeys::Write(ini, inikeys::OrderLocalOrdArcDir, p + QStringLiteral("OrdArc") + sep);
+    inikeys::Write(ini, inikeys::OrderOrderXLT, templ(inikeys::OrderOrderXLTForFolderCheck, QStringLiteral("orderKvr.xlt")));
+    inikeys::Write(ini, inikeys::DocsLocalDocDir, p + QStringLiteral("Doc") + sep);
+    inikeys::Write(ini, inikeys::DocsLocalDocArcDir, p + QStringLiteral("DocArc") + sep);
+    inikeys::Write(ini, inikeys::OtkazLocalDir, p + QStringLiteral("Otk") + sep);
+    inikeys::Write(ini, inikeys::IzvesLocalDir, p + QStringLiteral("Izv") + sep);
+    inikeys::Write(ini, inikeys::IzvesLocalArcDir, p + QStringLiteral("IzvArc") + sep);
+    inikeys::Write(ini, inikeys::UpdateLocalDir, p + QStringLiteral("Update") + sep);
+    inikeys::Write(ini, inikeys::UpdateMainDir, p);
+    inikeys::Write(ini, inikeys::LetterLocalDir, p + QStringLiteral("Let") + sep);
+    inikeys::Write(ini, inikeys::LetterLocalArcDir, p + QStringLiteral("LetArc") + sep);
+    inikeys::Write(ini, inikeys::IniLocalDir, p + QStringLiteral("Ini") + sep);
 }

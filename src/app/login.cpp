@@ -1,5 +1,6 @@
 // Login at start-up and before the settings.
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/passworddlg.h"
 #include "app/scrambler.h"
@@ -15,8 +16,8 @@ bool TMainForm::LoginFailed()
     QString user;
     {
         TIniFile ini(IniPath);
-        admin = UnscramblePassword(ini.ReadString(QStringLiteral("Pass"), QStringLiteral("Admin"), QString()));
-        user = UnscramblePassword(ini.ReadString(QStringLiteral("Pass"), QStringLiteral("User"), QString()));
+        admin = UnscramblePassword(inikeys::Read(ini, inikeys::PassAdmin));
+        user = UnscramblePassword(inikeys::Read(ini, inikeys::PassUser));
     }
     // No administrator password: no question, full rights.
     if (admin.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include "app/branding.h"
+#include "app/inikeys.h"
 #include "app/mdiclient.h"
 #include "app/pagesdlg.h"
 #include "app/programicon.h"
@@ -36,10 +37,10 @@ namespace {
 
 // The branding keys: an INI file that cannot be read leaves the design's
 // pictures, like a picture file that is missing.
-QString readListKey(const QString& iniPath, const QString& key)
+QString readListKey(const QString& iniPath, const inikeys::TextKey& key)
 {
     try {
-        return TIniFile(iniPath).ReadString(QStringLiteral("List"), key, QString());
+        return inikeys::Read(TIniFile(iniPath), key);
     } catch (const EIniFileException&) {
         return QString();
     }
@@ -49,7 +50,7 @@ QString readListKey(const QString& iniPath, const QString& key)
 
 bool LoadIconFromIni(QIcon& icon, const QString& iniPath)
 {
-    const QString name = readListKey(iniPath, QStringLiteral("Icon"));
+    const QString name = readListKey(iniPath, inikeys::ListIcon);
     if (name.isEmpty())
         return false;
     const QString file = FindFileNoCase(name);
@@ -64,10 +65,10 @@ bool LoadIconFromIni(QIcon& icon, const QString& iniPath)
 
 bool LoadImageFromIni(QImage& picture, bool& stretch, const QString& iniPath)
 {
-    const QString name = readListKey(iniPath, QStringLiteral("Image"));
+    const QString name = readListKey(iniPath, inikeys::ListImage);
     if (name.isEmpty())
         return false;
-    const bool stretched = StrToIntDef(readListKey(iniPath, QStringLiteral("Stretch")), 1) != 0;
+    const bool stretched = StrToIntDef(readListKey(iniPath, inikeys::ListStretch), 1) != 0;
     const QString file = FindFileNoCase(name);
     if (file.isEmpty())
         return false;
@@ -277,11 +278,11 @@ void TMainForm::FormCreate()
     }
     RunCommand([this, &ini] { CheckMainDir(ini); });
     RunCommand([this, &ini] { setLinkMenu(ini); });
-    RunCommand([this, &ini] { FShowLast = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("ShowLast"), 0) != 0; });
+    RunCommand([this, &ini] { FShowLast = inikeys::Read(ini, inikeys::OrderShowLast); });
     const int version = ProgramVersionNumber();
-    RunCommand([&ini, version] { ini.WriteInteger(QStringLiteral("Update"), QStringLiteral("Version"), version); });
+    RunCommand([&ini, version] { inikeys::Write(ini, inikeys::UpdateVersion, version); });
     RunCommand([this, &ini, version] {
-        UpdateItem->setEnabled(ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0) > version);
+        UpdateItem->setEnabled(inikeys::Read(ini, inikeys::UpdateLastVersion) > version);
     });
     RunCommand([&ini] { ini.CommitUpdate(); });
     ini.CancelUpdate();
@@ -296,8 +297,8 @@ void TMainForm::FormCreate()
 int TMainForm::GetEnrolStage()
 {
     TIniFile ini(IniPath);
-    const QString buyer = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Buyer"), QString());
-    const int run = ini.ReadInteger(QStringLiteral("Client"), QStringLiteral("Run"), 0);
+    const QString buyer = inikeys::Read(ini, inikeys::ClientBuyer);
+    const int run = inikeys::Read(ini, inikeys::ClientRun);
     if (!buyer.isEmpty())
         FEnrolStage = 0;
     else if (run == 1)
@@ -318,9 +319,9 @@ void TMainForm::SetLinkMenu()
 
 void TMainForm::setLinkMenu(const TIniFile& ini)
 {
-    const int in = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("In"), 2);
-    const int out = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("Out"), 2);
-    const bool showAll = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("ShowLinkMenu"), 1) != 0;
+    const int in = inikeys::Read(ini, inikeys::ConnectIn);
+    const int out = inikeys::Read(ini, inikeys::ConnectOut);
+    const bool showAll = inikeys::Read(ini, inikeys::ConnectShowLinkMenu);
 
     const QList<QAction*> receive[4] = {{NewStockInternetItem, InetDocsGetItem},
                                          {NewStockFTPInetItem, FTPInetDocsGetItem},
@@ -385,10 +386,10 @@ unsigned TMainForm::StartupReceiveKinds() const
 {
     TIniFile ini(IniPath);
     unsigned kinds = tkPriceList;
-    if (ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0)
-        > ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("Version"), 0))
+    if (inikeys::Read(ini, inikeys::UpdateLastVersion)
+        > inikeys::Read(ini, inikeys::UpdateVersion))
         kinds |= tkUpdate;
-    if (ini.ReadInteger(QStringLiteral("Docs"), QStringLiteral("LoadDocOnStart"), 0) != 0)
+    if (inikeys::Read(ini, inikeys::DocsLoadDocOnStart))
         kinds |= tkDocuments;
     else
         kinds |= tkSenderSettings | tkNews;
@@ -411,8 +412,8 @@ void TMainForm::FormDestroy()
     int version, last;
     try {
         TIniFile ini(QStringLiteral(".\\Pelmar.ini"));
-        version = ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("Version"), 0);
-        last = ini.ReadInteger(QStringLiteral("Update"), QStringLiteral("LastVersion"), 0);
+        version = inikeys::Read(ini, inikeys::UpdateVersion);
+        last = inikeys::Read(ini, inikeys::UpdateLastVersion);
     } catch (const EIniFileException&) {
         // Versions that cannot be read hand nothing over; the next exit will.
         return;

@@ -1,6 +1,7 @@
 // Main-menu commands that do not exchange files with the supplier.
 
 #include "app/aboutbox.h"
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "orders/formstock.h"
 #include "app/neworder.h"
@@ -130,14 +131,14 @@ void TMainForm::StockListItemClick()
 {
     // 1. The buyer's clients.
     const int clients = CountClients();
-    int wndNotShow;
+    bool wndNotShow;
     {
         TIniFile ini(IniPath);
-        wndNotShow = ini.ReadInteger(QStringLiteral("SelClient"), QStringLiteral("WndNotShow"), 0);
+        wndNotShow = inikeys::Read(ini, inikeys::SelClientWndNotShow);
     }
 
     // 2. The consignees; after Cancel the previous choice stands.
-    if (wndNotShow == 0 && clients > 1) {
+    if (!wndNotShow && clients > 1) {
         TSel6CustDlg dlg(this);
         Sel6CustDlg = &dlg;
         dialogs::ExecModal(&dlg);
@@ -182,10 +183,10 @@ void TMainForm::StockListItemClick()
     int from;
     {
         TIniFile ini(IniPath);
-        folder = AddSlash(NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QString())));
+        folder = AddSlash(NativePath(inikeys::Read(ini, inikeys::OrderLocalOrdDirForTransfers)));
         customerText = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
                            .section(QLatin1Char(';'), 0, 0);
-        from = ini.ReadInteger(QStringLiteral("Setting"), QStringLiteral("Custom"), 999);
+        from = inikeys::Read(ini, inikeys::SettingCustomForNewOrder);
     }
     int customer;
     try {
@@ -199,7 +200,7 @@ void TMainForm::StockListItemClick()
     const int newest = FindNewestOrder(folder, customer, from, &path);
     OpenOrderForm(newest != 0 ? path : QString());
     TIniFile ini(IniPath);
-    ini.WriteInteger(QStringLiteral("Setting"), QStringLiteral("CustomArc"), newest);
+    inikeys::Write(ini, inikeys::SettingCustomArc, newest);
 }
 
 void TMainForm::OpenOrderForm(const QString& restoreFile)
@@ -229,9 +230,8 @@ void TMainForm::HelpFileItemClick()
     int mode;
     {
         TIniFile ini(IniPath);
-        commandLine = ini.ReadString(QStringLiteral("Help"), QStringLiteral("HelpFile"),
-                                     QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\winword Pelmar.doc"));
-        mode = ini.ReadInteger(QStringLiteral("Help"), QStringLiteral("Auto"), 2);
+        commandLine = inikeys::Read(ini, inikeys::HelpHelpFile);
+        mode = inikeys::Read(ini, inikeys::HelpAuto);
     }
     switch (mode) {
     case 0:
@@ -266,8 +266,8 @@ void TMainForm::DocsShowItemClick()
     QString docDir;
     {
         TIniFile ini(IniPath);
-        editor = ini.ReadString(QStringLiteral("Docs"), QStringLiteral("Editor"), QString());
-        docDir = ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\"));
+        editor = inikeys::Read(ini, inikeys::DocsEditor);
+        docDir = inikeys::Read(ini, inikeys::DocsLocalDocDir);
     }
     if (editor.isEmpty()) {
         // The viewer asks for its document; the item stays enabled, so that
@@ -300,7 +300,7 @@ void TMainForm::NewsItemClick()
     QString customerText;
     {
         TIniFile ini(IniPath);
-        docDir = ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QString());
+        docDir = inikeys::Read(ini, inikeys::DocsLocalDocDirForNews);
         customerText = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
                            .section(QLatin1Char(';'), 0, 0);
     }

@@ -5,6 +5,7 @@
 #include "pagesdlg.h"
 
 #include "app/branding.h"
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/newpassworddlg.h"
 #include "app/scrambler.h"
@@ -45,8 +46,7 @@ void TPagesDlg::changePassword(bool admin)
     if (!ok)
         return;
     TIniFile ini(IniPath);
-    ini.WriteString(QStringLiteral("Pass"), admin ? QStringLiteral("Admin") : QStringLiteral("User"),
-                    ScramblePassword(dlg.Password->text()));
+    inikeys::Write(ini, admin ? inikeys::PassAdmin : inikeys::PassUser, ScramblePassword(dlg.Password->text()));
 }
 
 void TPagesDlg::btnChangePassAClick()
@@ -150,9 +150,9 @@ void TPagesDlg::btnFontClick()
     // The style name would override the weight.
     QFont font = first ? QFont() : FontDialog1->currentFont();
     font.setStyleName(QString());
-    font.setFamily(ini.ReadString(QStringLiteral("Grid"), QStringLiteral("FontName"), QStringLiteral("MS Sans Serif")));
-    font.setPointSize(qMax(1, ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontSize"), 8)));
-    font.setBold(ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontBold"), 0) != 0);
+    font.setFamily(inikeys::Read(ini, inikeys::GridFontName));
+    font.setPointSize(qMax(1, inikeys::Read(ini, inikeys::GridFontSize)));
+    font.setBold(inikeys::Read(ini, inikeys::GridFontBold));
     // The dialog lists the installed families only: a Windows family is
     // shown as the one the grid is drawn with, and in the plainest style of
     // that family with the weight and slant asked for, so that the dialog
@@ -180,9 +180,9 @@ void TPagesDlg::btnFontClick()
         return;
     const QFont chosen = FontDialog1->currentFont();
     const bool onlyBold = chosen.bold() && !chosen.underline() && !chosen.strikeOut();
-    ini.WriteString(QStringLiteral("Grid"), QStringLiteral("FontName"), chosen.family());
-    ini.WriteInteger(QStringLiteral("Grid"), QStringLiteral("FontSize"), qRound(chosen.pointSizeF()));
-    ini.WriteInteger(QStringLiteral("Grid"), QStringLiteral("FontBold"), onlyBold ? 1 : 0);
+    inikeys::Write(ini, inikeys::GridFontName, chosen.family());
+    inikeys::Write(ini, inikeys::GridFontSize, qRound(chosen.pointSizeF()));
+    inikeys::Write(ini, inikeys::GridFontBold, onlyBold);
 }
 
 void TPagesDlg::btnCreateEntryClick()

@@ -1,6 +1,7 @@
 #include "registrationdlg.h"
 
 #include "app/enrolment.h"
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/setlinkdlg.h"
 #include "exchange/exchangedialogs.h"
@@ -82,8 +83,8 @@ void TRegistrationDlg::OKBtnClick()
         // 2. Both directions go that way.
         {
             TIniFile ini(IniPath);
-            ini.WriteInteger(QStringLiteral("Connect"), QStringLiteral("In"), channel);
-            ini.WriteInteger(QStringLiteral("Connect"), QStringLiteral("Out"), channel);
+            inikeys::Write(ini, inikeys::ConnectIn, channel);
+            inikeys::Write(ini, inikeys::ConnectOut, channel);
         }
         // 3. to 5. The enrolment file.
         SetEnrolmentFormats();
@@ -110,7 +111,7 @@ void TRegistrationDlg::OKBtnClick()
                 return;
         // 7. The codes are awaited.
         TIniFile ini(IniPath);
-        ini.WriteInteger(QStringLiteral("Client"), QStringLiteral("Run"), 1);
+        inikeys::Write(ini, inikeys::ClientRun, 1);
         sent = true;
     });
     if (!sent)

@@ -1,5 +1,6 @@
 #include "sel6custdlg.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/fields.h"
@@ -14,8 +15,6 @@ TSel6CustDlg* Sel6CustDlg = nullptr;
 
 namespace {
 
-const QString kSelClient = QStringLiteral("SelClient");
-
 // The buyer's clients as stored, each ended by ";".
 QStringList readClients(const TIniFile& ini)
 {
@@ -28,11 +27,6 @@ QStringList readClients(const TIniFile& ini)
         out << value;
     }
     return out;
-}
-
-QString slotKey(int slot)
-{
-    return QStringLiteral("P") + QString::number(slot);
 }
 
 } // namespace
@@ -124,7 +118,7 @@ void TSel6CustDlg::FormCreate()
         setCell(gridSelClient, r, 2, QString());
     }
     for (int slot = 1; slot <= kSlots; ++slot) {
-        const QString code = ini.ReadString(kSelClient, slotKey(slot), QString());
+        const QString code = inikeys::Read(ini, inikeys::SelClientP, slot);
         if (code.isEmpty())
             continue;
         for (const QString& value : clients) {
@@ -138,7 +132,7 @@ void TSel6CustDlg::FormCreate()
     }
     gridSelClient->setCurrentCell(0, 1);
 
-    cbWndNotShow->setChecked(ini.ReadInteger(kSelClient, QStringLiteral("WndNotShow"), 0) != 0);
+    cbWndNotShow->setChecked(inikeys::Read(ini, inikeys::SelClientWndNotShow));
 }
 
 void TSel6CustDlg::showEvent(QShowEvent* event)
@@ -153,7 +147,7 @@ void TSel6CustDlg::showEvent(QShowEvent* event)
 void TSel6CustDlg::FormShow()
 {
     TIniFile ini(IniPath);
-    FHelpHidden = ini.ReadInteger(kSelClient, QStringLiteral("HelpShow"), 1) != 0;
+    FHelpHidden = inikeys::Read(ini, inikeys::SelClientHelpShow);
     btnShowHelpClick();
 }
 
@@ -171,7 +165,7 @@ void TSel6CustDlg::btnShowHelpClick()
         FHelpHidden = true;
     }
     TIniFile ini(IniPath);
-    ini.WriteInteger(kSelClient, QStringLiteral("HelpShow"), FHelpHidden ? 0 : 1);
+    inikeys::Write(ini, inikeys::SelClientHelpShow, !FHelpHidden);
 }
 
 void TSel6CustDlg::gridClientDblClick()
@@ -210,14 +204,14 @@ void TSel6CustDlg::OKBtnClick()
         for (const QString& value : clients) {
             const TClient client(value);
             if (ScanInt(client.Cod) == code) {
-                ini.WriteString(kSelClient, slotKey(next), client.Cod);
+                inikeys::Write(ini, inikeys::SelClientP, next, client.Cod);
                 ++next;
                 break;
             }
         }
     }
     for (; next <= kSlots; ++next)
-        ini.WriteString(kSelClient, slotKey(next), QString());
-    ini.WriteInteger(kSelClient, QStringLiteral("WndNotShow"), cbWndNotShow->isChecked() ? 1 : 0);
+        inikeys::Write(ini, inikeys::SelClientP, next, QString());
+    inikeys::Write(ini, inikeys::SelClientWndNotShow, cbWndNotShow->isChecked());
     accept();
 }

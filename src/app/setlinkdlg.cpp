@@ -1,5 +1,6 @@
 #include "setlinkdlg.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/pagesdlg.h"
 #include "app/scrambler.h"
@@ -69,12 +70,11 @@ TSetLinkDlg::~TSetLinkDlg()
 void TSetLinkDlg::FormCreate()
 {
     const TIniFile ini(IniPath);
-    const QString section = QStringLiteral("Dialup");
     EditEntry->setText(DialupEntryName);
-    editUserDialup->setText(ini.ReadString(section, QStringLiteral("User"), QString()));
-    editPassDialup->setText(UnscramblePassword(ini.ReadString(section, QStringLiteral("Password"), QString())));
-    EditPhone1->setText(ini.ReadString(section, QStringLiteral("Phone"), QString()));
-    rgTonePulse->SetItemIndex(ini.ReadInteger(section, QStringLiteral("Pulse"), 1));
+    editUserDialup->setText(inikeys::Read(ini, inikeys::DialupUser));
+    editPassDialup->setText(UnscramblePassword(inikeys::Read(ini, inikeys::DialupPassword)));
+    EditPhone1->setText(inikeys::Read(ini, inikeys::DialupPhone));
+    rgTonePulse->SetItemIndex(inikeys::Read(ini, inikeys::DialupPulse));
     FBasePhone = EditPhone1->text().left(kBasePhoneLength);
 }
 
@@ -111,7 +111,7 @@ void TSetLinkDlg::OKBtnClick()
         createEntry();
         const bool stored = RunCommand([this] {
             TIniFile ini(IniPath);
-            ini.WriteString(QStringLiteral("Dialup"), QStringLiteral("Phone"), EditPhone1->text());
+            inikeys::Write(ini, inikeys::DialupPhone, EditPhone1->text());
         });
         // the number must reach the settings: the dialog stays open otherwise
         if (!stored)

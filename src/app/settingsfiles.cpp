@@ -1,5 +1,6 @@
 #include "settingsfiles.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -15,8 +16,6 @@
 namespace {
 
 const QString kClient = QStringLiteral("Client");
-const QString kUpdate = QStringLiteral("Update");
-const QString kSetUpdate = QStringLiteral("SetUpdate");
 
 bool isClientNumberKey(const QString& key)
 {
@@ -33,28 +32,40 @@ enum class Guard { None, Program, LocalPath, PlainName };
 Guard guardOf(const QString& section, const QString& key)
 {
     static const struct {
-        const char* section;
-        const char* key;
+        const inikeys::TextKey* key;
         Guard guard;
     } kGuardedKeys[] = {
-        {"Help", "HelpFile", Guard::Program},          {"Docs", "Editor", Guard::Program},
-        {"Dialup", "Tonwell", Guard::Program},         {"PriceList", "DiskDir", Guard::LocalPath},
-        {"PriceList", "LocalDir", Guard::LocalPath},   {"PriceList", "PriceXLT", Guard::LocalPath},
-        {"Order", "DiskDir", Guard::LocalPath},        {"Order", "LocalOrdDir", Guard::LocalPath},
-        {"Order", "LocalOrdArcDir", Guard::LocalPath}, {"Order", "OrderXLT", Guard::LocalPath},
-        {"Docs", "DiskDir", Guard::LocalPath},         {"Docs", "LocalDocDir", Guard::LocalPath},
-        {"Docs", "LocalDocArcDir", Guard::LocalPath},  {"Otkaz", "LocalDir", Guard::LocalPath},
-        {"Izves", "LocalDir", Guard::LocalPath},       {"Izves", "LocalArcDir", Guard::LocalPath},
-        {"Update", "DiskDir", Guard::LocalPath},       {"Update", "LocalDir", Guard::LocalPath},
-        {"Update", "MainDir", Guard::LocalPath},       {"Ini", "DiskDir", Guard::LocalPath},
-        {"Ini", "LocalDir", Guard::LocalPath},         {"Letter", "LocalDir", Guard::LocalPath},
-        {"Letter", "LocalArcDir", Guard::LocalPath},   {"List", "Icon", Guard::LocalPath},
-        {"List", "Image", Guard::LocalPath},           {"PriceList", "FileName", Guard::PlainName},
-        {"Order", "InFile", Guard::PlainName},
+        {&inikeys::HelpHelpFile, Guard::Program},
+        {&inikeys::DocsEditor, Guard::Program},
+        {&inikeys::DialupTonwell, Guard::Program},
+        {&inikeys::PriceListDiskDir, Guard::LocalPath},
+        {&inikeys::PriceListLocalDir, Guard::LocalPath},
+        {&inikeys::PriceListPriceXLT, Guard::LocalPath},
+        {&inikeys::OrderDiskDir, Guard::LocalPath},
+        {&inikeys::OrderLocalOrdDir, Guard::LocalPath},
+        {&inikeys::OrderLocalOrdArcDir, Guard::LocalPath},
+        {&inikeys::OrderOrderXLT, Guard::LocalPath},
+        {&inikeys::DocsDiskDir, Guard::LocalPath},
+        {&inikeys::DocsLocalDocDir, Guard::LocalPath},
+        {&inikeys::DocsLocalDocArcDir, Guard::LocalPath},
+        {&inikeys::OtkazLocalDir, Guard::LocalPath},
+        {&inikeys::IzvesLocalDir, Guard::LocalPath},
+        {&inikeys::IzvesLocalArcDir, Guard::LocalPath},
+        {&inikeys::UpdateDiskDir, Guard::LocalPath},
+        {&inikeys::UpdateLocalDir, Guard::LocalPath},
+        {&inikeys::UpdateMainDir, Guard::LocalPath},
+        {&inikeys::IniDiskDir, Guard::LocalPath},
+        {&inikeys::IniLocalDir, Guard::LocalPath},
+        {&inikeys::LetterLocalDir, Guard::LocalPath},
+        {&inikeys::LetterLocalArcDir, Guard::LocalPath},
+        {&inikeys::ListIcon, Guard::LocalPath},
+        {&inikeys::ListImage, Guard::LocalPath},
+        {&inikeys::PriceListFileName, Guard::PlainName},
+        {&inikeys::OrderInFile, Guard::PlainName},
     };
     for (const auto& k : kGuardedKeys)
-        if (section.compare(QLatin1String(k.section), Qt::CaseInsensitive) == 0
-            && key.compare(QLatin1String(k.key), Qt::CaseInsensitive) == 0)
+        if (section.compare(inikeys::Section(*k.key), Qt::CaseInsensitive) == 0
+            && key.compare(inikeys::Name(*k.key), Qt::CaseInsensitive) == 0)
             return k.guard;
     return Guard::None;
 }
@@ -95,7 +106,7 @@ int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
                 numbered = numbered || isClientNumberKey(key);
             if (numbered)
                 for (int i = 1; i <= 30; ++i)
-                    ini.DeleteKey(kClient, QString::number(i));
+                    inikeys::Remove(ini, inikeys::ClientNumbered, i);
         }
         for (const QString& key : keys) {
             const Guard guard = guardOf(section, key);
@@ -122,9 +133,9 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
     // The settings file is read once; one that cannot be read stays.
     TIniFile settings(path);
     TIniBatch source(settings);
-    const bool hadSetUpdate = settings.ValueExists(kUpdate, kSetUpdate);
+    const bool hadSetUpdate = inikeys::Exists(settings, inikeys::UpdateSetUpdate);
     const QDate today = QDate::currentDate();
-    if (settings.ReadDate(kUpdate, kSetUpdate, today) > today)
+    if (inikeys::Read(settings, inikeys::UpdateSetUpdate, today) > today)
         return 0;
 
     // The merge reaches the INI file in one write: a refused write leaves
@@ -135,7 +146,7 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
     Refused refused;
     int count = mergeKeys(settings, ini, refused);
     // SetUpdate came along with the other keys; it means nothing in the INI file.
-    ini.DeleteKey(kUpdate, kSetUpdate);
+    inikeys::Remove(ini, inikeys::UpdateSetUpdate);
     if (hadSetUpdate)
         --count;
     merge.Commit();
@@ -161,7 +172,7 @@ QString SenderSettingsFileName()
 {
     TIniFile ini(IniPath);
     const QString docDir = AddSlash(
-        NativePath(ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\"))));
+        NativePath(inikeys::Read(ini, inikeys::DocsLocalDocDir)));
     const QString customer = ini.ReadString(kClient, QStringLiteral("Customer"), QStringLiteral("0;"));
     const int code = StrToInt(customer.section(QLatin1Char(';'), 0, 0));
     return docDir + QString::asprintf("%05dc.ini", code);
@@ -173,8 +184,7 @@ int AfterReceive(bool showMessage)
     FormatSettings().LongTimeFormat = QStringLiteral("hh:mm");
     {
         TIniFile ini(IniPath);
-        ini.WriteString(QStringLiteral("PriceList"), QStringLiteral("LastConnect"),
-                        DateTimeToStr(QDateTime::currentDateTime()));
+        inikeys::Write(ini, inikeys::PriceListLastConnect, DateTimeToStr(QDateTime::currentDateTime()));
     }
     ApplySettingsFile(QStringLiteral("common.ini"), showMessage);
     ApplySettingsFile(SenderSettingsFileName(), showMessage);

@@ -1,5 +1,6 @@
 #include "workspacesweep.h"
 
+#include "app/inikeys.h"
 #include "platform/filechange.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -13,23 +14,16 @@
 
 QStringList WorkspaceFolders(const QString& iniPath)
 {
-    struct Known {
-        const char* section;
-        const char* key;
-        const char* def;
-    };
-    static const Known known[] = {
-        {"Order", "LocalOrdDir", ".\\Ord\\"},     {"Order", "LocalOrdArcDir", ".\\OrdArc\\"},
-        {"Letter", "LocalDir", ".\\Let\\"},       {"Docs", "LocalDocDir", ".\\Doc\\"},
-        {"Otkaz", "LocalDir", ".\\Otk\\"},        {"Izves", "LocalDir", ".\\Izv\\"},
-        {"Update", "LocalDir", ".\\update\\"},    {"Ini", "LocalDir", ".\\Ini\\"},
-        {"PriceList", "LocalDir", "c:\\Kestrova\\"},
+    static const inikeys::TextKey* const known[] = {
+        &inikeys::OrderLocalOrdDir, &inikeys::OrderLocalOrdArcDir, &inikeys::LetterLocalDir,
+        &inikeys::DocsLocalDocDir,  &inikeys::OtkazLocalDir,       &inikeys::IzvesLocalDir,
+        &inikeys::UpdateLocalDir,   &inikeys::IniLocalDir,         &inikeys::PriceListLocalDir,
     };
     QStringList stored{QStringLiteral(".")};
     try {
         const TIniFile ini(iniPath);
-        for (const Known& k : known)
-            stored << ini.ReadString(QLatin1String(k.section), QLatin1String(k.key), QLatin1String(k.def));
+        for (const inikeys::TextKey* k : known)
+            stored << inikeys::Read(ini, *k);
         // every other local folder of a transfer, and the program's folder
         static const QRegularExpression localKey(QStringLiteral("^(Local\\w*Dir|MainDir)$"),
                                                  QRegularExpression::CaseInsensitiveOption);
@@ -85,10 +79,9 @@ void sweepEarlierVersions(const QString& iniPath)
     QStringList orderFolders, letterFolders;
     try {
         const TIniFile ini(iniPath);
-        orderFolders << ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\"))
-                     << ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdArcDir"),
-                                       QStringLiteral(".\\OrdArc\\"));
-        letterFolders << ini.ReadString(QStringLiteral("Letter"), QStringLiteral("LocalDir"), QStringLiteral(".\\Let\\"));
+        orderFolders << inikeys::Read(ini, inikeys::OrderLocalOrdDir)
+                     << inikeys::Read(ini, inikeys::OrderLocalOrdArcDir);
+        letterFolders << inikeys::Read(ini, inikeys::LetterLocalDir);
     } catch (const std::exception&) {
         return;
     }
