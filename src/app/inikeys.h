@@ -85,7 +85,7 @@ inline constexpr TextKey SettingKA{"Setting", "KA", ""};                      //
 inline constexpr TextKey SettingKC{"Setting", "KC", ""};                      // number as text
 inline constexpr TextKey SettingKB1{"Setting", "KB1", ""};                    // number as text
 inline constexpr IntKey SettingKB2{"Setting", "KB2", 0};
-inline constexpr TextKey SettingKB2Text{"Setting", "KB2", ""};                // settings dialog
+inline constexpr TextKey SettingKB2Text{"Setting", "KB2", ""};                // settings dialog, order file header
 inline constexpr TextKey SettingFin{"Setting", "Fin", ""};                    // number as text
 inline constexpr IntKey SettingChangeOtsr{"Setting", "ChangeOtsr", 0};        // choice
 inline constexpr TextKey SettingDollarMult{"Setting", "DollarMult", ""};      // number as text

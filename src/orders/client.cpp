@@ -1,5 +1,6 @@
 #include "client.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
@@ -30,6 +31,6 @@ QStringList ReadClientKeys(const TIniFile& ini)
 {
     QStringList values;
     for (int i = 1; i <= kClientKeys; ++i)
-        values << ini.ReadString(QStringLiteral("Client"), QString::number(i), QString());
+        values << inikeys::Read(ini, inikeys::ClientNumbered, i);
     return values;
 }

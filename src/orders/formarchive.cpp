@@ -1,5 +1,6 @@
 #include "formarchive.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "orders/cusware.h"
@@ -358,7 +359,7 @@ QString TFormArchive::RefusalFileName(const QString& fileName)
     {
         TIniFile ini(IniPath);
         folder = AddSlash(
-            NativePath(ini.ReadString(QStringLiteral("Otkaz"), QStringLiteral("LocalDir"), QStringLiteral(".\\Otk\\"))));
+            NativePath(inikeys::Read(ini, inikeys::OtkazLocalDir)));
     }
     return folder + ChangeFileExt(ExtractFileName(fileName), QStringLiteral(".otk"));
 }
@@ -434,7 +435,7 @@ void TFormArchive::btnEditClick()
     const QString fileName = custom->FileName;
     {
         TIniFile ini(IniPath);
-        ini.WriteString(QStringLiteral("Setting"), QStringLiteral("CustomArc"), number);
+        inikeys::Write(ini, inikeys::SettingCustomArcText, number);
     }
     // a new order form, also when one is open; it opens under this number
     // with one consignee and reads the file in

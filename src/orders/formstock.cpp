@@ -1,5 +1,6 @@
 #include "formstock.h"
 
+#include "app/inikeys.h"
 #include "docs/excelexport.h"
 
 #include "app/mainform.h"
@@ -48,8 +49,8 @@ const QString kSetting = QStringLiteral("Setting");
 const QString kCaption = QStringLiteral("Список товаров");
 const QString kWaresFile = QStringLiteral("WaresCus.txt");
 
-// Default widths of the grid's columns; [ColWidths] keys "1" to "15".
-constexpr int kDefaultWidths[TWareGridModel::ColCount] = {50, 240, 140, 56, 56, 46, 46, 46, 46, 46, 46, 56, 29, 56, 52};
+// The grid's columns have their widths and defaults in [ColWidths].
+static_assert(std::size(inikeys::ColWidths) == TWareGridModel::ColCount);
 // Sizes from the INI file may be anything: no column is wider, and no grid
 // font larger, than a screen can show.
 constexpr int kMaxColWidth = 32767;
@@ -65,8 +66,8 @@ const char* const kHeader1[TWareGridModel::ColCount] = {"товара", "тов�
 // window; a column without one shows its title whole.
 bool storedWidth(const TIniFile& ini, int col)
 {
-    return ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0
-           && ini.ValueExists(QStringLiteral("ColWidths"), QString::number(col + 1));
+    return inikeys::Read(ini, inikeys::ColWidthsChange)
+           && inikeys::Exists(ini, inikeys::ColWidths[col]);
 }
 
 // The letter buttons: object name and letter.
@@ -347,9 +348,9 @@ void TFormStock::FormCreate()
         TIniFile ini(IniPath);
         btnFile->setEnabled(true);
         // 4.
-        FActiveCol = FActiveColPrev = ini.ReadInteger(kSetting, QStringLiteral("Column"), 5);
+        FActiveCol = FActiveColPrev = inikeys::Read(ini, inikeys::SettingColumn);
         // 5. An order handed over by the archive, else the current number.
-        const int arc = ini.ReadInteger(kSetting, QStringLiteral("CustomArc"), 0);
+        const int arc = inikeys::Read(ini, inikeys::SettingCustomArc);
         // 6. (the pricing settings were read when the form was constructed)
         {
             const QSignalBlocker block(spinPercRozn);
@@ -358,17 +359,16 @@ void TFormStock::FormCreate()
                 int(qBound<double>(spinPercRozn->minimum(), FPricing.PercRozn, spinPercRozn->maximum())));
         }
         // 8.
-        FColorBackground = ColorFromTColor(ini.ReadInteger(QStringLiteral("Color"), QStringLiteral("Background"),
-                                                           int(0x80000018u)));
-        FColorFont = ColorFromTColor(ini.ReadInteger(QStringLiteral("Color"), QStringLiteral("Font"), 0x8000));
+        FColorBackground = ColorFromTColor(inikeys::Read(ini, inikeys::ColorBackground));
+        FColorFont = ColorFromTColor(inikeys::Read(ini, inikeys::ColorFont));
         StringGrid1->SetColors(FColorBackground, FColorFont);
-        FCheckQnt = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CheckQnt"), 0);
-        FLastConnect = ini.ReadString(QStringLiteral("PriceList"), QStringLiteral("LastConnect"), QString());
+        FCheckQnt = inikeys::Read(ini, inikeys::OrderCheckQnt);
+        FLastConnect = inikeys::Read(ini, inikeys::PriceListLastConnect);
         // 9.
         FBook.SetConsignees(readConsignees(ini, arc != 0));
         // 5., 7., 10. The order's numbers, once its consignees are known.
         const bool increment =
-            arc == 0 && ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CustomIncrement"), 0) != 0;
+            arc == 0 && inikeys::Read(ini, inikeys::OrderCustomIncrement);
         labelNum->setText(QString::number(FBook.Open(arc, increment)));
         // 11.
         FDollarToRubl = FPricing.DollarToRubl;
@@ -399,18 +399,16 @@ void TFormStock::FormCreate()
 
         // 13.
         int widths[TWareGridModel::ColCount];
-        const bool keepWidths = ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0;
+        const bool keepWidths = inikeys::Read(ini, inikeys::ColWidthsChange);
         for (int i = 0; i < TWareGridModel::ColCount; ++i)
-            widths[i] = keepWidths ? qMin(ini.ReadInteger(QStringLiteral("ColWidths"), QString::number(i + 1),
-                                                          kDefaultWidths[i]),
-                                          kMaxColWidth)
-                                   : kDefaultWidths[i];
+            widths[i] = keepWidths ? qMin(inikeys::Read(ini, inikeys::ColWidths[i]), kMaxColWidth)
+                                   : inikeys::ColWidths[i].def;
         // 14.
-        QFont font(ini.ReadString(QStringLiteral("Grid"), QStringLiteral("FontName"), QStringLiteral("MS Sans Serif")));
-        const int fontSize = qMin(ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontSize"), 8), kMaxFontSize);
+        QFont font(inikeys::Read(ini, inikeys::GridFontName));
+        const int fontSize = qMin(inikeys::Read(ini, inikeys::GridFontSize), kMaxFontSize);
         if (fontSize > 0)
             font.setPointSize(fontSize);
-        font.setBold(ini.ReadInteger(QStringLiteral("Grid"), QStringLiteral("FontBold"), 0) != 0);
+        font.setBold(inikeys::Read(ini, inikeys::GridFontBold));
         StringGrid1->setFont(font);
         StringGrid1->SetDefaultRowHeight(fontSize * StringGrid1->logicalDpiY() / 72 + 8);
         // 15.
@@ -440,10 +438,10 @@ void TFormStock::FormCreate()
         model->SetLastQntCol(TWareGridModel::FirstQntCol + FClientCount - 1);
         StringGrid1->SetActiveCol(FActiveCol);
         // 16.
-        const bool groups = ini.ReadInteger(QStringLiteral("PriceList"), QStringLiteral("ShowFilterWarGroup"), 1) != 0;
+        const bool groups = inikeys::Read(ini, inikeys::PriceListShowFilterWarGroup);
         comboGroup->setVisible(groups);
         comboOrAnd->setVisible(groups);
-        const int icons = ini.ReadInteger(QStringLiteral("PriceList"), QStringLiteral("ShowFilterIcon"), 7);
+        const int icons = inikeys::Read(ini, inikeys::PriceListShowFilterIcon);
         btnShowGN->setVisible(icons & 1);
         btnShowNew->setVisible(icons & 2);
         btnShowBefore->setVisible(icons & 4);
@@ -472,19 +470,18 @@ void TFormStock::FormCreate()
 QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
 {
     TWareGridModel* model = StringGrid1->Model();
-    const QString sel = QStringLiteral("SelClient");
     FClientCount = 0;
     if (handedOver) {
         // the consignee of the order's file, read next
         FClientCount = 1;
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, QString());
         FActiveCol = FActiveColPrev = 5;
-        return {ini.ReadString(sel, QStringLiteral("P1"), QString())};
+        return {inikeys::Read(ini, inikeys::SelClientP, 1)};
     }
     QStringList codes;
     const QStringList clients = ReadClientKeys(ini);
     for (int k = 1; k <= 6; ++k) {
-        const QString code = ini.ReadString(sel, QStringLiteral("P%1").arg(k), QString());
+        const QString code = inikeys::Read(ini, inikeys::SelClientP, k);
         if (code.isEmpty())
             break;
         codes << code;
@@ -503,7 +500,7 @@ QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
     }
     if (FClientCount == 0) {
         const TClient sender(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QString()));
-        ini.WriteString(sel, QStringLiteral("P1"), sender.Cod);
+        inikeys::Write(ini, inikeys::SelClientP, 1, sender.Cod);
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, sender.Alias);
         FClientCount = 1;
         codes << sender.Cod;
@@ -575,7 +572,7 @@ bool TFormStock::FormClose()
 int TFormStock::readBefore() const
 {
     TIniFile ini(IniPath);
-    return ini.ReadInteger(QStringLiteral("PriceList"), QStringLiteral("Before"), 0);
+    return inikeys::Read(ini, inikeys::PriceListBefore);
 }
 
 TWareFilter TFormStock::readFilterRow() const
@@ -1173,11 +1170,11 @@ void TFormStock::closeOrder()
     TIniFile ini(IniPath);
     TIniBatch batch(ini);
     FBook.Close(ini);
-    ini.WriteInteger(kSetting, QStringLiteral("Column"), FActiveCol);
-    if (ini.ReadInteger(QStringLiteral("ColWidths"), QStringLiteral("Change"), 1) != 0) {
+    inikeys::Write(ini, inikeys::SettingColumn, FActiveCol);
+    if (inikeys::Read(ini, inikeys::ColWidthsChange)) {
         for (int c = 0; c < TWareGridModel::ColCount; ++c) {
             const int width = StringGrid1->ColWidths(isQntCol(c) ? TWareGridModel::FirstQntCol : c);
-            ini.WriteInteger(QStringLiteral("ColWidths"), QString::number(c + 1), width);
+            inikeys::Write(ini, inikeys::ColWidths[c], width);
         }
     }
     batch.Commit();
@@ -1269,7 +1266,7 @@ void TFormStock::btnFileClick()
     int out;
     {
         TIniFile ini(IniPath);
-        out = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("Out"), 2);
+        out = inikeys::Read(ini, inikeys::ConnectOut);
     }
     // The order is done with only once it reached the supplier: a dialog that
     // ends with OK after a failed or skipped upload leaves the form as it is,
@@ -1300,9 +1297,8 @@ void TFormStock::btnExcelClick()
     {
         TIniFile ini(IniPath);
         folder = AddSlash(NativePath(
-            ini.ReadString(QStringLiteral("PriceList"), QStringLiteral("LocalDir"), QStringLiteral("c:\\Kestrova\\"))));
-        templateFile = NativePath(ini.ReadString(QStringLiteral("PriceList"), QStringLiteral("PriceXLT"),
-                                                 QStringLiteral(".\\Report\\priceKvr.xlt")));
+            inikeys::Read(ini, inikeys::PriceListLocalDir)));
+        templateFile = NativePath(inikeys::Read(ini, inikeys::PriceListPriceXLT));
     }
     const QString input = folder + QStringLiteral("WaresCus.txt");
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
@@ -1333,11 +1329,11 @@ void TFormStock::btnOrderExcelClick()
     {
         TIniFile ini(IniPath);
         inFile = IntermediateFileName(
-            ini.ReadString(QStringLiteral("Order"), QStringLiteral("InFile"), QStringLiteral("Order.txt")));
+            inikeys::Read(ini, inikeys::OrderInFile));
         templateFile = NativePath(
-            ini.ReadString(QStringLiteral("Order"), QStringLiteral("OrderXLT"), QStringLiteral(".\\Report\\order.xlt")));
+            inikeys::Read(ini, inikeys::OrderOrderXLT));
         folder = AddSlash(NativePath(
-            ini.ReadString(QStringLiteral("PriceList"), QStringLiteral("LocalDir"), QStringLiteral("c:\\Kestrova\\"))));
+            inikeys::Read(ini, inikeys::PriceListLocalDir)));
     }
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
     if (templateFile.isEmpty() || !FileExists(templateFile)) {
@@ -1357,13 +1353,13 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
     QString text;
     {
         TIniFile ini(IniPath);
-        const TClient buyer(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Buyer"), QString()));
+        const TClient buyer(inikeys::Read(ini, inikeys::ClientBuyer));
         text = QLatin1Char('!') + labelNum->text() + QLatin1Char(';') + DateToStr(QDate::currentDate())
                + QLatin1Char(';') + buyer.Name + QLatin1Char(';') + buyer.Address + QLatin1Char(';') + buyer.Phone
                + QLatin1Char(';');
         // every slot, whatever the consignee count
         for (int k = 1; k <= TWare::QntCount; ++k) {
-            const QString code = ini.ReadString(QStringLiteral("SelClient"), QStringLiteral("P%1").arg(k), QString());
+            const QString code = inikeys::Read(ini, inikeys::SelClientP, k);
             QString alias;
             if (!code.isEmpty()) {
                 TClient client;

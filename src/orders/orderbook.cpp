@@ -1,5 +1,6 @@
 #include "orderbook.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/custware.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const QString kSetting = QStringLiteral("Setting");
 constexpr int kLastNumber = 999;
 
 // The orders open in order forms, for the numbers they hold.
@@ -234,12 +234,12 @@ void TOrderBook::publish() const
     TIniFile ini(IniPath);
     TIniBatch batch(ini);
     if (m_reopened) {
-        ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), m_first);
+        inikeys::Write(ini, inikeys::SettingCustomOpen, m_first);
     } else {
-        ini.WriteInteger(kSetting, QStringLiteral("Custom"), m_first);
-        ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+        inikeys::Write(ini, inikeys::SettingCustom, m_first);
+        inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
     }
-    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), m_last);
+    inikeys::Write(ini, inikeys::SettingCustomLast, m_last);
     batch.Commit();
 }
 
@@ -248,16 +248,16 @@ void TOrderBook::publish() const
 int TOrderBook::Open(int handedOver, bool increment)
 {
     TIniFile ini(IniPath);
-    ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+    inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
     if (handedOver != 0) {
         // the order the archive hands over is read back next
-        ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
+        inikeys::Write(ini, inikeys::SettingCustomArc, 0);
         m_reopened = true;
         m_first = m_last = handedOver;
-        ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), m_last);
+        inikeys::Write(ini, inikeys::SettingCustomLast, m_last);
         return m_first;
     }
-    const int number = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
+    const int number = inikeys::Read(ini, inikeys::SettingCustom);
     // a number from the settings may be anything
     bool free = !increment && number >= 1 && number <= kLastNumber - Count() + 1;
     if (free) {
@@ -276,7 +276,7 @@ int TOrderBook::Open(int handedOver, bool increment)
     m_reopened = false;
     m_first = number;
     m_last = number + Count() - 1;
-    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), m_last);
+    inikeys::Write(ini, inikeys::SettingCustomLast, m_last);
     return m_first;
 }
 
@@ -395,10 +395,9 @@ void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
             const QString code = TClient(order.Files[order.Chosen].Consignee).Cod;
             m_slots[0].Code = code;
             TIniFile ini(IniPath);
-            const QString sel = QStringLiteral("SelClient");
-            ini.WriteString(sel, QStringLiteral("P1"), code);
+            inikeys::Write(ini, inikeys::SelClientP, 1, code);
             for (int k = 2; k <= TWare::QntCount; ++k)
-                ini.WriteString(sel, QStringLiteral("P%1").arg(k), QString());
+                inikeys::Write(ini, inikeys::SelClientP, k, QString());
         }
         const QString orderFolder = realPath(QDir(orderfile::OrderFolder()).absolutePath());
         int first = 0, last = 0;
@@ -609,10 +608,10 @@ void TOrderBook::Close(TIniFile& ini)
         for (const Slot& s : m_slots)
             last = qMax(last, s.Number);
         if (last != 0)
-            ini.WriteInteger(kSetting, QStringLiteral("Custom"), last);
+            inikeys::Write(ini, inikeys::SettingCustom, last);
     }
-    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), 0);
-    ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
+    inikeys::Write(ini, inikeys::SettingCustomLast, 0);
+    inikeys::Write(ini, inikeys::SettingCustomArc, 0);
     m_closed = true;
 }
 
@@ -651,8 +650,8 @@ namespace orderbook {
 int TakeNewNumber(int count, const TOrderBook* self)
 {
     TIniFile ini(IniPath);
-    const int last = ini.ReadInteger(kSetting, QStringLiteral("CustomLast"), 0);
-    const int custom = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
+    const int last = inikeys::Read(ini, inikeys::SettingCustomLast);
+    const int custom = inikeys::Read(ini, inikeys::SettingCustom);
     const int start = following(last != 0 && last >= custom ? last : custom);
     count = qBound(1, count, TWare::QntCount);
 
@@ -662,10 +661,10 @@ int TakeNewNumber(int count, const TOrderBook* self)
     if (first == 0)
         first = start;
 
-    ini.WriteInteger(kSetting, QStringLiteral("Custom"), first);
-    ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), first + count - 1);
-    ini.WriteInteger(kSetting, QStringLiteral("CustomOpen"), 0);
-    ini.WriteInteger(kSetting, QStringLiteral("CustomArc"), 0);
+    inikeys::Write(ini, inikeys::SettingCustom, first);
+    inikeys::Write(ini, inikeys::SettingCustomLast, first + count - 1);
+    inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
+    inikeys::Write(ini, inikeys::SettingCustomArc, 0);
     return first;
 }
 
@@ -674,10 +673,10 @@ QStringList OrderFilesOfCurrentRange()
     int first, last;
     {
         TIniFile ini(IniPath);
-        first = ini.ReadInteger(kSetting, QStringLiteral("CustomOpen"), 0);
+        first = inikeys::Read(ini, inikeys::SettingCustomOpen);
         if (first == 0)
-            first = ini.ReadInteger(kSetting, QStringLiteral("Custom"), 1);
-        last = ini.ReadInteger(kSetting, QStringLiteral("CustomLast"), 0);
+            first = inikeys::Read(ini, inikeys::SettingCustom);
+        last = inikeys::Read(ini, inikeys::SettingCustomLast);
         if (last == 0)
             last = first;
     }

@@ -1,5 +1,6 @@
 #include "orderfile.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/fields.h"
@@ -17,7 +18,7 @@ namespace orderfile {
 QString OrderDialogFolder()
 {
     TIniFile ini(IniPath);
-    return NativePath(ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdDir"), QStringLiteral(".\\Ord\\")));
+    return NativePath(inikeys::Read(ini, inikeys::OrderLocalOrdDir));
 }
 
 QString OrderFolder()
@@ -29,7 +30,7 @@ QString SentFolder()
 {
     TIniFile ini(IniPath);
     return AddSlash(NativePath(
-        ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdArcDir"), QStringLiteral(".\\OrdArc\\"))));
+        inikeys::Read(ini, inikeys::OrderLocalOrdArcDir)));
 }
 
 int CustomerCode()
@@ -110,9 +111,8 @@ QString HeaderLines(int slot, const QString& consignee, int number, int days, QS
 {
     TIniFile ini(IniPath);
     const QString client = QStringLiteral("Client");
-    const QString setting = QStringLiteral("Setting");
     QString text;
-    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Buyer"), QString()) + QLatin1Char('\n');
+    text += QLatin1Char('!') + inikeys::Read(ini, inikeys::ClientBuyer) + QLatin1Char('\n');
     text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Customer"), QString()) + QLatin1Char('\n');
     TClient record;
     record.LoadByCode(consignee);
@@ -120,16 +120,17 @@ QString HeaderLines(int slot, const QString& consignee, int number, int days, QS
     if (alias)
         *alias = TClient(record.IniLine).Alias;
     TClient second;
-    second.LoadByCode(ini.ReadString(QStringLiteral("SelClient"), QStringLiteral("E%1").arg(slot), QString()));
+    second.LoadByCode(inikeys::Read(ini, inikeys::SelClientE, slot));
     text += QLatin1Char('!') + second.IniLine + QLatin1Char('\n');
-    const auto key = [&](const char* name) { return ini.ReadString(setting, QString::fromLatin1(name), QString()); };
-    text += QLatin1Char('!') + key("KA") + QLatin1Char(';') + key("KB1") + QLatin1Char(';') + key("KB2") + QLatin1Char(';')
-            + QString::number(days) + QLatin1Char(';') + key("KC") + QLatin1Char(';') + key("DollarMult")
-            + QLatin1Char(';') + key("Fin") + QLatin1Char('\n');
+    const auto key = [&](const inikeys::TextKey& k) { return inikeys::Read(ini, k); };
+    text += QLatin1Char('!') + key(inikeys::SettingKA) + QLatin1Char(';') + key(inikeys::SettingKB1) + QLatin1Char(';')
+            + key(inikeys::SettingKB2Text) + QLatin1Char(';') + QString::number(days) + QLatin1Char(';')
+            + key(inikeys::SettingKC) + QLatin1Char(';') + key(inikeys::SettingDollarMult) + QLatin1Char(';')
+            + key(inikeys::SettingFin) + QLatin1Char('\n');
     text += QLatin1Char('!') + QString::number(number) + QLatin1Char(';') + DateToStr(QDate::currentDate())
             + QLatin1Char('\n');
-    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Contract"), QString()) + QLatin1Char(';')
-            + ini.ReadString(QStringLiteral("Update"), QStringLiteral("Version"), QStringLiteral("0")) + QLatin1Char('\n');
+    text += QLatin1Char('!') + inikeys::Read(ini, inikeys::ClientContract) + QLatin1Char(';')
+            + inikeys::Read(ini, inikeys::UpdateVersionText) + QLatin1Char('\n');
     return text;
 }
 
