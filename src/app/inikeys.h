@@ -239,7 +239,7 @@ inline constexpr DateKey UpdateSetUpdate{"Update", "SetUpdate"};                
 inline constexpr TextKey IniFTPDir{"Ini", "FTPDir", ""};
 inline constexpr TextKey IniDiskDir{"Ini", "DiskDir", "a:\\"};
 inline constexpr TextKey IniLocalDir{"Ini", "LocalDir", ".\\Ini\\"};
-inline constexpr TextKey IniLocalDirForTransfers{"Ini", "LocalDir", ""};
+inline constexpr TextKey IniLocalDirForTransfers{"Ini", "LocalDir", ""};              // transfers, sending control files
 inline constexpr FlagKey IniUse{"Ini", "Use", true};
 
 // [Help].
@@ -277,7 +277,7 @@ inline constexpr TextKey LetterFTPDir{"Letter", "FTPDir", ""};
 inline constexpr TextKey LetterLocalDir{"Letter", "LocalDir", ".\\Let\\"};
 inline constexpr TextKey LetterLocalDirForTransfers{"Letter", "LocalDir", ""};
 inline constexpr TextKey LetterLocalArcDir{"Letter", "LocalArcDir", ".\\LetArc\\"};
-inline constexpr TextKey LetterLocalArcDirForTransfers{"Letter", "LocalArcDir", ""};
+inline constexpr TextKey LetterLocalArcDirForTransfers{"Letter", "LocalArcDir", ""};  // transfers, letter dialog
 
 // [ColWidths]: widths of the order form's grid columns, key = column + 1.
 inline constexpr FlagKey ColWidthsChange{"ColWidths", "Change", true};

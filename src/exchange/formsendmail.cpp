@@ -1,3 +1,4 @@
+#include "app/inikeys.h"
 #include "exchange/formsendmail.h"
 
 #include "app/mainform.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString kMail = QStringLiteral("Mail");
 const QString kReminder = QStringLiteral(" Не забудьте отключиться от Интернета.");
 
 } // namespace
@@ -115,9 +115,9 @@ void TFormSendMail::FormActivate()
     FFirstActivate = false;
     TIniFile ini(IniPath);
     if (FOrderMode) {
-        Edit7->setText(ini.ReadString(kMail, QStringLiteral("Subject"), QString()));
-        cbAddress->addItem(ini.ReadString(kMail, QStringLiteral("ToAddress"), QString()));
-        const QString body = ini.ReadString(kMail, QStringLiteral("Body"), QString());
+        Edit7->setText(inikeys::Read(ini, inikeys::MailSubject));
+        cbAddress->addItem(inikeys::Read(ini, inikeys::MailToAddress));
+        const QString body = inikeys::Read(ini, inikeys::MailBody);
         if (!body.isEmpty())
             Memo1->setPlainText(body);
         cbAddress->setCurrentIndex(0);
@@ -129,8 +129,9 @@ void TFormSendMail::FormActivate()
     } else {
         setWindowTitle(QStringLiteral("Отправка письма по E-mail"));
         static const char* const roles[] = {" -- менеджер", " -- руководитель", " -- тех.поддержка"};
+        const inikeys::TextKey* const emails[] = {&inikeys::LetterEmail1, &inikeys::LetterEmail2, &inikeys::LetterEmail3};
         for (int i = 1; i <= 3; ++i) {
-            const QString address = ini.ReadString(QStringLiteral("Letter"), QStringLiteral("Email%1").arg(i), QString());
+            const QString address = inikeys::Read(ini, *emails[i - 1]);
             if (!address.isEmpty())
                 cbAddress->addItem(address + QString::fromUtf8(roles[i - 1]));
         }
@@ -142,9 +143,9 @@ void TFormSendMail::connectToServer()
 {
     {
         TIniFile ini(IniPath);
-        NMSMTP1->Host = ini.ReadString(kMail, QStringLiteral("Host"), QString());
-        NMSMTP1->Port = ini.ReadInteger(kMail, QStringLiteral("Port"), 25);
-        NMSMTP1->UserID = ini.ReadString(kMail, QStringLiteral("User"), QString());
+        NMSMTP1->Host = inikeys::Read(ini, inikeys::MailHost);
+        NMSMTP1->Port = inikeys::Read(ini, inikeys::MailPort);
+        NMSMTP1->UserID = inikeys::Read(ini, inikeys::MailUser);
     }
     NMSMTP1->Connect();
 }
@@ -166,8 +167,8 @@ void TFormSendMail::btnStartClick()
 
     TIniFile ini(IniPath);
     SmtpClient::Message& m = NMSMTP1->PostIt;
-    m.FromAddress = ini.ReadString(kMail, QStringLiteral("FromAddress"), QString());
-    m.FromName = ini.ReadString(kMail, QStringLiteral("FromName"), QString());
+    m.FromAddress = inikeys::Read(ini, inikeys::MailFromAddress);
+    m.FromName = inikeys::Read(ini, inikeys::MailFromName);
     m.Subject = Edit7->text();
     // A second attempt sends the same message, not one with everything twice.
     m.ToAddress = QStringList{recipient};
@@ -200,7 +201,7 @@ void TFormSendMail::NMSMTP1Success()
         QString archive;
         {
             TIniFile ini(IniPath);
-            archive = ini.ReadString(QStringLiteral("Order"), QStringLiteral("LocalOrdArcDir"), QStringLiteral(".\\OrdArc\\"));
+            archive = inikeys::Read(ini, inikeys::OrderLocalOrdArcDir);
         }
         if (!archive.isEmpty())
             archive = AddSlash(NativePath(archive));

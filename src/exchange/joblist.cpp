@@ -1,5 +1,6 @@
 #include "joblist.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "exchange/loadfiles.h"
@@ -14,24 +15,21 @@ namespace {
 // Where the remote folder of a kind comes from on each channel; an empty key
 // means that the channel has none.
 struct RemoteKeys {
-    const char* web;
-    const char* ftp;
-    const char* ftpDefault;
-    const char* disk;
+    const inikeys::TextKey* web;
+    const inikeys::TextKey* ftp;
+    const inikeys::TextKey* disk;
 };
 
-QString remoteFolder(const TIniFile& ini, const QString& section, int channel, const RemoteKeys& keys)
+QString remoteFolder(const TIniFile& ini, int channel, const RemoteKeys& keys)
 {
     switch (channel) {
     case chWeb:
-        return keys.web ? ini.ReadString(section, QLatin1String(keys.web), QString()) : QString();
+        return keys.web ? inikeys::Read(ini, *keys.web) : QString();
     case chFtpInet:
     case chFtpModem:
-        return keys.ftp ? ini.ReadString(section, QLatin1String(keys.ftp), QLatin1String(keys.ftpDefault))
-                        : QString();
+        return keys.ftp ? inikeys::Read(ini, *keys.ftp) : QString();
     case chDisk:
-        return keys.disk ? NativePath(ini.ReadString(section, QLatin1String(keys.disk), QStringLiteral("a:\\")))
-                         : QString();
+        return keys.disk ? NativePath(inikeys::Read(ini, *keys.disk)) : QString();
     default: return QString();
     }
 }
@@ -91,8 +89,8 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     int in = channel;
     int out = channel;
     if (channel == chConfigured) {
-        in = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("In"), 2);
-        out = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("Out"), 2);
+        in = inikeys::Read(ini, inikeys::ConnectIn);
+        out = inikeys::Read(ini, inikeys::ConnectOut);
     }
     const bool sending = kinds & kSendingKinds;
     const bool receiving = kinds & kReceivingKinds;
@@ -104,27 +102,20 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     else
         modem = in == chFtpModem || out == chFtpModem;
 
-    auto local = [&](const QString& section, const QString& key, const QString& def = QString()) {
-        return NativePath(ini.ReadString(section, key, def));
-    };
-    const QString order = QStringLiteral("Order");
-    const QString price = QStringLiteral("PriceList");
-    const QString docs = QStringLiteral("Docs");
-    const QString update = QStringLiteral("Update");
-    const QString letter = QStringLiteral("Letter");
-    const QString iniSection = QStringLiteral("Ini");
-    const RemoteKeys docKeys{"WebDir", "FTPDir", "docs", "DiskDir"};
+    auto local = [&](const inikeys::TextKey& key) { return NativePath(inikeys::Read(ini, key)); };
+    const RemoteKeys docKeys{&inikeys::DocsWebDir, &inikeys::DocsFTPDir, &inikeys::DocsDiskDir};
 
     if (kinds & tkSendOrders)
         addSendJobs(jobs, files, QStringLiteral("отправка заказа"),
-                    remoteFolder(ini, order, out, {nullptr, "FTPDir", "", "DiskDir"}),
-                    local(order, QStringLiteral("LocalOrdDir")), local(order, QStringLiteral("LocalOrdArcDir")), 2,
+                    remoteFolder(ini, out, {nullptr, &inikeys::OrderFTPDir, &inikeys::OrderDiskDir}),
+                    local(inikeys::OrderLocalOrdDirForTransfers), local(inikeys::OrderLocalOrdArcDirForTransfers), 2,
                     false);
 
     if (kinds & tkPriceList) {
-        auto* job = new TLoadFiles(1, remoteFolder(ini, price, in, {"Web", "FTPDir", "private", "DiskDir"}),
-                                   ini.ReadString(price, QStringLiteral("FileName"), QStringLiteral("WARES.RAR")),
-                                   local(price, QStringLiteral("LocalDir")), QString(), QString(), QString(), 0, 0,
+        const RemoteKeys priceKeys{&inikeys::PriceListWeb, &inikeys::PriceListFTPDir, &inikeys::PriceListDiskDir};
+        auto* job = new TLoadFiles(1, remoteFolder(ini, in, priceKeys),
+                                   inikeys::Read(ini, inikeys::PriceListFileNameForTransfers),
+                                   local(inikeys::PriceListLocalDirForTransfers), QString(), QString(), QString(), 0, 0,
                                    false);
         job->Title = QStringLiteral("получение прайс-листа");
         if (priceListIsToday(today))
@@ -133,28 +124,29 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     }
 
     if (kinds & tkDocuments) {
-        int remoteAction = ini.ReadInteger(docs, QStringLiteral("DeleteFromFTP"), 0);
-        QString remoteArc = ini.ReadString(docs, QStringLiteral("RemoteDocArcDir"), QString());
+        int remoteAction = inikeys::Read(ini, inikeys::DocsDeleteFromFTPAction);
+        QString remoteArc = inikeys::Read(ini, inikeys::DocsRemoteDocArcDir);
         if (in == chDisk)
             remoteArc = NativePath(remoteArc);
         if (remoteAction == 0 && !remoteArc.isEmpty())
             remoteAction = 2;
         const int customer = ScanInt(customerField(ini));
         const QString mask = customer ? QString::asprintf("%05d*.*", customer) : QStringLiteral("*.*");
-        auto* job = new TLoadFiles(1, remoteFolder(ini, docs, in, docKeys), mask,
-                                   local(docs, QStringLiteral("LocalDocDir")), QString(), remoteArc,
-                                   local(docs, QStringLiteral("LocalDocArcDir")), remoteAction, 2, true);
+        auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), mask,
+                                   local(inikeys::DocsLocalDocDirForNews), QString(), remoteArc,
+                                   local(inikeys::DocsLocalDocArcDirForTransfers), remoteAction, 2, true);
         job->Title = QStringLiteral("получение документов");
         jobs.append(job);
     }
 
     if (kinds & tkUpdate) {
-        const int last = ini.ReadInteger(update, QStringLiteral("LastVersion"), 0);
-        const int version = ini.ReadInteger(update, QStringLiteral("Version"), 0);
+        const int last = inikeys::Read(ini, inikeys::UpdateLastVersion);
+        const int version = inikeys::Read(ini, inikeys::UpdateVersion);
         if (last > version) {
-            auto* job = new TLoadFiles(1, remoteFolder(ini, update, in, {"Web", "FTPDir", "update", "DiskDir"}),
+            const RemoteKeys updateKeys{&inikeys::UpdateWeb, &inikeys::UpdateFTPDir, &inikeys::UpdateDiskDir};
+            auto* job = new TLoadFiles(1, remoteFolder(ini, in, updateKeys),
                                        QString::asprintf("upd%04d.rar", last),
-                                       local(update, QStringLiteral("LocalDir"), QStringLiteral(".\\update\\")),
+                                       local(inikeys::UpdateLocalDir),
                                        QString(), QString(), QString(), 0, 0, false);
             job->Title = QStringLiteral("получение обновления");
             jobs.append(job);
@@ -163,14 +155,14 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
 
     if (kinds & tkLetter)
         addSendJobs(jobs, files, QStringLiteral("отправка письма"),
-                    remoteFolder(ini, letter, out, {nullptr, "FTPDir", "", nullptr}),
-                    local(letter, QStringLiteral("LocalDir")), local(letter, QStringLiteral("LocalArcDir")), 2,
+                    remoteFolder(ini, out, {nullptr, &inikeys::LetterFTPDir, nullptr}),
+                    local(inikeys::LetterLocalDirForTransfers), local(inikeys::LetterLocalArcDirForTransfers), 2,
                     false);
 
     if (kinds & tkSenderSettings) {
         const int customer = StrToInt(customerField(ini));
-        auto* job = new TLoadFiles(1, remoteFolder(ini, docs, in, docKeys), QString::asprintf("%05dc.ini", customer),
-                                   local(docs, QStringLiteral("LocalDocDir")), QString(), QString(), QString(), 1, 0,
+        auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dc.ini", customer),
+                                   local(inikeys::DocsLocalDocDirForNews), QString(), QString(), QString(), 1, 0,
                                    true);
         job->Title = QStringLiteral("получение настроек");
         jobs.append(job);
@@ -178,8 +170,8 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
 
     if (kinds & tkNews) {
         const int customer = StrToInt(customerField(ini));
-        auto* job = new TLoadFiles(1, remoteFolder(ini, docs, in, docKeys), QString::asprintf("%05dn.*", customer),
-                                   local(docs, QStringLiteral("LocalDocDir")), QString(), QString(), QString(), 1, 0,
+        auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dn.*", customer),
+                                   local(inikeys::DocsLocalDocDirForNews), QString(), QString(), QString(), 1, 0,
                                    true);
         job->Title = QStringLiteral("получение новостей");
         jobs.append(job);
@@ -187,8 +179,8 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
 
     if (kinds & tkChangedSettings)
         addSendJobs(jobs, files, QStringLiteral("отправка настроек"),
-                    remoteFolder(ini, iniSection, out, {nullptr, "FTPDir", "", "DiskDir"}),
-                    local(iniSection, QStringLiteral("LocalDir")), QString(), 1, true);
+                    remoteFolder(ini, out, {nullptr, &inikeys::IniFTPDir, &inikeys::IniDiskDir}),
+                    local(inikeys::IniLocalDirForTransfers), QString(), 1, true);
 
     return modem;
 }

@@ -1,5 +1,6 @@
 #include "letterdlg.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "platform/exceptions.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const QString kDefaultLetterDir = QStringLiteral(".\\Let\\");
 const QString kAttachmentIndent = QStringLiteral("       ");
 // The letter's name in its archive, where the supplier looks for it.
 const QString kLetterFileName = QStringLiteral("letter.txt");
@@ -38,7 +38,7 @@ QString letterFolder()
 {
     TIniFile ini(IniPath);
     return AddSlash(
-        NativePath(ini.ReadString(QStringLiteral("Letter"), QStringLiteral("LocalDir"), kDefaultLetterDir)));
+        NativePath(inikeys::Read(ini, inikeys::LetterLocalDir)));
 }
 
 // Whether a file of the folder has a name that begins with the prefix (letter
@@ -246,7 +246,7 @@ void TFormLetter::btnStartClick()
         TIniFile ini(IniPath);
         customer = StrToInt(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
                                 .section(QLatin1Char(';'), 0, 0));
-        const QString arc = ini.ReadString(QStringLiteral("Letter"), QStringLiteral("LocalArcDir"), QString());
+        const QString arc = inikeys::Read(ini, inikeys::LetterLocalArcDirForTransfers);
         archiveFolder = arc.isEmpty() ? QString() : AddSlash(NativePath(arc));
     }
 

@@ -1,5 +1,6 @@
 #include "linkftp.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
@@ -169,9 +170,9 @@ TLinkFTP::~TLinkFTP()
 void TLinkFTP::FormCreate()
 {
     TIniFile ini(IniPath);
-    FUseWinInet = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("WinInet"), 0) != 0;
-    FAutoStart = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("AutoStart"), 0) != 0;
-    FCheckRemote = ini.ReadInteger(QStringLiteral("Order"), QStringLiteral("CheckRemote"), 0) != 0;
+    FUseWinInet = inikeys::Read(ini, inikeys::ConnectWinInet);
+    FAutoStart = inikeys::Read(ini, inikeys::ConnectAutoStart);
+    FCheckRemote = inikeys::Read(ini, inikeys::OrderCheckRemote);
     if (FUseWinInet)
         FMyFTP = std::make_unique<TMyFTP>(Memo1);
     FDoneCount = 0;

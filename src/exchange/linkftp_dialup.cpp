@@ -13,6 +13,7 @@
 
 #include "linkftp.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/pagesdlg.h"
 #include "app/scrambler.h"
@@ -126,20 +127,20 @@ void TLinkFTP::PrepareDialup()
 
     const TIniFile ini(IniPath);
     const QString s = QStringLiteral("Dialup");
-    FDialUser = ini.ReadString(s, QStringLiteral("User"), QStringLiteral("anonymous"));
-    FDialPassword = UnscramblePassword(ini.ReadString(s, QStringLiteral("Password"), QString()));
-    FDialDomain = ini.ReadString(s, QStringLiteral("Domain"), QString());
-    if (ini.ReadInteger(s, QStringLiteral("Use1"), 1) != 0)
-        FPhone = ini.ReadString(s, QStringLiteral("Phone"), QString());
-    else if (ini.ReadInteger(s, QStringLiteral("Use2"), 0) != 0)
-        FPhone = ini.ReadString(s, QStringLiteral("Phone2"), QString());
-    else if (ini.ReadInteger(s, QStringLiteral("Use3"), 0) != 0)
-        FPhone = ini.ReadString(s, QStringLiteral("Phone3"), QString());
+    FDialUser = inikeys::Read(ini, inikeys::DialupUserForDialling);
+    FDialPassword = UnscramblePassword(inikeys::Read(ini, inikeys::DialupPassword));
+    FDialDomain = inikeys::Read(ini, inikeys::DialupDomain);
+    if (inikeys::Read(ini, inikeys::DialupUse1))
+        FPhone = inikeys::Read(ini, inikeys::DialupPhone);
+    else if (inikeys::Read(ini, inikeys::DialupUse2))
+        FPhone = inikeys::Read(ini, inikeys::DialupPhone2);
+    else if (inikeys::Read(ini, inikeys::DialupUse3))
+        FPhone = inikeys::Read(ini, inikeys::DialupPhone3);
     else
-        FPhone = ini.ReadString(s, QStringLiteral("Phone"), QString());
-    if (ini.ReadInteger(s, QStringLiteral("Pulse"), 1) == 1 && !FPhone.startsWith(QLatin1Char('P')))
+        FPhone = inikeys::Read(ini, inikeys::DialupPhone);
+    if (inikeys::Read(ini, inikeys::DialupPulse) == 1 && !FPhone.startsWith(QLatin1Char('P')))
         FPhone.prepend(QLatin1Char('P'));
-    FDialType = ini.ReadInteger(s, QStringLiteral("TypeDialer"), 0);
+    FDialType = inikeys::Read(ini, inikeys::DialupTypeDialer);
     if (FDialType == 1)
         FDialType = 3;
     FEntryName = DialupEntryName;
@@ -152,8 +153,7 @@ bool TLinkFTP::Dial()
     case 0:
         return true;
     case 2: {
-        const QString command = TIniFile(IniPath).ReadString(QStringLiteral("Dialup"), QStringLiteral("Tonwell"),
-                                                             QStringLiteral("c:\\Tonwell\\Tonwell.exe"));
+        const QString command = inikeys::Read(TIniFile(IniPath), inikeys::DialupTonwell);
         const int code = WinExec(command);
         if (code < 32) {
             msgbox::Simple(LaunchErrorText(code, command));

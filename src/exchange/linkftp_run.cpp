@@ -4,6 +4,7 @@
 #include "linkftp.h"
 
 #include "app/branding.h"
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/scrambler.h"
 #include "exchange/filehelpers.h"
@@ -57,23 +58,23 @@ void TLinkFTP::ConnectToServer()
 {
     setStatusText(QStringLiteral("Инициализация ..."));
     TIniFile ini(IniPath);
-    const QString s = FUseModem ? QStringLiteral("FTPModem") : QStringLiteral("FTPInet");
-    const QString host = ini.ReadString(s, QStringLiteral("Host"), DefaultFtpHost());
-    const int port = ini.ReadInteger(s, QStringLiteral("Port"), 21);
-    QString user = ini.ReadString(s, QStringLiteral("User"), QStringLiteral("anonymous"));
-    if (FUseModem && ini.ReadInteger(s, QStringLiteral("AddDomain"), 0) != 0 && !FDialDomain.isEmpty())
+    const inikeys::FtpSiteKeys& site = FUseModem ? inikeys::FTPModem : inikeys::FTPInet;
+    const QString host = inikeys::Read(ini, site.Host);
+    const int port = inikeys::Read(ini, site.Port);
+    QString user = inikeys::Read(ini, site.User);
+    if (FUseModem && inikeys::Read(ini, site.AddDomain) && !FDialDomain.isEmpty())
         user = FDialDomain + QLatin1Char('\\') + user;
-    const QString password = UnscramblePassword(ini.ReadString(s, QStringLiteral("Password"), QString()));
-    const bool passive = ini.ReadInteger(s, QStringLiteral("Passive"), 0) != 0;
-    const int firewallType = ini.ReadInteger(s, QStringLiteral("FirewallType"), 0);
-    const int mode = ini.ReadInteger(s, QStringLiteral("Mode"), 3);
-    FRootDir = UnscramblePassword(ini.ReadString(s, QStringLiteral("DirRoot"), QStringLiteral("/")));
-    const bool proxyUse = ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("ProxyUse"), 0) != 0;
-    const QString proxyHost = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Host"), QString());
-    const int proxyPort = ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("Port"), 0);
-    const QString proxyUser = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("User"), QString());
+    const QString password = UnscramblePassword(inikeys::Read(ini, site.Password));
+    const bool passive = inikeys::Read(ini, site.Passive);
+    const int firewallType = inikeys::Read(ini, site.FirewallType);
+    const int mode = inikeys::Read(ini, site.Mode);
+    FRootDir = UnscramblePassword(inikeys::Read(ini, site.DirRoot));
+    const bool proxyUse = inikeys::Read(ini, inikeys::ProxyProxyUse);
+    const QString proxyHost = inikeys::Read(ini, inikeys::ProxyHost);
+    const int proxyPort = inikeys::Read(ini, inikeys::ProxyPort);
+    const QString proxyUser = inikeys::Read(ini, inikeys::ProxyUser);
     const QString proxyPassword =
-        UnscramblePassword(ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Password"), QString()));
+        UnscramblePassword(inikeys::Read(ini, inikeys::ProxyPassword));
     FFallbackDir = QStringLiteral("s0000");
 
     if (FUseWinInet) {

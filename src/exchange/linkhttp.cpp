@@ -1,3 +1,4 @@
+#include "app/inikeys.h"
 #include "exchange/linkhttp.h"
 
 #include "app/mainform.h"
@@ -82,8 +83,8 @@ TLinkHTTP::~TLinkHTTP()
 void TLinkHTTP::FormCreate()
 {
     TIniFile ini(IniPath);
-    FUseWinInet = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("WinInet"), 0) != 0;
-    FAutoStart = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("AutoStart"), 0) != 0;
+    FUseWinInet = inikeys::Read(ini, inikeys::ConnectWinInet);
+    FAutoStart = inikeys::Read(ini, inikeys::ConnectAutoStart);
     FFailCount = 0;
     FDoneCount = 0;
     FTotal = 0;
@@ -187,8 +188,8 @@ void TLinkHTTP::RunJobs()
     QString user, password;
     {
         TIniFile ini(IniPath);
-        user = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("User"), QString());
-        password = UnscramblePassword(ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Password"), QString()));
+        user = inikeys::Read(ini, inikeys::ProxyUser);
+        password = UnscramblePassword(inikeys::Read(ini, inikeys::ProxyPassword));
     }
     // The component goes the same way as the direct road: through the proxy
     // of the local network when there is one, else the desktop's.

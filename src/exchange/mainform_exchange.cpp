@@ -3,6 +3,7 @@
 // commands of the menu, and the distribution of received refusal and notice
 // files.
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/settingsfiles.h"
 #include "exchange/exchangedialogs.h"
@@ -42,9 +43,9 @@ public:
 };
 
 // A folder of the INI file in this machine's form, with its final separator.
-QString folderKey(const TIniFile& ini, const QString& section, const QString& key, const QString& def)
+QString folderKey(const TIniFile& ini, const inikeys::TextKey& key)
 {
-    return AddSlash(NativePath(ini.ReadString(section, key, def)));
+    return AddSlash(NativePath(inikeys::Read(ini, key)));
 }
 
 // The order sender's code, converted strictly.
@@ -81,13 +82,13 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     int customer;
     {
         TIniFile ini(IniPath);
-        in = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("In"), 2);
-        updateDir = ini.ReadString(QStringLiteral("Update"), QStringLiteral("LocalDir"), QString());
-        mainDir = ini.ReadString(QStringLiteral("Update"), QStringLiteral("MainDir"), QString());
+        in = inikeys::Read(ini, inikeys::ConnectIn);
+        updateDir = inikeys::Read(ini, inikeys::UpdateLocalDirForInstall);
+        mainDir = inikeys::Read(ini, inikeys::UpdateMainDir);
         customer = customerCode(ini);
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
-        docDir = folderKey(ini, QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QString());
+        docDir = folderKey(ini, inikeys::DocsLocalDocDirForNews);
     }
 
     // The news files as they were before the receive.
@@ -181,14 +182,14 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
     bool useSettings;
     {
         TIniFile ini(IniPath);
-        useSettings = ini.ReadInteger(QStringLiteral("Ini"), QStringLiteral("Use"), 1) != 0;
+        useSettings = inikeys::Read(ini, inikeys::IniUse);
         if (useSettings) {
             // The control files of changed settings are named with the folder
             // text as their prefix ("%s*.ini"). Sent files are deleted, so an
             // empty folder text, which would take every ".ini" of the program
             // folder, gives none, and the program's own INI file is never one.
             const QString dir =
-                NativePath(ini.ReadString(QStringLiteral("Ini"), QStringLiteral("LocalDir"), QString()));
+                NativePath(inikeys::Read(ini, inikeys::IniLocalDirForTransfers));
             if (!dir.isEmpty()) {
                 const QString programIni = QFileInfo(NativePath(IniPath)).absoluteFilePath();
                 const QString folder = ExtractFilePath(dir);
@@ -269,9 +270,9 @@ void TMainForm::DistributeDocs()
         TIniFile ini(IniPath);
         // The archives look for these files inside their folders, so a folder
         // setting without its final "\" still names the folder itself.
-        docDir = folderKey(ini, QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\"));
-        otkDir = folderKey(ini, QStringLiteral("Otkaz"), QStringLiteral("LocalDir"), QStringLiteral(".\\Otk\\"));
-        izvDir = folderKey(ini, QStringLiteral("Izves"), QStringLiteral("LocalDir"), QStringLiteral(".\\Izv\\"));
+        docDir = folderKey(ini, inikeys::DocsLocalDocDir);
+        otkDir = folderKey(ini, inikeys::OtkazLocalDir);
+        izvDir = folderKey(ini, inikeys::IzvesLocalDir);
     }
     CopyFilesByMask(docDir, otkDir, QStringLiteral("otk"), true);
     CopyFilesByMask(docDir, izvDir, QStringLiteral("izv"), true);
@@ -386,7 +387,7 @@ void TMainForm::SendLetterItemClick()
     int typeLink;
     {
         TIniFile ini(IniPath);
-        typeLink = ini.ReadInteger(QStringLiteral("Letter"), QStringLiteral("TypeLink"), 0);
+        typeLink = inikeys::Read(ini, inikeys::LetterTypeLink);
     }
     if (typeLink == chWeb) {
         RunMailDialog(false);

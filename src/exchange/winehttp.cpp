@@ -1,3 +1,4 @@
+#include "app/inikeys.h"
 #include "exchange/winehttp.h"
 
 #include "app/branding.h"
@@ -82,16 +83,16 @@ ProxySettings PreconfiguredProxy()
 {
     TIniFile ini(IniPath);
     ProxySettings proxy;
-    const QString host = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Host"), QString()).trimmed();
-    if (ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("ProxyUse"), 0) == 0 || host.isEmpty()) {
+    const QString host = inikeys::Read(ini, inikeys::ProxyHost).trimmed();
+    if (!inikeys::Read(ini, inikeys::ProxyProxyUse) || host.isEmpty()) {
         // the desktop's own setting
         proxy.fromEnvironment = true;
         return proxy;
     }
     proxy.host = host;
-    proxy.port = ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("Port"), 0);
-    proxy.user = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("User"), QString());
-    proxy.password = storedPassword(ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Password"), QString()));
+    proxy.port = inikeys::Read(ini, inikeys::ProxyPort);
+    proxy.user = inikeys::Read(ini, inikeys::ProxyUser);
+    proxy.password = storedPassword(inikeys::Read(ini, inikeys::ProxyPassword));
     return proxy;
 }
 
@@ -143,21 +144,20 @@ bool HttpDownloadFile(const QString& url, const QString& localFile, QPlainTextEd
 TMyFTP::TMyFTP(QPlainTextEdit* log) : Log(log)
 {
     TIniFile ini(IniPath);
-    ProxyHost = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Host"), QString());
-    AccessType = ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("ProxyUse"), 0) != 0 && !ProxyHost.isEmpty() ? 3 : 0;
-    ProxyUser = ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("User"), QString());
-    ProxyPassword = storedPassword(ini.ReadString(QStringLiteral("Proxy"), QStringLiteral("Password"), QString()));
-    SetOption4Internet = ini.ReadInteger(QStringLiteral("Proxy"), QStringLiteral("SetOption4Internet"), 1);
+    ProxyHost = inikeys::Read(ini, inikeys::ProxyHost);
+    AccessType = inikeys::Read(ini, inikeys::ProxyProxyUse) && !ProxyHost.isEmpty() ? 3 : 0;
+    ProxyUser = inikeys::Read(ini, inikeys::ProxyUser);
+    ProxyPassword = storedPassword(inikeys::Read(ini, inikeys::ProxyPassword));
+    SetOption4Internet = inikeys::Read(ini, inikeys::ProxySetOption4Internet);
 
     // The section follows the receive channel.
-    const QString section = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("In"), 1) == 2
-        ? QStringLiteral("FTPModem")
-        : QStringLiteral("FTPInet");
-    FtpHost = ini.ReadString(section, QStringLiteral("Host"), DefaultFtpHost());
-    FtpPort = quint16(ini.ReadInteger(section, QStringLiteral("Port"), 21));
-    FtpUser = ini.ReadString(section, QStringLiteral("User"), QString());
-    FtpPassword = storedPassword(ini.ReadString(section, QStringLiteral("Password"), QString()));
-    ConnectFlags = ini.ReadInteger(section, QStringLiteral("Passive"), 0) != 0 ? PassiveFlag : 0;
+    const inikeys::FtpSiteKeys& site =
+        inikeys::Read(ini, inikeys::ConnectInForWinInet) == 2 ? inikeys::FTPModem : inikeys::FTPInet;
+    FtpHost = inikeys::Read(ini, site.Host);
+    FtpPort = quint16(inikeys::Read(ini, site.Port));
+    FtpUser = inikeys::Read(ini, site.UserForWinInet);
+    FtpPassword = storedPassword(inikeys::Read(ini, site.Password));
+    ConnectFlags = inikeys::Read(ini, site.Passive) ? PassiveFlag : 0;
 }
 
 TMyFTP::~TMyFTP()
