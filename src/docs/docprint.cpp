@@ -1,5 +1,6 @@
 #include "docprint.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "platform/inifile.h"
 
@@ -36,14 +37,13 @@ int DocCharWidth(const QString& fileName, int widthF, int widthN, int widthP)
 TDocFont ReadDocFont(const QString& fileName)
 {
     TIniFile ini(IniPath);
-    const QString section = QStringLiteral("Docs");
-    const int widthF = ini.ReadInteger(section, QStringLiteral("WidthF"), 14);
-    const int widthN = ini.ReadInteger(section, QStringLiteral("WidthN"), 14);
-    const int widthP = ini.ReadInteger(section, QStringLiteral("WidthP"), 10);
+    const int widthF = inikeys::Read(ini, inikeys::DocsWidthF);
+    const int widthN = inikeys::Read(ini, inikeys::DocsWidthN);
+    const int widthP = inikeys::Read(ini, inikeys::DocsWidthP);
     // The settings come from the buyer or the supplier and may be anything:
     // no character is taller than the sheet nor wider than it.
     TDocFont box;
-    box.height = qBound(-kSheetHeight, ini.ReadInteger(section, QStringLiteral("Height"), -33), kSheetHeight);
+    box.height = qBound(-kSheetHeight, inikeys::Read(ini, inikeys::DocsHeight), kSheetHeight);
     box.width = qBound(-kSheetWidth, DocCharWidth(fileName, widthF, widthN, widthP), kSheetWidth);
     return box;
 }

@@ -1,5 +1,6 @@
 #include "formizvarchive.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "docs/formizvdetail.h"
 #include "docs/izv.h"
@@ -45,10 +46,8 @@ struct Folders {
 Folders readFolders()
 {
     TIniFile ini(IniPath);
-    return {AddSlash(NativePath(ini.ReadString(QStringLiteral("Izves"), QStringLiteral("LocalDir"),
-                                               QStringLiteral(".\\Izv\\")))),
-            AddSlash(NativePath(ini.ReadString(QStringLiteral("Izves"), QStringLiteral("LocalArcDir"),
-                                               QStringLiteral(".\\IzvArc\\"))))};
+    return {AddSlash(NativePath(inikeys::Read(ini, inikeys::IzvesLocalDir))),
+            AddSlash(NativePath(inikeys::Read(ini, inikeys::IzvesLocalArcDir)))};
 }
 
 // The object slot of a row: the record kept in its first cell.

@@ -1,5 +1,6 @@
 #include "formmemoedit.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "docs/docfile.h"
 #include "docs/docprint.h"
@@ -71,7 +72,7 @@ void TFormMemoEdit::FormCreate()
     {
         TIniFile ini(IniPath);
         OpenDialog1.InitialDir = NativePath(
-            ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\")));
+            inikeys::Read(ini, inikeys::DocsLocalDocDir));
     }
     if (!OpenDialog1.Execute(MainForm)) {
         FClosedAtCreation = true;

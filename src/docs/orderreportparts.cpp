@@ -1,6 +1,7 @@
 #include "orderreportparts.h"
 
 #include "app/branding.h"
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "orders/client.h"
 #include "platform/bandreport.h"
@@ -68,5 +69,5 @@ void ShowClient(const QString& clientLine, TReportLabel* name, TReportLabel* add
 QString BuyerLine()
 {
     TIniFile ini(IniPath);
-    return ini.ReadString(QStringLiteral("Client"), QStringLiteral("Buyer"), QString());
+    return inikeys::Read(ini, inikeys::ClientBuyer);
 }

@@ -1,3 +1,4 @@
+#include "app/inikeys.h"
 #include "docs/ordexcel.h"
 
 #include "platform/inifile.h"
@@ -307,12 +308,11 @@ void TOrdExcel::Fill(int keep)
     // 5. Field numbers and quantity columns.
     {
         TIniFile ini(FIniPath);
-        const QString section = QStringLiteral("ColumnOrd");
+        static_assert(std::size(inikeys::ColumnOrdField) == TOrdWare::SlotCount);
         for (int slot = 0; slot < TOrdWare::SlotCount; ++slot)
-            m_ware.Field[slot] = ini.ReadInteger(section, QString::number(slot), slot);
+            m_ware.Field[slot] = inikeys::Read(ini, inikeys::ColumnOrdField[slot]);
         for (int i = 0; i < 6; ++i)
-            m_quantityColumns[i] =
-                ini.ReadString(section, QStringLiteral("Q%1").arg(i + 1), QString(QChar(u'F' + i)));
+            m_quantityColumns[i] = inikeys::Read(ini, inikeys::ColumnOrdQ[i]);
     }
 
     // 6. The header.

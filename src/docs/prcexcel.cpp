@@ -1,3 +1,4 @@
+#include "app/inikeys.h"
 #include "docs/prcexcel.h"
 
 #include "orders/fields.h"
@@ -83,8 +84,7 @@ void TPrcExcel::Export()
         return;
 
     TIniFile ini(FIniPath);
-    const QString column = QStringLiteral("Column");
-    const int num1 = ini.ReadInteger(column, QStringLiteral("Num1"), 14);
+    const int num1 = inikeys::Read(ini, inikeys::ColumnNum1);
     int map[kMapColumns];
     std::fill(std::begin(map), std::end(map), 1);
     int columns = 0;
@@ -97,14 +97,14 @@ void TPrcExcel::Export()
             map[c - u'A'] = entry;
     };
     for (int n = 1; n <= 17; ++n)
-        place(ini.ReadString(column, QString::number(n), QString()), n);
-    place(ini.ReadString(column, QStringLiteral("NumPP"), QString()), kRunningNumber);
-    const QString dateCell = ini.ReadString(column, QStringLiteral("Date"), QString());
-    const QString emailCell = ini.ReadString(column, QStringLiteral("Email"), QString());
-    const QString dollarCell = ini.ReadString(column, QStringLiteral("Dollar"), QString());
-    const QString prcColumn = ini.ReadString(column, QStringLiteral("Prc"), QString());
-    const QString beforeColumn = ini.ReadString(column, QStringLiteral("Before"), QString());
-    const int typePrice = ini.ReadInteger(column, QStringLiteral("TypePrice"), 0);
+        place(inikeys::Read(ini, inikeys::ColumnNumbered, n), n);
+    place(inikeys::Read(ini, inikeys::ColumnNumPP), kRunningNumber);
+    const QString dateCell = inikeys::Read(ini, inikeys::ColumnDate);
+    const QString emailCell = inikeys::Read(ini, inikeys::ColumnEmail);
+    const QString dollarCell = inikeys::Read(ini, inikeys::ColumnDollar);
+    const QString prcColumn = inikeys::Read(ini, inikeys::ColumnPrc);
+    const QString beforeColumn = inikeys::Read(ini, inikeys::ColumnBefore);
+    const int typePrice = inikeys::Read(ini, inikeys::ColumnTypePrice);
 
     const QString setting = QStringLiteral("Setting");
     auto number = [&](const QString& key) { return ScanDouble(ini.ReadString(setting, key, QString())); };

@@ -1,5 +1,6 @@
 #include "repcust.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "docs/orderreportparts.h"
 #include "orders/fields.h"
@@ -196,11 +197,10 @@ void TQuickReportCust::QuickReport1BeforePrint(bool& printReport)
     // 3. The buyer, 5. the order number.
     ShowClient(BuyerLine(), labelFirm2, labelAddress2, labelPhone2);
     TIniFile ini(IniPath);
-    const QString setting = QStringLiteral("Setting");
-    if (ini.ReadInteger(setting, QStringLiteral("CustomOpen"), 0) != 0)
-        labelCustNum->Caption = ini.ReadString(setting, QStringLiteral("CustomOpen"), QString());
+    if (inikeys::Read(ini, inikeys::SettingCustomOpen) != 0)
+        labelCustNum->Caption = inikeys::Read(ini, inikeys::SettingCustomOpenText);
     else
-        labelCustNum->Caption = ini.ReadString(setting, QStringLiteral("Custom"), QString());
+        labelCustNum->Caption = inikeys::Read(ini, inikeys::SettingCustomText);
     Title = printing::JobTitle(labelCust->Caption + labelCustNum->Caption);
 
     // 4. The consignee titles, 6. the legend.

@@ -1,6 +1,7 @@
 #include "warecopy.h"
 
 #include "app/branding.h"
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "orders/fields.h"
 #include "orders/ware.h"
@@ -177,9 +178,8 @@ void TqrWareCopy::QuickRepBeforePrint(bool& printReport)
 void TqrWareCopy::ApplyListSettings()
 {
     TIniFile ini(IniPath);
-    const QString list = QStringLiteral("List");
-    const auto text = [&](const char* key) { return ini.ReadString(list, QString::fromLatin1(key), QString()); };
-    const auto size = [&](const char* key) { return ini.ReadInteger(list, QString::fromLatin1(key), 0); };
+    const auto text = [&](const inikeys::TextKey& key) { return inikeys::Read(ini, key); };
+    const auto size = [&](const inikeys::IntKey& key) { return inikeys::Read(ini, key); };
     // An empty name and a size of 0 keep the design's; a size below 0 is
     // no size in points either.
     const auto setName = [](TReportFont& font, const QString& name) {
@@ -191,16 +191,16 @@ void TqrWareCopy::ApplyListSettings()
             font.Size = points;
     };
 
-    const QString firmFont = text("FirmTitleFont");
+    const QString firmFont = text(inikeys::ListFirmTitleFont);
     if (!firmFont.isEmpty()) {
         FirmTitleLabel->EditFont().Name = firmFont;
         FirmTitleLabel->EditFont().Charset = firmFont == QLatin1String("Parsek") ? 0 : 204;
     }
-    setSize(FirmTitleLabel->EditFont(), size("FirmTitleFontSize"));
-    FirmTitleLabel->Caption = ini.ReadString(list, QStringLiteral("FirmTitle"), FirmTitle());
+    setSize(FirmTitleLabel->EditFont(), size(inikeys::ListFirmTitleFontSize));
+    FirmTitleLabel->Caption = inikeys::Read(ini, inikeys::ListFirmTitle);
 
-    setName(PageFooterBand1->EditFont(), text("PageFooterFont"));
-    setSize(PageFooterBand1->EditFont(), size("PageFooterFontSize"));
+    setName(PageFooterBand1->EditFont(), text(inikeys::ListPageFooterFont));
+    setSize(PageFooterBand1->EditFont(), size(inikeys::ListPageFooterFontSize));
 
     QImage picture;
     bool stretch = Image1->Stretch;
@@ -209,22 +209,22 @@ void TqrWareCopy::ApplyListSettings()
         Image1->Stretch = stretch;
     }
 
-    setName(TitleBand1->EditFont(), text("RFont"));
-    setSize(TitleBand1->EditFont(), size("RFontSize"));
+    setName(TitleBand1->EditFont(), text(inikeys::ListRFont));
+    setSize(TitleBand1->EditFont(), size(inikeys::ListRFontSize));
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 4; ++j)
-            HeadLabel[i][j]->Caption = ini.ReadString(list, QStringLiteral("R%1%2").arg(i + 1).arg(j + 1), QString());
+            HeadLabel[i][j]->Caption = inikeys::Read(ini, inikeys::ListR[i][j]);
     }
 
-    const QString titleFont = text("TitleFont");
+    const QString titleFont = text(inikeys::ListTitleFont);
     setName(labelTitleDoc->EditFont(), titleFont);
     setName(PageHeaderBand1->EditFont(), titleFont);
-    setSize(labelTitleDoc->EditFont(), size("TitleFontSize"));
+    setSize(labelTitleDoc->EditFont(), size(inikeys::ListTitleFontSize));
 
-    setName(ColumnHeaderBand1->EditFont(), text("PageHeaderFont"));
-    setSize(ColumnHeaderBand1->EditFont(), size("PageHeaderFontSize"));
+    setName(ColumnHeaderBand1->EditFont(), text(inikeys::ListPageHeaderFont));
+    setSize(ColumnHeaderBand1->EditFont(), size(inikeys::ListPageHeaderFontSize));
 
-    setName(DetailBand1->EditFont(), text("DetailFont"));
+    setName(DetailBand1->EditFont(), text(inikeys::ListDetailFont));
 }
 
 bool TqrWareCopy::readLine(QString& line)
