@@ -3,6 +3,7 @@
 #include "pagesdlg.h"
 
 #include "app/branding.h"
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/scrambler.h"
 #include "orders/client.h"
@@ -183,140 +184,10 @@ void TPagesDlg::FormCreate()
     const bool admin = MainForm && MainForm->FAdmin;
     ui->PageControl1->setTabVisible(ui->PageControl1->indexOf(ui->TabSheetAdmin), admin);
 
-    auto text = [&ini](QLineEdit* edit, const char* section, const char* key, const QString& def) {
-        edit->setText(ini.ReadString(QString::fromLatin1(section), QString::fromLatin1(key), def));
-    };
-    auto masked = [&ini](QLineEdit* edit, const char* section, const char* key, const QString& def) {
-        edit->setText(UnscramblePassword(ini.ReadString(QString::fromLatin1(section), QString::fromLatin1(key), def)));
-    };
-    auto ticked = [&ini](QAbstractButton* box, const char* section, const char* key, int def) {
-        box->setChecked(ini.ReadInteger(QString::fromLatin1(section), QString::fromLatin1(key), def) != 0);
-    };
-    auto choice = [&ini](TRadioGroup* group, const char* section, const char* key, int def) {
-        group->SetItemIndex(ini.ReadInteger(QString::fromLatin1(section), QString::fromLatin1(key), def));
-    };
-    const QString none;
-
-    // 4. The administrator tab.
-    text(ui->editKB1, "Setting", "KB1", none);
-    text(ui->editKB2, "Setting", "KB2", none);
-    text(ui->editFin, "Setting", "Fin", none);
-    choice(ui->rgChangeOtsr, "Setting", "ChangeOtsr", 0);
-    text(ui->editDollarMult, "Setting", "DollarMult", none);
-    ticked(ui->cbDollarToRubl, "Setting", "DollarToRubl", 0);
-    ui->editPercRozn->setText(QString::number(ini.ReadInteger(QStringLiteral("Setting"), QStringLiteral("PercRozn"), 0)));
-
-    choice(ui->rgInetIn, "Connect", "In", 2);
-    choice(ui->rgInetOut, "Connect", "Out", 2);
-    ticked(ui->cbShowLinkMenu, "Connect", "ShowLinkMenu", 1);
-    ticked(ui->cbAutoStart, "Connect", "AutoStart", 0);
-
-    ticked(ui->cbLANProxyUse, "Proxy", "ProxyUse", 0);
-    text(ui->editProxyHost, "Proxy", "Host", none);
-    text(ui->editProxyPort, "Proxy", "Port", none);
-    text(ui->editProxyUser, "Proxy", "User", none);
-    masked(ui->editProxyPass, "Proxy", "Password", none);
-
-    // The Internet column, then the single-site box (its handler copies the
-    // column and disables the modem one), then the modem column from the file.
-    text(ui->editHostFTPInet, "FTPInet", "Host", DefaultFtpHost());
-    text(ui->editPortFTPInet, "FTPInet", "Port", QStringLiteral("21"));
-    text(ui->editUserFTPInet, "FTPInet", "User", QStringLiteral("anonymous"));
-    masked(ui->editPassFTPInet, "FTPInet", "Password", none);
-    ticked(ui->cbPassiveFTPInet, "FTPInet", "Passive", 0);
-    masked(ui->editDirRootFTPInet, "FTPInet", "DirRoot", QStringLiteral("/"));
-    ticked(ui->cbCommonFTP, "FTPInet", "Common", 0);
-    loadModemColumn(ini);
-
-    text(ui->editUserDialup, "Dialup", "User", none);
-    masked(ui->editPassDialup, "Dialup", "Password", none);
-    text(ui->editDomain, "Dialup", "Domain", none);
-    text(ui->EditPhone1, "Dialup", "Phone", none);
-    text(ui->EditPhone2, "Dialup", "Phone2", none);
-    text(ui->EditPhone3, "Dialup", "Phone3", none);
-    ticked(ui->RadioPhone1, "Dialup", "Use1", 1);
-    ticked(ui->RadioPhone2, "Dialup", "Use2", 0);
-    ticked(ui->RadioPhone3, "Dialup", "Use3", 0);
-    choice(ui->rgTonePulse, "Dialup", "Pulse", 1);
-    choice(ui->rgTypeDialer, "Dialup", "TypeDialer", 0);
-    text(ui->EditTonwell, "Dialup", "Tonwell", QStringLiteral("c:\\Tonwell\\Tonwell.exe"));
-
-    text(ui->Edit8, "Mail", "Host", none);
-    text(ui->Edit9, "Mail", "Port", none);
-    text(ui->Edit10, "Mail", "User", none);
-    text(ui->Edit11, "Mail", "FromName", none);
-    text(ui->Edit12, "Mail", "FromAddress", none);
-    text(ui->Edit13, "Mail", "ToAddress", none);
-    text(ui->Edit14, "Mail", "Subject", none);
-    ui->Memo1->clear();
-    const QString body = ini.ReadString(QStringLiteral("Mail"), QStringLiteral("Body"), none);
-    if (!body.isEmpty())
-        ui->Memo1->setPlainText(body);
-
-    text(ui->editFileNamePrc, "PriceList", "FileName", QStringLiteral("wares.rar"));
-    text(ui->Edit6, "PriceList", "Web", none);
-    text(ui->RemoteDirTxt, "PriceList", "FTPDir", QStringLiteral("private"));
-    text(ui->Edit15, "PriceList", "DiskDir", QStringLiteral("a:\\"));
-    text(ui->Edit7, "PriceList", "LocalDir", QStringLiteral("c:\\Kestrova\\"));
-    text(ui->editPriceXLT, "PriceList", "PriceXLT", QStringLiteral(".\\Report\\priceKvr.xlt"));
-    ticked(ui->cbShowFilterWarGroup, "PriceList", "ShowFilterWarGroup", 1);
-
-    text(ui->LocalDirTxt, "Order", "FTPDir", none);
-    text(ui->Edit16, "Order", "DiskDir", QStringLiteral("a:\\"));
-    text(ui->EditCurCustom, "Order", "LocalOrdDir", QStringLiteral(".\\Ord\\"));
-    text(ui->EditSendCustom, "Order", "LocalOrdArcDir", QStringLiteral(".\\OrdArc\\"));
-    text(ui->editOrderXLT, "Order", "OrderXLT", QStringLiteral(".\\Report\\order.xlt"));
-    ticked(ui->CheckBoxIncrement, "Order", "CustomIncrement", 0);
-    ticked(ui->cbShowLast, "Order", "ShowLast", 0);
-    choice(ui->rgCheckQnt, "Order", "CheckQnt", 0);
-
-    text(ui->EditDocsInet, "Docs", "WebDir", none);
-    text(ui->EditDocsRemote, "Docs", "FTPDir", QStringLiteral("docs"));
-    text(ui->EditDocsDisk, "Docs", "DiskDir", QStringLiteral("a:\\"));
-    text(ui->EditDocsToday, "Docs", "LocalDocDir", QStringLiteral(".\\Doc\\"));
-    text(ui->EditDocsArc, "Docs", "LocalDocArcDir", QStringLiteral(".\\DocArc\\"));
-    text(ui->editDirOtkaz, "Otkaz", "LocalDir", QStringLiteral(".\\Otk\\"));
-    text(ui->editDirIzves, "Izves", "LocalDir", QStringLiteral(".\\Izv\\"));
-    text(ui->editDirIzvArc, "Izves", "LocalArcDir", QStringLiteral(".\\IzvArc\\"));
-    text(ui->EditHeight, "Docs", "Height", QStringLiteral("-33"));
-    text(ui->EditWidthF, "Docs", "WidthF", QStringLiteral("14"));
-    text(ui->EditWidthN, "Docs", "WidthN", QStringLiteral("14"));
-    text(ui->EditWidthP, "Docs", "WidthP", QStringLiteral("10"));
-    text(ui->EditWinWord, "Docs", "Editor", none);
-    ticked(ui->cbLoadDocOnStart, "Docs", "LoadDocOnStart", 0);
-    ticked(ui->cbDeleteFromFTP, "Docs", "DeleteFromFTP", 0);
-    ticked(ui->cbShowZIPWindow, "Docs", "ShowZIPWindow", 0);
-
-    text(ui->editUpdateWeb, "Update", "Web", none);
-    text(ui->editUpdateFTP, "Update", "FTPDir", QStringLiteral("update"));
-    text(ui->editUpdateDisk, "Update", "DiskDir", QStringLiteral("a:\\"));
-    text(ui->editUpdateLocal, "Update", "LocalDir", QStringLiteral(".\\update\\"));
-    text(ui->editUpdateMain, "Update", "MainDir", none);
-
-    text(ui->editFTPDirIni, "Ini", "FTPDir", none);
-    text(ui->editDiskDirIni, "Ini", "DiskDir", QStringLiteral("a:\\"));
-    text(ui->editLocalDirIni, "Ini", "LocalDir", QStringLiteral(".\\Ini\\"));
-
-    text(ui->EditHelp, "Help", "HelpFile", QStringLiteral("C:\\Program Files\\Microsoft Office\\Office\\Winword Pelmar.doc"));
-
-    ui->ColorBoxBackground->SetSelected(ini.ReadInteger(QStringLiteral("Color"), QStringLiteral("Background"), int(0x80000018u)));
-    ui->ColorBoxFont->SetSelected(ini.ReadInteger(QStringLiteral("Color"), QStringLiteral("Font"), 0x8000));
-
-    // 5.
-    loadClientGrids(ini);
-    text(ui->editContract, "Client", "Contract", none);
-
-    choice(ui->rgLetter, "Letter", "TypeLink", 0);
-    text(ui->editEmail1, "Letter", "Email1", none);
-    text(ui->editEmail2, "Letter", "Email2", none);
-    text(ui->editEmail3, "Letter", "Email3", none);
-    text(ui->editLetterFTPDir, "Letter", "FTPDir", none);
-    text(ui->editLetterLocalDir, "Letter", "LocalDir", QStringLiteral(".\\Let\\"));
-    text(ui->editLetterLocalArcDir, "Letter", "LocalArcDir", QStringLiteral(".\\LetArc\\"));
-
-    ticked(ui->cbColWidthsChange, "ColWidths", "Change", 1);
-    ticked(ui->cbShowColumnWarCod, "ColWidths", "1", 0);
-    ticked(ui->cbShowColumnPrcNoNDS, "ColWidths", "14", 0);
+    // 4., 5. Every tab from its keys.
+    for (const TSettingBinding& binding : bindings())
+        if (binding.load)
+            binding.load(ini);
 
     // 7. The dial-up entry.
     ui->EditEntry->setText(DialupEntryName);
@@ -328,13 +199,15 @@ void TPagesDlg::FormCreate()
 
 void TPagesDlg::loadModemColumn(const TIniFile& ini)
 {
-    const QString s = QStringLiteral("FTPModem");
-    ui->editHostFTPModem->setText(ini.ReadString(s, QStringLiteral("Host"), DefaultFtpHost()));
-    ui->editPortFTPModem->setText(ini.ReadString(s, QStringLiteral("Port"), QStringLiteral("21")));
-    ui->editUserFTPModem->setText(ini.ReadString(s, QStringLiteral("User"), QStringLiteral("anonymous")));
-    ui->editPassFTPModem->setText(UnscramblePassword(ini.ReadString(s, QStringLiteral("Password"), QString())));
-    ui->cbPassiveFTPModem->setChecked(ini.ReadInteger(s, QStringLiteral("Passive"), 0) != 0);
-    ui->editDirRootFTPModem->setText(UnscramblePassword(ini.ReadString(s, QStringLiteral("DirRoot"), QStringLiteral("/"))));
+    for (const TSettingBinding& binding : modemBindings())
+        binding.load(ini);
+}
+
+void TPagesDlg::showMailBody(const QString& body)
+{
+    ui->Memo1->clear();
+    if (!body.isEmpty())
+        ui->Memo1->setPlainText(body);
 }
 
 void TPagesDlg::loadClientGrids(const TIniFile& ini)
@@ -351,7 +224,7 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
         if (!value.isEmpty())
             splitClient(ui->StringGrid1, r, value);
     }
-    const QString buyer = ini.ReadString(client, QStringLiteral("Buyer"), QString());
+    const QString buyer = inikeys::Read(ini, inikeys::ClientBuyer);
     if (!buyer.isEmpty())
         splitClient(ui->StringGridBuyer, 1, buyer);
     const QString customer = ini.ReadString(client, QStringLiteral("Customer"), QString());

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QFontDialog;
 class TIniFile;
 class QKeyEvent;
@@ -48,6 +50,14 @@ extern const QString IniRecordPendingPath;
 // next try.
 void RecordPendingSettingsChanges();
 
+// A control of the dialog and the INI key it shows: loaded when the dialog
+// opens and written by OK, in the order of the dialog's table; either may be
+// absent.
+struct TSettingBinding {
+    std::function<void(const TIniFile&)> load;
+    std::function<void(TIniFile&)> save;
+};
+
 class TPagesDlg : public QDialog {
     Q_OBJECT
 public:
@@ -82,8 +92,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The table of controls and keys (pagesdlg_bindings.cpp), and its rows
+    // of the modem's FTP site.
+    QList<TSettingBinding> bindings();
+    QList<TSettingBinding> modemBindings() const;
     void loadClientGrids(const TIniFile& ini);
+    void saveClientGrids(TIniFile& ini);
     void loadModemColumn(const TIniFile& ini);
+    void setBuyerDocFolders(const TIniFile& ini);
+    void showMailBody(const QString& body);
+    QString mailBody() const;
+    // The markup's digits before the first "." or ",", also in its box.
+    QString wholePercRozn();
     void changePassword(bool admin);
     QList<QLineEdit*> maskedEdits() const;
 

@@ -3,6 +3,7 @@
 
 #include "pagesdlg.h"
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/scrambler.h"
 #include "exchange/winehttp.h"
@@ -49,7 +50,7 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
     TIniBatch backupRead(backup);
     TIniFile ini(iniPath);
     TIniBatch iniRead(ini);
-    const QString folder = ini.ReadString(QStringLiteral("Ini"), QStringLiteral("LocalDir"), QStringLiteral(".\\Ini\\"));
+    const QString folder = inikeys::Read(ini, inikeys::IniLocalDir);
     const QString name = ChangedSettingsFileName(folder, moment);
     // Only the last level is made; a folder that exists or cannot be made
     // shows when the file is written.
@@ -92,25 +93,8 @@ void RecordPendingSettingsChanges()
     QFile::remove(NativePath(IniRecordPendingPath));
 }
 
-void TPagesDlg::OKBtnClick()
+QString TPagesDlg::wholePercRozn()
 {
-    // Every tab reaches the INI file in one write, or nothing does.
-    TIniFile ini(IniPath);
-    TIniBatch batch(ini);
-    auto text = [&ini](const char* section, const char* key, const QString& value) {
-        ini.WriteString(QString::fromLatin1(section), QString::fromLatin1(key), value);
-    };
-    auto flag = [&ini](const char* section, const char* key, const QAbstractButton* box) {
-        ini.WriteInteger(QString::fromLatin1(section), QString::fromLatin1(key), box->isChecked() ? 1 : 0);
-    };
-    auto choice = [&ini](const char* section, const char* key, const TRadioGroup* group) {
-        ini.WriteInteger(QString::fromLatin1(section), QString::fromLatin1(key), group->ItemIndex());
-    };
-
-    // 2. The administrator tab, written also when it is hidden.
-    choice("Setting", "ChangeOtsr", ui->rgChangeOtsr);
-    text("Setting", "DollarMult", ui->editDollarMult->text());
-    flag("Setting", "DollarToRubl", ui->cbDollarToRubl);
     QString markup = ui->editPercRozn->text();
     for (qsizetype i = 0; i < markup.size(); ++i)
         if (markup.at(i) == QLatin1Char('.') || markup.at(i) == QLatin1Char(',')) {
@@ -118,156 +102,55 @@ void TPagesDlg::OKBtnClick()
             ui->editPercRozn->setText(markup);
             break;
         }
-    text("Setting", "PercRozn", markup);
+    return markup;
+}
 
-    // 3., 4.
-    choice("Connect", "In", ui->rgInetIn);
-    choice("Connect", "Out", ui->rgInetOut);
-    flag("Connect", "ShowLinkMenu", ui->cbShowLinkMenu);
-    flag("Connect", "AutoStart", ui->cbAutoStart);
-    flag("Proxy", "ProxyUse", ui->cbLANProxyUse);
-    text("Proxy", "Host", ui->editProxyHost->text());
-    text("Proxy", "Port", ui->editProxyPort->text());
-    text("Proxy", "User", ui->editProxyUser->text());
-    text("Proxy", "Password", ScramblePassword(ui->editProxyPass->text()));
-
-    // 5., 6. One site for both: the modem section gets the very texts of
-    // the Internet one, scrambled values included.
-    const QString inetPassword = ScramblePassword(ui->editPassFTPInet->text());
-    const QString inetRoot = ScramblePassword(ui->editDirRootFTPInet->text());
-    text("FTPInet", "Host", ui->editHostFTPInet->text());
-    text("FTPInet", "Port", ui->editPortFTPInet->text());
-    text("FTPInet", "User", ui->editUserFTPInet->text());
-    text("FTPInet", "Password", inetPassword);
-    flag("FTPInet", "Passive", ui->cbPassiveFTPInet);
-    text("FTPInet", "DirRoot", inetRoot);
-    flag("FTPInet", "Common", ui->cbCommonFTP);
-    const bool common = ui->cbCommonFTP->isChecked();
-    text("FTPModem", "Host", (common ? ui->editHostFTPInet : ui->editHostFTPModem)->text());
-    text("FTPModem", "Port", (common ? ui->editPortFTPInet : ui->editPortFTPModem)->text());
-    text("FTPModem", "User", (common ? ui->editUserFTPInet : ui->editUserFTPModem)->text());
-    text("FTPModem", "Password", common ? inetPassword : ScramblePassword(ui->editPassFTPModem->text()));
-    flag("FTPModem", "Passive", common ? ui->cbPassiveFTPInet : ui->cbPassiveFTPModem);
-    text("FTPModem", "DirRoot", common ? inetRoot : ScramblePassword(ui->editDirRootFTPModem->text()));
-
-    // 7.
-    text("Dialup", "User", ui->editUserDialup->text());
-    text("Dialup", "Password", ScramblePassword(ui->editPassDialup->text()));
-    text("Dialup", "Domain", ui->editDomain->text());
-    text("Dialup", "Phone", ui->EditPhone1->text());
-    text("Dialup", "Phone2", ui->EditPhone2->text());
-    text("Dialup", "Phone3", ui->EditPhone3->text());
-    flag("Dialup", "Use1", ui->RadioPhone1);
-    flag("Dialup", "Use2", ui->RadioPhone2);
-    flag("Dialup", "Use3", ui->RadioPhone3);
-    choice("Dialup", "Pulse", ui->rgTonePulse);
-    choice("Dialup", "TypeDialer", ui->rgTypeDialer);
-    text("Dialup", "Tonwell", ui->EditTonwell->text());
-
-    // 8. The body as lines ended by CR LF; the file keeps the first line.
-    text("Mail", "Host", ui->Edit8->text());
-    text("Mail", "Port", ui->Edit9->text());
-    text("Mail", "User", ui->Edit10->text());
-    text("Mail", "FromName", ui->Edit11->text());
-    text("Mail", "FromAddress", ui->Edit12->text());
-    text("Mail", "ToAddress", ui->Edit13->text());
-    text("Mail", "Subject", ui->Edit14->text());
+// The body as lines ended by CR LF; the file keeps the first line.
+QString TPagesDlg::mailBody() const
+{
     QString body;
     const QString memo = ui->Memo1->toPlainText();
     if (!memo.isEmpty())
         for (const QString& line : memo.split(QLatin1Char('\n')))
             body += line + QStringLiteral("\r\n");
-    text("Mail", "Body", body);
+    return body;
+}
 
-    // 9. to 14.
-    text("PriceList", "FileName", ui->editFileNamePrc->text());
-    text("PriceList", "Web", ui->Edit6->text());
-    text("PriceList", "FTPDir", ui->RemoteDirTxt->text());
-    text("PriceList", "DiskDir", ui->Edit15->text());
-    text("PriceList", "LocalDir", ui->Edit7->text());
-    text("PriceList", "PriceXLT", ui->editPriceXLT->text());
-    flag("PriceList", "ShowFilterWarGroup", ui->cbShowFilterWarGroup);
-
-    text("Order", "FTPDir", ui->LocalDirTxt->text());
-    text("Order", "DiskDir", ui->Edit16->text());
-    text("Order", "LocalOrdDir", ui->EditCurCustom->text());
-    text("Order", "LocalOrdArcDir", ui->EditSendCustom->text());
-    text("Order", "OrderXLT", ui->editOrderXLT->text());
-    flag("Order", "CustomIncrement", ui->CheckBoxIncrement);
-    flag("Order", "ShowLast", ui->cbShowLast);
-    choice("Order", "CheckQnt", ui->rgCheckQnt);
-
-    text("Update", "Web", ui->editUpdateWeb->text());
-    text("Update", "FTPDir", ui->editUpdateFTP->text());
-    text("Update", "DiskDir", ui->editUpdateDisk->text());
-    text("Update", "LocalDir", ui->editUpdateLocal->text());
-    text("Update", "MainDir", ui->editUpdateMain->text());
-
-    text("Ini", "FTPDir", ui->editFTPDirIni->text());
-    text("Ini", "DiskDir", ui->editDiskDirIni->text());
-    text("Ini", "LocalDir", ui->editLocalDirIni->text());
-
-    text("Help", "HelpFile", ui->EditHelp->text());
-
-    ini.WriteInteger(QStringLiteral("Color"), QStringLiteral("Background"), ui->ColorBoxBackground->Selected());
-    ini.WriteInteger(QStringLiteral("Color"), QStringLiteral("Font"), ui->ColorBoxFont->Selected());
-
-    // 15. A row without a code is removed, whatever the rows below hold.
-    const QString client = QStringLiteral("Client");
+void TPagesDlg::saveClientGrids(TIniFile& ini)
+{
+    // A row without a code is removed, whatever the rows below hold.
     for (int r = 1; r < ui->StringGrid1->RowCount(); ++r) {
         if (ui->StringGrid1->Cells(0, r).isEmpty())
-            ini.DeleteKey(client, QString::number(r));
+            inikeys::Remove(ini, inikeys::ClientNumbered, r);
         else
-            ini.WriteString(client, QString::number(r), clientValue(ui->StringGrid1, r));
+            inikeys::Write(ini, inikeys::ClientNumbered, r, clientValue(ui->StringGrid1, r));
     }
-    // 16.
-    ini.WriteString(client, QStringLiteral("Buyer"), clientValue(ui->StringGridBuyer, 1));
-    ini.WriteString(client, QStringLiteral("Customer"), clientValue(ui->StringGridCustomer, 1));
-    text("Client", "Contract", ui->editContract->text());
+    inikeys::Write(ini, inikeys::ClientBuyer, clientValue(ui->StringGridBuyer, 1));
+    inikeys::Write(ini, inikeys::ClientCustomer, clientValue(ui->StringGridCustomer, 1));
+}
 
-    // 17., 18. The buyer's own document folders.
-    const int buyerCode = StrToIntDef(
-        ini.ReadString(client, QStringLiteral("Buyer"), QStringLiteral("0;")).section(QLatin1Char(';'), 0, 0), 0);
+// The buyer's own document folders, from the buyer's code just written.
+void TPagesDlg::setBuyerDocFolders(const TIniFile& ini)
+{
+    const int buyerCode = StrToIntDef(inikeys::Read(ini, inikeys::ClientBuyerCode).section(QLatin1Char(';'), 0, 0), 0);
     const QString docFolder = QString::asprintf("d%05d", buyerCode);
-    if (ini.ReadInteger(QStringLiteral("FTPInet"), QStringLiteral("Anonymous"), 0) == 0)
+    if (!inikeys::Read(ini, inikeys::FTPInetAnonymous))
         ui->EditDocsRemote->setText(docFolder);
     if (!ui->EditDocsInet->text().isEmpty()) {
         QString scheme, host, folder, file;
         SplitUrl(ui->EditDocsInet->text(), scheme, host, folder, file);
         ui->EditDocsInet->setText(scheme + QStringLiteral("//") + host + QLatin1Char('/') + docFolder + QLatin1Char('/'));
     }
+}
 
-    // 19.
-    text("Docs", "WebDir", ui->EditDocsInet->text());
-    text("Docs", "FTPDir", ui->EditDocsRemote->text());
-    text("Docs", "DiskDir", ui->EditDocsDisk->text());
-    text("Docs", "LocalDocDir", ui->EditDocsToday->text());
-    text("Docs", "LocalDocArcDir", ui->EditDocsArc->text());
-    text("Otkaz", "LocalDir", ui->editDirOtkaz->text());
-    text("Izves", "LocalDir", ui->editDirIzves->text());
-    text("Izves", "LocalArcDir", ui->editDirIzvArc->text());
-    text("Docs", "WidthF", ui->EditWidthF->text());
-    text("Docs", "WidthN", ui->EditWidthN->text());
-    text("Docs", "WidthP", ui->EditWidthP->text());
-    text("Docs", "Height", ui->EditHeight->text());
-    text("Docs", "Editor", ui->EditWinWord->text());
-    flag("Docs", "LoadDocOnStart", ui->cbLoadDocOnStart);
-    flag("Docs", "DeleteFromFTP", ui->cbDeleteFromFTP);
-    flag("Docs", "ShowZIPWindow", ui->cbShowZIPWindow);
-
-    // 20.
-    choice("Letter", "TypeLink", ui->rgLetter);
-    text("Letter", "Email1", ui->editEmail1->text());
-    text("Letter", "Email2", ui->editEmail2->text());
-    text("Letter", "Email3", ui->editEmail3->text());
-    text("Letter", "FTPDir", ui->editLetterFTPDir->text());
-    text("Letter", "LocalDir", ui->editLetterLocalDir->text());
-    text("Letter", "LocalArcDir", ui->editLetterLocalArcDir->text());
-
-    // 21. Fixed widths replace what the order form stored.
-    flag("ColWidths", "Change", ui->cbColWidthsChange);
-    ini.WriteInteger(QStringLiteral("ColWidths"), QStringLiteral("1"), ui->cbShowColumnWarCod->isChecked() ? 50 : 0);
-    ini.WriteInteger(QStringLiteral("ColWidths"), QStringLiteral("14"), ui->cbShowColumnPrcNoNDS->isChecked() ? 56 : 0);
+void TPagesDlg::OKBtnClick()
+{
+    // Every tab reaches the INI file in one write, or nothing does.
+    TIniFile ini(IniPath);
+    TIniBatch batch(ini);
+    for (const TSettingBinding& binding : bindings())
+        if (binding.save)
+            binding.save(ini);
 
     // A change written to the INI file either reaches the control file or is
     // found again by the next start: the mark goes to disk first.
