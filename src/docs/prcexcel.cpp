@@ -106,19 +106,18 @@ void TPrcExcel::Export()
     const QString beforeColumn = inikeys::Read(ini, inikeys::ColumnBefore);
     const int typePrice = inikeys::Read(ini, inikeys::ColumnTypePrice);
 
-    const QString setting = QStringLiteral("Setting");
-    auto number = [&](const QString& key) { return ScanDouble(ini.ReadString(setting, key, QString())); };
-    FKA = number(QStringLiteral("KA"));
-    FKC = number(QStringLiteral("KC"));
-    FKB1 = number(QStringLiteral("KB1"));
-    FFin = number(QStringLiteral("Fin"));
-    FMaxDays = ini.ReadInteger(setting, QStringLiteral("KB2"), 0);
+    auto number = [&](const inikeys::TextKey& key) { return ScanDouble(inikeys::Read(ini, key)); };
+    FKA = number(inikeys::SettingKA);
+    FKC = number(inikeys::SettingKC);
+    FKB1 = number(inikeys::SettingKB1);
+    FFin = number(inikeys::SettingFin);
+    FMaxDays = inikeys::Read(ini, inikeys::SettingKB2);
     FDays = FMaxDays;
     FRetailPerc = 30;
     FDollarRate = 1.0;
-    FDollarToRubl = ini.ReadInteger(setting, QStringLiteral("DollarToRubl"), 0) != 0 ? 1.0 : 0.0;
-    FDollarMult = number(QStringLiteral("DollarMult"));
-    const QString email = ini.ReadString(QStringLiteral("Letter"), QStringLiteral("Email1"), QString());
+    FDollarToRubl = inikeys::Read(ini, inikeys::SettingDollarToRubl) ? 1.0 : 0.0;
+    FDollarMult = number(inikeys::SettingDollarMult);
+    const QString email = inikeys::Read(ini, inikeys::LetterEmail1);
 
     QString header;
     const int wares = ReadHeader(header);

@@ -160,19 +160,18 @@ void TqrWareCopy::QuickRepBeforePrint(bool& printReport)
         label->Caption.clear();
     // 4. The pricing: the longest deferral and a retail markup of 30 %.
     TIniFile ini(IniPath);
-    const QString setting = QStringLiteral("Setting");
-    FKA = ScanDouble(ini.ReadString(setting, QStringLiteral("KA"), QString()));
-    FKC = ScanDouble(ini.ReadString(setting, QStringLiteral("KC"), QString()));
-    FKB1 = ScanDouble(ini.ReadString(setting, QStringLiteral("KB1"), QString()));
-    FFin = ScanDouble(ini.ReadString(setting, QStringLiteral("Fin"), QString()));
-    FMaxDays = ini.ReadInteger(setting, QStringLiteral("KB2"), 0);
+    FKA = ScanDouble(inikeys::Read(ini, inikeys::SettingKA));
+    FKC = ScanDouble(inikeys::Read(ini, inikeys::SettingKC));
+    FKB1 = ScanDouble(inikeys::Read(ini, inikeys::SettingKB1));
+    FFin = ScanDouble(inikeys::Read(ini, inikeys::SettingFin));
+    FMaxDays = inikeys::Read(ini, inikeys::SettingKB2);
     FDays = FMaxDays;
     FRetailPerc = 30;
     FDollarRate = 1.0;
-    FDollarToRubl = ini.ReadInteger(setting, QStringLiteral("DollarToRubl"), 0) != 0 ? 1.0 : 0.0;
-    FDollarMult = ScanDouble(ini.ReadString(setting, QStringLiteral("DollarMult"), QString()));
+    FDollarToRubl = inikeys::Read(ini, inikeys::SettingDollarToRubl) ? 1.0 : 0.0;
+    FDollarMult = ScanDouble(inikeys::Read(ini, inikeys::SettingDollarMult));
     // 5. The firm of the page header.
-    labelPageHeader->Caption = ini.ReadString(QStringLiteral("List"), QStringLiteral("Firm"), FirmTitle());
+    labelPageHeader->Caption = inikeys::Read(ini, inikeys::ListFirm);
 }
 
 void TqrWareCopy::ApplyListSettings()

@@ -126,7 +126,6 @@ void TLinkFTP::PrepareDialup()
     FConnected = 0;
 
     const TIniFile ini(IniPath);
-    const QString s = QStringLiteral("Dialup");
     FDialUser = inikeys::Read(ini, inikeys::DialupUserForDialling);
     FDialPassword = UnscramblePassword(inikeys::Read(ini, inikeys::DialupPassword));
     FDialDomain = inikeys::Read(ini, inikeys::DialupDomain);

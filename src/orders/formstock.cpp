@@ -45,7 +45,6 @@ TFormStock* FormStock = nullptr;
 
 namespace {
 
-const QString kSetting = QStringLiteral("Setting");
 const QString kCaption = QStringLiteral("Список товаров");
 const QString kWaresFile = QStringLiteral("WaresCus.txt");
 
@@ -308,18 +307,18 @@ TPricing TFormStock::readPricing()
     TPricing p;
     // The markup is meant to be a whole number; a fraction is taken with
     // either decimal separator, anything else counts as 0.
-    QString perc = ini.ReadString(kSetting, QStringLiteral("PercRozn"), QStringLiteral("0"));
+    QString perc = inikeys::Read(ini, inikeys::SettingPercRoznText);
     if (perc.isEmpty())
         perc = QStringLiteral("0");
     if (!TryScanDouble(perc.replace(QLatin1Char(','), QLatin1Char('.')), p.PercRozn))
         p.PercRozn = 0.0;
-    p.DollarToRubl = ini.ReadInteger(kSetting, QStringLiteral("DollarToRubl"), 0) != 0;
-    p.DollarMult = ScanDouble(ini.ReadString(kSetting, QStringLiteral("DollarMult"), QString()));
-    p.KA = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KA"), QString()));
-    p.KC = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KC"), QString()));
-    p.KB1 = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KB1"), QString()));
-    p.Fin = ScanDouble(ini.ReadString(kSetting, QStringLiteral("Fin"), QString()));
-    p.MaxDays = ini.ReadInteger(kSetting, QStringLiteral("KB2"), 0);
+    p.DollarToRubl = inikeys::Read(ini, inikeys::SettingDollarToRubl);
+    p.DollarMult = ScanDouble(inikeys::Read(ini, inikeys::SettingDollarMult));
+    p.KA = ScanDouble(inikeys::Read(ini, inikeys::SettingKA));
+    p.KC = ScanDouble(inikeys::Read(ini, inikeys::SettingKC));
+    p.KB1 = ScanDouble(inikeys::Read(ini, inikeys::SettingKB1));
+    p.Fin = ScanDouble(inikeys::Read(ini, inikeys::SettingFin));
+    p.MaxDays = inikeys::Read(ini, inikeys::SettingKB2);
     p.Days = p.MaxDays;
     return p;
 }
@@ -372,7 +371,7 @@ void TFormStock::FormCreate()
         labelNum->setText(QString::number(FBook.Open(arc, increment)));
         // 11.
         FDollarToRubl = FPricing.DollarToRubl;
-        const bool changeOtsr = ini.ReadInteger(kSetting, QStringLiteral("ChangeOtsr"), 0) != 0;
+        const bool changeOtsr = inikeys::Read(ini, inikeys::SettingChangeOtsr) != 0;
         FKA = FPricing.KA;
         FKC = FPricing.KC;
         FKB1 = FPricing.KB1;
