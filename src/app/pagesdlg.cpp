@@ -354,7 +354,7 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
     const QString buyer = ini.ReadString(client, QStringLiteral("Buyer"), QString());
     if (!buyer.isEmpty())
         splitClient(ui->StringGridBuyer, 1, buyer);
-    const QString customer = ini.ReadString(client, QStringLiteral("Customer"), QString());
+    const QString customer = ReadCustomer(ini, QString());
     if (!customer.isEmpty())
         splitClient(ui->StringGridCustomer, 1, customer);
     for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})

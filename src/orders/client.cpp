@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
+#include "platform/sysutils.h"
 
 void TClient::Parse(QString value)
 {
@@ -32,4 +33,27 @@ QStringList ReadClientKeys(const TIniFile& ini)
     for (int i = 1; i <= kClientKeys; ++i)
         values << ini.ReadString(QStringLiteral("Client"), QString::number(i), QString());
     return values;
+}
+
+QString ReadCustomer(const TIniFile& ini, const QString& missing)
+{
+    return ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), missing);
+}
+
+int CustomerCode(const QString& value)
+{
+    return StrToInt(value.section(QLatin1Char(';'), 0, 0));
+}
+
+int ExchangeCustomerCode(const QString& value)
+{
+    QString line = value;
+    QString field;
+    NextField(field, line);
+    return StrToInt(field);
+}
+
+int LenientCustomerCode(const QString& value)
+{
+    return ScanInt(value);
 }

@@ -3,6 +3,8 @@
 #include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/fields.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
 #include "testsupport.h"
 
 class TestFields : public QObject {
@@ -20,6 +22,8 @@ private slots:
     void clientParse();
     void clientLoadByCode_data();
     void clientLoadByCode();
+    void customerCode_data();
+    void customerCode();
 };
 
 void TestFields::nextField_data()
@@ -137,6 +141,51 @@ void TestFields::clientLoadByCode()
     TClient c;
     c.LoadByCode(code);
     QCOMPARE(c.IniLine, iniLine);
+}
+
+// The order sender's value as its readers see it: the record shown and copied
+// (empty when missing), and the code in its strict, exchange and lenient forms
+// ("0;" when missing); a failed conversion shows as the message it throws.
+void TestFields::customerCode_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("strict");
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<int>("lenient");
+    const auto notANumber = [](const QString& text) { return "'" + text + "' - недопустимое целое значение"; };
+    QTest::newRow("record") << "Customer=123;Аптека;B;C;D;E;" << "123;Аптека;B;C;D;E;" << "123" << "123" << 123;
+    QTest::newRow("missing key") << "" << "" << "0" << "0" << 0;
+    QTest::newRow("empty value") << "Customer=" << "" << notANumber("") << notANumber("") << 0;
+    QTest::newRow("no ;") << "Customer=45" << "45" << "45" << "45" << 45;
+    QTest::newRow("negative") << "Customer=-3;" << "-3;" << "-3" << "-3" << -3;
+    QTest::newRow("blank before ;") << "Customer=12 ;" << "12 ;" << notANumber("12 ") << "12" << 12;
+    QTest::newRow("letters first") << "Customer=A12;" << "A12;" << notANumber("A12") << notANumber("A12") << 0;
+    QTest::newRow("letters after") << "Customer=12A;" << "12A;" << notANumber("12A") << notANumber("12A") << 12;
+}
+
+void TestFields::customerCode()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, record);
+    QFETCH(QString, strict);
+    QFETCH(QString, exchange);
+    QFETCH(int, lenient);
+    pelmartest::Workspace ws;
+    ws.writeIni(QStringList({"[Client]", "Buyer=77;", line}));
+    const TIniFile ini(IniPath);
+    QCOMPARE(ReadCustomer(ini, QString()), record);
+    const QString value = ReadCustomer(ini);
+    const auto converted = [&](int (*code)(const QString&)) {
+        try {
+            return QString::number(code(value));
+        } catch (const EConvertError& e) {
+            return e.Message();
+        }
+    };
+    QCOMPARE(converted(CustomerCode), strict);
+    QCOMPARE(converted(ExchangeCustomerCode), exchange);
+    QCOMPARE(LenientCustomerCode(value), lenient);
 }
 
 PELMAR_TEST_MAIN(TestFields)
