@@ -35,6 +35,29 @@ QStringList ReadClientKeys(const TIniFile& ini)
     return values;
 }
 
+QString CompleteClientValue(QString value)
+{
+    if (!value.endsWith(QLatin1Char(';')))
+        value += QLatin1Char(';');
+    return value;
+}
+
+QStringList StoredClientFields(const QString& value)
+{
+    QStringList fields = CompleteClientValue(value).split(QLatin1Char(';'));
+    fields.removeLast(); // the empty text after the final ";"
+    fields.resize(kClientFields);
+    return fields;
+}
+
+QString ClientValue(const QStringList& fields)
+{
+    QString value;
+    for (int c = 0; c < kClientFields; ++c)
+        value += fields.value(c) + QLatin1Char(';');
+    return value;
+}
+
 QString ReadCustomer(const TIniFile& ini, const QString& missing)
 {
     return ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), missing);

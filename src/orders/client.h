@@ -7,6 +7,9 @@
 
 class TIniFile;
 
+// The fields of a client value: code, alias, name, telephone, address, tax number.
+inline constexpr int kClientFields = 6;
+
 class TClient {
 public:
     static constexpr int CodWidth = 49;
@@ -58,6 +61,18 @@ QString ReadCustomer(const TIniFile& ini, const QString& missing = QStringLitera
 int CustomerCode(const QString& value);
 int ExchangeCustomerCode(const QString& value);
 int LenientCustomerCode(const QString& value);
+
+// The value with its final ";", added when it has none, so that its last field
+// is cut like the others. The consignee choice completes values so before it
+// parses them.
+QString CompleteClientValue(QString value);
+// The six fields of a value as stored: the text between the ";"s whole, its
+// blanks and length kept; missing fields empty, text after the sixth ignored.
+// The settings dialog shows the fields so and writes them back with
+// ClientValue.
+QStringList StoredClientFields(const QString& value);
+// The value of six fields, each followed by ";".
+QString ClientValue(const QStringList& fields);
 
 // The numbered keys of the buyer's clients: [Client] "1" to "30".
 inline constexpr int kClientKeys = 30;

@@ -96,27 +96,40 @@ void TestFields::scans()
     QCOMPARE(ScanInt(text), asInt);
 }
 
+// A value as the record parses it, and as the settings dialog shows and
+// writes back its fields (uncut).
 void TestFields::clientParse_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("stored");
     QTest::newRow("code and alias, four empty fields")
-        << "12;Аптека;;;;;" << QStringList({"12", "Аптека", "", "", "", ""});
-    QTest::newRow("code only without ;") << "12  " << QStringList({"12  ", "", "", "", "", ""});
+        << "12;Аптека;;;;;" << QStringList({"12", "Аптека", "", "", "", ""})
+        << QStringList({"12", "Аптека", "", "", "", ""});
+    QTest::newRow("code only without ;") << "12  " << QStringList({"12  ", "", "", "", "", ""})
+                                         << QStringList({"12  ", "", "", "", "", ""});
     QTest::newRow("text after the sixth field ignored")
-        << "1;A;N;P;Ad;I;extra;" << QStringList({"1", "A", "N", "P", "Ad", "I"});
+        << "1;A;N;P;Ad;I;extra;" << QStringList({"1", "A", "N", "P", "Ad", "I"})
+        << QStringList({"1", "A", "N", "P", "Ad", "I"});
     QTest::newRow("fields cut to width")
         << QString(60, 'c') + ";" + QString(100, 'a') + ";"
-        << QStringList({QString(49, 'c'), QString(79, 'a'), "", "", "", ""});
+        << QStringList({QString(49, 'c'), QString(79, 'a'), "", "", "", ""})
+        << QStringList({QString(60, 'c'), QString(100, 'a'), "", "", "", ""});
+    QTest::newRow("blanks before ;") << "7 ;Аптека  ;" << QStringList({"7", "Аптека", "", "", "", ""})
+                                     << QStringList({"7 ", "Аптека  ", "", "", "", ""});
+    QTest::newRow("empty") << "" << QStringList({"", "", "", "", "", ""}) << QStringList({"", "", "", "", "", ""});
 }
 
 void TestFields::clientParse()
 {
     QFETCH(QString, value);
     QFETCH(QStringList, fields);
+    QFETCH(QStringList, stored);
     TClient c(value);
     QCOMPARE(QStringList({c.Cod, c.Alias, c.Name, c.Phone, c.Address, c.INN}), fields);
     QVERIFY(c.IniLine.isEmpty());
+    QCOMPARE(StoredClientFields(value), stored);
+    QCOMPARE(StoredClientFields(ClientValue(stored)), stored);
 }
 
 void TestFields::clientLoadByCode_data()
