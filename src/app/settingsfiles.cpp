@@ -1,6 +1,7 @@
 #include "settingsfiles.h"
 
 #include "app/mainform.h"
+#include "orders/client.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -162,8 +163,7 @@ QString SenderSettingsFileName()
     TIniFile ini(IniPath);
     const QString docDir = AddSlash(
         NativePath(ini.ReadString(QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QStringLiteral(".\\Doc\\"))));
-    const QString customer = ini.ReadString(kClient, QStringLiteral("Customer"), QStringLiteral("0;"));
-    const int code = StrToInt(customer.section(QLatin1Char(';'), 0, 0));
+    const int code = CustomerCode(ReadCustomer(ini));
     return docDir + QString::asprintf("%05dc.ini", code);
 }
 

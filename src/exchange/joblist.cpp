@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "exchange/loadfiles.h"
+#include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -34,14 +35,6 @@ QString remoteFolder(const TIniFile& ini, const QString& section, int channel, c
                          : QString();
     default: return QString();
     }
-}
-
-QString customerField(const TIniFile& ini)
-{
-    QString line = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
-    QString field;
-    NextField(field, line);
-    return field;
 }
 
 // Whether the price list in the current folder carries today's date in its
@@ -139,7 +132,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
             remoteArc = NativePath(remoteArc);
         if (remoteAction == 0 && !remoteArc.isEmpty())
             remoteAction = 2;
-        const int customer = ScanInt(customerField(ini));
+        const int customer = LenientCustomerCode(ReadCustomer(ini));
         const QString mask = customer ? QString::asprintf("%05d*.*", customer) : QStringLiteral("*.*");
         auto* job = new TLoadFiles(1, remoteFolder(ini, docs, in, docKeys), mask,
                                    local(docs, QStringLiteral("LocalDocDir")), QString(), remoteArc,
@@ -168,7 +161,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
                     false);
 
     if (kinds & tkSenderSettings) {
-        const int customer = StrToInt(customerField(ini));
+        const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, docs, in, docKeys), QString::asprintf("%05dc.ini", customer),
                                    local(docs, QStringLiteral("LocalDocDir")), QString(), QString(), QString(), 1, 0,
                                    true);
@@ -177,7 +170,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     }
 
     if (kinds & tkNews) {
-        const int customer = StrToInt(customerField(ini));
+        const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, docs, in, docKeys), QString::asprintf("%05dn.*", customer),
                                    local(docs, QStringLiteral("LocalDocDir")), QString(), QString(), QString(), 1, 0,
                                    true);

@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
+#include "orders/client.h"
 #include "platform/exceptions.h"
 #include "platform/filechange.h"
 #include "platform/filelistpanel.h"
@@ -244,8 +245,7 @@ void TFormLetter::btnStartClick()
     QString archiveFolder;
     {
         TIniFile ini(IniPath);
-        customer = StrToInt(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
-                                .section(QLatin1Char(';'), 0, 0));
+        customer = CustomerCode(ReadCustomer(ini));
         const QString arc = ini.ReadString(QStringLiteral("Letter"), QStringLiteral("LocalArcDir"), QString());
         archiveFolder = arc.isEmpty() ? QString() : AddSlash(NativePath(arc));
     }

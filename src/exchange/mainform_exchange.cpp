@@ -10,6 +10,7 @@
 #include "exchange/joblist.h"
 #include "exchange/loadfiles.h"
 #include "exchange/sendrecord.h"
+#include "orders/client.h"
 #include "orders/fields.h"
 #include "orders/formselectorders.h"
 #include "platform/dialogs.h"
@@ -47,15 +48,6 @@ QString folderKey(const TIniFile& ini, const QString& section, const QString& ke
     return AddSlash(NativePath(ini.ReadString(section, key, def)));
 }
 
-// The order sender's code, converted strictly.
-int customerCode(const TIniFile& ini)
-{
-    QString line = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
-    QString field;
-    NextField(field, line);
-    return StrToInt(field);
-}
-
 // Tells the user which of the chosen orders did not reach the supplier.
 void reportUnsentOrders(const QStringList& orders)
 {
@@ -84,7 +76,7 @@ void TMainForm::ReceiveFiles(unsigned kinds)
         in = ini.ReadInteger(QStringLiteral("Connect"), QStringLiteral("In"), 2);
         updateDir = ini.ReadString(QStringLiteral("Update"), QStringLiteral("LocalDir"), QString());
         mainDir = ini.ReadString(QStringLiteral("Update"), QStringLiteral("MainDir"), QString());
-        customer = customerCode(ini);
+        customer = ExchangeCustomerCode(ReadCustomer(ini));
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
         docDir = folderKey(ini, QStringLiteral("Docs"), QStringLiteral("LocalDocDir"), QString());

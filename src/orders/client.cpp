@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
+#include "platform/sysutils.h"
 
 void TClient::Parse(QString value)
 {
@@ -32,4 +33,50 @@ QStringList ReadClientKeys(const TIniFile& ini)
     for (int i = 1; i <= kClientKeys; ++i)
         values << ini.ReadString(QStringLiteral("Client"), QString::number(i), QString());
     return values;
+}
+
+QString CompleteClientValue(QString value)
+{
+    if (!value.endsWith(QLatin1Char(';')))
+        value += QLatin1Char(';');
+    return value;
+}
+
+QStringList StoredClientFields(const QString& value)
+{
+    QStringList fields = CompleteClientValue(value).split(QLatin1Char(';'));
+    fields.removeLast(); // the empty text after the final ";"
+    fields.resize(kClientFields);
+    return fields;
+}
+
+QString ClientValue(const QStringList& fields)
+{
+    QString value;
+    for (int c = 0; c < kClientFields; ++c)
+        value += fields.value(c) + QLatin1Char(';');
+    return value;
+}
+
+QString ReadCustomer(const TIniFile& ini, const QString& missing)
+{
+    return ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), missing);
+}
+
+int CustomerCode(const QString& value)
+{
+    return StrToInt(value.section(QLatin1Char(';'), 0, 0));
+}
+
+int ExchangeCustomerCode(const QString& value)
+{
+    QString line = value;
+    QString field;
+    NextField(field, line);
+    return StrToInt(field);
+}
+
+int LenientCustomerCode(const QString& value)
+{
+    return ScanInt(value);
 }

@@ -502,7 +502,7 @@ QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
         ++FClientCount;
     }
     if (FClientCount == 0) {
-        const TClient sender(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QString()));
+        const TClient sender(ReadCustomer(ini, QString()));
         ini.WriteString(sel, QStringLiteral("P1"), sender.Cod);
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, sender.Alias);
         FClientCount = 1;

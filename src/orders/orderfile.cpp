@@ -34,9 +34,7 @@ QString SentFolder()
 
 int CustomerCode()
 {
-    TIniFile ini(IniPath);
-    const QString customer = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
-    return StrToInt(customer.section(QLatin1Char(';'), 0, 0));
+    return ::CustomerCode(ReadCustomer(TIniFile(IniPath)));
 }
 
 bool TryCustomerCode(int& code)
@@ -113,7 +111,7 @@ QString HeaderLines(int slot, const QString& consignee, int number, int days, QS
     const QString setting = QStringLiteral("Setting");
     QString text;
     text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Buyer"), QString()) + QLatin1Char('\n');
-    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Customer"), QString()) + QLatin1Char('\n');
+    text += QLatin1Char('!') + ReadCustomer(ini, QString()) + QLatin1Char('\n');
     TClient record;
     record.LoadByCode(consignee);
     text += QLatin1Char('!') + record.IniLine + QLatin1Char('\n');
