@@ -94,7 +94,7 @@ bool isQntCol(int col)
 TFormStock::TFormStock(QWidget* owner) : QWidget(owner), ui(new Ui::TFormStock)
 {
     // The price list is read while the window is being built.
-    FPricing = readPricing();
+    FPricing = ReadPricing(IniPath);
     FLoader = std::thread([this] {
         FLoaded = FWares.Load(kWaresFile, FPricing);
         QStringList makers;
@@ -287,28 +287,6 @@ void TFormStock::setMainMenuEnabled(bool enabled)
 }
 
 // ---- opening ------------------------------------------------------------------
-
-TPricing TFormStock::readPricing()
-{
-    TIniFile ini(IniPath);
-    TPricing p;
-    // The markup is meant to be a whole number; a fraction is taken with
-    // either decimal separator, anything else counts as 0.
-    QString perc = ini.ReadString(kSetting, QStringLiteral("PercRozn"), QStringLiteral("0"));
-    if (perc.isEmpty())
-        perc = QStringLiteral("0");
-    if (!TryScanDouble(perc.replace(QLatin1Char(','), QLatin1Char('.')), p.PercRozn))
-        p.PercRozn = 0.0;
-    p.DollarToRubl = ini.ReadInteger(kSetting, QStringLiteral("DollarToRubl"), 0) != 0;
-    p.DollarMult = ScanDouble(ini.ReadString(kSetting, QStringLiteral("DollarMult"), QString()));
-    p.KA = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KA"), QString()));
-    p.KC = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KC"), QString()));
-    p.KB1 = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KB1"), QString()));
-    p.Fin = ScanDouble(ini.ReadString(kSetting, QStringLiteral("Fin"), QString()));
-    p.MaxDays = ini.ReadInteger(kSetting, QStringLiteral("KB2"), 0);
-    p.Days = p.MaxDays;
-    return p;
-}
 
 void TFormStock::FormCreate()
 {

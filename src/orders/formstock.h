@@ -218,7 +218,6 @@ private:
     // The prefix search of editFind from FSearchRow; the row found or -1.
     int searchPrefix();
     void reopen(bool duplicate);
-    static TPricing readPricing();
 
     Ui::TFormStock* ui;
     TPriceList FWares;
