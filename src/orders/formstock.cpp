@@ -657,7 +657,8 @@ void TFormStock::btnClearClick()
 
 void TFormStock::btnShowFilterClick()
 {
-    if (Panel1->height() == 103) {
+    FFilterRowShown = !FFilterRowShown;
+    if (!FFilterRowShown) {
         Panel1->setFixedHeight(70);
         btnShowFilter->setIcon(ImageList2.value(0));
         btnShowFilter->setToolTip(QStringLiteral("Показать панель фильтров"));
@@ -973,58 +974,21 @@ void TFormStock::StoreRowQuantities(int row)
     StringGrid1->Model()->StoreRowQuantities(row);
 }
 
+TOrderTotals TFormStock::totals(TTotalsPrice price) const
+{
+    return OrderTotals(FWares.Wares(), spinPercRozn->value(), FDollarRate, FDollarToRubl, price);
+}
+
 double TFormStock::OrderSum(double& retailSum)
 {
-    retailSum = 0.0;
-    double sum = 0.0;
-    if (!FWares.IsLoaded())
-        return 0.0;
-    const int m = spinPercRozn->value();
-    for (const TWare& w : FWares.Wares()) {
-        if (!w.HasQnt())
-            continue;
-        double price = w.PrcOrderVal;
-        if (w.Dollar != 0 && !FDollarToRubl) {
-            const double rubles = FDollarRate * price;
-            price = RoundToPower(-2, rubles);
-        }
-        const double product = (100 + m) * price * 0.01;
-        const double unitRetail = RoundToPower(-2, product);
-        for (const QString& text : w.Qnt) {
-            double q;
-            if (text.isEmpty() || !TryScanDouble(text, q))
-                continue;
-            sum += price * q;
-            retailSum += unitRetail * q;
-        }
-    }
-    return sum;
+    const TOrderTotals sums = totals();
+    retailSum = sums.Retail;
+    return sums.Order;
 }
 
 double TFormStock::RetailSum()
 {
-    double retail = 0.0;
-    if (!FWares.IsLoaded())
-        return 0.0;
-    const int m = spinPercRozn->value();
-    for (const TWare& w : FWares.Wares()) {
-        if (!w.HasQnt())
-            continue;
-        double price = ScanDouble(w.PrcOrder());
-        if (w.Dollar != 0 && !FDollarToRubl) {
-            const double rubles = FDollarRate * price;
-            price = RoundToPower(-2, rubles);
-        }
-        const double product = (100 + m) * price * 0.01;
-        const double unitRetail = RoundToPower(-2, product);
-        for (const QString& text : w.Qnt) {
-            double q;
-            if (text.isEmpty() || !TryScanDouble(text, q))
-                continue;
-            retail += unitRetail * q;
-        }
-    }
-    return retail;
+    return totals(TTotalsPrice::Text).Retail;
 }
 
 void TFormStock::showTotals()
@@ -1090,7 +1054,7 @@ int TFormStock::NewOrderNumber()
 
 int TFormStock::SaveOrder(bool askComment)
 {
-    if (ScanDouble(labelSum->text()) == 0) {
+    if (totals().Empty()) {
         msgbox::Application(QStringLiteral("Заказ пустой !\r\nПожалуйста, заполните заказ."),
                             QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
         return 0;
@@ -1121,7 +1085,7 @@ bool TFormStock::AskSaveOrder()
     // An order saved or read back as it stands is not asked about. One that
     // the user wants saved but that could not be is not given up: the window
     // stays open with it.
-    if (ScanDouble(labelSum->text()) != 0 && FBook.Changed(FWares, FDays)
+    if (!totals().Empty() && FBook.Changed(FWares, FDays)
         && msgbox::Application(QStringLiteral("Сохранить текущий заказ ?"), QString(),
                                msgbox::MB_YESNO | msgbox::MB_ICONQUESTION)
                == msgbox::IDYES
@@ -1351,9 +1315,7 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
         }
         if (!(total > 0))
             continue;
-        double unit = w.PrcOrderVal;
-        if (!FDollarToRubl && w.Dollar != 0)
-            unit = RoundToPower(-2, w.PrcOrderVal * FDollarRate);
+        const double unit = RoublePrice(w, w.PrcOrderVal, FDollarRate, FDollarToRubl);
         text += QString::number(++line) + QLatin1Char(';') + w.Name() + QLatin1Char(';') + w.Maker()
                 + QLatin1Char(';') + w.PrcOrder() + QLatin1Char(';');
         for (const QString& q : w.Qnt)
