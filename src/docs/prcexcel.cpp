@@ -1,6 +1,5 @@
 #include "docs/prcexcel.h"
 
-#include "orders/pricelist.h"
 #include "orders/ware.h"
 #include "platform/inifile.h"
 
@@ -66,7 +65,7 @@ int TPrcExcel::ReadHeader(QString& header)
             QString work = header, date;
             CutField(date, work);
             CutField(FDollarText, work);
-            FDollarRate = ParsePriceListHeader(header, FDollarMult).DollarRate;
+            TakeHeader(header);
         } else if (!notWare(line)) {
             ++count;
         }
@@ -104,17 +103,7 @@ void TPrcExcel::Export()
     const QString beforeColumn = ini.ReadString(column, QStringLiteral("Before"), QString());
     const int typePrice = ini.ReadInteger(column, QStringLiteral("TypePrice"), 0);
 
-    const TPricing pricing = ReadPricing(FIniPath);
-    FKA = pricing.KA;
-    FKC = pricing.KC;
-    FKB1 = pricing.KB1;
-    FFin = pricing.Fin;
-    FMaxDays = pricing.MaxDays;
-    FDays = pricing.Days;
-    FRetailPerc = 30;
-    FDollarRate = 1.0;
-    FDollarToRubl = pricing.DollarToRubl ? 1.0 : 0.0;
-    FDollarMult = pricing.DollarMult;
+    ReadListPricing(FIniPath);
     const QString email = ini.ReadString(QStringLiteral("Letter"), QStringLiteral("Email1"), QString());
 
     QString header;
@@ -154,7 +143,7 @@ void TPrcExcel::Export()
         if (line.endsWith(u'\n'))
             line.chop(1);
         const int n = int(table.size()) + 1;
-        const TWare ware(line, FMaxDays, FKA, FKB1, FDays, FKC, FFin, FRetailPerc, FDollarRate, FDollarToRubl != 0);
+        const TWare ware = PricedWare(line);
         QStringList row;
         row.reserve(columns);
         for (int j = 0; j < columns; ++j) {

@@ -2,7 +2,6 @@
 
 #include "app/branding.h"
 #include "app/mainform.h"
-#include "orders/pricelist.h"
 #include "orders/ware.h"
 #include "platform/inifile.h"
 
@@ -154,17 +153,7 @@ void TqrWareCopy::QuickRepBeforePrint(bool& printReport)
     for (TReportLabel* label : {labelNum, labelWare, labelMaker, labelPrcFact, labelPrcProlong, labelInPack, labelBefore})
         label->Caption.clear();
     // 4. The pricing: the longest deferral and a retail markup of 30 %.
-    const TPricing pricing = ReadPricing(IniPath);
-    FKA = pricing.KA;
-    FKC = pricing.KC;
-    FKB1 = pricing.KB1;
-    FFin = pricing.Fin;
-    FMaxDays = pricing.MaxDays;
-    FDays = pricing.Days;
-    FRetailPerc = 30;
-    FDollarRate = 1.0;
-    FDollarToRubl = pricing.DollarToRubl ? 1.0 : 0.0;
-    FDollarMult = pricing.DollarMult;
+    ReadListPricing(IniPath);
     // 5. The firm of the page header.
     TIniFile ini(IniPath);
     labelPageHeader->Caption = ini.ReadString(QStringLiteral("List"), QStringLiteral("Firm"), FirmTitle());
@@ -240,7 +229,7 @@ void TqrWareCopy::QuickRepNeedData(bool& moreData)
         return;
     // The price list's header: the dollar rate for the wares after it.
     if (line.startsWith(QLatin1Char('!'))) {
-        FDollarRate = ParsePriceListHeader(line, FDollarMult).DollarRate;
+        TakeHeader(line);
         if (!readLine(line))
             return;
     }
@@ -253,7 +242,7 @@ void TqrWareCopy::QuickRepNeedData(bool& moreData)
     labelWare->EditFont().Size = 8;
     labelNum->Caption = QString::number(FLineNo);
     ++FLineNo;
-    const TWare ware(line, FMaxDays, FKA, FKB1, FDays, FKC, FFin, FRetailPerc, FDollarRate, FDollarToRubl != 0);
+    const TWare ware = PricedWare(line);
     labelWare->Caption = ware.Name();
     labelMaker->Caption = ware.Maker();
     labelBefore->Caption = ware.DateBefore();
