@@ -1,20 +1,74 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and starts it in the demo
-# workspace ($PELMAR_DEMO_DIR, default /tmp/pelmar-demo).
+# workspace ($PELMAR_DEMO_DIR, default pelmar-demo in the user's data folder:
+# $XDG_DATA_HOME, else ~/.local/share).
 #
 # The first run makes the workspace from demo/. Later runs keep it as the
 # user left it (orders, archives, received files, settings) and put in anew
 # only the program, its dial library and the supplier's price list of today.
 # To start afresh, delete the folder or run with PELMAR_DEMO_FRESH=1.
+#
+# The program runs with whatever the workspace holds (Qt reads qt.conf
+# there), so the workspace must be the user's alone: a folder that another
+# user owns or may write to, or that lies in such a folder, is refused.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+refuse() {
+  echo "$*" >&2
+  exit 2
+}
+
+# Refuses a folder that someone other than the user (or root, for the folders
+# above it) owns or may write to; a folder that others may write to passes
+# only with the sticky bit (as /tmp), which keeps them from moving what is
+# in it.
+check_folder() {
+  local path=$1 what=$2 owner mode
+  read -r owner mode < <(stat -c '%u %a' -- "$path")
+  if [ "$owner" != "$me" ] && { [ "$what" = workspace ] || [ "$owner" != 0 ]; }; then
+    refuse "$path belongs to another user (uid $owner): the demo does not run there."
+  fi
+  if (( (8#$mode & 8#022) != 0 )); then
+    if [ "$what" = workspace ]; then
+      refuse "$path may be written by other users: the demo does not run there."
+    elif (( (8#$mode & 8#1000) == 0 )); then
+      refuse "$path, above the demo workspace, may be written by other users: the demo does not run there."
+    fi
+  fi
+}
+
+me=$(id -u)
+data=${XDG_DATA_HOME:-}
+case "$data" in /*) ;; *) data=$HOME/.local/share;; esac
+ws=${PELMAR_DEMO_DIR:-$data/pelmar-demo}
+case "$ws" in /*) ;; *) ws=$PWD/$ws;; esac
+ws=${ws%/}
+# The folders above the workspace, as they really are (no links).
+mkdir -p -- "$(dirname -- "$ws")"
+ws=$(cd -P -- "$(dirname -- "$ws")" && pwd -P)/$(basename -- "$ws")
+ws=${ws//\/\//\/}
+case "$ws" in "$root"|"$root"/*) refuse "PELMAR_DEMO_DIR must lie outside the source tree";; esac
+up=$(dirname -- "$ws")
+while :; do
+  check_folder "$up" above
+  [ "$up" = / ] && break
+  up=$(dirname -- "$up")
+done
+check_workspace() {
+  if [ -L "$ws" ]; then
+    refuse "$ws is a symbolic link: the demo does not run there."
+  elif [ -e "$ws" ]; then
+    [ -d "$ws" ] || refuse "$ws is not a folder: the demo does not run there."
+    check_folder "$ws" workspace
+  fi
+}
+check_workspace
+
 bash "$root/scripts/install-deps.sh" build
 build=${PELMAR_BUILD_DIR:-$root/build}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --parallel --target pelmar pelmardial pelmar-genprice
-
-ws=${PELMAR_DEMO_DIR:-/tmp/pelmar-demo}
-case "$ws" in "$root"|"$root"/*) echo "PELMAR_DEMO_DIR must lie outside the source tree" >&2; exit 2;; esac
 
 if [ "${PELMAR_DEMO_FRESH:-0}" = 1 ] && [ -e "$ws" ]; then
   # Only a demo workspace is deleted, never a folder named by mistake.
@@ -27,7 +81,9 @@ fi
 
 if [ ! -f "$ws/Pelmar.ini" ]; then
   echo "New demo workspace: $ws"
-  mkdir -p "$ws"
+  # made for the user alone; one that another user made meanwhile is refused
+  [ -e "$ws" ] || [ -L "$ws" ] || mkdir -m 0700 -- "$ws"
+  check_workspace
   cp -r "$root/demo/." "$ws/"
   # The program checks its folder against the one recorded in the INI file.
   sed -i "s|^MainDir=.*|MainDir=$ws/\r|" "$ws/Pelmar.ini"

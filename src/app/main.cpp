@@ -1,6 +1,7 @@
 // The program's entry point: creates the main window and runs the event loop.
 
 #include "app/mainform.h"
+#include "app/workspacesweep.h"
 #include "platform/exceptions.h"
 #include "platform/fonts.h"
 #include "platform/uilanguage.h"
@@ -34,7 +35,14 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Pelmar"));
     uilanguage::Install(app);
     fonts::SetUp();
+    // One running program per workspace: a second one would overwrite the
+    // first one's orders and settings.
+    if (!TakeWorkspace())
+        return 0;
 
+    // What a killed run left half-done is completed or put back, and its
+    // temporary files go, before anything reads the folders.
+    SweepWorkspace(IniPath);
     auto* form = new TMainForm;
     form->showMaximized();
     const int rc = app.exec();

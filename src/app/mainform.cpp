@@ -2,6 +2,7 @@
 
 #include "app/branding.h"
 #include "app/mdiclient.h"
+#include "app/pagesdlg.h"
 #include "app/programicon.h"
 #include "app/settingsfiles.h"
 #include "platform/exceptions.h"
@@ -11,9 +12,11 @@
 #include "platform/process.h"
 #include "platform/sysutils.h"
 #include "platform/version.h"
+#include "platform/workspacelock.h"
 #include "ui_mainform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -85,6 +88,17 @@ bool LoadImageFromIni(QLabel* image, const QString& iniPath)
     image->setScaledContents(stretch);
     image->setPixmap(QPixmap::fromImage(picture));
     return true;
+}
+
+bool TakeWorkspace()
+{
+    if (workspacelock::Acquire(QStringLiteral(".")) != workspacelock::Result::Busy)
+        return true;
+    msgbox::System(QStringLiteral("Программа уже запущена в рабочей папке\r\n")
+                       + QDir::toNativeSeparators(QDir::currentPath())
+                       + QStringLiteral("\r\nВторая копия программы в той же папке не запускается."),
+                   QStringLiteral("Pelmar"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    return false;
 }
 
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), ui(new Ui::TMainForm)
@@ -248,6 +262,9 @@ void TMainForm::FormCreate()
     // 1. Menu hints go to the status line (event()).
     // 2. The caption names the supplier.
     setWindowTitle(windowTitle() + FirmTitle());
+    // Work that a killed run left half done is completed or reported
+    // before anything else reads or writes the workspace.
+    RunCommand(RecordPendingSettingsChanges);
     // 3. to 7. Each step stands on its own: a failed one is shown and the
     // next still runs. Their writes reach the INI file in one piece at the
     // end. An INI file that cannot be read ends the program: without it no
@@ -356,6 +373,7 @@ void TMainForm::FormActivate()
     // Stage 0: the supplier's settings files, the start-up receive, the order
     // form. A settings file that cannot be merged is reported and waits for
     // the next start; the receive goes on.
+    RecoverInterruptedWork();
     RunCommand([] { ApplySettingsFile(QStringLiteral("common.ini"), true); });
     RunCommand([] { ApplySettingsFile(SenderSettingsFileName(), true); });
 

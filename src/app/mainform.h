@@ -41,6 +41,12 @@ bool LoadImageFromIni(QLabel* image, const QString& iniPath);
 // to its frame, both left unchanged when no picture is loaded.
 bool LoadImageFromIni(QImage& picture, bool& stretch, const QString& iniPath);
 
+// Takes the workspace (the current folder) for this run. False, the user
+// told, when another running program works in it: this run must end. A
+// folder that cannot be locked at all (a file system without locks) is
+// worked in as before.
+bool TakeWorkspace();
+
 // Transfer kinds, as bits of one request mask.
 enum TransferKind : unsigned {
     tkSendOrders = 0x01,
@@ -151,6 +157,11 @@ public:
     // the user is told which orders stayed behind.
     int SendOrders(int channel, QStringList* unsent = nullptr);
     void DistributeDocs();
+    // Start-up: what a killed run left half done in the exchange is
+    // completed or told: refusals and notices received but not yet moved
+    // into their folders go there, and orders whose send was cut short are
+    // named to the user.
+    void RecoverInterruptedWork();
 
     void NewStockInternetItemClick();
     void NewStockFTPInetItemClick();

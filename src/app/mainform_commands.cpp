@@ -10,6 +10,7 @@
 #include "docs/formizvarchive.h"
 #include "docs/formmemoedit.h"
 #include "docs/formnews.h"
+#include "orders/client.h"
 #include "orders/fields.h"
 #include "orders/formarchive.h"
 #include "orders/orderfile.h"
@@ -28,12 +29,12 @@
 #include <QUrl>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 const QString kPriceListFile = QStringLiteral("WaresCus.txt");
-constexpr int kMaxClients = 30;
 constexpr int kHeaderRoom = 510;
 
 // Starts a command line and reports a failed start with the launch-error text.
@@ -85,12 +86,8 @@ void OpenHelpDocument()
 
 int CountClients()
 {
-    TIniFile ini(IniPath);
-    int count = 0;
-    while (count < kMaxClients
-           && !ini.ReadString(QStringLiteral("Client"), QString::number(count + 1), QString()).isEmpty())
-        ++count;
-    return count;
+    const QStringList clients = ReadClientKeys(TIniFile(IniPath));
+    return int(std::count_if(clients.begin(), clients.end(), [](const QString& value) { return !value.isEmpty(); }));
 }
 
 void ScanListDate(const QString& listDate, int& day, int& month, int& year)

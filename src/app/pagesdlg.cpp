@@ -5,6 +5,7 @@
 #include "app/branding.h"
 #include "app/mainform.h"
 #include "app/scrambler.h"
+#include "orders/client.h"
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -110,7 +111,12 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
     for (QLineEdit* edit : maskedEdits())
         edit->installEventFilter(this);
     // Every text is stored in Windows-1251: fields take only what it can
-    // hold (the grids' cells do so of themselves).
+    // hold (the grids' cells do so of themselves). The clients' cells and
+    // the order file's header values are fields of ";"-separated records.
+    for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})
+        grid->SetRecordFields(true);
+    for (QLineEdit* edit : {ui->editKB1, ui->editKB2, ui->editFin, ui->editDollarMult, ui->editContract})
+        edit->setValidator(new Cp1251Validator(edit, true));
     for (QLineEdit* edit : findChildren<QLineEdit*>())
         if (!edit->validator())
             edit->setValidator(new Cp1251Validator(edit));
@@ -164,7 +170,12 @@ bool TPagesDlg::eventFilter(QObject* watched, QEvent* event)
 void TPagesDlg::FormCreate()
 {
     // 1. The state of the INI file at this opening, for the control file.
-    FBackupMade = makeBackup();
+    // Changes of an OK that was killed before it recorded them are recorded
+    // first; should that fail, its copy stays the one to compare against.
+    if (RunCommand(RecordPendingSettingsChanges))
+        FBackupMade = makeBackup();
+    else
+        FBackupMade = QFile::exists(NativePath(IniBackupPath));
 
     // 2., 3. The file is read once for all the tabs.
     TIniFile ini(IniPath);
@@ -334,8 +345,9 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
     prepareGrid(ui->StringGridCustomer, 2);
     // Every client in its own row: a gap in the numbers leaves an empty row
     // rather than hiding (and on OK losing) the clients after it.
+    const QStringList clients = ReadClientKeys(ini);
     for (int r = 1; r < ui->StringGrid1->RowCount(); ++r) {
-        const QString value = ini.ReadString(client, QString::number(r), QString());
+        const QString value = clients.value(r - 1);
         if (!value.isEmpty())
             splitClient(ui->StringGrid1, r, value);
     }

@@ -36,6 +36,18 @@ QString ChangedSettingsFileName(const QString& folderText, const QDateTime& mome
 // EIniFileException and leaves the backup copy in place.
 QString RecordChangedSettings(const QString& iniPath, const QString& backupPath, const QDateTime& moment);
 
+// The mark of an OK that has begun writing the INI file and has not yet
+// recorded its changes: it is written before the INI file and removed after
+// the control file.
+extern const QString IniRecordPendingPath;
+// An OK killed between the INI file and the control file left its mark and
+// its backup copy: its changes are recorded now, against that copy. Called
+// at start-up, before anything else writes the INI file, and when the
+// settings dialog opens, before it takes a new copy. A refused write throws
+// as RecordChangedSettings does; the mark and the copy then stay for the
+// next try.
+void RecordPendingSettingsChanges();
+
 class TPagesDlg : public QDialog {
     Q_OBJECT
 public:

@@ -9,10 +9,12 @@
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
+#include "platform/killpoint.h"
 #include "platform/paths.h"
 #include "platform/radiogroup.h"
 #include "platform/stringgrid.h"
 #include "platform/sysutils.h"
+#include "platform/textfile.h"
 #include "ui_pagesdlg.h"
 
 #include <QDir>
@@ -77,6 +79,17 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
     record.Commit();
     QFile::remove(NativePath(backupPath));
     return recorded ? name : QString();
+}
+
+const QString IniRecordPendingPath = QStringLiteral(".\\pelmar.~ok");
+
+void RecordPendingSettingsChanges()
+{
+    if (!QFile::exists(NativePath(IniRecordPendingPath)))
+        return;
+    if (QFile::exists(NativePath(IniBackupPath)))
+        RecordChangedSettings(IniPath, IniBackupPath, QDateTime::currentDateTime());
+    QFile::remove(NativePath(IniRecordPendingPath));
 }
 
 void TPagesDlg::OKBtnClick()
@@ -256,10 +269,19 @@ void TPagesDlg::OKBtnClick()
     ini.WriteInteger(QStringLiteral("ColWidths"), QStringLiteral("1"), ui->cbShowColumnWarCod->isChecked() ? 50 : 0);
     ini.WriteInteger(QStringLiteral("ColWidths"), QStringLiteral("14"), ui->cbShowColumnPrcNoNDS->isChecked() ? 56 : 0);
 
+    // A change written to the INI file either reaches the control file or is
+    // found again by the next start: the mark goes to disk first.
+    if (FBackupMade) {
+        QString error;
+        if (!SafeWriteFile(IniRecordPendingPath, QByteArray(), &error))
+            throw EInOutError(error);
+    }
     batch.Commit();
+    killpoint::Reached("settings-written");
 
     // 22. The settings are saved by now: a control file that cannot be
-    // written is reported, the backup copy stays and the dialog closes.
-    if (FBackupMade)
-        RunCommand([] { RecordChangedSettings(IniPath, IniBackupPath, QDateTime::currentDateTime()); });
+    // written is reported, the backup copy and the mark stay and the dialog
+    // closes.
+    if (FBackupMade && RunCommand([] { RecordChangedSettings(IniPath, IniBackupPath, QDateTime::currentDateTime()); }))
+        QFile::remove(NativePath(IniRecordPendingPath));
 }

@@ -43,9 +43,10 @@ TRegistrationDlg::TRegistrationDlg(QWidget* owner) : QDialog(owner), ui(new Ui::
 
     ui->LabelCustomerINN->hide();
     editCustomerINN->hide();
-    // The details go into a Windows-1251 file.
+    // The details go into a Windows-1251 file, as fields of ";"-separated
+    // lines.
     for (QLineEdit* e : findChildren<QLineEdit*>())
-        e->setValidator(new Cp1251Validator(e));
+        e->setValidator(new Cp1251Validator(e, true));
     OKBtn->setEnabled(false);
 
     for (QLineEdit* e : {editBuyerFirm, editBuyerAddress, editBuyerPhone, editBuyerINN})

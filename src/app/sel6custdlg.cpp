@@ -14,18 +14,15 @@ TSel6CustDlg* Sel6CustDlg = nullptr;
 
 namespace {
 
-const QString kClient = QStringLiteral("Client");
 const QString kSelClient = QStringLiteral("SelClient");
-constexpr int kMaxClients = 30;
 
-// The buyer's clients as stored, each ended by ";", up to the first empty key.
+// The buyer's clients as stored, each ended by ";".
 QStringList readClients(const TIniFile& ini)
 {
     QStringList out;
-    for (int i = 1; i <= kMaxClients; ++i) {
-        QString value = ini.ReadString(kClient, QString::number(i), QString());
+    for (QString value : ReadClientKeys(ini)) {
         if (value.isEmpty())
-            break;
+            continue;
         if (!value.endsWith(QLatin1Char(';')))
             value += QLatin1Char(';');
         out << value;

@@ -7,15 +7,12 @@
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
-#include "platform/paths.h"
-#include "platform/process.h"
 #include "platform/radiogroup.h"
 #include "platform/rasclient.h"
 
 #include "ui_setlinkdlg.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -23,28 +20,7 @@ namespace {
 
 constexpr int kModem = 1;
 
-QString g_toolFolderForTest;
-
-// The entry tool beside the program, under its Windows name or without the
-// ending; empty when it is not there. Never from the current folder, where
-// received files land: the tool is handed the dial-up password.
-QString findEntryTool()
-{
-    for (const char* name : {"Konbrel.exe", "Konbrel"}) {
-        const QString folder = g_toolFolderForTest.isEmpty() ? ProgramFolder() : g_toolFolderForTest;
-        const QString found = FindFileNoCase(folder + QLatin1String(name));
-        if (!found.isEmpty() && QFileInfo(found).isFile())
-            return found;
-    }
-    return QString();
-}
-
 } // namespace
-
-void SetEntryToolFolderForTest(const QString& folder)
-{
-    g_toolFolderForTest = folder;
-}
 
 TSetLinkDlg::TSetLinkDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TSetLinkDlg)
 {
@@ -129,11 +105,10 @@ void TSetLinkDlg::editATSChange()
 void TSetLinkDlg::OKBtnClick()
 {
     if (rgInet->ItemIndex() == kModem) {
-        const QString tool = findEntryTool();
-        if (!tool.isEmpty())
-            startEntryTool(tool);
-        else
-            createEntry();
+        // The program makes the entry itself: an entry tool would take the
+        // password on its command line, where every user of the machine can
+        // read it.
+        createEntry();
         const bool stored = RunCommand([this] {
             TIniFile ini(IniPath);
             ini.WriteString(QStringLiteral("Dialup"), QStringLiteral("Phone"), EditPhone1->text());
@@ -143,24 +118,6 @@ void TSetLinkDlg::OKBtnClick()
             return;
     }
     accept();
-}
-
-void TSetLinkDlg::startEntryTool(const QString& tool)
-{
-    // "%s -e%s -u%s -p%s -t%s": the tool takes the password on its command
-    // line; the program itself never shows or keeps it.
-    const QString name = ExtractFileName(tool);
-    const QStringList args{QStringLiteral("-e") + DialupEntryName, QStringLiteral("-u") + editUserDialup->text(),
-                           QStringLiteral("-p") + editPassDialup->text(),
-                           QStringLiteral("-t") + EditPhone1->text()};
-    const int code = StartProcess(QFileInfo(tool).absoluteFilePath(), args);
-    if (code == 0)
-        return;
-    const QString shown = name + QStringLiteral(" -e") + DialupEntryName + QStringLiteral(" -u")
-                          + editUserDialup->text() + QStringLiteral(" -p")
-                          + (editPassDialup->text().isEmpty() ? QString() : QStringLiteral("*****"))
-                          + QStringLiteral(" -t") + EditPhone1->text();
-    msgbox::System(LaunchErrorText(code, shown), QStringLiteral("Pelmar"), msgbox::MB_OK);
 }
 
 void TSetLinkDlg::createEntry()

@@ -2,9 +2,8 @@
 // Enrolment's choice of the road to the supplier: the Internet or the modem.
 // For the modem it composes the number to dial from the supplier's number
 // and the prefixes of the user's line, stores it, and makes sure that the
-// dial-up entry "Zerengal" exists: the entry tool "Konbrel" in the current
-// folder creates it when it is there, otherwise the phonebook's dialog for
-// a new entry opens.
+// dial-up entry "Zerengal" exists: when it does not, the phonebook's dialog
+// for a new entry opens.
 
 #include <QDialog>
 #include <QString>
@@ -53,14 +52,8 @@ public:
     static constexpr int kBasePhoneLength = 31;
 
 private:
-    void startEntryTool(const QString& tool);
     void createEntry();
 
     Ui::TSetLinkDlg* ui;
     QString FBasePhone;
 };
-
-// ---- test hook ---------------------------------------------------------------
-// Looks for the entry tool in another folder (with its final separator;
-// empty: the program's folder).
-void SetEntryToolFolderForTest(const QString& folder);

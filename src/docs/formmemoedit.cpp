@@ -96,7 +96,7 @@ void TFormMemoEdit::btnPrintClick()
 {
     const TDocFont box = ReadDocFont(FFileName);
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Pelmar -- документ ") + FFileName);
+    printer.setDocName(printing::JobTitle(QStringLiteral("документ ") + FFileName));
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);

@@ -5,6 +5,7 @@
 #include "orders/fields.h"
 #include "orders/formstock.h"
 #include "platform/inifile.h"
+#include "platform/printing.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ void TQuickReportCust::QuickReport1BeforePrint(bool& printReport)
         labelCustNum->Caption = ini.ReadString(setting, QStringLiteral("CustomOpen"), QString());
     else
         labelCustNum->Caption = ini.ReadString(setting, QStringLiteral("Custom"), QString());
-    Title = QStringLiteral("Pelmar -- ") + labelCust->Caption + labelCustNum->Caption;
+    Title = printing::JobTitle(labelCust->Caption + labelCustNum->Caption);
 
     // 4. The consignee titles, 6. the legend.
     for (int i = 0; i < kConsignees; ++i)

@@ -2,6 +2,7 @@
 
 #include "docs/orderreportparts.h"
 #include "orders/fields.h"
+#include "platform/printing.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void TFileReport::QuickRepBeforePrint(bool& printReport)
     }
     labelCustNum->Caption = number;
     QRSysData1->Text = date;
-    Title = QStringLiteral("Pelmar -- ") + FDesign.title + number;
+    Title = printing::JobTitle(FDesign.title + number);
 
     // 4. Start values.
     FTotal = 0;

@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 #include "orders/ware.h"
 #include "platform/inifile.h"
+#include "platform/printing.h"
 
 #include <QVariantList>
 
@@ -37,7 +38,7 @@ TqrWareCopy::TqrWareCopy(QObject* owner) : TBandReport(owner)
     MarginsMm = QMarginsF(10, 10, 10, 10);
     FirstPageHeader = false;
     LastPageFooter = true;
-    Title = QStringLiteral("Pelmar -- Прайс-лист");
+    Title = printing::JobTitle(QStringLiteral("Прайс-лист"));
     Font.Name = QStringLiteral("Arial");
     Font.Size = 10;
     const double w = PageWidth();
@@ -56,6 +57,9 @@ TqrWareCopy::TqrWareCopy(QObject* owner) : TBandReport(owner)
     firmFont.Bold = true;
     firmFont.Charset = 204;
     FirmTitleLabel->SetFont(firmFont);
+    // A long title keeps within the page: smaller, on two lines if need be.
+    FirmTitleLabel->WordWrap = true;
+    FirmTitleLabel->SmallestSize = 8;
     for (int i = 0; i < 3; ++i) {
         const double left = 240.0 * i;
         TitleBand1->AddShape(QStringLiteral("QRShape%1").arg(i + 1), {left, 110, 233, 76});

@@ -1,6 +1,7 @@
 #include "filehelpers.h"
 
 #include "platform/archives.h"
+#include "platform/filechange.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -116,6 +118,16 @@ QString existingOrNative(const QString& path)
     return found.isEmpty() ? NativePath(path) : found;
 }
 
+// A size as the user reads it: kilobytes up to a megabyte, else megabytes
+// with one decimal.
+QString sizeText(qint64 bytes)
+{
+    if (bytes < (qint64(1) << 20))
+        return QStringLiteral("%1 КБ").arg((bytes + 1023) / 1024);
+    return QStringLiteral("%1 МБ").arg(QString::number(double(bytes) / double(1 << 20), 'f', 1).replace(
+        QLatin1Char('.'), QLatin1Char(',')));
+}
+
 QString folderPart(const QString& nativePath)
 {
     const QString dir = ExtractFilePath(nativePath);
@@ -163,7 +175,7 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     QFile in(src);
     if (!in.open(QIODevice::ReadOnly))
         return fail(codeOfErrno(errno, kAccessDenied));
-    QTemporaryFile out(QDir(ti.absolutePath()).filePath(QLatin1Char('.') + ti.fileName() + QStringLiteral(".XXXXXX")));
+    QTemporaryFile out(TempTemplate(ti.absolutePath(), ti.fileName()));
     out.setAutoRemove(true);
     if (!out.open())
         return fail(codeOfErrno(errno, kAccessDenied));
@@ -384,8 +396,11 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
             break;
         case archives::Result::TooLarge:
             msgbox::Simple(QStringLiteral("Невозможно распаковать файл ") + a
-                           + (o.code ? QStringLiteral(": недостаточно места на диске.")
-                                     : QStringLiteral(": распакованные файлы недопустимо велики.")));
+                           + (!o.code ? QStringLiteral(": распакованные файлы недопустимо велики.")
+                              : o.available < 0
+                                  ? QStringLiteral(": недостаточно места на диске.")
+                                  : QStringLiteral(": недостаточно места на диске (нужно %1, свободно %2).")
+                                        .arg(sizeText(o.needed), sizeText(o.available))));
             result = 0;
             break;
         }
@@ -393,11 +408,13 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
     return result;
 }
 
-int PackFiles(const QString& archive, const QStringList& files)
+namespace {
+
+// The packer that fits an archive's extension and its options; false for
+// another extension.
+bool packerFor(const QString& archive, QString& program, QStringList& options)
 {
     const QString ext = ExtractFileExt(archive).toUpper();
-    QString program;
-    QStringList options;
     if (ext == QLatin1String(".ZIP")) {
         program = QStringLiteral("zip");
         options = {QStringLiteral("-j"), QStringLiteral("-q")};
@@ -405,8 +422,26 @@ int PackFiles(const QString& archive, const QStringList& files)
         program = QStringLiteral("rar");
         options = {QStringLiteral("a"), QStringLiteral("-ep")};
     } else {
-        return 0;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool PackerInstalled(const QString& archive)
+{
+    QString program;
+    QStringList options;
+    return packerFor(archive, program, options) && !ResolveProgram(program).isEmpty();
+}
+
+int PackFiles(const QString& archive, const QStringList& files)
+{
+    QString program;
+    QStringList options;
+    if (!packerFor(archive, program, options))
+        return 0;
     if (files.isEmpty())
         return 0;
 
@@ -422,21 +457,22 @@ int PackFiles(const QString& archive, const QStringList& files)
         msgbox::Simple(LaunchErrorText(kPathNotFound, shown));
         return 0;
     }
-    // The packer works on a hidden copy that replaces the archive only when
-    // it succeeded.
-    QTemporaryFile work(QDir(ai.absolutePath()).filePath(QStringLiteral(".~XXXXXX-") + ai.fileName()));
-    if (!work.open()) {
+    // The packer works on a copy, in a hidden folder of the archive's, that
+    // replaces the archive only when it succeeded; the copy keeps the
+    // archive's name, so that the packer adds no extension.
+    QTemporaryDir workDir(TempTemplate(ai.absolutePath(), ai.fileName()));
+    if (!workDir.isValid()) {
         msgbox::Simple(LaunchErrorText(kAccessDenied, shown));
         return 0;
     }
-    work.close();
+    const QString work = JoinPath(workDir.path(), ai.fileName());
     int err = 0;
-    if (ai.exists() ? !CopyOneFile(ai.absoluteFilePath(), work.fileName(), &err) : !QFile::remove(work.fileName())) {
+    if (ai.exists() && !CopyOneFile(ai.absoluteFilePath(), work, &err)) {
         msgbox::Simple(LaunchErrorText(err ? err : kAccessDenied, shown));
         return 0;
     }
     QStringList args = options;
-    args << work.fileName();
+    args << work;
     for (const QString& f : files)
         args << QFileInfo(existingOrNative(f)).absoluteFilePath();
     const archives::Outcome o = archives::RunPacker(program, args);
@@ -445,13 +481,12 @@ int PackFiles(const QString& archive, const QStringList& files)
         return 0;
     }
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(work.fileName()).toStdString(),
+    std::filesystem::rename(QFile::encodeName(work).toStdString(),
                             QFile::encodeName(ai.absoluteFilePath()).toStdString(), ec);
     if (ec) {
         msgbox::Simple(LaunchErrorText(codeOfErrno(ec.value(), kAccessDenied), shown));
         return 0;
     }
-    work.setAutoRemove(false);
     return 1;
 }
 

@@ -52,6 +52,10 @@ int UnpackArchive(const QString& archive, const QString& targetDir);
 // the simple message box). The archive changes only when packing succeeded.
 int PackFiles(const QString& archive, const QStringList& files);
 
+// Whether the packer that PackFiles would start for the archive's
+// extension is installed (found by the program search).
+bool PackerInstalled(const QString& archive);
+
 // Copies the program's version text into the buffer; returns a*1000 + b*100
 // + c*10 + d of the text a.b.c.d, or 0 when the text is not four numbers.
 int GetProgramVersion(QString& text);

@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
+#include "exchange/sendrecord.h"
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"
 #include "platform/cp1251validator.h"
@@ -175,7 +176,16 @@ void TFormSendMail::btnStartClick()
     if (Memo1->toPlainText().isEmpty())
         m.Body.clear();
     m.LocalProgram = QStringLiteral("Pelmar");
-    NMSMTP1->SendMail();
+    // The orders are noted until they are among the sent orders, or the
+    // send failed.
+    if (FOrderMode) {
+        QStringList orders;
+        for (int i = 0; i < ListBox1->count(); ++i)
+            orders << ListBox1->item(i)->text();
+        sendrecord::Begin(orders);
+    }
+    if (!NMSMTP1->SendMail() && FOrderMode)
+        sendrecord::End();
 }
 
 void TFormSendMail::NMSMTP1Success()
@@ -202,6 +212,7 @@ void TFormSendMail::NMSMTP1Success()
                 && !MoveOneFile(path, archive, &error))
                 notMoved << path + QStringLiteral(" (") + FileErrorText(error) + QLatin1Char(')');
         }
+        sendrecord::End();
     }
 
     {
@@ -319,6 +330,8 @@ void TFormSendMail::NMSMTP1EncodeEnd(const QString& fileName)
 
 void TFormSendMail::NMSMTP1Failure()
 {
+    if (FOrderMode)
+        sendrecord::End();
     msgbox::Simple(QStringLiteral("Ошибка при выполнении операции"));
 }
 
@@ -364,6 +377,9 @@ void TFormSendMail::NMSMTP1AttachmentNotFound(const QString& fileName)
 
 int RunSendMail(bool orderMode)
 {
+    // Orders of a send that a killed run left half done are named first.
+    if (orderMode)
+        sendrecord::ReportInterrupted();
     TFormSendMail dialog(MainForm);
     dialog.FOrderMode = orderMode;
     return dialogs::ExecModal(&dialog) == QDialog::Accepted ? 1 : 2;

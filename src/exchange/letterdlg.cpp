@@ -3,6 +3,7 @@
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "platform/exceptions.h"
+#include "platform/filechange.h"
 #include "platform/filelistpanel.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251validator.h"
@@ -262,14 +263,17 @@ void TFormLetter::btnStartClick()
                             windowTitle(), msgbox::MB_OK | msgbox::MB_ICONWARNING);
     const QStringList attachments = Files();
 
-    // The head of the letter, which the supplier reads, above the user's text.
-    QStringList lines{QStringLiteral("Кому : ") + cbAddress->currentText(),
-                      QStringLiteral("Тема : ") + editTopic->text(), QStringLiteral("Вложенные файлы : ")};
-    for (const QString& file : attachments)
-        lines << kAttachmentIndent + file;
-    lines << QStringLiteral("Сообщение : ");
-    lines << memoLines(memoText);
-    const QString text = lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    // The head of the letter, which the supplier reads, above the user's
+    // text; one line for each attachment by the path given.
+    const auto letterText = [this](const QStringList& attached) {
+        QStringList lines{QStringLiteral("Кому : ") + cbAddress->currentText(),
+                          QStringLiteral("Тема : ") + editTopic->text(), QStringLiteral("Вложенные файлы : ")};
+        for (const QString& file : attached)
+            lines << kAttachmentIndent + file;
+        lines << QStringLiteral("Сообщение : ");
+        lines << memoLines(memoText);
+        return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    };
 
     // Every file this letter leaves behind or sends is the program's own and
     // bears the letter's name, so that no letter replaces another one here,
@@ -279,15 +283,17 @@ void TFormLetter::btnStartClick()
     const QStringList names = distinctNames(attachments);
     LetterCopies made;
     const QString letterFile = stem + QStringLiteral(".txt");
-    SaveTextFile(letterFile, text);
+    SaveTextFile(letterFile, letterText(attachments));
     made.add(letterFile);
 
     // Packed, the letter is "letter.txt" beside the attachments, as the
     // supplier reads it.
     const QString archive = stem + QStringLiteral(".rar");
     bool packed = false;
-    {
-        QTemporaryDir work(folder + QStringLiteral(".~letter-XXXXXX"));
+    // A machine without the packer sends the letter unpacked, with no error
+    // to show; a packer that is there and fails says why.
+    if (PackerInstalled(archive)) {
+        QTemporaryDir work(TempTemplate(folder));
         if (!work.isValid())
             throw EInOutError(QStringLiteral("Не удалось создать папку в %1").arg(folder));
         // named below the letters folder as the user knows it
@@ -309,6 +315,8 @@ void TFormLetter::btnStartClick()
             files << stem + QLatin1Char('_') + names[i];
             made.copy(attachments[i], files.last());
         }
+        // The head names each attachment as the supplier receives it.
+        SaveTextFile(letterFile, letterText(files));
         files << letterFile;
     }
     made.keep();

@@ -4,8 +4,9 @@
 // makes the letter's own files in the letters folder, each named after the
 // sender and the day as the day's letter archive is (a later letter of the
 // day after the first with "_2", "_3", ...): the archive holding "letter.txt"
-// and the attachments, or, when it could not be packed, the letter as
-// "<name>.txt" and a copy "<name>_<file>" of each attachment. ListBox1 then
+// and the attachments, or, when it could not be packed or no packer is
+// installed, the letter as "<name>.txt" and a copy "<name>_<file>" of each
+// attachment, which the letter's head then names. ListBox1 then
 // lists those files, to be uploaded and moved into the letters' archive
 // folder; the user's own files are only read.
 //

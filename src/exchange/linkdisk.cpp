@@ -3,6 +3,7 @@
 #include "exchange/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
+#include "platform/filechange.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -173,6 +174,8 @@ void TLinkDisk::runSend(TLoadFiles* job)
     }
     const QString name = ExtractFileName(job->LocalFile);
     const QString source = job->LocalDir + name;
+    // A copy of this file that a killed send left half-made goes first.
+    RemoveTempsFor(NativePath(AddSlash(job->RemoteDir)), name);
     int error = 0;
     if (!CopyOneFile(source, AddSlash(job->RemoteDir) + name, &error)) {
         copyFailed(job, error);

@@ -9,6 +9,7 @@
 #include "exchange/filehelpers.h"
 #include "exchange/joblist.h"
 #include "exchange/loadfiles.h"
+#include "exchange/sendrecord.h"
 #include "orders/fields.h"
 #include "orders/formselectorders.h"
 #include "platform/dialogs.h"
@@ -99,6 +100,11 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     const qint64 senderRtfAge = FileAge(senderRtf);
     const qint64 senderTxtAge = FileAge(senderTxt);
 
+    // Refusals and notices still in the documents folder reach their
+    // folders before the receive sweeps it into the documents archive.
+    if (kinds & tkDocuments)
+        DistributeDocs();
+
     int result = mrCancel;
     {
         JobList list;
@@ -167,6 +173,8 @@ bool TMainForm::IsFileFresh(const QString& fileName, qint64 oldAge)
 
 int TMainForm::SendOrders(int channel, QStringList* unsent)
 {
+    // Orders of a send that a killed run left half done are named first.
+    sendrecord::ReportInterrupted();
     int result = mrCancel;
     QStringList orders;
     QStringList settings;
@@ -212,12 +220,14 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             orderJobs = list.jobs.size();
             if (useSettings)
                 modem = BuildJobList(list.jobs, tkChangedSettings, channel, &settings);
+            sendrecord::Begin(orders);
             result = RunFtpDialog(list.jobs, modem).modalResult;
         } else if (channel == chDisk) {
             BuildJobList(list.jobs, tkSendOrders, channel, &orders);
             orderJobs = list.jobs.size();
             if (useSettings)
                 BuildJobList(list.jobs, tkChangedSettings, channel, &settings);
+            sendrecord::Begin(orders);
             result = RunDiskDialog(list.jobs);
         }
         // A dialog may end with OK after a failed or skipped upload: only a
@@ -228,6 +238,10 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             if (i < orderJobs && list.jobs[i]->Status == 1)
                 notSent.removeOne(list.jobs[i]->LocalFile);
         }
+        // The orders were noted as on their way from the start of the dialog
+        // until now, when each is with the supplier and among the sent
+        // orders, or known to be still unsent.
+        sendrecord::End();
         // Once something was sent or tried, the user learns which orders
         // stay behind.
         if (ran && !notSent.isEmpty())
@@ -239,6 +253,12 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
 }
 
 // ---- distribution --------------------------------------------------------------
+
+void TMainForm::RecoverInterruptedWork()
+{
+    RunCommand([] { sendrecord::ReportInterrupted(); });
+    RunCommand([this] { DistributeDocs(); });
+}
 
 void TMainForm::DistributeDocs()
 {
@@ -265,6 +285,11 @@ namespace {
 // channel, shown in the channel's dialog.
 int RunReceiveDialog(TMainForm* form, unsigned kinds, int channel, FtpDialogResult* ftp = nullptr)
 {
+    // Refusals and notices still in the documents folder (a run killed
+    // before it moved them) reach their folders before the receive sweeps
+    // that folder into the documents archive.
+    if (kinds & tkDocuments)
+        form->DistributeDocs();
     JobList list;
     const bool modem = form->BuildJobList(list.jobs, kinds, channel, nullptr);
     switch (channel) {

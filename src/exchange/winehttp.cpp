@@ -277,7 +277,8 @@ int TMyFTP::List(const QString& mask, QStringList& list)
         ++count;
     }
     if (count > 0) {
-        // A folder, or a server that does not tell sizes, counts as 0.
+        // By SIZE, or the listing where the server refuses SIZE; a folder,
+        // or a file whose size neither tells, counts as 0.
         const qint64 size = hSession->FileSize(last);
         LastSize = size < 0 ? 0 : qint32(quint32(quint64(size) & 0xffffffffu));
     }

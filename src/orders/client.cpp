@@ -16,14 +16,20 @@ void TClient::Parse(QString value)
 
 void TClient::LoadByCode(const QString& code)
 {
-    TIniFile ini(IniPath);
-    for (int i = 1; i <= 30; ++i) {
-        const QString key = QString::number(i);
-        TClient probe(ini.ReadString(QStringLiteral("Client"), key, QString()));
-        if (probe.Cod == code) {
-            IniLine = ini.ReadString(QStringLiteral("Client"), key, QString());
+    const QStringList values = ReadClientKeys(TIniFile(IniPath));
+    IniLine = QStringLiteral(" ");
+    for (const QString& value : values) {
+        if (TClient(value).Cod == code) {
+            IniLine = value;
             break;
         }
-        IniLine = QStringLiteral(" ");
     }
+}
+
+QStringList ReadClientKeys(const TIniFile& ini)
+{
+    QStringList values;
+    for (int i = 1; i <= kClientKeys; ++i)
+        values << ini.ReadString(QStringLiteral("Client"), QString::number(i), QString());
+    return values;
 }

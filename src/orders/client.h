@@ -3,6 +3,9 @@
 // alias, name, telephone, address and tax number, each ended by ";".
 
 #include <QString>
+#include <QStringList>
+
+class TIniFile;
 
 class TClient {
 public:
@@ -31,3 +34,11 @@ public:
     QString INN;
     QString IniLine;
 };
+
+// The numbered keys of the buyer's clients: [Client] "1" to "30".
+inline constexpr int kClientKeys = 30;
+
+// The values of the buyer's clients, key "1" first, one place per key; an
+// empty or missing key leaves its place empty and hides none of the
+// clients after it. Every reader of the numbered keys takes them from here.
+QStringList ReadClientKeys(const TIniFile& ini);

@@ -129,7 +129,7 @@ TFormStock::TFormStock(QWidget* owner) : QWidget(owner), ui(new Ui::TFormStock)
     connectHandlers();
     FCreated = RunCommand([this] { FormCreate(); });
     if (!FCreated)
-        setMainMenuEnabled(true);
+        holdMainMenu(false);
 }
 
 TFormStock::~TFormStock()
@@ -137,6 +137,8 @@ TFormStock::~TFormStock()
     if (FLoader.joinable())
         FLoader.join();
     RunCommand([this] { FormDestroy(); });
+    // a form that goes without being closed
+    holdMainMenu(false);
     if (FormStock == this)
         FormStock = nullptr;
     delete ui;
@@ -277,10 +279,21 @@ void TFormStock::connectHandlers()
     StringGrid1->SetExpiryTest([this](const TWare& w) { return ::IsExpiring(w, FBefore, QDate::currentDate()); });
 }
 
-void TFormStock::setMainMenuEnabled(bool enabled)
+namespace {
+// The order forms that hold the main menu's order items disabled.
+int g_formsHoldingMenu = 0;
+} // namespace
+
+void TFormStock::holdMainMenu(bool hold)
 {
+    if (hold == FHoldsMenu)
+        return;
+    FHoldsMenu = hold;
+    g_formsHoldingMenu += hold ? 1 : -1;
     if (!MainForm)
         return;
+    // disabled while any order form is open
+    const bool enabled = g_formsHoldingMenu == 0;
     for (QAction* a : {MainForm->NewStockItem, MainForm->StockListItem, MainForm->MailItem, MainForm->DocsItem})
         if (a)
             a->setEnabled(enabled);
@@ -300,7 +313,7 @@ void TFormStock::FormCreate()
         }
     } join{FLoader};
     // 1.
-    setMainMenuEnabled(false);
+    holdMainMenu(true);
     // 2.
     FBmpGN = ImageList1.value(0);
     FBmpNew = ImageList1.value(1);
@@ -447,16 +460,16 @@ QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
         return {ini.ReadString(sel, QStringLiteral("P1"), QString())};
     }
     QStringList codes;
+    const QStringList clients = ReadClientKeys(ini);
     for (int k = 1; k <= 6; ++k) {
         const QString code = ini.ReadString(sel, QStringLiteral("P%1").arg(k), QString());
         if (code.isEmpty())
             break;
         codes << code;
         QString alias;
-        for (int i = 1; i <= 30; ++i) {
-            const QString value = ini.ReadString(QStringLiteral("Client"), QString::number(i), QString());
+        for (const QString& value : clients) {
             if (value.isEmpty())
-                break;
+                continue;
             const TClient client(value);
             if (client.Cod == code) {
                 alias = client.Alias;
@@ -531,7 +544,7 @@ bool TFormStock::FormClose()
 {
     if (!AskSaveOrder())
         return false;
-    setMainMenuEnabled(true);
+    holdMainMenu(false);
     return true;
 }
 

@@ -207,7 +207,9 @@ protected:
 private:
     void bindControls();
     void connectHandlers();
-    void setMainMenuEnabled(bool enabled);
+    // The main menu's items that open order forms and send orders stay
+    // disabled while any order form holds them.
+    void holdMainMenu(bool hold);
     // The order's numbers are given up and the window's settings kept.
     void closeOrder();
     // The consignees' codes, slot 1 first.
@@ -250,5 +252,6 @@ private:
     bool FFilterRowShown = true; // the top panel shows the filter row
     bool FShown = false;
     bool FCreated = false;
+    bool FHoldsMenu = false;
     int FBefore = 0;
 };

@@ -8,6 +8,7 @@
 #include "orders/upcase.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
+#include "platform/filechange.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -54,26 +55,77 @@ QSet<QString> lowerCaseNames(const QString& folder)
     return names;
 }
 
-// The order numbers of the sender that have a file in the order folder or
-// the sent-orders folder, as the folders are now. With a customer code that
-// is not a whole number no file can be named, and none counts.
+// The order numbers of the sender that have a file in the order folder
+// (unsent orders) or in the sent-orders folder, as the folders are now. With
+// a customer code that is not a whole number no file can be named, and none
+// counts.
 class TNumbersWithFiles {
 public:
     TNumbersWithFiles()
     {
         m_known = orderfile::TryCustomerCode(m_customer);
-        if (m_known)
-            m_names = lowerCaseNames(orderfile::OrderFolder()).unite(lowerCaseNames(orderfile::SentFolder()));
+        if (m_known) {
+            m_unsent = lowerCaseNames(orderfile::OrderFolder());
+            m_sent = lowerCaseNames(orderfile::SentFolder());
+        }
     }
-    bool Contains(int number) const
-    {
-        return m_known && m_names.contains(orderfile::FileName(QString(), m_customer, number).toLower());
-    }
+    bool Unsent(int number) const { return has(m_unsent, number); }
+    bool Sent(int number) const { return has(m_sent, number); }
 
 private:
+    bool has(const QSet<QString>& names, int number) const
+    {
+        return m_known && names.contains(orderfile::FileName(QString(), m_customer, number).toLower());
+    }
     bool m_known = false;
     int m_customer = 0;
-    QSet<QString> m_names;
+    QSet<QString> m_unsent;
+    QSet<QString> m_sent;
+};
+
+// The first number from `start` on, 999 being followed by 1, that begins a
+// run of `count` numbers that `usable` takes, the run not passing 999; 0
+// when there is none.
+template <class F>
+int firstRun(int start, int count, const F& usable)
+{
+    for (int i = 0, n = start; i < kLastNumber; ++i, n = following(n)) {
+        if (n + count - 1 > kLastNumber)
+            continue;
+        bool all = true;
+        for (int m = n; all && m < n + count; ++m)
+            all = usable(m);
+        if (all)
+            return n;
+    }
+    return 0;
+}
+
+// New numbers never take an unsent order's or one that another open order
+// holds. A number without any file is taken first; once every number has a
+// sent order, the numbers go on in turn over the sent ones, and sending the
+// new order replaces the old one's sent copy.
+struct TNumberRules {
+    const TNumbersWithFiles& files;
+    const TOrderBook* self;
+    QList<int> taken;
+    bool Reusable(int n) const { return !taken.contains(n) && !files.Unsent(n) && !heldByOtherOrder(n, self); }
+    bool Fresh(int n) const { return Reusable(n) && !files.Sent(n); }
+    // The first of `count` numbers from `start` on: a run of fresh ones, else
+    // of reusable ones, else a single fresh or reusable one; 0 when every
+    // number is an unsent order's or held.
+    int First(int start, int count) const
+    {
+        const auto fresh = [this](int n) { return Fresh(n); };
+        const auto reusable = [this](int n) { return Reusable(n); };
+        for (int run : {count, 1}) {
+            if (const int n = firstRun(start, run, fresh))
+                return n;
+            if (const int n = firstRun(start, run, reusable))
+                return n;
+        }
+        return 0;
+    }
 };
 
 // The path of an existing file with symbolic links resolved; empty when
@@ -210,10 +262,14 @@ int TOrderBook::Open(int handedOver, bool increment)
     bool free = !increment && number >= 1 && number <= kLastNumber - Count() + 1;
     if (free) {
         // A form that opens again shows the current number; once an order
-        // has been saved under it, a new order takes new numbers.
+        // has been saved under it, a new order takes new numbers. When every
+        // number has a sent order, the current one serves unless it is an
+        // unsent order's.
         const TNumbersWithFiles withFiles;
+        const TNumberRules rules{withFiles, this, {}};
+        const bool anyFresh = firstRun(1, Count(), [&rules](int n) { return rules.Fresh(n); }) != 0;
         for (int n = number; free && n < number + Count(); ++n)
-            free = !withFiles.Contains(n) && !heldByOtherOrder(n, this);
+            free = anyFresh ? rules.Fresh(n) : rules.Reusable(n);
     }
     if (!free)
         return NewOrder();
@@ -237,11 +293,8 @@ int TOrderBook::NewOrder()
 int TOrderBook::freeNumber(const QList<int>& taken) const
 {
     const TNumbersWithFiles withFiles;
-    int n = m_first >= 1 && m_first <= kLastNumber ? m_first : 1;
-    for (int i = 0; i < kLastNumber; ++i, n = following(n))
-        if (!taken.contains(n) && !withFiles.Contains(n) && !heldByOtherOrder(n, this))
-            return n;
-    return 0;
+    const TNumberRules rules{withFiles, this, taken};
+    return rules.First(m_first >= 1 && m_first <= kLastNumber ? m_first : 1, 1);
 }
 
 // ---- reading an order back ------------------------------------------------------
@@ -433,8 +486,9 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         if (number == 0) {
             number = freeNumber(taken);
             if (number == 0) {
-                msgbox::Application(QStringLiteral("Нет свободного номера для заказа: заняты все номера от 1 до 999.\r\n"
-                                                   "Удалите ненужные заказы в архиве заказов."),
+                msgbox::Application(QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 заняты "
+                                                   "неотправленными заказами или заказами в открытых окнах.\r\n"
+                                                   "Отправьте или удалите ненужные заказы."),
                                     QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
                 return 0;
             }
@@ -481,9 +535,11 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
             removals.emplace_back(k, existing);
     }
 
-    int written = 0;
+    // Each file's text, with the comment the user gives it.
+    std::vector<QString> notes;
+    std::vector<QByteArray> bytes;
     for (const Write& w : writes) {
-        Slot& s = m_slots[size_t(w.slot)];
+        const Slot& s = m_slots[size_t(w.slot)];
         QString alias;
         QString text = orderfile::HeaderLines(w.slot + 1, s.Code, w.number, days, &alias);
         text += w.items;
@@ -499,26 +555,41 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
                 note = answer;
         }
         text += QLatin1Char('.') + note + QLatin1Char('\n');
-        // the new file replaces an older one only once it is complete
-        if (!SafeWriteFile(w.path, orderfile::FileBytes(text))) {
-            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + w.path);
+        notes.push_back(note);
+        bytes.push_back(orderfile::FileBytes(text));
+    }
+
+    // The order's files are replaced, and the files of the consignees who
+    // left it removed, all together or not at all.
+    {
+        TFolderChange change(folder);
+        QString why;
+        bool ok = true;
+        for (size_t i = 0; ok && i < writes.size(); ++i)
+            ok = change.Write(writes[i].path, bytes[i], &why);
+        for (const auto& [k, path] : removals)
+            change.Remove(path);
+        if (!ok || !change.Commit(&why)) {
+            if (!why.isEmpty())
+                msgbox::Simple(why);
             publish();
             return 0;
         }
-        s.Number = w.number;
-        s.OwnPath = realPath(w.path);
-        s.Comment = note;
-        if (w.number > m_last)
-            m_last = w.number;
-        comment = note;
-        ++written;
     }
 
+    int written = 0;
+    for (size_t i = 0; i < writes.size(); ++i) {
+        const Write& w = writes[i];
+        Slot& s = m_slots[size_t(w.slot)];
+        s.Number = w.number;
+        s.OwnPath = realPath(w.path);
+        s.Comment = notes[i];
+        if (w.number > m_last)
+            m_last = w.number;
+        comment = notes[i];
+        ++written;
+    }
     for (const auto& [k, path] : removals) {
-        if (!QFile::remove(path)) {
-            msgbox::Simple(QStringLiteral("Невозможно удалить файл ") + path);
-            continue;
-        }
         Slot& s = m_slots[size_t(k)];
         s.Number = 0;
         s.OwnPath.clear();
@@ -586,24 +657,10 @@ int TakeNewNumber(int count, const TOrderBook* self)
     count = qBound(1, count, TWare::QntCount);
 
     const TNumbersWithFiles withFiles;
-    const auto free = [&](int n) { return !withFiles.Contains(n) && !heldByOtherOrder(n, self); };
-    int first = 0;
-    int single = 0; // the first free number, should no whole range be free
-    for (int i = 0, n = start; i < kLastNumber && first == 0; ++i, n = following(n)) {
-        if (!free(n))
-            continue;
-        if (single == 0)
-            single = n;
-        if (n + count - 1 > kLastNumber)
-            continue;
-        bool all = true;
-        for (int m = n + 1; all && m < n + count; ++m)
-            all = free(m);
-        if (all)
-            first = n;
-    }
+    const TNumberRules rules{withFiles, self, {}};
+    int first = rules.First(start, count);
     if (first == 0)
-        first = single != 0 ? single : start;
+        first = start;
 
     ini.WriteInteger(kSetting, QStringLiteral("Custom"), first);
     ini.WriteInteger(kSetting, QStringLiteral("CustomLast"), first + count - 1);

@@ -7,9 +7,12 @@
 // of the program that writes or removes order files, and it keeps to these
 // rules:
 //  - a save writes or removes only files of its own order;
-//  - a new order takes numbers none of whose files exists in the order
-//    folder or in the sent-orders folder and that no other open order form
-//    holds; only an order read back keeps the numbers it has;
+//  - a new order takes numbers that have no file in the order folder (an
+//    unsent order) and that no other open order form holds; of these, a
+//    number without a file in the sent-orders folder either is preferred,
+//    and once every number has a sent order the numbers go on in turn over
+//    the sent ones (sending the new order replaces the old sent copy); only
+//    an order read back keeps the numbers it has;
 //  - an order read back from the sent orders is saved into the order folder
 //    under its own number, so that sending it again replaces it there and at
 //    the supplier;
@@ -142,8 +145,9 @@ namespace orderbook {
 // Takes the first free range of `count` numbers after the current one
 // ([Setting] CustomLast when it is set and not below Custom, else Custom;
 // 999 is followed by 1): no number of it has a file in the order folder or
-// the sent-orders folder or is held by an open order, and a range never
-// runs past 999. Writes Custom = its first number, CustomLast = its last,
+// is held by an open order, a range without sent orders is preferred to
+// one over sent orders, and a range never runs past 999; should no whole
+// range be free, a single number is taken. Writes Custom = its first number, CustomLast = its last,
 // CustomOpen = 0 and CustomArc = 0. `self`, when given, is the order asking.
 int TakeNewNumber(int count, const TOrderBook* self = nullptr);
 

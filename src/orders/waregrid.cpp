@@ -1,5 +1,7 @@
 #include "waregrid.h"
 
+#include "platform/cp1251validator.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QStyle>
@@ -80,6 +82,8 @@ QWidget* TWareGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     editor->setMaxLength(TWareGrid::QntMaxLength);
+    // the quantity is a field of the order file's ";"-separated lines
+    editor->setValidator(new Cp1251Validator(editor, true));
     const int col = index.column();
     const int row = index.row() + TWareGridModel::FixedRows;
     connect(editor, &QLineEdit::textEdited, m_grid,

@@ -1,5 +1,6 @@
 #include "archives.h"
 
+#include "filechange.h"
 #include "paths.h"
 #include "process.h"
 #include "receivedfiles.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStorageInfo>
-#include <QTemporaryDir>
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -72,26 +72,20 @@ QString flatName(const QString& name)
     return last == QLatin1String(".") ? QString() : last;
 }
 
-// A hidden folder inside the target that is removed with everything left in
-// it when the object goes.
-class Staging {
-public:
-    explicit Staging(const QString& targetDir)
-    {
-        QDir().mkpath(targetDir);
-        m_dir = std::make_unique<QTemporaryDir>(QDir(targetDir).filePath(QStringLiteral(".unpack-XXXXXX")));
-    }
-    bool isValid() const { return m_dir && m_dir->isValid(); }
-    QString path() const { return m_dir->path(); }
+// The target folder as an absolute path.
+QString absoluteFolder(const QString& targetDir)
+{
+    return QDir::cleanPath(QFileInfo(targetDir.isEmpty() ? QStringLiteral(".") : targetDir).absoluteFilePath());
+}
 
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-};
+// The free room the tests give the disk; negative: the disk's own.
+qint64 g_freeRoom = -1;
 
 // How much the files of an archive may take once unpacked.
 struct SizeLimit {
     qint64 bytes = 0;
     bool byRoom = false; // the free room of the disk sets it
+    qint64 room = -1;    // the free room of the disk
 };
 
 SizeLimit unpackLimit(const QString& archivePath, const QString& targetDir)
@@ -99,8 +93,9 @@ SizeLimit unpackLimit(const QString& archivePath, const QString& targetDir)
     SizeLimit limit;
     limit.bytes = std::max(kAbsurdFloor, QFileInfo(archivePath).size() * kAbsurdRatio);
     QStorageInfo disk(targetDir);
-    if (disk.isValid()) {
-        const qint64 room = std::max<qint64>(0, disk.bytesAvailable() - kFreeRoomMargin);
+    if (g_freeRoom >= 0 || disk.isValid()) {
+        limit.room = g_freeRoom >= 0 ? g_freeRoom : disk.bytesAvailable();
+        const qint64 room = std::max<qint64>(0, limit.room - kFreeRoomMargin);
         if (room < limit.bytes) {
             limit.bytes = room;
             limit.byRoom = true;
@@ -111,30 +106,27 @@ SizeLimit unpackLimit(const QString& archivePath, const QString& targetDir)
 
 Outcome tooLarge(const SizeLimit& limit, qint64 needed, const QString& command = QString())
 {
-    return failed(Result::TooLarge,
-                  QStringLiteral("%1 bytes unpacked, %2 allowed").arg(needed).arg(limit.bytes),
-                  limit.byRoom ? kDiskFullCode : 0, command);
+    Outcome o = failed(Result::TooLarge, QStringLiteral("%1 bytes unpacked, %2 allowed").arg(needed).arg(limit.bytes),
+                       limit.byRoom ? kDiskFullCode : 0, command);
+    if (limit.byRoom) {
+        o.needed = needed + kFreeRoomMargin;
+        o.available = limit.room;
+    }
+    return o;
 }
 
-// Puts the plain files unpacked into the staging folder into the target
-// folder: each replaces its namesake whatever the letter case and gets the
-// permissions of a received file. Either every file takes its place or, on
-// the first one that cannot, those placed so far are taken back and the old
-// files return.
+// Puts the plain files unpacked into the staging folder of a change into
+// the target folder: each replaces its namesake whatever the letter case
+// and gets the permissions of a received file. The change puts every file
+// in its place or none (see filechange.h).
 class Placement {
 public:
-    Placement(const QString& staging, const QString& targetDir) : m_staging(staging), m_target(targetDir) {}
-    ~Placement()
-    {
-        if (!m_committed)
-            rollBack();
-    }
+    Placement(TFolderChange& change) : m_change(change), m_staging(change.StagingFolder()) {}
 
     // Result::Ok, or why the archive is refused or failed (with why set).
     Result run(QStringList& placed, QString& why)
     {
         openFolders(m_staging);
-        const QDir from(m_staging);
         QStringList files;
         QStringList dirs;
         QDirIterator it(m_staging, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -143,35 +135,45 @@ public:
             const QString path = it.next();
             if (it.fileInfo().isSymLink())
                 continue;
+            // names are taken as plain names below the staging folder
+            const QString rel = path.mid(m_staging.size() + 1);
             if (it.fileInfo().isDir())
-                dirs << from.relativeFilePath(path);
+                dirs << rel;
             else if (it.fileInfo().isFile())
-                files << from.relativeFilePath(path);
+                files << rel;
         }
         files.sort();
         dirs.sort();
         // Nothing moves when any file may not be placed at all.
         for (const QString& rel : files) {
-            const QString dest = QDir(m_target).filePath(rel);
-            if (received::IsProgramFile(dest)) {
+            if (!IsSafeMemberName(rel)) {
+                why = QStringLiteral("member name %1").arg(rel);
+                return Result::Refused;
+            }
+            if (received::IsProgramFile(JoinPath(target(), rel))) {
                 why = QStringLiteral("member %1 would replace a program file").arg(rel);
                 return Result::Refused;
             }
         }
-        m_backups = std::make_unique<Staging>(m_target);
-        if (!m_backups->isValid()) {
-            why = QStringLiteral("cannot create a folder in %1").arg(m_target);
-            return Result::Failed;
-        }
+        QStringList dests;
         for (const QString& rel : files) {
-            const QString staged = from.filePath(rel);
-            const QString name = QFileInfo(staged).fileName();
+            const QString staged = JoinPath(m_staging, rel);
+            const QString name = rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1);
             ::chmod(QFile::encodeName(staged).constData(),
                     mode_t(received::ReceivedMode(name, received::NewFileMode() | (fileMode(staged) & 0111))));
-            QString dest;
-            if (!place(staged, rel, dest, why))
+            QString folder;
+            if (!folderFor(rel, folder, why))
                 return Result::Failed;
-            placed << QDir(m_target).relativeFilePath(dest);
+            const QString dest = JoinPath(folder, received::NamesakeIn(folder, name));
+            if (dests.contains(dest))
+                continue;
+            if (QFileInfo(dest).isDir() && !QFileInfo(dest).isSymLink()) {
+                why = QStringLiteral("%1 is a folder").arg(dest);
+                return Result::Failed;
+            }
+            m_change.Place(staged, dest);
+            dests << dest;
+            placed << dest.mid(target().size() + 1);
         }
         // folders the archive holds empty
         for (const QString& rel : dirs) {
@@ -179,17 +181,15 @@ public:
             if (!folderFor(rel + QStringLiteral("/."), folder, why))
                 return Result::Failed;
         }
-        m_committed = true;
-        for (const Placed& p : std::as_const(m_placed))
-            received::DropNamesakes(p.dest);
+        if (!m_change.Commit(&why))
+            return Result::Failed;
+        for (const QString& dest : std::as_const(dests))
+            received::DropNamesakes(dest);
         return Result::Ok;
     }
 
 private:
-    struct Placed {
-        QString dest;
-        QString backup; // where the file it replaced waits; empty when none
-    };
+    const QString& target() const { return m_change.Folder(); }
 
     // Folders keep the modes the archive stored; each is opened to its
     // owner, so that no member stays unseen in a folder that cannot be read.
@@ -197,7 +197,7 @@ private:
     {
         const auto filter = QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks;
         for (const QString& name : QDir(dir).entryList(filter)) {
-            const QString sub = QDir(dir).filePath(name);
+            const QString sub = JoinPath(dir, name);
             ::chmod(QFile::encodeName(sub).constData(), 0700);
             openFolders(sub);
         }
@@ -209,31 +209,25 @@ private:
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode) : 0u;
     }
 
-    static bool renameFile(const QString& from, const QString& to)
-    {
-        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-    }
-
-    // The folder of a member below the target, made when missing; its
-    // parts match existing folders whatever their letter case, and a link
-    // is never gone through.
+    // The folder of a member below the target; its parts match existing
+    // folders whatever their letter case, the missing ones are made by the
+    // change, and a link is never gone through.
     bool folderFor(const QString& rel, QString& folder, QString& why)
     {
-        folder = m_target;
+        folder = target();
         const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-            const QString next = QDir(folder).filePath(received::NamesakeIn(folder, parts.at(i)));
+            const QString next = JoinPath(folder, received::NamesakeIn(folder, parts.at(i)));
             const QFileInfo fi(next);
             if (fi.isSymLink()) {
                 why = QStringLiteral("%1 is a link").arg(next);
                 return false;
             }
             if (!fi.exists()) {
-                if (!QDir().mkdir(next)) {
-                    why = QStringLiteral("cannot create folder %1").arg(next);
-                    return false;
+                if (!m_made.contains(next)) {
+                    m_change.MakeFolder(next);
+                    m_made << next;
                 }
-                m_madeDirs << next;
             } else if (!fi.isDir()) {
                 why = QStringLiteral("%1 is not a folder").arg(next);
                 return false;
@@ -243,66 +237,32 @@ private:
         return true;
     }
 
-    bool place(const QString& staged, const QString& rel, QString& dest, QString& why)
-    {
-        QString folder;
-        if (!folderFor(rel, folder, why))
-            return false;
-        dest = QDir(folder).filePath(received::NamesakeIn(folder, QFileInfo(rel).fileName()));
-        Placed p{dest, QString()};
-        const QFileInfo old(dest);
-        if (old.exists() || old.isSymLink()) {
-            if (old.isDir() && !old.isSymLink()) {
-                why = QStringLiteral("%1 is a folder").arg(dest);
-                return false;
-            }
-            p.backup = QDir(m_backups->path()).filePath(QString::number(m_placed.size()));
-            if (!renameFile(dest, p.backup)) {
-                why = QStringLiteral("cannot replace %1: %2").arg(dest, QString::fromLocal8Bit(std::strerror(errno)));
-                return false;
-            }
-        }
-        if (!renameFile(staged, dest)) {
-            why = QStringLiteral("cannot place %1: %2").arg(dest, QString::fromLocal8Bit(std::strerror(errno)));
-            if (!p.backup.isEmpty())
-                renameFile(p.backup, dest);
-            return false;
-        }
-        m_placed << p;
-        return true;
-    }
-
-    void rollBack()
-    {
-        for (auto it = m_placed.crbegin(); it != m_placed.crend(); ++it) {
-            if (it->backup.isEmpty())
-                QFile::remove(it->dest);
-            else
-                renameFile(it->backup, it->dest);
-        }
-        m_placed.clear();
-        for (auto it = m_madeDirs.crbegin(); it != m_madeDirs.crend(); ++it)
-            QDir().rmdir(*it);
-        m_madeDirs.clear();
-    }
-
+    TFolderChange& m_change;
     QString m_staging;
-    QString m_target;
-    std::unique_ptr<Staging> m_backups;
-    QList<Placed> m_placed;
-    QStringList m_madeDirs;
-    bool m_committed = false;
+    QStringList m_made;
 };
 
-Outcome placeUnpacked(const QString& staging, const QString& targetDir, const QString& command = QString())
+Outcome placeUnpacked(TFolderChange& change, const QString& command = QString())
 {
     Outcome o;
     o.command = command;
-    Placement placement(staging, targetDir);
+    Placement placement(change);
     o.result = placement.run(o.files, o.detail);
     if (o.result != Result::Ok)
         o.files.clear();
     return o;
+}
+
+// A change of the target folder with its staging folder made; false when
+// the folder cannot take one.
+bool openChange(TFolderChange& change, QString& why)
+{
+    int err = 0;
+    if (!change.Open(&err) || !QDir().mkdir(change.StagingFolder())) {
+        why = QStringLiteral("cannot create a folder in %1: %2").arg(change.Folder(), qt_error_string(err));
+        return false;
+    }
+    return true;
 }
 
 struct ArchiveDeleter {
@@ -330,7 +290,7 @@ bool IsSafeMemberName(const QString& name)
     if (parts.isEmpty())
         return false;
     for (const QString& part : parts)
-        if (part == QLatin1String("..") || part.contains(QChar(0)))
+        if (part == QLatin1String("..") || part.contains(QChar(0)) || IsTempName(part))
             return false;
     return true;
 }
@@ -355,11 +315,14 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
     if (archive_read_open_filename(a.get(), QFile::encodeName(archiveAbs).constData(), 65536) != ARCHIVE_OK)
         return failed(Result::Failed, archiveError(a.get()));
 
-    Staging staging(targetDir);
-    if (!staging.isValid())
-        return failed(Result::Failed, QStringLiteral("cannot create a folder in %1").arg(targetDir));
-    const QString stage = staging.path();
-    const SizeLimit limit = unpackLimit(archiveAbs, targetDir);
+    const QString targetAbs = absoluteFolder(targetDir);
+    QDir().mkpath(targetAbs);
+    TFolderChange change(targetAbs);
+    QString why;
+    if (!openChange(change, why))
+        return failed(Result::Failed, why);
+    const QString stage = change.StagingFolder();
+    const SizeLimit limit = unpackLimit(archiveAbs, targetAbs);
     qint64 total = 0;
 
     QByteArray buffer(65536, Qt::Uninitialized);
@@ -384,11 +347,22 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
             continue;
         if (archive_entry_is_encrypted(e))
             return failed(Result::Failed, QStringLiteral("%1 is encrypted").arg(name));
+        // Too large for the disk: the message tells the room the whole
+        // archive needs, by the sizes its members declare.
+        const qint64 before = total;
+        const auto refuse = [&] {
+            qint64 needed = before + (archive_entry_size_is_set(e) ? archive_entry_size(e) : 0);
+            archive_entry* next = nullptr;
+            while (limit.byRoom && archive_read_next_header(a.get(), &next) == ARCHIVE_OK)
+                if (archive_entry_filetype(next) == AE_IFREG && archive_entry_size_is_set(next))
+                    needed += archive_entry_size(next);
+            return tooLarge(limit, std::max(needed, total));
+        };
         if (archive_entry_size_is_set(e) && archive_entry_size(e) > limit.bytes - total)
-            return tooLarge(limit, total + archive_entry_size(e));
+            return refuse();
         // A later member replaces an earlier one of the same name, whatever
         // the letter case.
-        QFile f(QDir(stage).filePath(received::NamesakeIn(stage, flat)));
+        QFile f(JoinPath(stage, received::NamesakeIn(stage, flat)));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return failed(Result::Failed, f.errorString());
         for (;;) {
@@ -399,7 +373,7 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
                 return failed(Result::Failed, QStringLiteral("%1: %2").arg(name, archiveError(a.get())));
             total += n;
             if (total > limit.bytes)
-                return tooLarge(limit, total);
+                return refuse();
             if (f.write(buffer.constData(), n) != n)
                 return failed(Result::Failed, f.errorString());
         }
@@ -409,14 +383,13 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
     }
     if (archive_read_close(a.get()) != ARCHIVE_OK)
         return failed(Result::Failed, archiveError(a.get()));
-    return placeUnpacked(stage, targetDir);
+    return placeUnpacked(change);
 }
 
 Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
 {
     const QString archiveAbs = QDir::cleanPath(QFileInfo(archivePath).absoluteFilePath());
-    const QString targetAbs =
-        QDir::cleanPath(QFileInfo(targetDir.isEmpty() ? QStringLiteral(".") : targetDir).absoluteFilePath());
+    const QString targetAbs = absoluteFolder(targetDir);
 
     // Without the unpacker nothing can be done: say so with its command.
     const QString plannedCmd = CommandLineText(
@@ -463,9 +436,12 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
             if (n.startsWith(link + QLatin1Char('/')))
                 return failed(Result::Refused, QStringLiteral("member %1 lies under link %2").arg(n, link), 0,
                               listCmd);
-    Staging staging(targetAbs);
-    if (!staging.isValid())
-        return failed(Result::Failed, QStringLiteral("cannot create a folder in %1").arg(targetAbs));
+    QDir().mkpath(targetAbs);
+    TFolderChange change(targetAbs);
+    QString why;
+    if (!openChange(change, why))
+        return failed(Result::Failed, why);
+    const QString staging = change.StagingFolder();
     const SizeLimit limit = unpackLimit(archiveAbs, targetAbs);
     if (unpackedSize > limit.bytes)
         return tooLarge(limit, unpackedSize, listCmd);
@@ -477,10 +453,10 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
     if (top.value(QStringLiteral("lsarFormatName")).toString() == QLatin1String("RAR")
         && enc != QLatin1String("UTF-8") && enc != QLatin1String("US-ASCII"))
         args << QStringLiteral("-e") << QStringLiteral("cp866");
-    args << QStringLiteral("-o") << staging.path() << archiveAbs;
+    args << QStringLiteral("-o") << staging << archiveAbs;
     // What the user is shown names the target folder, not the staging one.
     QStringList shownArgs = args;
-    shownArgs[shownArgs.indexOf(staging.path())] = targetAbs;
+    shownArgs[shownArgs.indexOf(staging)] = targetAbs;
     const QString cmd = CommandLineText(QStringLiteral("unar"), shownArgs);
 
     const RunResult run = RunAndWait(QStringLiteral("unar"), args, QString(), kArchiverTimeoutMs);
@@ -490,7 +466,12 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
         return failed(Result::Failed, QString::fromLocal8Bit(run.output).trimmed(),
                       run.finished ? run.exitCode : kTimeoutCode, cmd);
 
-    return placeUnpacked(staging.path(), targetAbs, cmd);
+    return placeUnpacked(change, cmd);
+}
+
+void SetFreeRoomForTests(qint64 bytes)
+{
+    g_freeRoom = bytes;
 }
 
 Outcome RunPacker(const QString& program, const QStringList& arguments)

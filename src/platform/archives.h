@@ -6,10 +6,10 @@
 // under. RAR archives go through the outside unpacker "unar" (listed first
 // with "lsar") and keep their folders.
 //
-// Either way an archive is first unpacked into a fresh hidden folder inside
-// the target folder, and its plain files take their places only once the
-// whole archive was unpacked; when one of them cannot, the files already
-// placed are put back, so an archive changes all of its files or none.
+// Either way an archive is first unpacked into the hidden work folder of a
+// change of the target folder (filechange.h), and its plain files take their
+// places only once the whole archive was unpacked, all of them or none, also
+// when the program is killed on the way.
 // A member replaces the file whose name differs only in letter case, comes
 // without execute bits (the updater excepted) and never takes the place of
 // a file the program runs or loads (see receivedfiles.h).
@@ -41,13 +41,15 @@ struct Outcome {
     QString command;     // the command line that was run, for messages
     QString detail;      // a short technical reason
     QStringList files;   // unpacked files, relative to the target folder
+    qint64 needed = 0;   // TooLarge for the disk: the room the archive needs
+    qint64 available = -1; // and the room there is
 };
 
 // How long an outside archiver may run before it is stopped.
 inline constexpr int kArchiverTimeoutMs = 120000;
 
 // Free room an unpacked archive leaves on the disk at least.
-inline constexpr qint64 kFreeRoomMargin = qint64(32) << 20;
+inline constexpr qint64 kFreeRoomMargin = qint64(1) << 20;
 // Unpacked files are absurdly large when they exceed both this size and
 // kAbsurdRatio times the archive's own size.
 inline constexpr qint64 kAbsurdFloor = qint64(64) << 20;
@@ -59,8 +61,13 @@ Outcome UnpackZip(const QString& archive, const QString& targetDir);
 Outcome UnpackWithUnar(const QString& archive, const QString& targetDir);
 
 // Whether a member name stays inside the folder it is unpacked into: not
-// empty, not absolute, no drive, no ".." part ("\" counts as a separator).
+// empty, not absolute, no drive, no ".." part ("\" counts as a separator),
+// and no part bears one of the program's temporary names.
 bool IsSafeMemberName(const QString& name);
+
+// Makes the unpacking take the disk for one with this much free room;
+// negative: the disk's own. For tests.
+void SetFreeRoomForTests(qint64 bytes);
 
 // Runs a packer with an argument list and waits for it.
 Outcome RunPacker(const QString& program, const QStringList& arguments);

@@ -101,8 +101,31 @@ QString TReportLabel::value(TBandReport& report) const
     return text;
 }
 
+TReportFont TReportLabel::printFont(TBandReport& report, const QString& text) const
+{
+    TReportFont font = Font();
+    for (; font.Size > SmallestSize && SmallestSize > 0; --font.Size) {
+        const int index = report.FontIndex(font);
+        const QStringList lines = WordWrap ? report.WrapText(text, index, Width) : QStringList{text};
+        // whole words only, no line wider than the box, all lines in its height
+        const bool whole = lines.join(QLatin1Char(' ')).simplified() == text.simplified()
+                           && std::all_of(lines.begin(), lines.end(), [&](const QString& line) {
+                                  return report.TextWidth(line, index) <= Width;
+                              });
+        if (whole && lines.size() * report.LineHeight(index) <= Height)
+            break;
+    }
+    return font;
+}
+
 double TReportLabel::Measure(TBandReport& report)
 {
+    if (SmallestSize > 0) {
+        const QString text = value(report);
+        const int font = report.FontIndex(printFont(report, text));
+        const qsizetype lines = WordWrap ? report.WrapText(text, font, Width).size() : 1;
+        return qMax(Height, lines * report.LineHeight(font));
+    }
     if (WordWrap) {
         const int font = report.FontIndex(Font());
         return qMax(Height, report.WrapText(value(report), font, Width).size() * report.LineHeight(font));
@@ -118,7 +141,7 @@ double TReportLabel::Measure(TBandReport& report)
 double TReportLabel::Produce(TBandReport& report, QList<TReportItem>& out, double bandTop)
 {
     const QString text = value(report);
-    const int font = report.FontIndex(Font());
+    const int font = report.FontIndex(printFont(report, text));
     const QRgb color = Font().Color.rgba();
     const double lineHeight = report.LineHeight(font);
     const QStringList lines = WordWrap ? report.WrapText(text, font, Width) : QStringList{text};
@@ -402,6 +425,12 @@ double TBandReport::LineHeight(int font) const
         FLineHeights.append(QFontMetricsF(measure).lineSpacing() * kUnitsPerInch / kMeasureDpi);
     }
     return FLineHeights.at(font);
+}
+
+double TBandReport::TextWidth(const QString& text, int font) const
+{
+    LineHeight(font);
+    return FMetrics.at(font).horizontalAdvance(text) * kUnitsPerInch / kMeasureDpi;
 }
 
 double TBandReport::letterWidths(const QString& text, int font) const

@@ -154,6 +154,10 @@ public:
     bool AutoSize = true;
     // Wraps the caption at the label's width.
     bool WordWrap = false;
+    // Above 0: a caption that its box cannot hold in the label's font is
+    // printed in the largest smaller size, down to this one, in which it
+    // fits the box, wrapped between words when WordWrap is set.
+    int SmallestSize = 0;
     // Draws the label's box.
     bool Frame = false;
     // Called as the label prints: may change the text that prints.
@@ -164,6 +168,8 @@ protected:
     double Measure(TBandReport& report) override;
     // The text that prints, after OnPrint.
     QString value(TBandReport& report) const;
+    // The font the text prints in (see SmallestSize).
+    TReportFont printFont(TBandReport& report, const QString& text) const;
     // The text that prints, before OnPrint.
     virtual QString PrintedValue(TBandReport& report) const;
 
@@ -363,6 +369,7 @@ public:
     double LineHeight(int font) const;
     // How much taller than designed the band being built has grown.
     double BandGrowth() const { return FGrowth; }
+    double TextWidth(const QString& text, int font) const;
     // Breaks a text into the lines that fit a width.
     QStringList WrapText(const QString& text, int font, double width) const;
 

@@ -3,13 +3,38 @@
 #include "cp1251.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
 #include <memory>
 
+namespace {
+int g_refusals = 0;
+} // namespace
+
+void SignalRefusal()
+{
+    ++g_refusals;
+    QApplication::beep();
+}
+
+int RefusalsSignalled()
+{
+    return g_refusals;
+}
+
+Cp1251Validator::Cp1251Validator(QObject* parent, bool recordField) : QValidator(parent), m_recordField(recordField)
+{
+    // A typed or pasted text the edit refuses (here or at its length).
+    if (auto* edit = qobject_cast<QLineEdit*>(parent))
+        connect(edit, &QLineEdit::inputRejected, edit, [] { SignalRefusal(); });
+}
+
 QValidator::State Cp1251Validator::validate(QString& input, int&) const
 {
+    if (m_recordField && input.contains(QLatin1Char(';')))
+        return Invalid;
     return cp1251::canEncode(input) ? Acceptable : Invalid;
 }
 
@@ -42,6 +67,6 @@ void RestrictToCp1251(QPlainTextEdit* edit)
         cursor.setPosition(qMin(state->position, int(state->text.size())));
         edit->setTextCursor(cursor);
         state->restoring = false;
-        QApplication::beep();
+        SignalRefusal();
     });
 }

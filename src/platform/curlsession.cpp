@@ -1,5 +1,6 @@
 #include "platform/curlsession.h"
 
+#include "platform/filechange.h"
 #include "platform/mailformat.h"
 #include "platform/paths.h"
 #include "platform/receivedfiles.h"
@@ -7,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -65,9 +67,9 @@ public:
     bool open()
     {
         const QFileInfo fi(m_target);
-        QByteArray temp = QFile::encodeName(fi.absolutePath() + QStringLiteral("/.") + fi.fileName()
-                                            + QStringLiteral(".XXXXXX"));
-        m_fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        QByteArray temp = QFile::encodeName(TempTemplate(fi.absolutePath(), fi.fileName()));
+        // the template ends in the six X and ".tmp"
+        m_fd = ::mkostemps(temp.data(), 4, O_CLOEXEC);
         if (m_fd < 0)
             return false;
         m_temp = temp;
@@ -165,6 +167,9 @@ struct CurlSession::Transfer {
     bool notFound = false;
     bool fileError = false;
     qint64 bytes = 0;
+    // a download: the size the server announced, -1 when none
+    qint64 expectedBytes = -1;
+    bool sizeMismatch = false;
 
     bool openSink()
     {
@@ -190,6 +195,9 @@ struct CurlSession::Transfer {
     bool cancelled() const { return session->IsCancelled(); }
     void progress(qint64 down, qint64 downTotal, qint64 up, qint64 upTotal) const
     {
+        // a download takes the whole stream, so libcurl knows no total
+        if (downTotal <= 0 && expectedBytes > 0)
+            downTotal = expectedBytes;
         if (session->m_progress)
             session->m_progress(down, downTotal, up, upTotal);
     }
@@ -260,8 +268,9 @@ size_t headerCallback(char* data, size_t size, size_t count, void* user)
     auto* t = static_cast<CurlSession::Transfer*>(user);
     const size_t n = size * count;
     const QByteArray line(data, qsizetype(n));
-    // A redirect or an authentication round brings a new reply: keep the last.
-    if (line.startsWith("HTTP/"))
+    // A redirect or an authentication round brings a new reply: keep the
+    // last. Its status line may be written in any letter case.
+    if (line.size() >= 5 && qstrnicmp(line.constData(), "HTTP/", 5) == 0)
         t->header->clear();
     t->header->append(line);
     return n;
@@ -425,7 +434,11 @@ bool CurlSession::finish(int code, Transfer& t)
             else
                 t.openSink();
         }
-        if (t.notFound || t.fileError || !t.sink || !t.sink->commit()) {
+        if (t.expectedBytes >= 0 && t.bytes != t.expectedBytes) {
+            // more or fewer bytes than announced: neither is the file
+            t.sizeMismatch = true;
+            ok = false;
+        } else if (t.notFound || t.fileError || !t.sink || !t.sink->commit()) {
             if (!t.notFound)
                 t.fileError = true;
             ok = false;
@@ -438,11 +451,15 @@ bool CurlSession::finish(int code, Transfer& t)
         m_lastError.clear();
         return true;
     }
-    m_lastCode = code == CURLE_OK ? int(CURLE_WRITE_ERROR) : code;
+    m_lastCode = code != CURLE_OK ? code : t.sizeMismatch ? int(CURLE_PARTIAL_FILE) : int(CURLE_WRITE_ERROR);
     long proxyReply = 0;
     curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &proxyReply);
     if (IsCancelled())
         m_lastError = DescribeCode(CURLE_ABORTED_BY_CALLBACK);
+    else if (t.sizeMismatch)
+        m_lastError = QStringLiteral("Полученный файл (%1 байт) не совпадает с файлом на сервере (%2 байт)")
+                          .arg(t.bytes)
+                          .arg(t.expectedBytes);
     else if (t.tooLarge)
         m_lastError = QStringLiteral("Список файлов на сервере слишком велик");
     else if (t.fileError)
@@ -513,11 +530,11 @@ bool CurlSession::ChangeDir(const QString& folder)
     return true;
 }
 
-bool CurlSession::fetchListing(bool namesOnly, QByteArray& out)
+bool CurlSession::fetchListing(const QString& dir, bool namesOnly, QByteArray& out)
 {
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
-    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, QString()).constData());
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(dir, QString()).constData());
     if (namesOnly)
         curl_easy_setopt(c, CURLOPT_DIRLISTONLY, 1L);
     Transfer t;
@@ -551,7 +568,7 @@ static QStringList splitLines(const QByteArray& bytes)
 bool CurlSession::ListNames(QStringList& names)
 {
     QByteArray raw;
-    if (!fetchListing(true, raw))
+    if (!fetchListing(m_currentDir, true, raw))
         return false;
     for (const QString& name : splitLines(raw))
         if (IsSafeRemoteName(name))
@@ -562,7 +579,7 @@ bool CurlSession::ListNames(QStringList& names)
 bool CurlSession::ListLines(QStringList& lines)
 {
     QByteArray raw;
-    if (!fetchListing(false, raw))
+    if (!fetchListing(m_currentDir, false, raw))
         return false;
     lines << splitLines(raw);
     return true;
@@ -580,8 +597,15 @@ bool CurlSession::Download(const QString& remoteName, const QString& localFile)
         m_lastError = DescribeCode(m_lastCode);
         return false;
     }
+    // The size the server announces is asked apart, so that the transfer
+    // takes the whole data stream (libcurl stops at the SIZE it asked
+    // itself, and a file that goes on would count as complete). In ASCII
+    // mode line ends change on the way, so sizes do not compare.
+    t.expectedBytes = m_ascii ? -1 : sizeCommand(dir, name);
     resetHandle(true);
-    curl_easy_setopt(static_cast<CURL*>(m_curl), CURLOPT_URL, ftpUrl(dir, name).constData());
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(dir, name).constData());
+    curl_easy_setopt(c, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     return perform(t);
 }
 
@@ -604,46 +628,65 @@ bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
     // under that name: not when the connection breaks, not while it is on
     // its way.
     const QString partName = UploadPartName(remoteName);
+    if (!sendFile(source, localFile, partName))
+        return false;
+    if (!placeUpload(partName, remoteName)) {
+        const int code = m_lastCode;
+        const QString why = m_lastError;
+        discardUpload(partName);
+        // A server that answered the renames with a refusal takes the file
+        // under its name directly, as servers without rename rights need.
+        if (code != CURLE_QUOTE_ERROR || IsCancelled() || !source.seek(0)) {
+            m_lastCode = code == CURLE_OK ? int(CURLE_UPLOAD_FAILED) : code;
+            m_lastError = why.isEmpty() ? DescribeCode(m_lastCode) : why;
+            return false;
+        }
+        if (!sendFile(source, localFile, remoteName))
+            return false;
+    }
+    m_lastCode = CURLE_OK;
+    m_lastError.clear();
+    m_lastBytes = source.size();
+    return true;
+}
+
+bool CurlSession::sendFile(QFile& source, const QString& localFile, const QString& name)
+{
     const qint64 size = source.size();
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
-    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, partName).constData());
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, name).constData());
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
     Transfer t;
     t.source = &source;
     if (!perform(t)) {
-        discardUpload(partName);
+        discardUpload(name);
         return false;
     }
     if (t.bytes != size) {
-        discardUpload(partName);
+        discardUpload(name);
         m_lastCode = CURLE_READ_ERROR;
         m_lastError = QStringLiteral("Файл %1 прочитан не полностью").arg(localFile);
         return false;
     }
     // Line ends may change on the way in ASCII mode; otherwise the server's
     // size must be the file's, where the server tells it.
-    const qint64 remote = m_ascii ? -1 : FileSize(partName);
+    const qint64 remote = m_ascii ? -1 : FileSize(name);
+    if (IsCancelled()) {
+        discardUpload(name);
+        m_lastCode = CURLE_ABORTED_BY_CALLBACK;
+        m_lastError = DescribeCode(m_lastCode);
+        return false;
+    }
     if (remote >= 0 && remote != size) {
-        discardUpload(partName);
+        discardUpload(name);
         m_lastCode = CURLE_UPLOAD_FAILED;
         m_lastError = QStringLiteral("Файл на сервере (%1 байт) не совпадает с отправленным (%2 байт)")
                           .arg(remote)
                           .arg(size);
         return false;
     }
-    if (!placeUpload(partName, remoteName)) {
-        const int code = m_lastCode;
-        const QString why = m_lastError;
-        discardUpload(partName);
-        m_lastCode = code == CURLE_OK ? int(CURLE_UPLOAD_FAILED) : code;
-        m_lastError = why.isEmpty() ? DescribeCode(m_lastCode) : why;
-        return false;
-    }
-    m_lastCode = CURLE_OK;
-    m_lastError.clear();
-    m_lastBytes = size;
     return true;
 }
 
@@ -661,7 +704,7 @@ bool CurlSession::placeUpload(const QString& partName, const QString& remoteName
     const int code = m_lastCode;
     const long reply = m_lastReply;
     const QString why = m_lastError;
-    const QString aside = remoteName + QStringLiteral(".old");
+    const QString aside = UploadAsideName(remoteName);
     if (quoteCommands({QStringLiteral("RNFR ") + remoteName, QStringLiteral("RNTO ") + aside})) {
         if (quoteCommands(rename)) {
             quoteCommands({QStringLiteral("DELE ") + aside});
@@ -677,9 +720,19 @@ bool CurlSession::placeUpload(const QString& partName, const QString& remoteName
     return false;
 }
 
+// Names of the program's own on the server begin with neither the file's name
+// nor a dot (some servers hide or refuse those), so that no mask the supplier
+// reads with takes a part or a stepped-aside copy for an order.
+static const QLatin1String kServerTempPrefix("~pelmar-");
+
 QString CurlSession::UploadPartName(const QString& remoteName)
 {
-    return remoteName + QStringLiteral(".part");
+    return kServerTempPrefix + remoteName + QStringLiteral(".part");
+}
+
+QString CurlSession::UploadAsideName(const QString& remoteName)
+{
+    return kServerTempPrefix + remoteName + QStringLiteral(".old");
 }
 
 void CurlSession::discardUpload(const QString& partName)
@@ -735,6 +788,23 @@ qint64 CurlSession::FileSize(const QString& name)
     const QString file = name.mid(slash + 1);
     if (file.isEmpty() || hasLineBreak(name))
         return -1;
+    const qint64 told = sizeCommand(dir, file);
+    if (told >= 0 || IsCancelled())
+        return told;
+    // A server without SIZE still tells sizes in its listing.
+    QByteArray raw;
+    if (!fetchListing(dir, false, raw))
+        return -1;
+    for (const QString& line : splitLines(raw)) {
+        FtpListEntry entry;
+        if (ParseListLine(line, entry) && !entry.isDir && entry.name == file)
+            return entry.size;
+    }
+    return -1;
+}
+
+qint64 CurlSession::sizeCommand(const QString& dir, const QString& file)
+{
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
     curl_easy_setopt(c, CURLOPT_URL, ftpUrl(dir, file).constData());
@@ -745,6 +815,36 @@ qint64 CurlSession::FileSize(const QString& name)
     curl_off_t length = -1;
     curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     return length >= 0 ? qint64(length) : -1;
+}
+
+bool CurlSession::ParseListLine(const QString& line, FtpListEntry& entry)
+{
+    // -rw-r--r--   1 owner group   100000 Jun 10 10:00 name
+    static const QRegularExpression unixLine(QStringLiteral(
+        R"(^([-dlcbps])\S{9}\S*\s+\d+\s+\S+\s+(?:\S+\s+)?(\d+)\s+[A-Za-z]{3}\s+\d{1,2}\s+(?:\d{1,2}:\d{2}|\d{4})\s(.+)$)"));
+    // 06-10-24  10:00AM  <DIR>  name   or   06-10-24  10:00AM  100000 name
+    static const QRegularExpression dosLine(QStringLiteral(
+        R"(^\d{2}-\d{2}-\d{2,4}\s+\d{1,2}:\d{2}(?:[AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
+    QRegularExpressionMatch m = unixLine.match(line);
+    if (m.hasMatch()) {
+        entry.isDir = m.captured(1) == QLatin1String("d");
+        entry.size = m.captured(2).toLongLong();
+        entry.name = m.captured(3).trimmed();
+        if (m.captured(1) == QLatin1String("l")) {
+            const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
+            if (arrow > 0)
+                entry.name.truncate(arrow);
+        }
+        return !entry.name.isEmpty();
+    }
+    m = dosLine.match(line);
+    if (m.hasMatch()) {
+        entry.isDir = m.captured(1) == QLatin1String("<DIR>");
+        entry.size = entry.isDir ? 0 : m.captured(1).toLongLong();
+        entry.name = m.captured(2);
+        return !entry.name.isEmpty();
+    }
+    return false;
 }
 
 // --- HTTP ---

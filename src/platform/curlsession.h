@@ -22,6 +22,15 @@
 #include <atomic>
 #include <functional>
 
+class QFile;
+
+// One entry of a folder's full listing.
+struct FtpListEntry {
+    QString name;
+    qint64 size = 0;
+    bool isDir = false;
+};
+
 struct ProxySettings {
     // "host", "host:port" or "http://host:port"; empty means a direct
     // connection, or with fromEnvironment the desktop's proxy.
@@ -80,20 +89,30 @@ public:
     // The lines of a full listing (LIST) of the current folder.
     bool ListLines(QStringList& lines);
     // Downloads a file of the current folder (or an absolute remote path).
+    // The whole data stream is taken; when the server announced the file's
+    // size (SIZE), a transfer of another size fails.
     bool Download(const QString& remoteName, const QString& localFile);
     // Uploads into the current folder. The file goes up under
     // UploadPartName, its size on the server is checked where the server
     // tells it, and only then is it renamed to remoteName (replacing a file
     // of that name). A failed upload leaves remoteName as it was and
-    // deletes its part where the server still answers.
+    // deletes its part where the server still answers. A server that
+    // refuses the renames gets the file under remoteName itself, its part
+    // deleted where it allows, with the same size check.
     bool Upload(const QString& localFile, const QString& remoteName);
     // The name a file bears on the server while it is uploaded.
     static QString UploadPartName(const QString& remoteName);
+    // The name an older file of remoteName steps aside to, on a server that
+    // does not rename onto an existing file.
+    static QString UploadAsideName(const QString& remoteName);
     bool Delete(const QString& name);
     // DELE/RNFR/RNTO take names relative to the current folder or absolute.
     bool Rename(const QString& from, const QString& to);
-    // Size of a file (SIZE), -1 when the server does not tell.
+    // Size of a file: SIZE, or where the server does not answer that, the
+    // size its folder's listing gives; -1 when neither tells.
     qint64 FileSize(const QString& name);
+    // One line of a LIST reply (Unix or DOS form); false when it is neither.
+    static bool ParseListLine(const QString& line, FtpListEntry& entry);
 
     // --- HTTP ---
     enum class HttpOutcome {
@@ -167,11 +186,16 @@ private:
     bool perform(Transfer& t);
     bool finish(int code, Transfer& t);
     bool quoteCommands(const QStringList& commands);
-    // Deletes an upload's part, keeping the reason of the failure.
+    // Sends the file under a name of the current folder and checks what
+    // arrived; a failed send deletes that name where the server allows.
+    bool sendFile(QFile& source, const QString& localFile, const QString& name);
     // Renames the uploaded part to its name, replacing a file of that name.
     bool placeUpload(const QString& partName, const QString& remoteName);
+    // Deletes an upload's file, keeping the reason of the failure.
     void discardUpload(const QString& partName);
-    bool fetchListing(bool namesOnly, QByteArray& out);
+    // The size the server gives for a file (SIZE), -1 when it gives none.
+    qint64 sizeCommand(const QString& dir, const QString& file);
+    bool fetchListing(const QString& dir, bool namesOnly, QByteArray& out);
     static bool hasLineBreak(const QString& s);
 
     void* m_curl = nullptr;

@@ -3,7 +3,6 @@
 #include "platform/curlrunner.h"
 
 #include <QPointer>
-#include <QRegularExpression>
 
 QString FtpClient::CommandName(int command)
 {
@@ -89,7 +88,7 @@ void FtpClient::finishCommand(int command, bool transfer, bool report, const QSt
         if (ParseList)
             for (const QString& line : *items) {
                 FtpListEntry entry;
-                if (ParseListLine(line, entry) && CurlSession::IsSafeRemoteName(entry.name))
+                if (CurlSession::ParseListLine(line, entry) && CurlSession::IsSafeRemoteName(entry.name))
                     m_dirList << entry;
             }
     }
@@ -204,34 +203,4 @@ qint64 FtpClient::FileSize(const QString& name)
         return *size >= 0;
     });
     return *size;
-}
-
-bool FtpClient::ParseListLine(const QString& line, FtpListEntry& entry)
-{
-    // -rw-r--r--   1 owner group   100000 Jun 10 10:00 name
-    static const QRegularExpression unixLine(QStringLiteral(
-        R"(^([-dlcbps])\S{9}\S*\s+\d+\s+\S+\s+(?:\S+\s+)?(\d+)\s+[A-Za-z]{3}\s+\d{1,2}\s+(?:\d{1,2}:\d{2}|\d{4})\s(.+)$)"));
-    // 06-10-24  10:00AM  <DIR>  name   or   06-10-24  10:00AM  100000 name
-    static const QRegularExpression dosLine(QStringLiteral(
-        R"(^\d{2}-\d{2}-\d{2,4}\s+\d{1,2}:\d{2}(?:[AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
-    QRegularExpressionMatch m = unixLine.match(line);
-    if (m.hasMatch()) {
-        entry.isDir = m.captured(1) == QLatin1String("d");
-        entry.size = m.captured(2).toLongLong();
-        entry.name = m.captured(3).trimmed();
-        if (m.captured(1) == QLatin1String("l")) {
-            const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
-            if (arrow > 0)
-                entry.name.truncate(arrow);
-        }
-        return !entry.name.isEmpty();
-    }
-    m = dosLine.match(line);
-    if (m.hasMatch()) {
-        entry.isDir = m.captured(1) == QLatin1String("<DIR>");
-        entry.size = entry.isDir ? 0 : m.captured(1).toLongLong();
-        entry.name = m.captured(2);
-        return !entry.name.isEmpty();
-    }
-    return false;
 }

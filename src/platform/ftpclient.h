@@ -20,12 +20,6 @@
 #include <QList>
 #include <QString>
 
-struct FtpListEntry {
-    QString name;
-    qint64 size = 0;
-    bool isDir = false;
-};
-
 class FtpClient : public CurlComponent {
     Q_OBJECT
 public:
@@ -82,15 +76,13 @@ public:
     bool List();
     bool Delete(const QString& name);
     bool Rename(const QString& from, const QString& to);
-    // Size of a file of the current folder (SIZE), -1 when unknown. No signals.
+    // Size of a file of the current folder (SIZE, else the folder's
+    // listing), -1 when unknown. No signals.
     qint64 FileSize(const QString& name);
 
     const QList<FtpListEntry>& DirectoryList() const { return m_dirList; }
     QString CurrentDir() const;
     int LastCode() const { return m_lastCode; }
-
-    // One line of a LIST reply (Unix or DOS form); false when it is neither.
-    static bool ParseListLine(const QString& line, FtpListEntry& entry);
 
 signals:
     void transactionStart();

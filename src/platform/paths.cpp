@@ -1,5 +1,7 @@
 #include "paths.h"
 
+#include "filechange.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -176,7 +178,7 @@ QStringList ListFiles(const QString& folder, const QString& mask)
     QStringList out;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& e : entries)
-        if (MatchesMask(e, mask))
+        if (!IsTempName(e) && MatchesMask(e, mask))
             out << e;
     return out;
 }

@@ -1,6 +1,7 @@
 #include "printing.h"
 
 #include "dialogs.h"
+#include "msgbox.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -77,6 +78,11 @@ public:
 };
 
 } // namespace
+
+QString JobTitle(const QString& what)
+{
+    return msgbox::ApplicationTitle() + QStringLiteral(" — ") + what;
+}
 
 QString PdfFileName(const QString& name)
 {

@@ -22,6 +22,10 @@ bool ChoosePrinter(QPrinter& printer, QWidget* parent, int pageCount = 0, const 
 // shown, as ChoosePrinter shows it; false when the user cancelled it.
 bool DefaultPrinter(QPrinter& printer, QWidget* parent, const QString& fileName);
 
+// The title of a print job, which its preview and the proposed PDF file
+// show: the program's name, a dash and what it prints.
+QString JobTitle(const QString& what);
+
 // The PDF file proposed for a document: the name's last part (after any "/"
 // or "\"), without its extension, with ".pdf", in the user's home folder.
 QString PdfFileName(const QString& name);

@@ -103,7 +103,7 @@ TRasEntryDlg::TRasEntryDlg(bool newEntry, QWidget* owner)
 
     editName->setValidator(new Cp1251Validator(editName));
     editPhone->setValidator(new Cp1251Validator(editPhone));
-    cbDevice->lineEdit()->setValidator(new Cp1251Validator(cbDevice));
+    cbDevice->lineEdit()->setValidator(new Cp1251Validator(cbDevice->lineEdit()));
     for (const ModemDevice& d : ListModemDevices())
         cbDevice->addItem(deviceLine(d), d.path);
     cbDevice->setCurrentIndex(-1);

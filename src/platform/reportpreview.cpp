@@ -232,7 +232,7 @@ TReportPreview::TReportPreview(const TBandReport& report, QPrinter& printer, QWi
     setObjectName(QStringLiteral("TReportPreview"));
     QString title = QStringLiteral("Предварительный просмотр");
     if (!report.Title.isEmpty())
-        title += QStringLiteral(" - ") + report.Title;
+        title += QStringLiteral(" — ") + report.Title;
     setWindowTitle(title);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
 

@@ -22,14 +22,15 @@ constexpr QAbstractItemView::EditTriggers kEditOn =
 class CellDelegate : public QStyledItemDelegate {
 public:
     explicit CellDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
-            line->setValidator(new Cp1251Validator(line));
-        if (editor)
-            editor->installEventFilter(m_grid);
-        return editor;
+        // A plain edit in the cell's bounds: Qt's own grows with its text
+        // over the cells to its right.
+        auto* line = new QLineEdit(parent);
+        line->setFrame(false);
+        line->setValidator(new Cp1251Validator(line, m_grid->RecordFields()));
+        line->installEventFilter(m_grid);
+        return line;
     }
 
 private:

@@ -2,7 +2,8 @@
 // A grid of text cells addressed as (column, row) with row 0 the title row,
 // which is the grid's header. Editing is an option of the grid: while it is
 // on, the cell editor opens on the selected cell. Cells hold text stored in
-// Windows-1251: the cell editor takes only characters it can hold.
+// Windows-1251: the cell editor takes only characters it can hold, and
+// refuses what it cannot with the program's sign.
 
 #include <QTableWidget>
 
@@ -28,6 +29,11 @@ public:
     int Col() const { return currentColumn(); }
     void SetCurrent(int col, int row) { setCurrentCell(row - 1, col); }
 
+    // The cells are fields of ";"-separated records: their editor takes no
+    // ";" either.
+    bool RecordFields() const { return FRecordFields; }
+    void SetRecordFields(bool on) { FRecordFields = on; }
+
     bool Editing() const { return editTriggers() != NoEditTriggers; }
     // Turns editing on (and opens the editor on the current cell) or off
     // (closing an open editor, its text kept).
@@ -49,4 +55,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FRecordFields = false;
 };

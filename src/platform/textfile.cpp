@@ -2,18 +2,16 @@
 
 #include "cp1251.h"
 #include "exceptions.h"
+#include "filechange.h"
 #include "paths.h"
+#include "receivedfiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <sys/stat.h>
 
 bool TextReader::Open(const QString& path)
 {
@@ -124,42 +122,6 @@ bool EncodeText(const QString& text, QByteArray& out, QString* error)
     return true;
 }
 
-// Pushes a file's written bytes to the disk; false when the disk refused them.
-static bool syncToDisk(int fd)
-{
-#ifdef Q_OS_WIN
-    return ::_commit(fd) == 0;
-#else
-    int rc;
-    do
-        rc = ::fdatasync(fd);
-    while (rc != 0 && errno == EINTR);
-    return rc == 0;
-#endif
-}
-
-// The user's words for the usual reasons a write fails, else the system's.
-static QString reasonOf(int err, const QString& system)
-{
-    switch (err) {
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-    case EFBIG: return QStringLiteral("недостаточно места на диске");
-    case EACCES:
-    case EPERM:
-    case EROFS: return QStringLiteral("нет доступа");
-    default: return system;
-    }
-}
-
-static bool hasWriteBits(const QFileInfo& fi)
-{
-    return fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup
-                               | QFileDevice::WriteOther);
-}
-
 bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QString native = NativePath(path);
@@ -169,30 +131,36 @@ bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
         return false;
     };
     const QFileInfo fi(native);
-    if (fi.exists() && !fi.isFile())
-        return fail(QStringLiteral("Невозможно записать файл %1").arg(native));
-    if (fi.exists() && !hasWriteBits(fi))
-        return fail(QStringLiteral("Файл %1 доступен только для чтения").arg(native));
-    const QFileInfo dir(fi.absolutePath());
-    if (!dir.isDir())
-        return fail(QStringLiteral("Не найден каталог %1").arg(fi.absolutePath()));
-    if (!hasWriteBits(dir))
+    switch (WriteRefusal(native)) {
+    case 0: break;
+    case ENOENT:
+    case ENOTDIR: return fail(QStringLiteral("Не найден каталог %1").arg(fi.absolutePath()));
+    case EISDIR: return fail(QStringLiteral("Невозможно записать файл %1").arg(native));
+    default:
+        if (fi.exists() && !(fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                                                 | QFileDevice::WriteOther)))
+            return fail(QStringLiteral("Файл %1 доступен только для чтения").arg(native));
         return fail(QStringLiteral("Нет доступа на запись в каталог %1").arg(fi.absolutePath()));
-    QSaveFile f(native);
-    errno = 0;
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, reasonOf(errno, f.errorString())));
-    // The bytes must be on the disk before the new file takes the name:
-    // commit() alone takes a write that the full disk refused for a
-    // complete one and puts an empty file in the old one's place.
-    errno = 0;
-    if (f.write(bytes) != bytes.size() || !f.flush() || !syncToDisk(f.handle())) {
-        const QString why = reasonOf(errno, f.error() != QFileDevice::NoError ? f.errorString() : qt_error_string(errno));
-        f.cancelWriting();
-        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, why));
     }
-    if (!f.commit())
-        return fail(QStringLiteral("Невозможно записать файл %1: %2").arg(native, reasonOf(errno, f.errorString())));
+    // The new file is made under a temporary name beside the old one and
+    // takes its name once it is complete on the disk.
+    QTemporaryFile f(TempTemplate(fi.absolutePath(), fi.fileName()));
+    errno = 0;
+    if (!f.open())
+        return fail(WriteErrorText(native, errno, f.errorString()));
+    // it keeps the permissions of the file it replaces
+    struct stat st;
+    ::fchmod(f.handle(), ::stat(QFile::encodeName(native).constData(), &st) == 0
+                             ? st.st_mode & 07777
+                             : mode_t(received::NewFileMode()));
+    errno = 0;
+    if (f.write(bytes) != bytes.size() || !f.flush() || !SyncFile(f.handle()))
+        return fail(WriteErrorText(native, errno, f.errorString()));
+    f.close();
+    errno = 0;
+    if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(native).constData()) != 0)
+        return fail(WriteErrorText(native, errno));
+    f.setAutoRemove(false);
     return true;
 }
 

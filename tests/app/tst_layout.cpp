@@ -391,6 +391,12 @@ const Window kWindows[] = {
          p.checkPreview();
          FormStock->btnPrintList->click();
      }},
+    {"price-list preview with a long firm title", [](Program& p) {
+         TIniFile(IniPath).WriteString("List", "FirmTitle", "ООО \"Фармацевтическая компания Северо-Запад\"");
+         p.openOrderForm();
+         p.checkPreview();
+         FormStock->btnPrintList->click();
+     }},
     {"consolidated order preview", [](Program& p) {
          p.main->ArchiveItem->trigger();
          auto* archive = static_cast<TFormArchive*>(p.mdiWindow("TFormArchive"));

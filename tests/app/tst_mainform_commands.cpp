@@ -73,8 +73,8 @@ void TestMainFormCommands::consigneeChoice_data()
     QTest::addColumn<bool>("shown");
     QTest::newRow("none") << QStringList{} << 0 << false;
     QTest::newRow("one") << QStringList{"1=5;Один;"} << 1 << false;
-    QTest::newRow("1, 2 and 4: the list ends at the gap")
-        << QStringList{"1=5;Один;", "2=6;Два;", "4=8;Четыре;"} << 2 << true;
+    QTest::newRow("1, 2 and 4: a gap hides none")
+        << QStringList{"1=5;Один;", "2=6;Два;", "4=8;Четыре;"} << 3 << true;
     QTest::newRow("five, but switched off")
         << QStringList{"1=1;А;", "2=2;Б;", "3=3;В;", "4=4;Г;", "5=5;Д;", "[SelClient]", "WndNotShow=1"} << 5 << false;
 }

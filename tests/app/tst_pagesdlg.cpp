@@ -8,6 +8,7 @@
 #include "app/pagesdlg.h"
 #include "app/passworddlg.h"
 #include "app/scrambler.h"
+#include "platform/cp1251validator.h"
 #include "platform/colorbox.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
@@ -338,6 +339,8 @@ private slots:
     void controlFileFolder_data();
     void controlFileFolder();
     void backupLifecycle();
+    void okKilledBeforeTheRecord_data();
+    void okKilledBeforeTheRecord();
     void passwordsInTheControlFile();
     void okAllOrNothing_data();
     void okAllOrNothing();
@@ -830,6 +833,47 @@ void TestPagesDlg::backupLifecycle()
     QCOMPARE(controlFiles(ws, "Ini"), QStringList());
 }
 
+void TestPagesDlg::okKilledBeforeTheRecord_data()
+{
+    QTest::addColumn<bool>("atStartUp");
+    QTest::newRow("the next start records it") << true;
+    QTest::newRow("the next opening records it before its copy") << false;
+}
+
+void TestPagesDlg::okKilledBeforeTheRecord()
+{
+    QFETCH(bool, atStartUp);
+    Workspace ws;
+    ws.writeIni(kBaseIni);
+    {
+        TPagesDlg dlg;
+        edit(dlg, "editHostFTPInet")->setText("ftp.b.ru");
+        pelmartest::KillAt("settings-written");
+        QVERIFY_THROWS_EXCEPTION(pelmartest::Killed, dlg.OKBtnClick());
+        pelmartest::KillAt(nullptr);
+    }
+    QCOMPARE(iniValue("FTPInet", "Host"), QString("ftp.b.ru"));
+    QCOMPARE(controlFiles(ws, "Ini"), QStringList());
+
+    const auto recorded = [&ws] {
+        const QStringList files = controlFiles(ws, "Ini");
+        return files.size() == 1 ? fileLines(ws, "Ini/" + files.first()) : files;
+    };
+    if (atStartUp) {
+        RecordPendingSettingsChanges();
+        QVERIFY(!QFile::exists(ws.file("pelmar.~in")));
+    } else {
+        TPagesDlg dlg;
+        QCOMPARE(ws.readBytes("pelmar.~in"), ws.readBytes("Pelmar.ini"));
+    }
+    QCOMPARE(recorded(), QStringList({"[FTPInet]", "Host=ftp.b.ru"}));
+    QVERIFY(!QFile::exists(ws.file("pelmar.~ok")));
+
+    // Recorded once: a later start finds nothing left to record.
+    RecordPendingSettingsChanges();
+    QCOMPARE(controlFiles(ws, "Ini").size(), 1);
+}
+
 void TestPagesDlg::passwordsInTheControlFile()
 {
     Workspace ws;
@@ -923,15 +967,20 @@ void TestPagesDlg::okAllOrNothing()
 void TestPagesDlg::unstorableInputRefused_data()
 {
     QTest::addColumn<QString>("control");
-    QTest::newRow("an address line") << "Edit12";
-    QTest::newRow("a folder") << "editDirIzvArc";
-    QTest::newRow("the e-mail text") << "Memo1";
-    QTest::newRow("a client cell") << "StringGrid1";
+    QTest::addColumn<QString>("refused"); // characters the field does not take
+    QTest::newRow("an address line") << "Edit12" << "−×";
+    QTest::newRow("a folder") << "editDirIzvArc" << "−×";
+    QTest::newRow("the e-mail text") << "Memo1" << "−×";
+    QTest::newRow("a client cell") << "StringGrid1" << "−×";
+    // it would split the stored record
+    QTest::newRow("a client cell, the field separator") << "StringGrid1" << ";";
+    QTest::newRow("the contract code, the field separator") << "editContract" << ";";
 }
 
 void TestPagesDlg::unstorableInputRefused()
 {
     QFETCH(QString, control);
+    QFETCH(QString, refused);
     Workspace ws;
     ws.writeIni({"[Client]", "1=5;А;"});
     TPagesDlg dlg;
@@ -956,13 +1005,17 @@ void TestPagesDlg::unstorableInputRefused()
         target = e;
         text = [e] { return e->text(); };
     }
-    for (const QChar ch : QString("Д−м×1"))
+    // Each refusal gives its sign.
+    const int signs = RefusalsSignalled();
+    for (const QChar ch : "Д" + refused.left(1) + "м" + refused.right(1) + "1")
         QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
     QCOMPARE(text(), QString("Дм1"));
+    QCOMPARE(RefusalsSignalled() - signs, 2);
     // A paste that holds such a character is refused whole.
-    QApplication::clipboard()->setText("α");
+    QApplication::clipboard()->setText("ок" + refused);
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(text(), QString("Дм1"));
+    QCOMPARE(RefusalsSignalled() - signs, 3);
 }
 
 // ---- handlers ------------------------------------------------------------------

@@ -72,7 +72,9 @@ void TestSel6CustDlg::opening()
                  "3=xx;Буквы;Код не число;", "5=9;После пропуска;;", "[SelClient]", "WndNotShow=3"});
     TSel6CustDlg dlg;
     QCOMPARE(dlg.windowTitle(), QString("Выбор получателей для заказа"));
-    QCOMPARE(dlg.gridClient->rowCount(), 3);
+    // A gap in the keys hides none of the clients after it.
+    QCOMPARE(dlg.gridClient->rowCount(), 4);
+    QCOMPARE(text(dlg.gridClient, 3, 1), QString("После пропуска"));
     const QStringList row0{text(dlg.gridClient, 0, 0), text(dlg.gridClient, 0, 1), text(dlg.gridClient, 0, 2)};
     QCOMPARE(row0, QStringList({"12", "Аптека 1", "ООО Первая"}));
     // A value without the final ";" gets one, so the name loses its blanks.

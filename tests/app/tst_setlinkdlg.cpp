@@ -1,6 +1,7 @@
 // The choice of the road at enrolment: the number composed from the
-// prefixes, and what OK writes and starts: the entry tool, the phonebook's
-// new-entry dialog, or nothing for the Internet.
+// prefixes, and what OK writes and opens: the phonebook's new-entry dialog,
+// or nothing for the Internet; never an entry tool, which would take the
+// password on its command line.
 
 #include "app/mainform.h"
 #include "app/scrambler.h"
@@ -34,11 +35,7 @@ QString iniValue(const QString& file, const QString& section, const QString& key
 class TestSetLinkDlg : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        pelmartest::resetHooks();
-        SetEntryToolFolderForTest(QString());
-    }
+    void init() { pelmartest::resetHooks(); }
 
     void opening();
     void number_data();
@@ -106,7 +103,7 @@ void TestSetLinkDlg::number()
 void TestSetLinkDlg::ok_data()
 {
     QTest::addColumn<int>("road");        // 0 Интернет, 1 Модем
-    QTest::addColumn<QString>("situation"); // "entry", "noentry", "refused", "tool", "deadtool", "planted"
+    QTest::addColumn<QString>("situation"); // "entry", "noentry", "refused", "tool"
     QTest::addColumn<QString>("phone");   // [Dialup] Phone afterwards
     QTest::addColumn<QStringList>("dialogs");
     QTest::addColumn<QString>("message");
@@ -121,13 +118,8 @@ void TestSetLinkDlg::ok_data()
     QTest::newRow("new-entry dialog fails: its error shown, the number stored")
         << 1 << "refused" << "9W555" << QStringList() << "Не удается открыть файл телефонной книги. (ошибка : 621)"
         << kAbsent;
-    QTest::newRow("the entry tool makes the entry")
-        << 1 << "tool" << "9W555" << QStringList() << "" << kAbsent;
-    QTest::newRow("a tool in the current folder is not the entry tool")
-        << 1 << "planted" << "9W555" << QStringList{"TRasEntryDlg"} << "" << "/dev/ttyUSB0";
-    QTest::newRow("the entry tool cannot start: no password in the message")
-        << 1 << "deadtool" << "9W555" << QStringList()
-        << "Ошибка #5 при выполнении команды \"Konbrel.exe -eZerengal -udialer -p***** -t9W555\"" << kAbsent;
+    QTest::newRow("an entry tool is not started, the password goes on no command line")
+        << 1 << "tool" << "9W555" << QStringList{"TRasEntryDlg"} << "" << "/dev/ttyUSB0";
 }
 
 void TestSetLinkDlg::ok()
@@ -144,17 +136,12 @@ void TestSetLinkDlg::ok()
         ws.writeText("phonebook.ini", "[Zerengal]\nDevice=/dev/ttyS1\nPhoneNumber=\n");
     if (situation == "refused")
         QueueRasDialogResult(CRasClient::kErrorCannotOpenPhonebook);
-    // The tool lies beside the program; the current folder is where
-    // received files land.
-    ws.mkdir("program");
-    SetEntryToolFolderForTest(ws.file("program/"));
-    if (situation == "tool" || situation == "planted") {
-        const QString tool = situation == "tool" ? "program/Konbrel" : "Konbrel";
-        ws.writeBytes(tool, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do echo \"$a\"; done > konbrel.args\n");
-        QFile::setPermissions(ws.file(tool), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    if (situation == "deadtool")
-        ws.writeBytes("program/Konbrel.exe", "MZ");
+    // An entry tool in the program's folder, under both its names.
+    if (situation == "tool")
+        for (const QString tool : {"Konbrel", "Konbrel.exe"}) {
+            ws.writeBytes(tool, "#!/bin/sh\nfor a in \"$0\" \"$@\"; do echo \"$a\"; done > konbrel.args\n");
+            QFile::setPermissions(ws.file(tool), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
     dialogs::SetHandler("TRasEntryDlg", [](QDialog* d) {
         auto* dlg = static_cast<TRasEntryDlg*>(d);
         dlg->cbDevice->setCurrentText("/dev/ttyUSB0");
@@ -180,10 +167,8 @@ void TestSetLinkDlg::ok()
     if (situation == "noentry" && road == 1)
         QCOMPARE(iniValue(CRasClient::PhonebookPath(), "Zerengal", "PhoneNumber"), QString("9W555"));
     if (situation == "tool") {
-        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(ws.file("konbrel.args")); }, 10000));
-        QTest::qWait(100);
-        const QStringList args = QString::fromUtf8(ws.readBytes("konbrel.args")).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(args.mid(1), QStringList({"-eZerengal", "-udialer", "-pdial pass", "-t9W555"}));
+        QTest::qWait(300);
+        QVERIFY(!QFile::exists(ws.file("konbrel.args")));
     }
 }
 

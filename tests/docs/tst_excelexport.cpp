@@ -454,6 +454,9 @@ void TestExcelExport::demoTemplates()
                                  "E7=12.50р.", "F7=2", "G7=3", "H7=62.5", "A8=2", "A9=", "A10=", "A11="};
     for (const QString& cell : orderCells)
         QCOMPARE(text(order, cell.section(u'=', 0, 0)), cell.section(u'=', 1));
+    // money shows two decimals, as a printed order has it
+    for (const QString& cell : {QStringLiteral("E8"), QStringLiteral("H8")})
+        QCOMPARE(order.GetRange(cell).NumberFormat(), QStringLiteral("0.00"));
     QCOMPARE(order.GetRange(QStringLiteral("C8")).MergeArea().Address(), QStringLiteral("$B$8:$C$8"));
     QVERIFY(order.GetRange(QStringLiteral("A7:H8")).Borders().has_value());
 }

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPointer>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -167,6 +168,10 @@ void TestFormNews::richTextIsFormatted()
     c.setPosition(news->RichEdit1->toPlainText().indexOf("Скидки") + 1);
     QCOMPARE(c.charFormat().fontWeight(), int(QFont::Normal));
     QVERIFY(news->RichEdit1->isReadOnly());
+    // The lines wrap at the box's width: no horizontal scroll bar.
+    news->show();
+    QVERIFY(QTest::qWaitForWindowExposed(news));
+    QVERIFY(!news->RichEdit1->horizontalScrollBar()->isVisible());
     // Freed when it closes, and the item is back.
     news->close();
     QVERIFY(form.NewsItem->isEnabled());

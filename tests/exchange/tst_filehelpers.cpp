@@ -6,6 +6,7 @@
 #include "archivemaker.h"
 #include "demoworkspace.h"
 #include "exchange/filehelpers.h"
+#include "platform/filechange.h"
 #include "platform/archives.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -123,6 +124,10 @@ private slots:
     void unpackHostile_data();
     void unpackHostile();
 
+    void unpackNeedsRoom_data();
+    void unpackNeedsRoom();
+    void unpackKilledIsCompletedOrUndone_data();
+    void unpackKilledIsCompletedOrUndone();
     void packFiles_data();
     void packFiles();
 };
@@ -607,6 +612,9 @@ void TestFileHelpers::unpackHostile_data()
     QTest::newRow("the phonebook")
         << "WARES.RAR" << QStringList{"WaresCus.txt=new", "Phonebook.ini=[Zerengal]"} << QStringList() << false << 0
         << "Невозможно открыть файл %1" << QStringList() << QStringList();
+    QTest::newRow("the program's record of a send cut short")
+        << "WARES.ZIP" << QStringList{"WaresCus.txt=new", "PELMAR.~SO=./Ord/00123z001.txt"} << QStringList() << false
+        << 0 << "Невозможно открыть файл %1" << QStringList() << QStringList();
     QTest::newRow("a member in a folder and in other letter case replaces the price list")
         << "WARES.ZIP" << QStringList{"DATA\\WARESCUS.TXT=new"} << QStringList{"WaresCus.txt=old"} << false << 1 << ""
         << QStringList{"WaresCus.txt=new"} << QStringList();
@@ -622,6 +630,16 @@ void TestFileHelpers::unpackHostile_data()
         << "WARES.RAR" << QStringList{"a.txt=new", "sub/b.txt=new", "c.txt=new"}
         << QStringList{"a.txt=old", "dir:sub/b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1"
         << QStringList{"a.txt=old", "c.txt=old", "sub/", "sub/b.txt/"} << QStringList();
+    QTest::newRow("names beginning with a colon are plain names, in process")
+        << "WARES.ZIP" << QStringList{":top=t", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList() << false << 1 << ""
+        << QStringList{":deep=d", ":top=t", "ok.txt=ok"} << QStringList();
+    QTest::newRow("names beginning with a colon are plain names, through unar")
+        << "WARES.RAR" << QStringList{":top=t", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList() << false << 1 << ""
+        << QStringList{":top=t", "sub/", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList();
+    QTest::newRow("a member bearing the program's temporary name")
+        << "WARES.RAR" << QStringList{"WaresCus.txt=new", ".~pelmar-x.chg/journal=[]"}
+        << QStringList{"WaresCus.txt=old"} << false << 0 << "Невозможно открыть файл %1"
+        << QStringList{"WaresCus.txt=old"} << QStringList();
     QTest::newRow("a bomb in process")
         << "WARES.ZIP" << QStringList{bomb} << QStringList{"WaresCus.txt=old"} << false << 0
         << "Невозможно распаковать файл %1: распакованные файлы недопустимо велики."
@@ -705,6 +723,86 @@ void TestFileHelpers::unpackHostile()
     QCOMPARE(PackFiles("check/next.zip", {"check/ok.txt"}), 1);
     QCOMPARE(shownTexts(), QStringList());
     QVERIFY(!QFile::exists(ws.file("ran")));
+}
+
+void TestFileHelpers::unpackNeedsRoom_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<qint64>("freeRoom");
+    QTest::addColumn<QString>("message");
+    const QString full = "Невозможно распаковать файл %1: недостаточно места на диске (нужно 1,3 МБ, свободно 1,1 МБ).";
+    QTest::newRow("small archive, little room, in process") << "WARES.ZIP" << (qint64(20) << 20) << "";
+    QTest::newRow("small archive, little room, through unar") << "WARES.RAR" << (qint64(20) << 20) << "";
+    QTest::newRow("too little room, in process") << "WARES.ZIP" << qint64(1150976) << full;
+    QTest::newRow("too little room, through unar") << "WARES.RAR" << qint64(1150976) << full;
+}
+
+void TestFileHelpers::unpackNeedsRoom()
+{
+    QFETCH(QString, archive);
+    QFETCH(qint64, freeRoom);
+    QFETCH(QString, message);
+    if (archive.endsWith(".RAR") && ResolveProgram("unar").isEmpty())
+        QSKIP("unar is not installed");
+    Workspace ws;
+    ws.writeBytes("WaresCus.txt", "old");
+    // 300 KB unpacked, some 150 KB packed
+    const QByteArray noise = pelmartest::randomBytes(150000, 7);
+    QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", noise, {}},
+                                                     {"b.txt", QByteArray(307200 - noise.size(), '\0'), {}}}));
+    archives::SetFreeRoomForTests(freeRoom);
+    const int result = UnpackArchive(archive, "./");
+    archives::SetFreeRoomForTests(-1);
+    QCOMPARE(result, message.isEmpty() ? 1 : 0);
+    QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message.arg(archive)});
+    QCOMPARE(ws.readBytes("WaresCus.txt"), message.isEmpty() ? noise : QByteArray("old"));
+}
+
+void TestFileHelpers::unpackKilledIsCompletedOrUndone_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<bool>("nextStart"); // else the next unpacking into the folder
+    // the work folder, the journal written and named, two files set aside
+    // and placed, the journal and the work folder gone
+    for (const char* archive : {"WARES.ZIP", "WARES.RAR"})
+        for (int steps = 0; steps <= 8; ++steps)
+            for (bool nextStart : {true, false})
+                QTest::addRow("%s killed after %d steps, %s", archive, steps,
+                              nextStart ? "next start" : "next unpacking")
+                    << QString(archive) << steps << nextStart;
+}
+
+void TestFileHelpers::unpackKilledIsCompletedOrUndone()
+{
+    QFETCH(QString, archive);
+    QFETCH(int, steps);
+    QFETCH(bool, nextStart);
+    if (archive.endsWith(".RAR") && ResolveProgram("unar").isEmpty())
+        QSKIP("unar is not installed");
+    Workspace ws;
+    ws.mkdir("Doc");
+    ws.writeBytes("Doc/WaresCus.txt", "old wares");
+    ws.writeBytes("Doc/b.txt", "old b");
+    QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", "new wares", {}}, {"b.txt", "new b", {}}}));
+    QVERIFY(pelmartest::WriteZip(ws.file("next.zip"), {{"c.txt", "c", {}}}));
+    filechange::testing::StopAfter(steps);
+    QCOMPARE(UnpackArchive(archive, "Doc/"), 0);
+    QVERIFY(filechange::testing::Stopped());
+    filechange::testing::StopAfter(-1);
+    shownTexts();
+    QStringList expected;
+    if (nextStart) {
+        SweepFolder("Doc/");
+    } else {
+        QCOMPARE(UnpackArchive("next.zip", "Doc/"), 1);
+        expected << "c.txt=c";
+    }
+    expected << (steps >= 3 ? QStringList{"WaresCus.txt=new wares", "b.txt=new b"}
+                            : QStringList{"WaresCus.txt=old wares", "b.txt=old b"});
+    expected.sort();
+    QCOMPARE(listing(ws.file("Doc")), expected);
+    filechange::testing::StopAfter(-1);
 }
 
 void TestFileHelpers::packFiles_data()

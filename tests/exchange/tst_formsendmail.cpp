@@ -327,6 +327,8 @@ void TestFormSendMail::sendOutcomes()
     QCOMPARE(dialogs::InputPrompts(),
              inputs.isEmpty() ? QStringList() : QStringList{"Пожалуйста, укажите другой адрес сервера"});
     QVERIFY(!startAfter);
+    // a send that ended, well or not, keeps no note of orders on their way
+    QVERIFY(!QFile::exists(ws.file("pelmar.~so")));
     if (sent) {
         QCOMPARE(smtp.messageCount(), 1);
         QCOMPARE(filesIn(ws.file("OrdArc")), QStringList({"00123z005.txt", "00123z006.txt"}));

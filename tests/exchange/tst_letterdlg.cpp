@@ -346,22 +346,23 @@ void TestLetterDlg::packing_data()
     const QStringList ab{"docs/a.txt", "docs/b.doc"};
     const QStringList twoReports{"x/report.txt", "y/report.txt"};
     const QStringList reports{"x/report.txt=from x", "y/report.txt=from y"};
-    const QString noPacker = "Ошибка #2 при выполнении команды \"{cmd}\"";
     QTest::newRow("packed: the archive alone is sent")
         << kFakeRar << QStringList() << ab << 1 << true << QStringList{"{d}.rar"} << QStringList()
         << QStringList{"{d}.rar"} << QStringList{"{d}.rar:a.txt=строка\r\n", "{d}.rar:b.doc=doc"};
     QTest::newRow("a second letter of the day gets a name of its own")
         << kFakeRar << QStringList() << ab << 2 << true << QStringList{"{d}_2.rar"} << QStringList()
         << QStringList{"{d}.rar", "{d}_2.rar"} << QStringList{"{d}.rar:b.doc=doc", "{d}_2.rar:b.doc=doc"};
-    QTest::newRow("no packer: copies named after the letter are sent")
+    QTest::newRow("no packer: copies named after the letter are sent, without an error")
         << QByteArray() << QStringList() << ab << 1 << true << QStringList{"{d}_a.txt", "{d}_b.doc", "{d}.txt"}
-        << QStringList{noPacker} << QStringList{"{d}.txt", "{d}_a.txt", "{d}_b.doc"}
+        << QStringList() << QStringList{"{d}.txt", "{d}_a.txt", "{d}_b.doc"}
         << QStringList{"Let/{d}_a.txt=строка\r\n", "Let/{d}_b.doc=doc"};
     QTest::newRow("the packer fails: the day's older archive stays, the letter takes the next name")
         << kFailingRar << QStringList{"Let/{d}.rar=older"} << ab << 1 << true
         << QStringList{"{d}_2_a.txt", "{d}_2_b.doc", "{d}_2.txt"}
         << QStringList{"Ошибка #9 при выполнении команды \"{cmd}\""}
-        << QStringList{"{d}.rar", "{d}_2.txt", "{d}_2_a.txt", "{d}_2_b.doc"} << QStringList{"Let/{d}.rar=older"};
+        << QStringList{"{d}.rar", "{d}_2.txt", "{d}_2_a.txt", "{d}_2_b.doc"}
+        << QStringList{"Let/{d}.rar=older", "Let/{d}_2.txt=Кому : Менеджер\r\nТема : Тема\r\nВложенные файлы : \r\n"
+                                            "       ./Let/{d}_2_a.txt\r\n       ./Let/{d}_2_b.doc\r\nСообщение : \r\nТекст\r\n"};
     QTest::newRow("an older file of the letter's name in the archive folder")
         << kFakeRar << QStringList{"LetArc/{d}.rar=sent before"} << ab << 1 << true << QStringList{"{d}_2.rar"}
         << QStringList() << QStringList{"{d}_2.rar"} << QStringList{"LetArc/{d}.rar=sent before"};
@@ -370,11 +371,11 @@ void TestLetterDlg::packing_data()
         << QStringList{"{d}.rar"} << QStringList{"{d}.rar:report.txt=from x", "{d}.rar:report_2.txt=from y"};
     QTest::newRow("two attachments of one name from two folders, unpacked")
         << QByteArray() << reports << twoReports << 1 << true
-        << QStringList{"{d}_report.txt", "{d}_report_2.txt", "{d}.txt"}
-        << QStringList{"Ошибка #2 при выполнении команды \"rar a -ep ./Let/{d}.rar {work}report.txt "
-                       "{work}report_2.txt {work}letter.txt\""}
+        << QStringList{"{d}_report.txt", "{d}_report_2.txt", "{d}.txt"} << QStringList()
         << QStringList{"{d}.txt", "{d}_report.txt", "{d}_report_2.txt"}
-        << QStringList{"Let/{d}_report.txt=from x", "Let/{d}_report_2.txt=from y"};
+        << QStringList{"Let/{d}_report.txt=from x", "Let/{d}_report_2.txt=from y",
+                       "Let/{d}.txt=Кому : Менеджер\r\nТема : Тема\r\nВложенные файлы : \r\n"
+                       "       ./Let/{d}_report.txt\r\n       ./Let/{d}_report_2.txt\r\nСообщение : \r\nТекст\r\n"};
     QTest::newRow("a user's own letter.txt keeps apart from the letter")
         << kFakeRar << QStringList{"x/letter.txt=mine"} << QStringList{"x/letter.txt"} << 1 << true
         << QStringList{"{d}.rar"} << QStringList() << QStringList{"{d}.rar"}
@@ -451,18 +452,18 @@ void TestLetterDlg::packing()
     // The packer's command line names a work folder of its own.
     QStringList shown = shownTexts();
     for (QString& s : shown)
-        s.replace(QRegularExpression("/\\.~letter-[^/]+/"), "/.~letter-*/");
+        s.replace(QRegularExpression("/\\.~pelmar-[^/]+/"), "/.~pelmar-*/");
     if (letters > 1)
         shown = shown.mid(shown.size() / letters);
     QStringList staged;
     for (const QString& a : attachments)
         if (!a.endsWith("gone.txt"))
-            staged << "./Let/.~letter-*/" + ExtractFileName(a);
-    staged << "./Let/.~letter-*/letter.txt";
+            staged << "./Let/.~pelmar-*/" + ExtractFileName(a);
+    staged << "./Let/.~pelmar-*/letter.txt";
     const QString stem = files.isEmpty() ? QString() : ExtractFileName(files.last()).section('.', 0, 0);
     const QString cmd = "rar a -ep ./Let/" + stem + ".rar " + staged.join(' ');
     for (QString& m : message)
-        m = expand(m).replace("{cmd}", cmd).replace("{work}", "./Let/.~letter-*/");
+        m = expand(m).replace("{cmd}", cmd).replace("{work}", "./Let/.~pelmar-*/");
     QCOMPARE(shown, message);
 
     QStringList leftExpanded;
@@ -471,7 +472,7 @@ void TestLetterDlg::packing()
     QCOMPARE(filesOf(ws.file("Let")), leftExpanded);
     for (const QString& c : content) {
         const QString where = expand(c.section('=', 0, 0));
-        const QString text = c.section('=', 1);
+        const QString text = expand(c.section('=', 1));
         if (where.contains(".rar:"))
             QCOMPARE(pelmartest::fromCp1251(member(ws.readBytes("Let/" + where.section(':', 0, 0)), where.section(':', 1))),
                      text);
@@ -544,6 +545,15 @@ void TestLetterDlg::lettersOverFtp()
         QCOMPARE(ws.readBytes(where + d + "_2_report_2.txt"), QByteArray("from y"));
         QVERIFY(pelmartest::fromCp1251(ws.readBytes(where + d + ".txt")).endsWith("Письмо 1\r\n"));
         QVERIFY(pelmartest::fromCp1251(ws.readBytes(where + d + "_2.txt")).endsWith("Письмо 2\r\n"));
+    }
+    // Each letter's head names the attachments as the supplier received them.
+    for (const QString& letter : {d + ".txt", d + "_2.txt"}) {
+        QStringList attached;
+        for (const QString& line : pelmartest::fromCp1251(ws.readBytes("ftp/letters/" + letter)).split("\r\n"))
+            if (line.startsWith("       "))
+                attached << ExtractFileName(line.trimmed());
+        const QString stem = letter.chopped(4);
+        QCOMPARE(attached, QStringList({stem + "_report.txt", stem + "_report_2.txt"}));
     }
     QCOMPARE(ws.readBytes("x/report.txt"), QByteArray("from x"));
     QCOMPARE(ws.readBytes("y/report.txt"), QByteArray("from y"));

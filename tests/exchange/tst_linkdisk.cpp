@@ -163,6 +163,11 @@ void TestLinkDisk::exchange_data()
         << QStringList{done(1, 2)} << "Скопировано файлов : 1"
         << QStringList{"Ord/00012z001.txt", "Supplier/Orders/00012z002.txt=o2", "OrdArc/00012z002.txt=o2"}
         << QStringList{"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt", "Ord/00012z002.txt"};
+    QTest::newRow("the half-made copies a killed send left at the supplier go")
+        << QStringList{"Ord/00012z001.txt=o1", "Supplier/Orders/.~pelmar-00012z001.txt-a1B2c3.tmp=half",
+                       "Supplier/Orders/.00012z001.txt.Q1w2E3=half"}
+        << QStringList{"1:Ord/00012z001.txt"} << 0 << sending << QList<int>{1} << QStringList{done(1, 1)}
+        << "Скопировано файлов : 1" << QStringList{"Supplier/Orders/00012z001.txt=o1"} << QStringList();
     QTest::newRow("sending and receiving in one list")
         << QStringList{"Ord/00012z001.txt=o1", "zip:Supplier/WARES.ZIP=WaresCus.txt:new"}
         << QStringList{"1:Ord/00012z001.txt", "2"} << 0 << "Обмен файлами с дискетой / диском" << QList<int>{1, 1}

@@ -185,7 +185,8 @@ private slots:
 void TestLinkFtp::exchange_data()
 {
     QTest::addColumn<QStringList>("setup");
-    QTest::addColumn<QString>("peer"); // "", "die=N", "throttle=N", "locked=folder" or "refuse=COMMAND"
+    // "", "die=N", "throttle=N", "locked=folder", "refuse=COMMAND,..." or "size=N" (every SIZE says N)
+    QTest::addColumn<QString>("peer");
     QTest::addColumn<QStringList>("build"); // "kinds" or "kinds:file,file"
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("result");     // 1 OK, 2 Cancel
@@ -264,7 +265,7 @@ void TestLinkFtp::exchange_data()
                            "Файл не отправлен и остался на месте.",
                            kEnded}
             << "" << QStringList{"Ord/00123z001.txt"}
-            << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt", "ftp/orders/00123z001.txt.part"};
+            << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt", "ftp/orders/~pelmar-00123z001.txt.part"};
         QTest::newRow(qPrintable(tag + "order folder read-only, the server keeps the copy: the order went"))
             << road + QStringList{"text:Ord/00123z001.txt=o1", "readonly:Ord"} << "refuse=DELE"
             << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1}
@@ -273,6 +274,20 @@ void TestLinkFtp::exchange_data()
                            sent(1)}
             << "" << QStringList{"Ord/00123z001.txt", "ftp/orders/00123z001.txt"}
             << QStringList{"OrdArc/00123z001.txt"};
+        // A server without rename rights, or without SIZE, still takes the
+        // order under its name; a checked order is measured by the listing.
+        for (const QString refused : {"RNFR", "RNFR,DELE", "SIZE"})
+            QTest::newRow(qPrintable(tag + "server refuses " + refused + ": the order goes under its name"))
+                << road + QStringList{"text:Ord/00123z001.txt=!1;01.07.26;Аптека\n1;Анальгин;2;\n",
+                                      "ini:Order/CheckRemote=1"}
+                << "refuse=" + refused << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1}
+                << QStringList{sent(1)} << ""
+                << QStringList{"ftp/orders/00123z001.txt", "OrdArc/00123z001.txt"}
+                << QStringList{"Ord/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "server announces a size the file does not have: the old price list stays"))
+            << road + priceZip << "size=3" << QStringList{"2"} << "" << 1 << false << QList<int>{2}
+            << QStringList{kEnded + notReceived("WARES.ZIP")} << ""
+            << QStringList{"WaresCus.txt=old"} << QStringList{"WARES.ZIP"};
     }
 
     QTest::newRow("the price list replaces its namesake in other letter case")
@@ -372,7 +387,9 @@ void TestLinkFtp::exchange()
     else if (peerKind == "locked")
         options.lockedFolders << peerValue;
     else if (peerKind == "refuse")
-        options.refusedCommands << peerValue;
+        options.refusedCommands << peerValue.split(',');
+    else if (peerKind == "size")
+        options.sizeReply = peerValue.toLongLong();
     QVERIFY2(server.start(options), qPrintable(server.error()));
     writeBaseIni(ws, server.port());
     pelmartest::ApplySetup(ws, setupLines(setup, true));

@@ -137,6 +137,9 @@ void TestLinkHttp::receive_data()
             << winInet << "" << QStringList{"odd/chunked/price|WARES.ZIP"} << QList<int>{winInet ? 2 : 1}
             << QStringList{winInet ? "Файл WARES.ZIP не найден" : "Файл WARES.ZIP принят"}
             << (winInet ? QStringList{"WARES.ZIP=old"} : QStringList{"WARES.ZIP", "WaresCus.txt"});
+        row("redirected to a reply whose status line is not in capitals")
+            << winInet << "" << QStringList{"odd/moved/price|WARES.ZIP"} << QList<int>{1}
+            << QStringList{"Файл WARES.ZIP принят"} << QStringList{"WARES.ZIP", "WaresCus.txt"};
         row("reply cut short")
             << winInet << "" << QStringList{"odd/short/price|WARES.ZIP"} << QList<int>{2}
             << QStringList{"Файл WARES.ZIP не найден"} << QStringList{"WARES.ZIP=old"};
@@ -229,6 +232,14 @@ void TestLinkHttp::receive()
     expectedFiles.sort();
     // nothing half-written lies about
     QCOMPARE(filesIn(ws.file("Price")), expectedFiles);
+    // the header file holds the last reply's header alone, whatever the
+    // letter case of its status line
+    if (!winInet) {
+        const QList<QByteArray> head = ws.readBytes("Head.txt").split('\n');
+        QVERIFY(!head.isEmpty() && head.first().toLower().startsWith("http/1."));
+        for (const QByteArray& line : head.mid(1))
+            QVERIFY2(!line.toLower().startsWith("http/"), line.constData());
+    }
     qDeleteAll(list);
 }
 

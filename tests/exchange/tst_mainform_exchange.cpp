@@ -93,6 +93,8 @@ private slots:
     void updateHandOver();
     void folderMenuCommands_data();
     void folderMenuCommands();
+    void killedRunRecovered_data();
+    void killedRunRecovered();
 };
 
 void TestMainFormExchange::isFileFresh_data()
@@ -247,6 +249,8 @@ void TestMainFormExchange::sendOrders()
         executed << "TLinkDisk";
     QCOMPARE(dialogs::Executed(), executed);
     pelmartest::CheckFiles(ws, present, absent);
+    // a send that ended keeps no note of orders on their way
+    QVERIFY(!QFile::exists(ws.file("pelmar.~so")));
 }
 
 void TestMainFormExchange::receive_data()
@@ -475,6 +479,14 @@ void TestMainFormExchange::folderMenuCommands_data()
         << QStringList{"Otk/00012z005.otk=refusal", "Doc/00012F0001.txt=invoice", "Izv/00012i0001.izv=notice",
                        "DocArc/00012F0000.txt=older invoice"}
         << QStringList{"Doc/00012z005.otk", "Doc/00012i0001.izv", "Doc/00012F0000.txt"};
+    QTest::newRow("a refusal and a notice a killed run left behind go to their folders, not the archive")
+        << "DiskDocsGetItem"
+        << QStringList{"Supplier/Docs/00012F0001.txt=invoice", "Doc/00012z007.otk=left refusal",
+                       "Doc/00012i0002.izv=left notice"}
+        << true << QStringList{"получение документов|00012*.*"}
+        << QStringList{"Otk/00012z007.otk=left refusal", "Izv/00012i0002.izv=left notice",
+                       "Doc/00012F0001.txt=invoice"}
+        << QStringList{"DocArc/00012z007.otk", "DocArc/00012i0002.izv", "Doc/00012z007.otk"};
     QTest::newRow("documents cancelled, still distributed")
         << "DiskDocsGetItem" << QStringList{"Supplier/Docs/00012F0001.txt=invoice", "Doc/00012i0001.izv=notice"}
         << false << QStringList() << QStringList{"Izv/00012i0001.izv=notice", "Supplier/Docs/00012F0001.txt"}
@@ -511,6 +523,91 @@ void TestMainFormExchange::folderMenuCommands()
     QCOMPARE(shownRows, rows);
     QCOMPARE(iniValue("PriceList/LastConnect"), QString("<absent>"));
     pelmartest::CheckFiles(ws, present, absent);
+}
+
+// A run killed in the middle of an exchange, then the next start (or the
+// next send): orders that may be with the supplier are named, received
+// refusals and notices reach their folders.
+void TestMainFormExchange::killedRunRecovered_data()
+{
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<bool>("killInSend"); // killed once the orders were copied to the supplier
+    QTest::addColumn<QStringList>("moved"); // orders moved into the sent orders before the kill
+    QTest::addColumn<bool>("nextSend");   // recovered by the next send, else by the next start
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QStringList orders{"ini:Setting/Custom=5", "ini:Setting/CustomLast=6", "Ord/00012z005.txt=order 5",
+                             "Ord/00012z006.txt=order 6"};
+    const QString cutShort = "Отправка заказов была прервана. Эти заказы остались в папке заказов, но, возможно, "
+                             "уже получены поставщиком :\n%1\n"
+                             "Прежде чем отправлять их повторно, уточните у поставщика, получил ли он их.";
+    const QString both = cutShort.arg("00012z005.txt\n00012z006.txt");
+    QTest::newRow("send killed before the moves: the next start names the orders")
+        << orders << true << QStringList() << false << both
+        << QStringList{"Ord/00012z005.txt=order 5", "Supplier/Orders/00012z005.txt=order 5"}
+        << QStringList{"OrdArc/00012z005.txt"};
+    QTest::newRow("send killed before the moves: the next send names them first")
+        << orders << true << QStringList() << true << both << QStringList{"Ord/00012z005.txt=order 5"}
+        << QStringList();
+    QTest::newRow("an order moved before the kill is not named")
+        << orders << true << QStringList{"00012z005.txt"} << false << cutShort.arg("00012z006.txt")
+        << QStringList{"OrdArc/00012z005.txt=order 5"} << QStringList{"Ord/00012z005.txt"};
+    QTest::newRow("refusals and notices left in the documents folder: the next start moves them")
+        << QStringList{"Doc/00012z007.otk=refusal", "Doc/00012i0002.izv=notice", "Doc/00012F0001.txt=invoice"}
+        << false << QStringList() << false << ""
+        << QStringList{"Otk/00012z007.otk=refusal", "Izv/00012i0002.izv=notice", "Doc/00012F0001.txt=invoice"}
+        << QStringList{"Doc/00012z007.otk", "Doc/00012i0002.izv"};
+}
+
+void TestMainFormExchange::killedRunRecovered()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(bool, killInSend);
+    QFETCH(QStringList, moved);
+    QFETCH(bool, nextSend);
+    QFETCH(QString, warning);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    pelmartest::ApplySetup(ws, setup);
+    TMainForm form;
+    dialogs::SetHandler("TFormSelectOrders", [](QDialog*) { return int(QDialog::Accepted); });
+    if (killInSend) {
+        // The folder dialog copies the orders to the supplier, moves some of
+        // them, and the program is killed.
+        dialogs::SetHandler("TLinkDisk", [&ws, moved](QDialog*) -> int {
+            for (const QString name : {"00012z005.txt", "00012z006.txt"})
+                QFile::copy(ws.file("Ord/" + name), ws.file("Supplier/Orders/" + name));
+            for (const QString& name : moved)
+                QFile::rename(ws.file("Ord/" + name), ws.file("OrdArc/" + name));
+            throw pelmartest::Killed{"orders-copied"};
+        });
+        QVERIFY_THROWS_EXCEPTION(pelmartest::Killed, form.SendOrders(3));
+        QVERIFY(QFile::exists(ws.file("pelmar.~so")));
+        dialogs::ClearTestState();
+    }
+    msgbox::TakeShown();
+
+    if (nextSend) {
+        dialogs::SetHandler("TFormSelectOrders", [](QDialog*) { return int(QDialog::Rejected); });
+        form.SendOrders(3);
+    } else {
+        form.RecoverInterruptedWork();
+    }
+    QStringList warnings;
+    for (const msgbox::Shown& shown : msgbox::TakeShown())
+        if (shown.caption == "Предупреждение")
+            warnings << shown.text;
+    QCOMPARE(warnings, warning.isEmpty() ? QStringList() : QStringList{warning});
+    QVERIFY(!QFile::exists(ws.file("pelmar.~so")));
+    pelmartest::CheckFiles(ws, present, absent);
+
+    // Told once: a later start says nothing more.
+    form.RecoverInterruptedWork();
+    QCOMPARE(msgbox::TakeShown().size(), 0);
 }
 
 PELMAR_TEST_MAIN(TestMainFormExchange)

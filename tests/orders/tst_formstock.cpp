@@ -107,8 +107,9 @@ void TestFormStock::consignees_data()
     QTest::newRow("Column 10 with two consignees becomes 6")
         << QStringList({"[SelClient]", "P1=11", "P2=22", "[Setting]", "Column=10"}) << QStringList({"Первая", "Вторая"})
         << 6 << "11";
-    QTest::newRow("an empty client key ends the alias search")
-        << QStringList({"[Client]", "1=", "3=11;Третья;", "[SelClient]", "P1=11"}) << QStringList({""}) << 5 << "11";
+    QTest::newRow("a consignee after a gap in the client keys")
+        << QStringList({"[Client]", "1=", "3=11;Третья;", "[SelClient]", "P1=11"}) << QStringList({"Третья"}) << 5
+        << "11";
 }
 
 void TestFormStock::consignees()
@@ -284,6 +285,13 @@ void TestFormStock::mainMenuItems()
     TMainForm main;
     QList<QAction*> items{main.NewStockItem, main.StockListItem, main.MailItem, main.DocsItem};
     auto f = Open();
+    for (QAction* a : items)
+        QVERIFY(!a->isEnabled());
+    // A second form (an order edited from the archive) closes first: the
+    // items stay disabled while the other is open.
+    auto second = Open();
+    QVERIFY(second->close());
+    second.reset();
     for (QAction* a : items)
         QVERIFY(!a->isEnabled());
     QVERIFY(f->close());
@@ -641,6 +649,7 @@ void TestFormStock::quantityTexts_data()
     QTest::newRow("erasing what was typed") << "1\b" << "" << "" << "0.00 р.";
     QTest::newRow("digits then letters are kept as typed") << "3шт" << "3шт" << "3шт" << "315.00 р.";
     QTest::newRow("a point and a sign hold nothing") << ".-" << ".-" << "" << "0.00 р.";
+    QTest::newRow("the field separator is refused") << "3;" << "3" << "3" << "315.00 р.";
 }
 
 void TestFormStock::quantityTexts()

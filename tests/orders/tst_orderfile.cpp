@@ -2,21 +2,26 @@
 // reopening and duplicating orders, and orders that must never be lost.
 
 #include "app/mainform.h"
+#include "exchange/filehelpers.h"
+#include "app/workspacesweep.h"
 #include "orders/formstock.h"
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"
 #include "platform/exceptions.h"
+#include "platform/filechange.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "stockfixture.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -76,6 +81,8 @@ private slots:
     void emptyOrderIsNotSaved();
     void refusedSaveLosesNothing_data();
     void refusedSaveLosesNothing();
+    void saveOfSeveralFilesIsAllOrNothing_data();
+    void saveOfSeveralFilesIsAllOrNothing();
     void customerCodeNotANumber();
     void closeQuestion_data();
     void closeQuestion();
@@ -86,6 +93,7 @@ private slots:
     void duplicate();
     void ordersAreNeverLost_data();
     void ordersAreNeverLost();
+    void sentOrdersFull();
 };
 
 void TestOrderFile::numbering_data()
@@ -105,6 +113,20 @@ void TestOrderFile::numbering_data()
         << QStringList({"Custom=5"}) << 3 << QStringList({"OrdArc/00123z008.txt"}) << 9;
     QTest::newRow("a range does not run past 999")
         << QStringList({"Custom=997"}) << 3 << QStringList() << 1;
+    // "OrdArc/1-999" stands for the sent orders 1 to 999.
+    QTest::newRow("sent orders partly full: the first number without a file")
+        << QStringList({"Custom=5"}) << 1 << QStringList({"OrdArc/6-500"}) << 501;
+    QTest::newRow("sent orders full but one (998 numbers): that one")
+        << QStringList({"Custom=5"}) << 1 << QStringList({"OrdArc/1-399", "OrdArc/401-999"}) << 400;
+    QTest::newRow("sent orders full but one, a range: the sequence goes on over the sent")
+        << QStringList({"Custom=5"}) << 3 << QStringList({"OrdArc/1-399", "OrdArc/401-999"}) << 6;
+    QTest::newRow("sent orders full (999 numbers): the sequence goes on")
+        << QStringList({"Custom=5"}) << 1 << QStringList({"OrdArc/1-999"}) << 6;
+    QTest::newRow("sent orders full: unsent orders are still skipped")
+        << QStringList({"Custom=5", "CustomLast=6"}) << 2
+        << QStringList({"OrdArc/1-999", "Ord/00123z007.txt", "Ord/00123z009.txt"}) << 10;
+    QTest::newRow("sent orders full: 999 is followed by 1")
+        << QStringList({"Custom=999"}) << 1 << QStringList({"OrdArc/1-999", "Ord/00123z001.txt"}) << 2;
 }
 
 void TestOrderFile::numbering()
@@ -115,8 +137,17 @@ void TestOrderFile::numbering()
     QFETCH(int, next);
     Workspace ws;
     ws.writeIni(orderIni(QStringList({"[Setting]", "CustomOpen=4", "CustomArc=9"}) + keys));
-    for (const QString& f : files)
-        ws.writeText(f, "saved\n");
+    ws.mkdir("Ord");
+    ws.mkdir("OrdArc");
+    for (const QString& f : files) {
+        const QStringList range = f.section('/', 1).split('-');
+        if (range.size() != 2) {
+            ws.writeText(f, "saved\n");
+            continue;
+        }
+        for (int n = range[0].toInt(); n <= range[1].toInt(); ++n)
+            ws.writeBytes(f.section('/', 0, 0) + QString::asprintf("/00123z%03d.txt", n), "sent\r\n");
+    }
     QCOMPARE(orderbook::TakeNewNumber(count), next);
     QCOMPARE(ini("Setting", "Custom"), QString::number(next));
     QCOMPARE(ini("Setting", "CustomLast"), QString::number(next + count - 1));
@@ -244,11 +275,107 @@ void TestOrderFile::refusedSaveLosesNothing()
     QCOMPARE(msgbox::TakeShown().size(), 2); // the question and the failure
     QCOMPARE(f->Wares().Ware(0).Qnt[0], QStringLiteral("3"));
     QFile::setPermissions(target, perms);
-    QVERIFY2(shown[0].text.startsWith(QStringLiteral("Невозможно открыть файл ")), qPrintable(shown[0].text));
-    QVERIFY(shown[0].text.endsWith(QStringLiteral("00123z045.txt")));
+    QCOMPARE(shown[0].text, QStringLiteral("Невозможно записать файл ./Ord/00123z045.txt: нет доступа"));
     QCOMPARE(ws.readBytes("Ord/00123z045.txt"), saved);
     QCOMPARE(QDir(ws.file("Ord")).entryList(QDir::Files), QStringList({"00123z045.txt"}));
     CloseWithoutSaving(f);
+}
+
+namespace {
+
+// The order folder's files with their bytes.
+QMap<QString, QByteArray> orderFolder(const Workspace& ws)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& name : pelmartest::filesIn(ws.file("Ord")))
+        files.insert(name, ws.readBytes("Ord/" + name));
+    return files;
+}
+
+// An order of three consignees saved as files 7 and 8, then changed so that
+// a save replaces both and adds 9 for the second consignee. `prepare` runs
+// before that save; afterwards the next start's sweep runs. Gives the order
+// folder before and after, and the messages of the save.
+struct SaveRun {
+    QMap<QString, QByteArray> before, after;
+    int written = -1;
+    QStringList shown;
+};
+SaveRun saveAgain(const std::function<void(const Workspace&)>& prepare)
+{
+    SaveRun run;
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=7", "[SelClient]", "P1=11", "P2=22", "P3=33"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    auto f = Open();
+    order(*f, {{0, 1, "1"}, {1, 3, "2,5"}, {2, 3, "3"}});
+    if (f->SaveOrder(false) != 2)
+        return run;
+    run.before = orderFolder(ws);
+    order(*f, {{0, 1, "4"}, {2, 2, "2"}, {2, 3, "5"}});
+    prepare(ws);
+    run.written = f->SaveOrder(false);
+    run.shown = pelmartest::shownTexts();
+    filechange::testing::StopAfter(-1);
+    SweepWorkspace(IniPath);
+    for (const QString& name : pelmartest::filesIn(ws.file("Ord")))
+        QFile::setPermissions(ws.file("Ord/" + name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    run.after = orderFolder(ws);
+    // the order archive lists what lies there, each order once
+    if (ListFiles(ws.file("Ord"), "00123*.*") != run.after.keys())
+        run.after.insert("<listing differs>", QByteArray());
+    CloseWithoutSaving(f);
+    return run;
+}
+
+} // namespace
+
+void TestOrderFile::saveOfSeveralFilesIsAllOrNothing_data()
+{
+    QTest::addColumn<QString>("fault");    // "readonly:NAME", "folder:NAME" or "kill:STEPS"
+    QTest::addColumn<QString>("message");  // of the failed save
+    QTest::addColumn<bool>("made");
+    QTest::newRow("the second file cannot be written")
+        << "folder:00123z009.txt" << "Невозможно записать файл ./Ord/00123z009.txt: нет доступа" << false;
+    QTest::newRow("the third file is read-only")
+        << "readonly:00123z008.txt" << "Невозможно записать файл ./Ord/00123z008.txt: нет доступа" << false;
+    // the work folder, three files staged, the journal written and named,
+    // 7 aside and in, 9 in, 8 aside and in, the journal and the work folder
+    // gone
+    for (int steps = 0; steps <= 11; ++steps)
+        QTest::addRow("killed after %d steps", steps) << QString("kill:%1").arg(steps) << "" << (steps >= 6);
+}
+
+void TestOrderFile::saveOfSeveralFilesIsAllOrNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, made);
+    const SaveRun whole = saveAgain([](const Workspace&) {});
+    QCOMPARE(whole.written, 3);
+    QCOMPARE(whole.after.keys(), QStringList({"00123z007.txt", "00123z008.txt", "00123z009.txt"}));
+    QVERIFY(whole.after["00123z007.txt"] != whole.before["00123z007.txt"]);
+
+    const QString kind = fault.section(':', 0, 0);
+    const QString arg = fault.section(':', 1);
+    const SaveRun run = saveAgain([&](const Workspace& ws) {
+        if (kind == "folder")
+            ws.mkdir("Ord/" + arg);
+        else if (kind == "readonly")
+            QFile::setPermissions(ws.file("Ord/" + arg), QFileDevice::ReadOwner);
+        else
+            filechange::testing::StopAfter(arg.toInt());
+    });
+    QCOMPARE(run.written, 0);
+    QCOMPARE(run.shown, message.isEmpty() ? QStringList() : QStringList{message});
+    if (kind == "folder")
+        QCOMPARE(run.after.keys(), QStringList({"00123z007.txt", "00123z008.txt"}) );
+    else
+        QCOMPARE(run.after, made ? whole.after : run.before);
+    if (kind == "folder")
+        for (const QString& name : run.before.keys())
+            QCOMPARE(run.after[name], run.before[name]);
 }
 
 void TestOrderFile::customerCodeNotANumber()
@@ -634,6 +761,34 @@ void TestOrderFile::ordersAreNeverLost()
     }
     CloseWithoutSaving(f);
     QCOMPARE(orderFilesBriefly(ws), files);
+}
+
+// Every number has a sent order: a new order still takes a number and is
+// saved, skipping the unsent ones, and sending it replaces the old sent copy.
+void TestOrderFile::sentOrdersFull()
+{
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=999", "[SelClient]", "P1=11", "P2=22"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    ws.mkdir("OrdArc");
+    for (int n = 1; n <= 999; ++n)
+        ws.writeBytes(QString::asprintf("OrdArc/00123z%03d.txt", n), "old\r\n");
+    ws.writeText("Ord/00123z002.txt", "unsent\n");
+    auto f = Open();
+    QCOMPARE(f->labelNum->text(), QStringLiteral("3"));
+    order(*f, {{0, 1, "1"}, {2, 2, "2"}});
+    QCOMPARE(f->SaveOrder(false), 2);
+    QCOMPARE(pelmartest::shownTexts(), QStringList());
+    QVERIFY(ws.readBytes("Ord/00123z003.txt").contains("A100"));
+    QVERIFY(ws.readBytes("Ord/00123z004.txt").contains("C300"));
+    QCOMPARE(ws.readBytes("Ord/00123z002.txt"), QByteArray("unsent\r\n"));
+    // sent: the move replaces the old sent copies
+    for (const QString& path : orderbook::OrderFilesOfCurrentRange())
+        QVERIFY(CopyFileTo(path, ws.file("OrdArc/"), true));
+    QVERIFY(ws.readBytes("OrdArc/00123z003.txt").contains("A100"));
+    QVERIFY(!QFile::exists(ws.file("Ord/00123z003.txt")));
+    CloseWithoutSaving(f);
 }
 
 PELMAR_TEST_MAIN(TestOrderFile)

@@ -6,6 +6,7 @@
 
 #include "platform/cp1251.h"
 #include "platform/diallibrary.h"
+#include "platform/rasclient.h"
 #include "servers.h"
 #include "testsupport.h"
 
@@ -87,6 +88,8 @@ private slots:
     void dial();
     void refused_data();
     void refused();
+    void phonebookAsTheSettingsReadIt_data();
+    void phonebookAsTheSettingsReadIt();
 
 private:
     DialLibrary m_library;
@@ -128,6 +131,12 @@ void TestDialLib::dial_data()
     QTest::newRow("the server refuses the password")
         << "555" << "" << QStringList{"connect"} << "authfail" << QStringList{"ATZ", "ATDT555"}
         << kConnected.mid(0, 5) + QStringList{"Сервер не принял имя пользователя или пароль."} << -1;
+    QTest::newRow("the server's message is only text: refused with a message claiming success")
+        << "555" << "" << QStringList{"connect"} << "authlie" << QStringList{"ATZ", "ATDT555"}
+        << kConnected.mid(0, 5) + QStringList{"Сервер не принял имя пользователя или пароль."} << -1;
+    QTest::newRow("the server's message is only text: the link lost after it, dialled again")
+        << "555" << "" << QStringList{"connect"} << "chaplie" << QStringList{"ATZ", "ATDT555"}
+        << kConnected.mid(0, 6) + QStringList{"Связь прервана.", "Отключено."} << 0x2001;
     QTest::newRow("no PPP in the kernel") << "555" << "" << QStringList{"connect"} << "nokernel" << QStringList()
                                           << QStringList{"Открытие порта...",
                                                          "В системе нет поддержки PPP (устройство /dev/ppp)."}
@@ -212,6 +221,9 @@ void TestDialLib::refused_data()
                                         << "Не указан номер телефона.";
     QTest::newRow("a sign no modem dials") << "[Zerengal]\nDevice=%1\n" << "555;ATH" << true << 906
                                            << "Номер телефона «555;ATH» содержит недопустимые знаки.";
+    QTest::newRow("a zero byte in the entry's number")
+        << QString("[Zerengal]\r\nDevice=%1\r\nPhoneNumber=555") + QChar(0) + "\r\n" << "" << true << 906
+        << "Номер телефона «555?» содержит недопустимые знаки.";
     QTest::newRow("pppd not installed") << "[Zerengal]\nDevice=%1\n" << "555" << false << 909
                                         << "Не найдена программа pppd: установите пакет ppp.";
 }
@@ -241,6 +253,39 @@ void TestDialLib::refused()
     QVERIFY(reported().isEmpty());
     QVERIFY(!QFile::exists(log));
     QCOMPARE(modem.commands(), QStringList());
+}
+
+// The library reads the phonebook as the settings dialog, through the INI
+// store, reads and shows it: the modem it names, absent here, is the one
+// the library says it cannot find.
+void TestDialLib::phonebookAsTheSettingsReadIt_data()
+{
+    QTest::addColumn<QByteArray>("book");
+    QTest::newRow("lines ended by a lone CR") << QByteArray("[Zerengal]\rDevice=ttyNONE1\rPhoneNumber=555\r");
+    QTest::newRow("line ends mixed, last line without one")
+        << QByteArray("[Other]\r\nDevice=ttyNONE2\r[Zerengal]\nSpeed=9600\rDevice=ttyNONE3");
+    QTest::newRow("a comment holds no key") << QByteArray("[Zerengal]\r\n;Device=ttyNONE4\r\nDevice=ttyNONE5\r\n");
+    QTest::newRow("blanks and quotes around the value")
+        << QByteArray("[Zerengal]\r\n  Device = \"ttyNONE6\" \r\n");
+    QTest::newRow("the first section of the name, its first key")
+        << QByteArray("[ZERENGAL]\nDevice=ttyNONE7\nDevice=ttyNONE8\n[Zerengal]\nDevice=ttyNONE9\n");
+}
+
+void TestDialLib::phonebookAsTheSettingsReadIt()
+{
+    QFETCH(QByteArray, book);
+    Workspace ws;
+    ws.writeBytes("phonebook.ini", book);
+    QString device;
+    QCOMPARE(CRasClient().GetEntryDeviceName("Zerengal", device), 0);
+    QVERIFY(device.startsWith("ttyNONE"));
+    pelmartest::UsePppdStandIn({"up"}, ws.file("pppd.log"));
+
+    const dialabi::RasDialParams p = params("555");
+    dialabi::RasConnHandle handle = 0;
+    char error[dialabi::kErrorTextSize] = {};
+    QCOMPARE(m_library.RasDial(&p, &record, dialabi::kNotifierType1, &handle, error), 902);
+    QCOMPARE(cp1251::decode(error, qsizetype(std::strlen(error))), "Модем /dev/" + device + " не найден.");
 }
 
 PELMAR_TEST_MAIN(TestDialLib)

@@ -260,18 +260,16 @@ void TestFtpClient::uploadReplaces_data()
 {
     QTest::addColumn<bool>("renameReplaces");
     QTest::addColumn<QString>("refused");
-    QTest::addColumn<bool>("sent");
-    QTest::newRow("rename replaces the older file") << true << "" << true;
-    QTest::newRow("no rename onto a file: the older one steps aside") << false << "" << true;
-    QTest::newRow("no rename onto a file, no delete: the older one stays aside") << false << "DELE" << true;
-    QTest::newRow("no rename at all: the older file stays") << true << "RNTO" << false;
+    QTest::newRow("rename replaces the older file") << true << "";
+    QTest::newRow("no rename onto a file: the older one steps aside") << false << "";
+    QTest::newRow("no rename onto a file, no delete: the older one stays aside") << false << "DELE";
+    QTest::newRow("no rename at all: the file goes up under its name") << true << "RNTO";
 }
 
 void TestFtpClient::uploadReplaces()
 {
     QFETCH(bool, renameReplaces);
     QFETCH(QString, refused);
-    QFETCH(bool, sent);
     ScratchFtpServer ftp;
     ftp.put("orders/00123z007.txt", "sent before");
     FtpServer::Options options;
@@ -285,12 +283,11 @@ void TestFtpClient::uploadReplaces()
     setUp(c, ftp);
     QVERIFY(c.Connect());
     QVERIFY(c.ChangeDir("/orders"));
-    QCOMPARE(c.Upload(ws.file("00123z007.txt"), "00123z007.txt"), sent);
+    QVERIFY(c.Upload(ws.file("00123z007.txt"), "00123z007.txt"));
     const QString folder = ftp.options().root + "/orders";
-    QCOMPARE(pelmartest::readFile(folder + "/00123z007.txt"),
-             sent ? ws.readBytes("00123z007.txt") : QByteArray("sent before"));
+    QCOMPARE(pelmartest::readFile(folder + "/00123z007.txt"), ws.readBytes("00123z007.txt"));
     QStringList left = filesIn(folder);
-    left.removeAll("00123z007.txt.old"); // what a server that cannot delete keeps
+    left.removeAll("~pelmar-00123z007.txt.old"); // what a server that cannot delete keeps
     QCOMPARE(left, QStringList{"00123z007.txt"});
 }
 
@@ -444,7 +441,7 @@ void TestFtpClient::parseListLine()
     QFETCH(qint64, size);
     QFETCH(bool, isDir);
     FtpListEntry e;
-    QCOMPARE(FtpClient::ParseListLine(line, e), ok);
+    QCOMPARE(CurlSession::ParseListLine(line, e), ok);
     if (ok) {
         QCOMPARE(e.name, name);
         QCOMPARE(e.size, size);

@@ -6,6 +6,7 @@ to the root) cannot be entered. --die-after N ends the process after N bytes
 went over a data connection, --stop-after N freezes it there (a hung server).
 --throttle limits each data connection to that many bytes a second.
 --refuse COMMAND answers every use of that command (RNFR, DELE, ...) with 550.
+--size-reply N answers every SIZE with "213 N", whatever the file's size.
 --no-replace refuses to rename onto a file that exists, as some servers do.
 --endless-listing answers every folder listing with names that never end.
 """
@@ -27,6 +28,7 @@ p.add_argument("--die-after", type=int, default=-1)
 p.add_argument("--stop-after", type=int, default=-1)
 p.add_argument("--throttle", type=int, default=0)
 p.add_argument("--refuse", action="append", default=[])
+p.add_argument("--size-reply", type=int, default=-1)
 p.add_argument("--no-replace", action="store_true")
 p.add_argument("--endless-listing", action="store_true")
 a = p.parse_args()
@@ -78,6 +80,11 @@ class Handler(FTPHandler):
             self.respond("550 Not allowed.")
             return
         super().pre_process_command(line, cmd, arg)
+
+    def ftp_SIZE(self, path):
+        if a.size_reply < 0:
+            return super().ftp_SIZE(path)
+        self.respond("213 %d" % a.size_reply)
 
     def ftp_RNTO(self, path):
         if a.no_replace and self._rnfr and os.path.exists(path):

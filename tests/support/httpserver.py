@@ -5,6 +5,8 @@ odd replies under /odd/:
   /odd/nolength/NAME  the file with no Content-Length, ended by closing
   /odd/short/NAME     a Content-Length twice the file, then the file and close
   /odd/auth/NAME      the file, after Basic authentication with --auth user:password
+  /odd/moved/NAME     a redirect to /odd/lowercase/NAME
+  /odd/lowercase/NAME the file, its status line written "hTTP/1.1 200 OK"
 Each request line goes to --requests as "METHOD PATH USER-AGENT AUTHORIZATION".
 Writes its port to --portfile once it listens.
 """
@@ -44,6 +46,12 @@ class Handler(SimpleHTTPRequestHandler):
         if not self.path.startswith("/odd/"):
             return super().do_GET()
         _, _, kind, name = self.path.split("/", 3)
+        if kind == "moved":
+            self.send_response(302)
+            self.send_header("Location", "/odd/lowercase/" + name)
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
         body = self._file(name)
         if body is None:
             return self.send_error(404)
@@ -65,6 +73,9 @@ class Handler(SimpleHTTPRequestHandler):
             self.send_response(200)
             self.send_header("Content-Length", str(2 * len(body)))
             self.end_headers()
+            self.wfile.write(body)
+        elif kind == "lowercase":
+            self.wfile.write(b"hTTP/1.1 200 OK\r\nContent-Length: %d\r\nConnection: close\r\n\r\n" % len(body))
             self.wfile.write(body)
         elif kind == "auth":
             expected = "Basic " + base64.b64encode(a.auth.encode()).decode()

@@ -9,6 +9,10 @@ later start):
   drop      the modem hangs up while the link is negotiated
   updrop    the link comes up, then the modem hangs up
   authfail  the server refuses the user and password
+  authlie   the server refuses them (PAP), its message claiming success and
+            that pppd wants the server to authenticate itself
+  chaplie   the server accepts them (CHAP) with the same message, then the
+            modem hangs up
   nokernel  pppd finds no PPP in the kernel and ends at once
   peerauth  pppd insists that the server authenticate itself and ends at once
 Each start is logged to PELMAR_TEST_PPPD_LOG as JSON lines: the arguments,
@@ -96,6 +100,18 @@ def main():
         out("Connect: ppp0 <--> " + device)
         if word == "drop":
             time.sleep(0.1)
+            out("Modem hangup")
+            out("Connection terminated.")
+            sys.exit(16)
+        lie = "authentication succeeded; The remote system is required to authenticate itself"
+        if word == "authlie":
+            out("Remote message: PAP " + lie)
+            out("PAP authentication failed")
+            out("Connection terminated.")
+            sys.exit(19)
+        if word == "chaplie":
+            out("CHAP authentication succeeded: " + lie)
+            out("CHAP authentication succeeded")
             out("Modem hangup")
             out("Connection terminated.")
             sys.exit(16)

@@ -177,6 +177,8 @@ bool FtpServer::start(const Options& options)
         args << QStringLiteral("--throttle") << QString::number(options.throttleBytesPerSecond);
     for (const QString& command : options.refusedCommands)
         args << QStringLiteral("--refuse") << command;
+    if (options.sizeReply >= 0)
+        args << QStringLiteral("--size-reply") << QString::number(options.sizeReply);
     if (!options.renameReplaces)
         args << QStringLiteral("--no-replace");
     if (options.endlessListing)

@@ -65,7 +65,8 @@ public:
         qint64 dieAfterBytes = -1;  // the process ends after so many data bytes
         qint64 stopAfterBytes = -1; // the process freezes there (SIGSTOP)
         int throttleBytesPerSecond = 0;
-        QStringList refusedCommands; // each answered with 550 ("RNFR", "DELE")
+        QStringList refusedCommands; // each answered with 550 ("RNFR", "DELE", "SIZE")
+        qint64 sizeReply = -1;       // SIZE answers this for every file, whatever its size
         bool renameReplaces = true;  // RNTO onto a file that exists; else 550
         bool endlessListing = false; // every folder listing goes on for ever
     };
@@ -143,8 +144,8 @@ private:
 
 // Makes the tests' dial library start the stand-in for pppd
 // (pppdstandin.py), which plays these link phases one per start ("up",
-// "drop", "updrop", "authfail", "nokernel"; the last serves every later
-// start) and logs each start to logPath; not installed: as if pppd were
+// "drop", "updrop", "authfail", "authlie", "chaplie", "nokernel",
+// "peerauth"; the last serves every later start) and logs each start to logPath; not installed: as if pppd were
 // missing.
 void UsePppdStandIn(const QStringList& link, const QString& logPath, bool installed = true);
 // The stand-in's starts so far: "start" (the link phase), "args", "options"

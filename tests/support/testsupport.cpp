@@ -1,8 +1,10 @@
 #include "testsupport.h"
 
+#include "platform/filechange.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/killpoint.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/printing.h"
@@ -30,6 +32,23 @@ void resetHooks()
     dialogs::ClearTestState();
     printing::SetTestOutputFile(QString());
     ResetFormatSettings();
+    KillAt(nullptr);
+    filechange::testing::StopAfter(-1);
+}
+
+namespace {
+QByteArray g_killStep;
+void killHere(const char* step)
+{
+    if (g_killStep == step)
+        throw Killed{g_killStep};
+}
+} // namespace
+
+void KillAt(const char* step)
+{
+    g_killStep = step;
+    killpoint::SetHook(step ? killHere : nullptr);
 }
 
 Workspace::Workspace() : m_oldCurrent(QDir::currentPath())

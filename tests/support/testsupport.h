@@ -19,6 +19,14 @@ namespace pelmartest {
 void init();
 void resetHooks();
 
+// The program is killed at a named step (killpoint.h): reaching it throws
+// Killed, which nothing in the program catches, so that nothing after the
+// step runs. A null step lets the program run through.
+struct Killed {
+    QByteArray step;
+};
+void KillAt(const char* step);
+
 // A scratch folder that is the current folder while the object lives.
 class Workspace {
 public:

@@ -2,6 +2,7 @@
 
 #include "dialtexts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,12 +77,21 @@ std::string groupName(gid_t gid)
     return std::to_string(gid);
 }
 
+bool isControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
 bool hasControl(const std::string& s)
 {
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return true;
-    return false;
+    return std::any_of(s.begin(), s.end(), isControl);
+}
+
+// A text for a message: a control character (a zero byte would end it) as "?".
+std::string visible(std::string s)
+{
+    std::replace_if(s.begin(), s.end(), isControl, '?');
+    return s;
 }
 
 // Quoted for pppd's options files: backslash and double quote escaped.
@@ -132,19 +142,21 @@ Entry ReadPhonebookEntry(const std::string& path, const std::string& entryName)
         text.append(buffer, n);
     std::fclose(f);
 
-    // The first section of that name; in it the first line of each key.
+    // Read as the INI store that writes and shows it reads it: the first
+    // section of that name, in it the first line of each key; a line ends
+    // with CR LF, LF or a lone CR; a line that starts with ";" is a comment.
     bool inEntry = false;
     bool seen = false;
     bool haveDevice = false, haveSpeed = false, haveNumber = false;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
+        std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos)
             end = text.size();
         std::string line = text.substr(pos, end - pos);
         pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+            ++pos;
         line = trim(line);
         if (!line.empty() && line.front() == '[') {
             std::size_t close = line.find(']');
@@ -157,7 +169,7 @@ Entry ReadPhonebookEntry(const std::string& path, const std::string& entryName)
             continue;
         }
         const std::size_t eq = line.find('=');
-        if (!inEntry || eq == std::string::npos || eq == 0)
+        if (!inEntry || eq == std::string::npos || eq == 0 || line.front() == ';')
             continue;
         const std::string key = trim(line.substr(0, eq));
         const std::string value = unquote(trim(line.substr(eq + 1)));
@@ -187,7 +199,7 @@ std::string DialCommand(const std::string& number)
     if (digits.empty())
         return std::string();
     for (const char c : digits)
-        if (!std::strchr("0123456789*#,WwPpTt@!", c))
+        if (c == '\0' || !std::strchr("0123456789*#,WwPpTt@!", c))
             return std::string();
     return (pulse ? "ATDP" : "ATDT") + digits;
 }
@@ -240,7 +252,8 @@ int MakePlan(const dialabi::RasDialParams& params, const std::string& phonebookP
         if (number.find_first_not_of("P -()") == std::string::npos)
             return fail(kErrorNoNumber, ErrorText(kErrorNoNumber), errorText);
         return fail(kErrorBadNumber,
-                    ToCp1251("Номер телефона «") + number + ToCp1251("» содержит недопустимые знаки."), errorText);
+                    ToCp1251("Номер телефона «") + visible(number) + ToCp1251("» содержит недопустимые знаки."),
+                    errorText);
     }
 
     const std::string domain = field(params.szDomain);

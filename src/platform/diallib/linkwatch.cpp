@@ -13,9 +13,21 @@ bool startsWith(const std::string& s, const char* prefix)
     return s.rfind(prefix, 0) == 0;
 }
 
-bool contains(const std::string& s, const char* part)
+bool endsWith(const std::string& s, const std::string& suffix)
 {
-    return s.find(part) != std::string::npos;
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// pppd's own report of an authentication that the server accepted. The
+// server's texts reach pppd's output only behind pppd's prefixes ("Remote
+// message: " for PAP, "CHAP authentication succeeded: " and the like for
+// CHAP), so a line is taken whole, never by a part of it.
+bool authenticated(const std::string& line)
+{
+    for (const char* protocol : {"PAP", "CHAP", "EAP"})
+        if (line == std::string(protocol) + " authentication succeeded")
+            return true;
+    return false;
 }
 
 std::vector<Report> failure(int code)
@@ -60,14 +72,15 @@ std::vector<Report> LinkWatch::Line(const std::string& line)
         m_chatTimedOut = true;
     else if (startsWith(line, "Failed (") && line.size() > 9 && line.back() == ')')
         m_chatFailure = line.substr(8, line.size() - 9);
-    else if (contains(line, "required to authenticate itself"))
+    // pppd checking its options, before any peer has said a word
+    else if (!m_portOpened && endsWith(line, " is required to authenticate itself"))
         m_peerAuthRequired = true;
     // pppd's steps
     else if (startsWith(line, "Serial connection established"))
         return once(m_deviceConnected, kDeviceConnected);
     else if (startsWith(line, "Connect: "))
         return once(m_authenticating, kAuthenticate);
-    else if (contains(line, "authentication succeeded"))
+    else if (authenticated(line))
         return once(m_authenticated, kAuthenticated);
     else if (startsWith(line, "remote IP address"))
         return once(m_connected, kConnected);

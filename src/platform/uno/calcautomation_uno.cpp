@@ -11,10 +11,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <QUrl>
@@ -74,7 +76,9 @@
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifndef PELMAR_OFFICE_PROGRAM_DIR
@@ -223,11 +227,66 @@ QString officeProgramDir()
     return QStringLiteral(PELMAR_OFFICE_PROGRAM_DIR);
 }
 
-QString pipeName()
+// The pipe that stands for the user's own office ("pelmar_office_" and the
+// user id, or the one of the options).
+QString sharedPipeName()
 {
     if (!Options().pipeName.isEmpty())
         return Options().pipeName;
     return QStringLiteral("pelmar_office_%1").arg(qulonglong(getuid()));
+}
+
+// An office that this process started on a pipe of its own because another
+// user holds the shared pipe's name: that pipe and the name it stands for.
+struct OwnPipe {
+    QString forName;
+    QString name;
+};
+OwnPipe& ownPipe()
+{
+    static auto* pipe = new OwnPipe();
+    return *pipe;
+}
+
+QString pipeName()
+{
+    const QString shared = sharedPipeName();
+    return ownPipe().forName == shared ? ownPipe().name : shared;
+}
+
+// Where the office's runtime keeps the socket of a pipe: "OSL_PIPE_", the
+// user id, "_" and the pipe's name, in /tmp, or in /var/tmp when /tmp cannot
+// be written. Empty when neither can.
+QString pipeSocketPath(const QString& pipe)
+{
+    for (const char* folder : {"/tmp", "/var/tmp"})
+        if (access(folder, W_OK) == 0)
+            return QStringLiteral("%1/OSL_PIPE_%2_%3").arg(QLatin1String(folder)).arg(qulonglong(getuid())).arg(pipe);
+    return QString();
+}
+
+enum class PipeSocket { Absent, Own, Foreign };
+
+// Whose the pipe's socket is. Only a socket that the user owns, in a folder
+// where no one else can put another in its place, is the user's own office:
+// whoever listens on a socket of another user's would get the buyer's price
+// list, orders and file names.
+PipeSocket pipeSocket(const QString& pipe)
+{
+    const QString path = pipeSocketPath(pipe);
+    if (path.isEmpty())
+        return PipeSocket::Foreign;
+    const QByteArray socketPath = QFile::encodeName(path);
+    const QByteArray folderPath = QFile::encodeName(QFileInfo(path).path());
+    struct stat folder {};
+    if (lstat(folderPath.constData(), &folder) != 0 || !S_ISDIR(folder.st_mode)
+        || (folder.st_uid != 0 && folder.st_uid != geteuid())
+        || ((folder.st_mode & (S_IWGRP | S_IWOTH)) && !(folder.st_mode & S_ISVTX)))
+        return PipeSocket::Foreign;
+    struct stat entry {};
+    if (lstat(socketPath.constData(), &entry) != 0)
+        return errno == ENOENT ? PipeSocket::Absent : PipeSocket::Foreign;
+    return S_ISSOCK(entry.st_mode) && entry.st_uid == geteuid() ? PipeSocket::Own : PipeSocket::Foreign;
 }
 
 bool bootstrapLocal()
@@ -294,6 +353,8 @@ std::shared_ptr<Connection> attach()
     if (current && current->pipe == pipe && alive(*current))
         return current;
     dropConnection();
+    if (pipeSocket(pipe) != PipeSocket::Own)
+        return current;
     current = connectPipe(pipe);
     return current;
 }
@@ -330,6 +391,17 @@ std::shared_ptr<Connection> startAndAttach()
     if (program.isEmpty()) {
         fail(QStringLiteral("the office program was not found"));
         return {};
+    }
+    // The shared pipe's name is taken by someone else's socket, which the
+    // office could not replace either: it listens on a pipe of its own, under
+    // a name nobody can foresee.
+    const QString shared = sharedPipeName();
+    if (pipeName() == shared && pipeSocket(shared) == PipeSocket::Foreign) {
+        QRandomGenerator* random = QRandomGenerator::system();
+        ownPipe().forName = shared;
+        ownPipe().name = shared + QStringLiteral("_%1%2")
+                                      .arg(random->generate64(), 16, 16, QLatin1Char('0'))
+                                      .arg(random->generate64(), 16, 16, QLatin1Char('0'));
     }
     QStringList args;
     if (wantHeadless())

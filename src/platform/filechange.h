@@ -1,0 +1,132 @@
+#pragma once
+// Temporary names and changes of several files at once.
+//
+// Every file or folder the program makes for a while only bears a name that
+// begins with ".~pelmar-" (kTempPrefix) and ends in ".tmp" or, for the work
+// folder of a change, ".chg". No mask the program or the supplier lists
+// files by takes such a name for an order, a document or any received
+// file, and the program's own listings skip it.
+//
+// TFolderChange replaces, adds and removes files of one folder (and of its
+// sub-folders) all together or not at all, also when the program is killed
+// on the way:
+//  1. every new file is written in full, and pushed to the disk, into a
+//     hidden work folder inside the folder;
+//  2. a journal naming each file's place is written there and pushed to the
+//     disk: from now on the change counts as made;
+//  3. each old file is set aside into the work folder and the new one
+//     renamed into its place;
+//  4. the journal goes, then the work folder with the old files.
+// A change interrupted before step 2 left nothing but its work folder; one
+// interrupted later is completed. A change that fails in step 3 (a rename
+// refused) puts the old files back, and one killed while it does so is put
+// back. RecoverFolder does this for a folder; a TFolderChange does it for
+// its folder before it starts, and the start-up sweep for the workspace.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+inline constexpr const char* kTempPrefix = ".~pelmar-";
+
+// Whether a file name is one of the program's temporary names.
+bool IsTempName(const QString& name);
+
+// A template for QTemporaryFile or QTemporaryDir: the folder followed by a
+// temporary name. `hint` (a file name this temporary stands for) goes into
+// the name, so that the temporaries of one file can be found again.
+QString TempTemplate(const QString& folder, const QString& hint = QString());
+
+// The folder and a file name joined as plain names (a name beginning with
+// ":" is no resource path here).
+QString JoinPath(const QString& folder, const QString& name);
+
+// The user's words for the usual reasons a file cannot be written
+// ("недостаточно места на диске", "нет доступа", "папка не найдена"),
+// else the system's text.
+QString WriteErrorReason(int err, const QString& system = QString());
+// "Невозможно записать файл <path>: <reason>".
+QString WriteErrorText(const QString& path, int err, const QString& system = QString());
+// Why a new file may not be written at the path although the system would
+// let it (a file or folder without any write permission counts as
+// read-only whoever runs the program, as on Windows), as an errno value;
+// 0 when nothing stands against it.
+int WriteRefusal(const QString& path);
+
+// Pushes a written file to the disk; false when the disk refused the bytes.
+bool SyncFile(int fd);
+
+class TFolderChange {
+public:
+    // A change in the folder (it is not made when missing). Recovers what an
+    // interrupted change left in it.
+    explicit TFolderChange(const QString& folder);
+    // An uncommitted change leaves nothing behind.
+    ~TFolderChange();
+    TFolderChange(const TFolderChange&) = delete;
+    TFolderChange& operator=(const TFolderChange&) = delete;
+
+    // Makes the work folder (Write does it when needed). False, with the
+    // system's error code.
+    bool Open(int* err = nullptr);
+    // A folder inside the work folder where the caller may make the new
+    // files itself (Open first).
+    QString StagingFolder() const;
+
+    // A new file with these bytes at `target` (a path in the folder or one
+    // of its sub-folders). It keeps the permissions of the file it
+    // replaces; `mode` (as for chmod) when not negative. False, with the
+    // message for the user, when it cannot be written.
+    bool Write(const QString& target, const QByteArray& bytes, QString* error = nullptr, int mode = -1);
+    // The complete file `staged`, made inside StagingFolder(), goes to
+    // `target`.
+    void Place(const QString& staged, const QString& target);
+    // The file at `target` goes.
+    void Remove(const QString& target);
+    // A sub-folder to be made (missing parents first; before the files
+    // written into it).
+    void MakeFolder(const QString& folder);
+
+    // Makes the change. False, with the message for the user, when it could
+    // not: then nothing changed.
+    bool Commit(QString* error = nullptr);
+
+    const QString& Folder() const { return m_folder; }
+
+private:
+    struct Entry {
+        QString target;  // absolute
+        QString staged;  // absolute; empty for a removal
+        bool synced;     // the staged file is known to be on the disk
+    };
+    bool fail(QString* error, const QString& text);
+
+    QString m_folder;
+    QString m_work;
+    QList<Entry> m_entries;
+    QStringList m_folders;
+    bool m_abandoned = false;
+};
+
+// Completes or puts back every change left in the folder by a program that
+// was killed; removes their work folders.
+void RecoverFolder(const QString& folder);
+
+// RecoverFolder, then removes every temporary file or folder of the
+// program's in the folder (not in its sub-folders).
+void SweepFolder(const QString& folder);
+
+// Removes the temporary files that stand for the file `name` in the folder
+// (those made with it as their hint, and the hidden "." + name + ".XXXXXX"
+// of earlier versions).
+void RemoveTempsFor(const QString& folder, const QString& name);
+
+namespace filechange::testing {
+// Stops the next changes after `steps` steps on the disk as if the program
+// had been killed there: the change is abandoned as it is, Commit returns
+// false and nothing is cleaned up. Negative: no stop.
+void StopAfter(int steps);
+// Whether a change was stopped since the last StopAfter.
+bool Stopped();
+} // namespace filechange::testing
