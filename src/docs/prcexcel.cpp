@@ -1,6 +1,5 @@
 #include "docs/prcexcel.h"
 
-#include "orders/fields.h"
 #include "orders/ware.h"
 #include "platform/inifile.h"
 
@@ -62,13 +61,11 @@ int TPrcExcel::ReadHeader(QString& header)
             // it into its cell.
             if (header.endsWith(u'\n'))
                 header.chop(1);
-            QString work = header, date, rate;
+            // The rate's cell shows the field cut of its blanks.
+            QString work = header, date;
             CutField(date, work);
-            CutField(rate, work);
-            FDollarText = rate;
-            if (!TryScanDouble(rate, FDollarRate))
-                FDollarRate = 1.0;
-            FDollarRate = RoundToPower(-4, (1 + FDollarMult) * FDollarRate);
+            CutField(FDollarText, work);
+            TakeHeader(header);
         } else if (!notWare(line)) {
             ++count;
         }
@@ -106,18 +103,7 @@ void TPrcExcel::Export()
     const QString beforeColumn = ini.ReadString(column, QStringLiteral("Before"), QString());
     const int typePrice = ini.ReadInteger(column, QStringLiteral("TypePrice"), 0);
 
-    const QString setting = QStringLiteral("Setting");
-    auto number = [&](const QString& key) { return ScanDouble(ini.ReadString(setting, key, QString())); };
-    FKA = number(QStringLiteral("KA"));
-    FKC = number(QStringLiteral("KC"));
-    FKB1 = number(QStringLiteral("KB1"));
-    FFin = number(QStringLiteral("Fin"));
-    FMaxDays = ini.ReadInteger(setting, QStringLiteral("KB2"), 0);
-    FDays = FMaxDays;
-    FRetailPerc = 30;
-    FDollarRate = 1.0;
-    FDollarToRubl = ini.ReadInteger(setting, QStringLiteral("DollarToRubl"), 0) != 0 ? 1.0 : 0.0;
-    FDollarMult = number(QStringLiteral("DollarMult"));
+    ReadListPricing(FIniPath);
     const QString email = ini.ReadString(QStringLiteral("Letter"), QStringLiteral("Email1"), QString());
 
     QString header;
@@ -157,7 +143,7 @@ void TPrcExcel::Export()
         if (line.endsWith(u'\n'))
             line.chop(1);
         const int n = int(table.size()) + 1;
-        const TWare ware(line, FMaxDays, FKA, FKB1, FDays, FKC, FFin, FRetailPerc, FDollarRate, FDollarToRubl != 0);
+        const TWare ware = PricedWare(line);
         QStringList row;
         row.reserve(columns);
         for (int j = 0; j < columns; ++j) {

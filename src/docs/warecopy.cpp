@@ -2,7 +2,6 @@
 
 #include "app/branding.h"
 #include "app/mainform.h"
-#include "orders/fields.h"
 #include "orders/ware.h"
 #include "platform/inifile.h"
 #include "platform/printing.h"
@@ -158,19 +157,9 @@ void TqrWareCopy::QuickRepBeforePrint(bool& printReport)
     for (TReportLabel* label : {labelNum, labelWare, labelMaker, labelPrcFact, labelPrcProlong, labelInPack, labelBefore})
         label->Caption.clear();
     // 4. The pricing: the longest deferral and a retail markup of 30 %.
-    TIniFile ini(IniPath);
-    const QString setting = QStringLiteral("Setting");
-    FKA = ScanDouble(ini.ReadString(setting, QStringLiteral("KA"), QString()));
-    FKC = ScanDouble(ini.ReadString(setting, QStringLiteral("KC"), QString()));
-    FKB1 = ScanDouble(ini.ReadString(setting, QStringLiteral("KB1"), QString()));
-    FFin = ScanDouble(ini.ReadString(setting, QStringLiteral("Fin"), QString()));
-    FMaxDays = ini.ReadInteger(setting, QStringLiteral("KB2"), 0);
-    FDays = FMaxDays;
-    FRetailPerc = 30;
-    FDollarRate = 1.0;
-    FDollarToRubl = ini.ReadInteger(setting, QStringLiteral("DollarToRubl"), 0) != 0 ? 1.0 : 0.0;
-    FDollarMult = ScanDouble(ini.ReadString(setting, QStringLiteral("DollarMult"), QString()));
+    ReadListPricing(IniPath);
     // 5. The firm of the page header.
+    TIniFile ini(IniPath);
     labelPageHeader->Caption = ini.ReadString(QStringLiteral("List"), QStringLiteral("Firm"), FirmTitle());
 }
 
@@ -244,14 +233,7 @@ void TqrWareCopy::QuickRepNeedData(bool& moreData)
         return;
     // The price list's header: the dollar rate for the wares after it.
     if (line.startsWith(QLatin1Char('!'))) {
-        QString rest = line;
-        QString field;
-        NextField(field, rest);
-        NextField(field, rest);
-        double rate = 1.0;
-        if (!TryScanDouble(field, rate))
-            rate = 1.0;
-        FDollarRate = RoundToPower(-4, (1 + FDollarMult) * rate);
+        TakeHeader(line);
         if (!readLine(line))
             return;
     }
@@ -264,7 +246,7 @@ void TqrWareCopy::QuickRepNeedData(bool& moreData)
     labelWare->EditFont().Size = 8;
     labelNum->Caption = QString::number(FLineNo);
     ++FLineNo;
-    const TWare ware(line, FMaxDays, FKA, FKB1, FDays, FKC, FFin, FRetailPerc, FDollarRate, FDollarToRubl != 0);
+    const TWare ware = PricedWare(line);
     labelWare->Caption = ware.Name();
     labelMaker->Caption = ware.Maker();
     labelBefore->Caption = ware.DateBefore();

@@ -94,7 +94,7 @@ bool isQntCol(int col)
 TFormStock::TFormStock(QWidget* owner) : QWidget(owner), ui(new Ui::TFormStock)
 {
     // The price list is read while the window is being built.
-    FPricing = readPricing();
+    FPricing = ReadPricing(IniPath);
     FLoader = std::thread([this] {
         FLoaded = FWares.Load(kWaresFile, FPricing);
         QStringList makers;
@@ -300,28 +300,6 @@ void TFormStock::holdMainMenu(bool hold)
 }
 
 // ---- opening ------------------------------------------------------------------
-
-TPricing TFormStock::readPricing()
-{
-    TIniFile ini(IniPath);
-    TPricing p;
-    // The markup is meant to be a whole number; a fraction is taken with
-    // either decimal separator, anything else counts as 0.
-    QString perc = ini.ReadString(kSetting, QStringLiteral("PercRozn"), QStringLiteral("0"));
-    if (perc.isEmpty())
-        perc = QStringLiteral("0");
-    if (!TryScanDouble(perc.replace(QLatin1Char(','), QLatin1Char('.')), p.PercRozn))
-        p.PercRozn = 0.0;
-    p.DollarToRubl = ini.ReadInteger(kSetting, QStringLiteral("DollarToRubl"), 0) != 0;
-    p.DollarMult = ScanDouble(ini.ReadString(kSetting, QStringLiteral("DollarMult"), QString()));
-    p.KA = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KA"), QString()));
-    p.KC = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KC"), QString()));
-    p.KB1 = ScanDouble(ini.ReadString(kSetting, QStringLiteral("KB1"), QString()));
-    p.Fin = ScanDouble(ini.ReadString(kSetting, QStringLiteral("Fin"), QString()));
-    p.MaxDays = ini.ReadInteger(kSetting, QStringLiteral("KB2"), 0);
-    p.Days = p.MaxDays;
-    return p;
-}
 
 void TFormStock::FormCreate()
 {
@@ -692,7 +670,8 @@ void TFormStock::btnClearClick()
 
 void TFormStock::btnShowFilterClick()
 {
-    if (Panel1->height() == 103) {
+    FFilterRowShown = !FFilterRowShown;
+    if (!FFilterRowShown) {
         Panel1->setFixedHeight(70);
         btnShowFilter->setIcon(ImageList2.value(0));
         btnShowFilter->setToolTip(QStringLiteral("Показать панель фильтров"));
@@ -1008,58 +987,21 @@ void TFormStock::StoreRowQuantities(int row)
     StringGrid1->Model()->StoreRowQuantities(row);
 }
 
+TOrderTotals TFormStock::totals(TTotalsPrice price) const
+{
+    return OrderTotals(FWares.Wares(), spinPercRozn->value(), FDollarRate, FDollarToRubl, price);
+}
+
 double TFormStock::OrderSum(double& retailSum)
 {
-    retailSum = 0.0;
-    double sum = 0.0;
-    if (!FWares.IsLoaded())
-        return 0.0;
-    const int m = spinPercRozn->value();
-    for (const TWare& w : FWares.Wares()) {
-        if (!w.HasQnt())
-            continue;
-        double price = w.PrcOrderVal;
-        if (w.Dollar != 0 && !FDollarToRubl) {
-            const double rubles = FDollarRate * price;
-            price = RoundToPower(-2, rubles);
-        }
-        const double product = (100 + m) * price * 0.01;
-        const double unitRetail = RoundToPower(-2, product);
-        for (const QString& text : w.Qnt) {
-            double q;
-            if (text.isEmpty() || !TryScanDouble(text, q))
-                continue;
-            sum += price * q;
-            retailSum += unitRetail * q;
-        }
-    }
-    return sum;
+    const TOrderTotals sums = totals();
+    retailSum = sums.Retail;
+    return sums.Order;
 }
 
 double TFormStock::RetailSum()
 {
-    double retail = 0.0;
-    if (!FWares.IsLoaded())
-        return 0.0;
-    const int m = spinPercRozn->value();
-    for (const TWare& w : FWares.Wares()) {
-        if (!w.HasQnt())
-            continue;
-        double price = ScanDouble(w.PrcOrder());
-        if (w.Dollar != 0 && !FDollarToRubl) {
-            const double rubles = FDollarRate * price;
-            price = RoundToPower(-2, rubles);
-        }
-        const double product = (100 + m) * price * 0.01;
-        const double unitRetail = RoundToPower(-2, product);
-        for (const QString& text : w.Qnt) {
-            double q;
-            if (text.isEmpty() || !TryScanDouble(text, q))
-                continue;
-            retail += unitRetail * q;
-        }
-    }
-    return retail;
+    return totals(TTotalsPrice::Text).Retail;
 }
 
 void TFormStock::showTotals()
@@ -1125,7 +1067,7 @@ int TFormStock::NewOrderNumber()
 
 int TFormStock::SaveOrder(bool askComment)
 {
-    if (ScanDouble(labelSum->text()) == 0) {
+    if (totals().Empty()) {
         msgbox::Application(QStringLiteral("Заказ пустой !\r\nПожалуйста, заполните заказ."),
                             QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
         return 0;
@@ -1156,7 +1098,7 @@ bool TFormStock::AskSaveOrder()
     // An order saved or read back as it stands is not asked about. One that
     // the user wants saved but that could not be is not given up: the window
     // stays open with it.
-    if (ScanDouble(labelSum->text()) != 0 && FBook.Changed(FWares, FDays)
+    if (!totals().Empty() && FBook.Changed(FWares, FDays)
         && msgbox::Application(QStringLiteral("Сохранить текущий заказ ?"), QString(),
                                msgbox::MB_YESNO | msgbox::MB_ICONQUESTION)
                == msgbox::IDYES
@@ -1386,9 +1328,7 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
         }
         if (!(total > 0))
             continue;
-        double unit = w.PrcOrderVal;
-        if (!FDollarToRubl && w.Dollar != 0)
-            unit = RoundToPower(-2, w.PrcOrderVal * FDollarRate);
+        const double unit = RoublePrice(w, w.PrcOrderVal, FDollarRate, FDollarToRubl);
         text += QString::number(++line) + QLatin1Char(';') + w.Name() + QLatin1Char(';') + w.Maker()
                 + QLatin1Char(';') + w.PrcOrder() + QLatin1Char(';');
         for (const QString& q : w.Qnt)

@@ -3,6 +3,7 @@
 #include "orders/fields.h"
 #include "platform/cp1251.h"
 #include "platform/hugepages.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
@@ -35,6 +36,43 @@ inline qsizetype nextPiece(const char* d, qsizetype n, qsizetype pos, int room, 
 }
 
 } // namespace
+
+TPricing ReadPricing(const QString& iniPath)
+{
+    TIniFile ini(iniPath);
+    const QString setting = QStringLiteral("Setting");
+    TPricing p;
+    QString perc = ini.ReadString(setting, QStringLiteral("PercRozn"), QStringLiteral("0"));
+    if (perc.isEmpty())
+        perc = QStringLiteral("0");
+    if (!TryScanDouble(perc.replace(QLatin1Char(','), QLatin1Char('.')), p.PercRozn))
+        p.PercRozn = 0.0;
+    p.DollarToRubl = ini.ReadInteger(setting, QStringLiteral("DollarToRubl"), 0) != 0;
+    p.DollarMult = ScanDouble(ini.ReadString(setting, QStringLiteral("DollarMult"), QString()));
+    p.KA = ScanDouble(ini.ReadString(setting, QStringLiteral("KA"), QString()));
+    p.KC = ScanDouble(ini.ReadString(setting, QStringLiteral("KC"), QString()));
+    p.KB1 = ScanDouble(ini.ReadString(setting, QStringLiteral("KB1"), QString()));
+    p.Fin = ScanDouble(ini.ReadString(setting, QStringLiteral("Fin"), QString()));
+    p.MaxDays = ini.ReadInteger(setting, QStringLiteral("KB2"), 0);
+    p.Days = p.MaxDays;
+    return p;
+}
+
+TPriceListHeader ParsePriceListHeader(QString line, double dollarMult)
+{
+    TPriceListHeader header;
+    if (line.startsWith(QLatin1Char('!')))
+        line[0] = QLatin1Char(' ');
+    QString rate;
+    NextField(header.ListDate, line);
+    NextField(rate, line);
+    double value = 1.0;
+    if (!TryScanDouble(rate, value))
+        value = 1.0;
+    const double product = (1 + dollarMult) * value;
+    header.DollarRate = RoundToPower(-4, product);
+    return header;
+}
 
 void TPriceList::ForEachLine(const char* d, qsizetype n, int room,
                              const std::function<void(const char*, qsizetype)>& f)
@@ -83,17 +121,9 @@ void TPriceList::load(const TPricing& pricing)
     const qsizetype body = nextPiece(data, size, 0, LineRoom, len);
     m_hasHeader = true;
     {
-        QString line = cp1251::decode(data, len);
-        if (line.startsWith(QLatin1Char('!')))
-            line[0] = QLatin1Char(' ');
-        QString rate;
-        NextField(m_listDate, line);
-        NextField(rate, line);
-        double value = 1.0;
-        if (!TryScanDouble(rate, value))
-            value = 1.0;
-        const double product = (1 + pricing.DollarMult) * value;
-        m_dollarRate = RoundToPower(-4, product);
+        const TPriceListHeader header = ParsePriceListHeader(cp1251::decode(data, len), pricing.DollarMult);
+        m_listDate = header.ListDate;
+        m_dollarRate = header.DollarRate;
     }
 
     // The rest is cut into ranges that begin at line starts and read in
