@@ -1,5 +1,6 @@
 #include "exchange/linkdialog.h"
 
+#include "exchange/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
@@ -136,6 +137,14 @@ void TLinkDialog::ShowDisconnected()
 void TLinkDialog::ShowHostResolved()
 {
     setStatusText(QStringLiteral("Удаленный адрес разрешен"));
+}
+
+void TLinkDialog::ClearLocalFolder(const TLoadFiles* job)
+{
+    if (job->LocalAction == 2)
+        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
+    else if (job->LocalAction == 1)
+        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
 }
 
 void TLinkDialog::ShowInformation(const QString& text)

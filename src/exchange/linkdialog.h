@@ -61,9 +61,20 @@ protected:
     // status mark.
     TLinkDialog(QWidget* owner, int titleColumn, int statusColumn);
 
-    // Run once the form's controls are set: the grid's drawing, the dialog
-    // border and the start and cancel buttons' handlers.
-    void SetUpJobDialog();
+    // Takes the controls that every exchange form has from the form's
+    // generated class, and sets up the grid's drawing, the dialog border and
+    // the start and cancel buttons' handlers.
+    template <class Form>
+    void SetUpJobDialog(Form* form)
+    {
+        Label3 = form->Label3;
+        StringGrid1 = form->StringGrid1;
+        Memo1 = form->Memo1;
+        StatusBar1 = form->StatusBar1;
+        btnStart = form->btnStart;
+        btnCancel = form->btnCancel;
+        SetUpJobDialog();
+    }
 
     virtual int FillJobGrid() = 0;
     // The first activation: clears FFirstActivate and fills the grid; with
@@ -98,6 +109,10 @@ protected:
     void ShowDisconnected();
     void ShowHostResolved();
 
+    // Before a receive, the job's local action on what lies in LocalDir: 2
+    // moves it into LocalArcDir, 1 deletes it.
+    static void ClearLocalFolder(const TLoadFiles* job);
+
     // A message with the caption "Информация" and the information icon.
     static void ShowInformation(const QString& text);
     // The closing message of a run, followed by the files it did not
@@ -113,6 +128,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void SetUpJobDialog();
+
     int m_titleColumn;
     int m_statusColumn;
 };

@@ -28,14 +28,8 @@ constexpr int kFileNotFound = 2;
 TLinkDisk::TLinkDisk(QWidget* owner) : TLinkDialog(owner, 0, kStatusColumn), ui(new Ui::TLinkDisk)
 {
     ui->setupUi(this);
-    Label3 = ui->Label3;
-    StringGrid1 = ui->StringGrid1;
     labelFile = ui->labelFile;
-    Memo1 = ui->Memo1;
-    btnStart = ui->btnStart;
-    btnCancel = ui->btnCancel;
-    StatusBar1 = ui->StatusBar1;
-    SetUpJobDialog();
+    SetUpJobDialog(ui);
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
     FormCreate();
 }
@@ -159,10 +153,7 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         return;
     }
     const QString sourceDir = AddSlash(job->RemoteDir);
-    if (job->LocalAction == 2)
-        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
-    else if (job->LocalAction == 1)
-        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
+    ClearLocalFolder(job);
 
     // The files whose copy is complete; only they are archived or deleted on
     // the supplier's side.

@@ -102,18 +102,12 @@ QPixmap checkMark(const QWidget* widget, bool checked, bool enabled)
 TLinkFTP::TLinkFTP(QWidget* owner) : TLinkDialog(owner, 1, kRemarkColumn), ui(new Ui::TLinkFTP)
 {
     ui->setupUi(this);
+    SetUpJobDialog(ui);
     Label1 = ui->Label1;
     Label2 = ui->Label2;
-    Label3 = ui->Label3;
-    StringGrid1 = ui->StringGrid1;
     ListBox1 = ui->ListBox1;
     LocalTxt = ui->LocalTxt;
-    Memo1 = ui->Memo1;
-    StatusBar1 = ui->StatusBar1;
-    btnStart = ui->btnStart;
-    btnCancel = ui->btnCancel;
     btnClose = ui->btnClose;
-    SetUpJobDialog();
 
     ImageList1 << archiveMark() << deleteMark();
     ImageList2 = {checkMark(StringGrid1, true, true), checkMark(StringGrid1, false, true),

@@ -241,10 +241,7 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     const bool masked = IsMaskedJob(job);
     if (!masked)
         FRemoteName = job->RemoteFile;
-    if (job->LocalAction == 2)
-        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
-    else if (job->LocalAction == 1)
-        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
+    ClearLocalFolder(job);
     QPointer<TLinkFTP> self(this);
     ChangeRemoteDir(job->RemoteDir);
     if (!self || cancelled())

@@ -31,14 +31,9 @@ constexpr int kStatusColumn = 3;
 TLinkHTTP::TLinkHTTP(QWidget* owner) : TLinkDialog(owner, 0, kStatusColumn), ui(new Ui::TLinkHTTP)
 {
     ui->setupUi(this);
-    Label3 = ui->Label3;
-    StringGrid1 = ui->StringGrid1;
+    SetUpJobDialog(ui);
     Label2 = ui->Label2;
     LocalTxt = ui->LocalTxt;
-    Memo1 = ui->Memo1;
-    StatusBar1 = ui->StatusBar1;
-    btnStart = ui->btnStart;
-    btnCancel = ui->btnCancel;
     BitBtn3 = ui->BitBtn3;
 
     Timer2 = new QTimer(this);
@@ -58,7 +53,6 @@ TLinkHTTP::TLinkHTTP(QWidget* owner) : TLinkDialog(owner, 0, kStatusColumn), ui(
     connect(NMHTTP1, &HttpClient::status, this, [this](const QString& text) { NMHTTP1Status(text); });
     connect(NMHTTP1, &HttpClient::success, this, [this](int cmd) { NMHTTP1Success(cmd); });
 
-    SetUpJobDialog();
     connect(BitBtn3, &QPushButton::clicked, this, &TLinkHTTP::reject);
 
     // centred on the desktop
@@ -169,10 +163,7 @@ void TLinkHTTP::RunJobs()
         StringGrid1->viewport()->repaint();
 
         // What lies in the folder before the download.
-        if (job->LocalAction == 2)
-            CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
-        else if (job->LocalAction == 1)
-            DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
+        ClearLocalFolder(job);
 
         FRemoteFile = job->RemoteFile;
         FLocalDir = job->LocalDir;
