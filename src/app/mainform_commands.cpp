@@ -184,13 +184,12 @@ void TMainForm::StockListItemClick()
     {
         TIniFile ini(IniPath);
         folder = AddSlash(NativePath(inikeys::Read(ini, inikeys::OrderLocalOrdDirForTransfers)));
-        customerText = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
-                           .section(QLatin1Char(';'), 0, 0);
+        customerText = ReadCustomer(ini);
         from = inikeys::Read(ini, inikeys::SettingCustomForNewOrder);
     }
     int customer;
     try {
-        customer = StrToInt(customerText);
+        customer = CustomerCode(customerText);
     } catch (const EConvertError&) {
         // The form is open by the time the sender's code is read.
         OpenOrderForm(QString());
@@ -301,10 +300,9 @@ void TMainForm::NewsItemClick()
     {
         TIniFile ini(IniPath);
         docDir = inikeys::Read(ini, inikeys::DocsLocalDocDirForNews);
-        customerText = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
-                           .section(QLatin1Char(';'), 0, 0);
+        customerText = ReadCustomer(ini);
     }
-    const int customer = StrToInt(customerText);
+    const int customer = CustomerCode(customerText);
     FNewsFile = NativePath(docDir) + QString::asprintf("%05dn.rtf", customer);
     dialogs::ExecModal(new TFormNews(this));
 }

@@ -30,33 +30,24 @@ const QString DialupEntryName = QStringLiteral("Zerengal");
 
 namespace {
 
-constexpr int kClientColumns = 6;
 constexpr int kClientRows = 30;
-const int kColumnWidths[kClientColumns] = {35, 70, 100, 75, 200, 80};
-const char* const kColumnTitles[kClientColumns] = {"Код", "Псевдоним", "Наименование", "Телефон", "Адрес", "ИНН"};
+const int kColumnWidths[kClientFields] = {35, 70, 100, 75, 200, 80};
+const char* const kColumnTitles[kClientFields] = {"Код", "Псевдоним", "Наименование", "Телефон", "Адрес", "ИНН"};
 
 // Puts the fields of a client value into a row, one per column; a value
 // without its final ";" gets one.
-void splitClient(TStringGrid* grid, int row, QString value)
+void splitClient(TStringGrid* grid, int row, const QString& value)
 {
-    if (!value.endsWith(QLatin1Char(';')))
-        value += QLatin1Char(';');
-    for (int c = 0; c < kClientColumns; ++c) {
-        const qsizetype end = value.indexOf(QLatin1Char(';'));
-        if (end < 0) {
-            grid->SetCells(c, row, QString());
-            continue;
-        }
-        grid->SetCells(c, row, value.left(end));
-        value.remove(0, end + 1);
-    }
+    const QStringList fields = StoredClientFields(value);
+    for (int c = 0; c < kClientFields; ++c)
+        grid->SetCells(c, row, fields.at(c));
 }
 
 void prepareGrid(TStringGrid* grid, int rows)
 {
-    grid->setColumnCount(kClientColumns);
+    grid->setColumnCount(kClientFields);
     grid->SetRowCount(rows);
-    for (int c = 0; c < kClientColumns; ++c) {
+    for (int c = 0; c < kClientFields; ++c) {
         grid->SetCells(c, 0, QString::fromUtf8(kColumnTitles[c]));
         grid->setColumnWidth(c, kColumnWidths[c]);
         for (int r = 1; r < rows; ++r)
@@ -212,7 +203,6 @@ void TPagesDlg::showMailBody(const QString& body)
 
 void TPagesDlg::loadClientGrids(const TIniFile& ini)
 {
-    const QString client = QStringLiteral("Client");
     prepareGrid(ui->StringGrid1, kClientRows);
     prepareGrid(ui->StringGridBuyer, 2);
     prepareGrid(ui->StringGridCustomer, 2);
@@ -227,7 +217,7 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
     const QString buyer = inikeys::Read(ini, inikeys::ClientBuyer);
     if (!buyer.isEmpty())
         splitClient(ui->StringGridBuyer, 1, buyer);
-    const QString customer = ini.ReadString(client, QStringLiteral("Customer"), QString());
+    const QString customer = ReadCustomer(ini, inikeys::ClientCustomerRecord);
     if (!customer.isEmpty())
         splitClient(ui->StringGridCustomer, 1, customer);
     for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})

@@ -10,6 +10,7 @@
 #include "app/newpassworddlg.h"
 #include "app/scrambler.h"
 #include "app/sel6custdlg.h"
+#include "orders/client.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -26,8 +27,6 @@
 #include <climits>
 
 namespace {
-
-constexpr int kClientColumns = 6;
 
 QString errorSuffix(int code)
 {
@@ -72,12 +71,12 @@ void TPagesDlg::StringGrid1DblClick()
     // What an open editor holds belongs to its own row before the rows move.
     grid->CloseEditor();
     const int last = grid->RowCount() - 1;
-    for (int c = 0; c < kClientColumns; ++c)
+    for (int c = 0; c < kClientFields; ++c)
         grid->SetCells(c, row, QString());
     for (int r = row; r < last; ++r)
-        for (int c = 0; c < kClientColumns; ++c)
+        for (int c = 0; c < kClientFields; ++c)
             grid->SetCells(c, r, grid->Cells(c, r + 1));
-    for (int c = 0; c < kClientColumns; ++c)
+    for (int c = 0; c < kClientFields; ++c)
         grid->SetCells(c, last, QString());
 }
 

@@ -7,6 +7,7 @@
 #include "app/mainform.h"
 #include "app/scrambler.h"
 #include "exchange/winehttp.h"
+#include "orders/client.h"
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -23,15 +24,13 @@
 
 namespace {
 
-constexpr int kClientColumns = 6;
-
 // The six cells of a row, each followed by ";".
 QString clientValue(const TStringGrid* grid, int row)
 {
-    QString value;
-    for (int c = 0; c < kClientColumns; ++c)
-        value += grid->Cells(c, row) + QLatin1Char(';');
-    return value;
+    QStringList fields;
+    for (int c = 0; c < kClientFields; ++c)
+        fields << grid->Cells(c, row);
+    return ClientValue(fields);
 }
 
 } // namespace

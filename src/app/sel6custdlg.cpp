@@ -19,13 +19,9 @@ namespace {
 QStringList readClients(const TIniFile& ini)
 {
     QStringList out;
-    for (QString value : ReadClientKeys(ini)) {
-        if (value.isEmpty())
-            continue;
-        if (!value.endsWith(QLatin1Char(';')))
-            value += QLatin1Char(';');
-        out << value;
-    }
+    for (const QString& value : ReadClientKeys(ini))
+        if (!value.isEmpty())
+            out << CompleteClientValue(value);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/inikeys.h"
 #include "app/mainform.h"
+#include "orders/client.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString kClient = QStringLiteral("Client");
 
 bool isClientNumberKey(const QString& key)
 {
@@ -100,7 +100,7 @@ int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
     const QStringList sections = settings.ReadSections();
     for (const QString& section : sections) {
         const QStringList keys = settings.ReadSection(section);
-        if (section == kClient) {
+        if (section == inikeys::Section(inikeys::ClientNumbered)) {
             bool numbered = false;
             for (const QString& key : keys)
                 numbered = numbered || isClientNumberKey(key);
@@ -173,8 +173,7 @@ QString SenderSettingsFileName()
     TIniFile ini(IniPath);
     const QString docDir = AddSlash(
         NativePath(inikeys::Read(ini, inikeys::DocsLocalDocDir)));
-    const QString customer = ini.ReadString(kClient, QStringLiteral("Customer"), QStringLiteral("0;"));
-    const int code = StrToInt(customer.section(QLatin1Char(';'), 0, 0));
+    const int code = CustomerCode(ReadCustomer(ini));
     return docDir + QString::asprintf("%05dc.ini", code);
 }
 

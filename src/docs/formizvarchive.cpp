@@ -7,6 +7,7 @@
 #include "docs/izvware.h"
 #include "docs/repizvfile.h"
 #include "exchange/filehelpers.h"
+#include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
@@ -188,12 +189,8 @@ void TFormIzvArchive::FormDestroy()
 
 void TFormIzvArchive::ScanIzvDir(const QString& folder, bool archived)
 {
-    QString customer;
-    {
-        TIniFile ini(IniPath);
-        customer = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
-    }
-    const QString mask = QString::asprintf("%05d*.*", ScanInt(customer));
+    const int customer = LenientCustomerCode(ReadCustomer(TIniFile(IniPath)));
+    const QString mask = QString::asprintf("%05d*.*", customer);
     const QStringList names = ListFiles(folder, mask);
     for (const QString& name : names)
         FIzvList.append(new TIzv(folder + name, archived));

@@ -1,7 +1,6 @@
 #include "app/inikeys.h"
 #include "docs/prcexcel.h"
 
-#include "orders/fields.h"
 #include "orders/ware.h"
 #include "platform/inifile.h"
 
@@ -63,13 +62,11 @@ int TPrcExcel::ReadHeader(QString& header)
             // it into its cell.
             if (header.endsWith(u'\n'))
                 header.chop(1);
-            QString work = header, date, rate;
+            // The rate's cell shows the field cut of its blanks.
+            QString work = header, date;
             CutField(date, work);
-            CutField(rate, work);
-            FDollarText = rate;
-            if (!TryScanDouble(rate, FDollarRate))
-                FDollarRate = 1.0;
-            FDollarRate = RoundToPower(-4, (1 + FDollarMult) * FDollarRate);
+            CutField(FDollarText, work);
+            TakeHeader(header);
         } else if (!notWare(line)) {
             ++count;
         }
@@ -106,17 +103,7 @@ void TPrcExcel::Export()
     const QString beforeColumn = inikeys::Read(ini, inikeys::ColumnBefore);
     const int typePrice = inikeys::Read(ini, inikeys::ColumnTypePrice);
 
-    auto number = [&](const inikeys::TextKey& key) { return ScanDouble(inikeys::Read(ini, key)); };
-    FKA = number(inikeys::SettingKA);
-    FKC = number(inikeys::SettingKC);
-    FKB1 = number(inikeys::SettingKB1);
-    FFin = number(inikeys::SettingFin);
-    FMaxDays = inikeys::Read(ini, inikeys::SettingKB2);
-    FDays = FMaxDays;
-    FRetailPerc = 30;
-    FDollarRate = 1.0;
-    FDollarToRubl = inikeys::Read(ini, inikeys::SettingDollarToRubl) ? 1.0 : 0.0;
-    FDollarMult = number(inikeys::SettingDollarMult);
+    ReadListPricing(FIniPath);
     const QString email = inikeys::Read(ini, inikeys::LetterEmail1);
 
     QString header;
@@ -156,7 +143,7 @@ void TPrcExcel::Export()
         if (line.endsWith(u'\n'))
             line.chop(1);
         const int n = int(table.size()) + 1;
-        const TWare ware(line, FMaxDays, FKA, FKB1, FDays, FKC, FFin, FRetailPerc, FDollarRate, FDollarToRubl != 0);
+        const TWare ware = PricedWare(line);
         QStringList row;
         row.reserve(columns);
         for (int j = 0; j < columns; ++j) {

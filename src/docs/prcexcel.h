@@ -3,9 +3,10 @@
 // price-list template workbook, a few header cells and one table row per
 // ware, the columns chosen in the INI file's [Column] section.
 
+#include "docs/listpricing.h"
 #include "docs/pzexcel.h"
 
-class TPrcExcel : public TPZExcel {
+class TPrcExcel : public TPZExcel, public TListPricing {
 public:
     TPrcExcel(QStatusBar* statusBar, const QString& iniPath);
     ~TPrcExcel();
@@ -19,10 +20,4 @@ public:
     std::unique_ptr<TTextFile> FFile; // the price-list file, opened by the caller
     QString FIniPath;
     QString FDollarText;
-    double FKA = 0, FKB1 = 0, FKC = 0, FFin = 0;
-    double FRetailPerc = 0;
-    double FDollarRate = 1.0;
-    double FDollarToRubl = 0;
-    double FDollarMult = 0;
-    int FMaxDays = 0, FDays = 0;
 };

@@ -3,7 +3,6 @@
 #include "app/branding.h"
 #include "app/inikeys.h"
 #include "app/mainform.h"
-#include "orders/fields.h"
 #include "orders/ware.h"
 #include "platform/inifile.h"
 #include "platform/printing.h"
@@ -159,18 +158,9 @@ void TqrWareCopy::QuickRepBeforePrint(bool& printReport)
     for (TReportLabel* label : {labelNum, labelWare, labelMaker, labelPrcFact, labelPrcProlong, labelInPack, labelBefore})
         label->Caption.clear();
     // 4. The pricing: the longest deferral and a retail markup of 30 %.
-    TIniFile ini(IniPath);
-    FKA = ScanDouble(inikeys::Read(ini, inikeys::SettingKA));
-    FKC = ScanDouble(inikeys::Read(ini, inikeys::SettingKC));
-    FKB1 = ScanDouble(inikeys::Read(ini, inikeys::SettingKB1));
-    FFin = ScanDouble(inikeys::Read(ini, inikeys::SettingFin));
-    FMaxDays = inikeys::Read(ini, inikeys::SettingKB2);
-    FDays = FMaxDays;
-    FRetailPerc = 30;
-    FDollarRate = 1.0;
-    FDollarToRubl = inikeys::Read(ini, inikeys::SettingDollarToRubl) ? 1.0 : 0.0;
-    FDollarMult = ScanDouble(inikeys::Read(ini, inikeys::SettingDollarMult));
+    ReadListPricing(IniPath);
     // 5. The firm of the page header.
+    TIniFile ini(IniPath);
     labelPageHeader->Caption = inikeys::Read(ini, inikeys::ListFirm);
 }
 
@@ -243,14 +233,7 @@ void TqrWareCopy::QuickRepNeedData(bool& moreData)
         return;
     // The price list's header: the dollar rate for the wares after it.
     if (line.startsWith(QLatin1Char('!'))) {
-        QString rest = line;
-        QString field;
-        NextField(field, rest);
-        NextField(field, rest);
-        double rate = 1.0;
-        if (!TryScanDouble(field, rate))
-            rate = 1.0;
-        FDollarRate = RoundToPower(-4, (1 + FDollarMult) * rate);
+        TakeHeader(line);
         if (!readLine(line))
             return;
     }
@@ -263,7 +246,7 @@ void TqrWareCopy::QuickRepNeedData(bool& moreData)
     labelWare->EditFont().Size = 8;
     labelNum->Caption = QString::number(FLineNo);
     ++FLineNo;
-    const TWare ware(line, FMaxDays, FKA, FKB1, FDays, FKC, FFin, FRetailPerc, FDollarRate, FDollarToRubl != 0);
+    const TWare ware = PricedWare(line);
     labelWare->Caption = ware.Name();
     labelMaker->Caption = ware.Maker();
     labelBefore->Caption = ware.DateBefore();

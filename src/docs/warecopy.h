@@ -9,12 +9,13 @@
 // none of them: it goes back to the line a page starts with whenever the
 // page is painted.
 
+#include "docs/listpricing.h"
 #include "platform/bandreport.h"
 #include "platform/textfile.h"
 
 #include <QString>
 
-class TqrWareCopy : public TBandReport {
+class TqrWareCopy : public TBandReport, private TListPricing {
     Q_OBJECT
 public:
     explicit TqrWareCopy(QObject* owner = nullptr);
@@ -63,16 +64,6 @@ private:
     bool readLine(QString& line);
 
     int FLineNo = 1;
-    double FKA = 0.0;
-    double FKB1 = 0.0;
-    double FKC = 0.0;
-    double FFin = 0.0;
-    double FRetailPerc = 30.0;
-    double FDollarRate = 1.0;
-    double FDollarToRubl = 0.0;
-    double FDollarMult = 0.0;
-    int FDays = 0;
-    int FMaxDays = 0;
     TextReader FFile;
     bool FFileOpen = false;
 };

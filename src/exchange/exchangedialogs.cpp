@@ -12,8 +12,7 @@
 int RunDiskDialog(QList<TLoadFiles*>& jobs)
 {
     TLinkDisk dialog(MainForm);
-    dialog.FJobs = &jobs;
-    return dialogs::ExecModal(&dialog) == QDialog::Accepted ? mrOk : mrCancel;
+    return dialog.ExecWithJobs(jobs) == 1 ? mrOk : mrCancel;
 }
 
 FtpDialogResult RunFtpDialog(QList<TLoadFiles*>& jobs, bool useModem)

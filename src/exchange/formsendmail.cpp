@@ -46,7 +46,12 @@ TFormSendMail::TFormSendMail(QWidget* owner) : QDialog(owner), ui(new Ui::TFormS
     btnStart = ui->btnStart;
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
-    m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo2);
+    // Only a change of the list sets the start button, so that a send keeps
+    // it disabled until then.
+    FileListPanel::Dialog panel{[this] { ShowSelectedFile(); }, [this] { updateStartButton(); },
+                                [this] { StatusBar1->clearMessage(); }};
+    panel.startOnlyWhenChosen = true;
+    m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo2, std::move(panel));
     // The subject and the text go out in Windows-1251.
     Edit7->setValidator(new Cp1251Validator(Edit7));
     RestrictToCp1251(Memo1);
@@ -123,9 +128,7 @@ void TFormSendMail::FormActivate()
         cbAddress->setCurrentIndex(0);
         // Nothing goes out until the order files are listed.
         btnStart->setEnabled(false);
-        ListBox1->addItems(orderbook::OrderFilesOfCurrentRange());
-        ShowSelectedFile();
-        updateStartButton();
+        m_attachments->AddFiles(orderbook::OrderFilesOfCurrentRange());
     } else {
         setWindowTitle(QStringLiteral("Отправка письма по E-mail"));
         static const char* const roles[] = {" -- менеджер", " -- руководитель", " -- тех.поддержка"};
@@ -258,28 +261,17 @@ void TFormSendMail::reject()
 
 void TFormSendMail::btnAddClick()
 {
-    if (m_attachments->AppendChosen(OpenDialog1, this, orderfile::OrderDialogFolder())) {
-        ShowSelectedFile();
-        updateStartButton();
-    }
+    m_attachments->AddClick(OpenDialog1, this, orderfile::OrderDialogFolder());
 }
 
 void TFormSendMail::btnAddAllClick()
 {
-    m_attachments->ListFolder(orderfile::OrderFolder(), QStringLiteral("*.txt"));
-    ShowSelectedFile();
-    updateStartButton();
+    m_attachments->AddAllClick(orderfile::OrderFolder(), QStringLiteral("*.txt"));
 }
 
 void TFormSendMail::btnDelClick()
 {
-    if (!m_attachments->RemoveSelected())
-        return;
-    if (ListBox1->count() > 0)
-        ShowSelectedFile();
-    else
-        StatusBar1->clearMessage();
-    updateStartButton();
+    m_attachments->DelClick();
 }
 
 void TFormSendMail::ListBox1Click()

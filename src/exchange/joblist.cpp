@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "exchange/loadfiles.h"
+#include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -32,14 +33,6 @@ QString remoteFolder(const TIniFile& ini, int channel, const RemoteKeys& keys)
         return keys.disk ? NativePath(inikeys::Read(ini, *keys.disk)) : QString();
     default: return QString();
     }
-}
-
-QString customerField(const TIniFile& ini)
-{
-    QString line = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
-    QString field;
-    NextField(field, line);
-    return field;
 }
 
 // Whether the price list in the current folder carries today's date in its
@@ -130,7 +123,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
             remoteArc = NativePath(remoteArc);
         if (remoteAction == 0 && !remoteArc.isEmpty())
             remoteAction = 2;
-        const int customer = ScanInt(customerField(ini));
+        const int customer = LenientCustomerCode(ReadCustomer(ini));
         const QString mask = customer ? QString::asprintf("%05d*.*", customer) : QStringLiteral("*.*");
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), mask,
                                    local(inikeys::DocsLocalDocDirForNews), QString(), remoteArc,
@@ -160,7 +153,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
                     false);
 
     if (kinds & tkSenderSettings) {
-        const int customer = StrToInt(customerField(ini));
+        const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dc.ini", customer),
                                    local(inikeys::DocsLocalDocDirForNews), QString(), QString(), QString(), 1, 0,
                                    true);
@@ -169,7 +162,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     }
 
     if (kinds & tkNews) {
-        const int customer = StrToInt(customerField(ini));
+        const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dn.*", customer),
                                    local(inikeys::DocsLocalDocDirForNews), QString(), QString(), QString(), 1, 0,
                                    true);

@@ -3,6 +3,7 @@
 #include "app/inikeys.h"
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
+#include "orders/client.h"
 #include "platform/exceptions.h"
 #include "platform/filechange.h"
 #include "platform/filelistpanel.h"
@@ -142,7 +143,9 @@ TFormLetter::TFormLetter(QWidget* owner) : QDialog(owner), ui(new Ui::TFormLette
     btnStart = ui->btnStart;
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
-    m_attachments = std::make_unique<FileListPanel>(ListBox1, Memo1);
+    // The status text stays when the last attachment goes.
+    m_attachments = std::make_unique<FileListPanel>(
+        ListBox1, Memo1, FileListPanel::Dialog{[this] { ShowSelectedFile(); }, [this] { updateStartButton(); }, {}});
     // The letter file is Windows-1251.
     editTopic->setValidator(new Cp1251Validator(editTopic));
     RestrictToCp1251(memoText);
@@ -215,11 +218,7 @@ void TFormLetter::btnAddClick()
 
 void TFormLetter::btnDelClick()
 {
-    if (!m_attachments->RemoveSelected())
-        return;
-    if (ListBox1->count() > 0)
-        ShowSelectedFile();
-    updateStartButton();
+    m_attachments->DelClick();
 }
 
 void TFormLetter::ListBox1Click()
@@ -244,8 +243,7 @@ void TFormLetter::btnStartClick()
     QString archiveFolder;
     {
         TIniFile ini(IniPath);
-        customer = StrToInt(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"))
-                                .section(QLatin1Char(';'), 0, 0));
+        customer = CustomerCode(ReadCustomer(ini));
         const QString arc = inikeys::Read(ini, inikeys::LetterLocalArcDirForTransfers);
         archiveFolder = arc.isEmpty() ? QString() : AddSlash(NativePath(arc));
     }

@@ -4,7 +4,6 @@
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "platform/filechange.h"
-#include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -14,11 +13,9 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTimer>
 
 namespace {
 
@@ -28,23 +25,11 @@ constexpr int kFileNotFound = 2;
 
 } // namespace
 
-TLinkDisk::TLinkDisk(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkDisk)
+TLinkDisk::TLinkDisk(QWidget* owner) : TLinkDialog(owner, 0, kStatusColumn), ui(new Ui::TLinkDisk)
 {
     ui->setupUi(this);
-    Label3 = ui->Label3;
-    StringGrid1 = ui->StringGrid1;
     labelFile = ui->labelFile;
-    Memo1 = ui->Memo1;
-    btnStart = ui->btnStart;
-    btnCancel = ui->btnCancel;
-    StatusBar1 = ui->StatusBar1;
-    ImageList1 = {JobStatusMark(true), JobStatusMark(false)};
-    StringGrid1->setItemDelegate(new DrawCellDelegate(
-        this, [this](QPainter* p, int col, int row, const QRect& rect) { StringGrid1DrawCell(p, col, row, rect); }));
-    dialogs::FixBorder(this);
-
-    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    SetUpJobDialog(ui);
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
     FormCreate();
 }
@@ -60,87 +45,51 @@ void TLinkDisk::FormCreate()
     FCopied = 0;
     FExpected = 0;
     FFirstActivate = true;
-    FDoneMark = ImageList1.value(0);
-    FFailedMark = ImageList1.value(1);
+    TakeStatusMarks();
     labelFile->clear();
 }
 
 void TLinkDisk::FormDestroy()
 {
-    FDoneMark = QPixmap();
-    FFailedMark = QPixmap();
-}
-
-void TLinkDisk::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (FFirstActivate)
-        QTimer::singleShot(0, this, [this] { FormActivate(); });
+    ReleaseStatusMarks();
 }
 
 void TLinkDisk::FormActivate()
 {
-    if (!FFirstActivate)
-        return;
-    FFirstActivate = false;
-    if (FillJobGrid() == 0)
-        btnStart->setEnabled(false);
-}
-
-TLoadFiles* TLinkDisk::JobAt(int row) const
-{
-    return JobOfRow(StringGrid1, row, FRowCount);
+    ActivateJobGrid();
 }
 
 int TLinkDisk::FillJobGrid()
 {
-    SetJobGridColumns(StringGrid1, JobGridHeaders(), {140, 170, 140, 36});
     const QList<TLoadFiles*> jobs = FJobs ? *FJobs : QList<TLoadFiles*>();
-    StringGrid1->setRowCount(int(jobs.size()));
-    int masked = 0;
-    for (int row = 0; row < int(jobs.size()); ++row) {
-        TLoadFiles* job = jobs.at(row);
+    for (TLoadFiles* job : jobs)
         if (!job->RemoteDir.isEmpty())
             job->RemoteDir = AddSlash(job->RemoteDir);
-        if (IsMaskedJob(job))
-            ++masked;
-        SetJobRow(StringGrid1, row, job, QStringList{job->Title} + JobSourceAndTarget(job) + QStringList{QString()});
-    }
-    FRowCount = int(jobs.size());
+    const int masked = FillJobRows(JobGridHeaders(), {140, 170, 140, 36}, [](TLoadFiles* job) {
+        return QStringList{job->Title} + JobSourceAndTarget(job) + QStringList{QString()};
+    });
 
     const QString captions[] = {QStringLiteral("Отправка файлов на дискету / диск"),
                                 QStringLiteral("Получение файлов с дискеты / диска"),
                                 QStringLiteral("Обмен файлами с дискетой / диском")};
     setWindowTitle(captions[JobListDirection(jobs)]);
-    FExpected = FRowCount - masked;
-    if (FRowCount == 0)
-        msgbox::Application(QStringLiteral("Нет файлов для обмена"), QStringLiteral("Информация"),
-                            msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
-    return FRowCount;
-}
-
-void TLinkDisk::setStatusText(const QString& text)
-{
-    ShowStatusNow(StatusBar1, text);
-}
-
-void TLinkDisk::ShowJobRow(int row)
-{
-    ShowGridRow(StringGrid1, row, 0, kStatusColumn);
+    FExpected = FJobCount - masked;
+    if (FJobCount == 0)
+        ShowInformation(QStringLiteral("Нет файлов для обмена"));
+    return FJobCount;
 }
 
 void TLinkDisk::btnStartClick()
 {
     setStatusText(QStringLiteral("Копирование ..."));
     btnStart->setEnabled(false);
-    if (FRowCount == 0) {
-        msgbox::Application(QStringLiteral("Нет файлов для копирования."), QStringLiteral("Информация"),
-                            msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    if (FJobCount == 0) {
+        ShowInformation(QStringLiteral("Нет файлов для копирования."));
         done(QDialog::Accepted);
         return;
     }
     FRunning = true;
-    for (int row = 0; row < FRowCount; ++row) {
+    for (int row = 0; row < FJobCount; ++row) {
         ShowJobRow(row);
         StringGrid1->viewport()->update();
         TLoadFiles* job = JobAt(row);
@@ -148,13 +97,10 @@ void TLinkDisk::btnStartClick()
             runSend(job);
         else
             runReceive(job);
-        RepaintGridCell(StringGrid1, row, kStatusColumn);
+        redrawStatusCell(row);
     }
     FRunning = false;
-    QString text = QString::asprintf("Успешно скопировано файлов : %d из %d.", FCopied, FExpected);
-    if (!FNotReceived.isEmpty())
-        text += QStringLiteral("\r\n") + NotReceivedText(FNotReceived);
-    msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    ShowRunEnd(QString::asprintf("Успешно скопировано файлов : %d из %d.", FCopied, FExpected));
     done(QDialog::Accepted);
 }
 
@@ -207,10 +153,7 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         return;
     }
     const QString sourceDir = AddSlash(job->RemoteDir);
-    if (job->LocalAction == 2)
-        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
-    else if (job->LocalAction == 1)
-        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
+    ClearLocalFolder(job);
 
     // The files whose copy is complete; only they are archived or deleted on
     // the supplier's side.
@@ -262,14 +205,6 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     }
     job->Status = 1;
     setStatusText(QString::asprintf("Скопировано файлов : %d", FCopied));
-}
-
-void TLinkDisk::StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect)
-{
-    if (FRowCount == 0 || col != kStatusColumn)
-        return;
-    if (const TLoadFiles* job = JobAt(row))
-        DrawJobStatus(painter, rect.left() + 8, rect.top() + 1, job->Status, FDoneMark, FFailedMark);
 }
 
 void TLinkDisk::StringGrid1DblClick()

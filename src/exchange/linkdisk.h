@@ -7,53 +7,32 @@
 // then reports the count and closes with OK. Cancel is possible only before
 // the run.
 
-#include <QDialog>
-#include <QList>
-#include <QPixmap>
-#include <QStringList>
+#include "exchange/linkdialog.h"
 
 class QLabel;
-class QPainter;
-class QPlainTextEdit;
-class QPushButton;
-class QStatusBar;
-class QTableWidget;
-class TLoadFiles;
 
 namespace Ui {
 class TLinkDisk;
 }
 
-class TLinkDisk : public QDialog {
+class TLinkDisk : public TLinkDialog {
     Q_OBJECT
 public:
     explicit TLinkDisk(QWidget* owner = nullptr);
     ~TLinkDisk() override;
 
-    // The caller's job list; the dialog neither creates nor deletes jobs.
-    QList<TLoadFiles*>* FJobs = nullptr;
-
-    QLabel* Label3 = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
+    // FJobs: the caller's job list; the dialog neither creates nor deletes
+    // jobs.
     QLabel* labelFile = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* btnStart = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    // Image 0 marks a done job, image 1 a failed one.
-    QList<QPixmap> ImageList1;
 
     void FormCreate();
-    void FormActivate();
-    void btnStartClick();
-    void btnCancelClick();
-    void StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect);
+    void FormActivate() override;
+    void btnStartClick() override;
+    void btnCancelClick() override;
     void StringGrid1DblClick();
     void FormDestroy();
 
-    // The job shown in a grid row (rows count from 0), or null.
-    TLoadFiles* JobAt(int row) const;
-    int JobRowCount() const { return FRowCount; }
+    int JobRowCount() const { return FJobCount; }
     int CopiedCount() const { return FCopied; }
     int ExpectedCount() const { return FExpected; }
 
@@ -61,25 +40,16 @@ public slots:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    int FillJobGrid();
-    void ShowJobRow(int row);
+    int FillJobGrid() override;
     void ShowCellFile();
-    void setStatusText(const QString& text);
     void runSend(TLoadFiles* job);
     void runReceive(TLoadFiles* job);
     void copyFailed(TLoadFiles* job, int errorCode);
 
     Ui::TLinkDisk* ui;
-    bool FFirstActivate = true;
-    bool FRunning = false;
-    int FRowCount = 0;
-    QPixmap FDoneMark;
-    QPixmap FFailedMark;
     int FCopied = 0;
     int FExpected = 0;
-    QStringList FNotReceived; // files of receive rows that did not come
 };

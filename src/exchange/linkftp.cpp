@@ -100,30 +100,22 @@ QPixmap checkMark(const QWidget* widget, bool checked, bool enabled)
 
 } // namespace
 
-TLinkFTP::TLinkFTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkFTP)
+TLinkFTP::TLinkFTP(QWidget* owner) : TLinkDialog(owner, 1, kRemarkColumn), ui(new Ui::TLinkFTP)
 {
     ui->setupUi(this);
+    SetUpJobDialog(ui);
     Label1 = ui->Label1;
     Label2 = ui->Label2;
-    Label3 = ui->Label3;
-    StringGrid1 = ui->StringGrid1;
     ListBox1 = ui->ListBox1;
     LocalTxt = ui->LocalTxt;
-    Memo1 = ui->Memo1;
-    StatusBar1 = ui->StatusBar1;
-    btnStart = ui->btnStart;
-    btnCancel = ui->btnCancel;
     btnClose = ui->btnClose;
-    dialogs::FixBorder(this);
 
-    ImageList1 = {JobStatusMark(true), JobStatusMark(false), archiveMark(), deleteMark()};
+    ImageList1 << archiveMark() << deleteMark();
     ImageList2 = {checkMark(StringGrid1, true, true), checkMark(StringGrid1, false, true),
                   checkMark(StringGrid1, true, false)};
     btnStart->setIcon(ImageList1[0]);
     btnCancel->setIcon(ImageList1[1]);
     btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    StringGrid1->setItemDelegate(new DrawCellDelegate(
-        this, [this](QPainter* p, int col, int row, const QRect& rect) { StringGrid1DrawCell(p, col, row, rect); }));
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
@@ -152,8 +144,6 @@ TLinkFTP::TLinkFTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkFTP)
     connect(NMFTP1, &FtpClient::success, this, [this](int command) { NMFTP1Success(command); });
     connect(NMFTP1, &FtpClient::failure, this, [this](bool* handled, int command) { NMFTP1Failure(*handled, command); });
 
-    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int col) { StringGrid1Click(row, col); });
 
@@ -178,8 +168,7 @@ void TLinkFTP::FormCreate()
     FDoneCount = 0;
     FExpected = 0;
     FFirstActivate = true;
-    FDoneMark = ImageList1.value(0);
-    FFailedMark = ImageList1.value(1);
+    TakeStatusMarks();
     FArchiveMark = ImageList1.value(2);
     FDeleteMark = ImageList1.value(3);
     FTickedMark = ImageList2.value(0);
@@ -195,26 +184,15 @@ void TLinkFTP::FormDestroy()
         FMyFTP->CloseSession();
     }
     FMyFTP.reset();
-    FDoneMark = FFailedMark = FArchiveMark = FDeleteMark = QPixmap();
+    ReleaseStatusMarks();
+    FArchiveMark = FDeleteMark = QPixmap();
     FTickedMark = FUntickedMark = FLockedMark = QPixmap();
-}
-
-void TLinkFTP::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (FFirstActivate)
-        QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
 
 void TLinkFTP::FormActivate()
 {
-    if (!FFirstActivate)
+    if (!ActivateJobGrid())
         return;
-    FFirstActivate = false;
-    if (FillJobGrid() == 0) {
-        btnStart->setEnabled(false);
-        return;
-    }
     if (FUseModem)
         PrepareDialup();
     if (FAutoStart)
@@ -227,54 +205,24 @@ void TLinkFTP::Timer2Timer()
     btnStartClick();
 }
 
-TLoadFiles* TLinkFTP::JobAt(int row) const
-{
-    return JobOfRow(StringGrid1, row, FJobCount);
-}
-
 int TLinkFTP::FillJobGrid()
 {
     // the tick column comes first; the job stays with it
-    SetJobGridColumns(StringGrid1, QStringList{QString()} + JobGridHeaders(), {18, 128, 240, 140, 36});
-    const QList<TLoadFiles*> jobs = FJobs ? *FJobs : QList<TLoadFiles*>();
-    StringGrid1->setRowCount(int(jobs.size()));
-    int masked = 0;
-    for (int row = 0; row < int(jobs.size()); ++row) {
-        TLoadFiles* job = jobs.at(row);
-        SetJobRow(StringGrid1, row, job,
-                  QStringList{QString(), job->Title} + JobSourceAndTarget(job, QStringLiteral("/")) +
-                      QStringList{QString()});
-        if (IsMaskedJob(job))
-            ++masked;
-    }
-    FJobCount = int(jobs.size());
+    const int masked =
+        FillJobRows(QStringList{QString()} + JobGridHeaders(), {18, 128, 240, 140, 36}, [](TLoadFiles* job) {
+            return QStringList{QString(), job->Title} + JobSourceAndTarget(job, QStringLiteral("/")) +
+                   QStringList{QString()};
+        });
 
     const QString captions[] = {QStringLiteral("Отправка файлов на FTP-сервер"),
                                 QStringLiteral("Получение файлов с FTP-сервера"),
                                 QStringLiteral("Обмен файлами с FTP-сервером")};
-    FDirection = JobListDirection(jobs);
+    FDirection = JobListDirection(FJobs ? *FJobs : QList<TLoadFiles*>());
     setWindowTitle(captions[FDirection]);
     FExpected = FJobCount - masked;
     if (FJobCount == 0)
-        msgbox::Application(QStringLiteral("Нет файлов для ") + QStringLiteral("обмена"), QStringLiteral("Информация"),
-                            msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        ShowInformation(QStringLiteral("Нет файлов для ") + QStringLiteral("обмена"));
     return FJobCount;
-}
-
-void TLinkFTP::setStatusText(const QString& text)
-{
-    ShowStatusNow(StatusBar1, text);
-}
-
-void TLinkFTP::redrawStatusCell(int row)
-{
-    RepaintGridCell(StringGrid1, row, kRemarkColumn);
-}
-
-void TLinkFTP::ShowJobRow(int row)
-{
-    ShowGridRow(StringGrid1, row, 1, kRemarkColumn);
-    StringGrid1->viewport()->repaint();
 }
 
 void TLinkFTP::StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect)
@@ -319,24 +267,22 @@ void TLinkFTP::StringGrid1Click(int row, int col)
 
 void TLinkFTP::NMFTP1Connect()
 {
-    setStatusText(QStringLiteral("Подключение установлено"));
-    btnCancel->setEnabled(true);
+    ShowConnected();
 }
 
 void TLinkFTP::NMFTP1ConnectionFailed()
 {
-    setStatusText(QStringLiteral("Подключение не может быть установлено"));
+    ShowConnectionFailed();
 }
 
 void TLinkFTP::NMFTP1Disconnect()
 {
-    setStatusText(QStringLiteral("Отключение"));
-    btnCancel->setEnabled(true);
+    ShowDisconnected();
 }
 
 void TLinkFTP::NMFTP1HostResolved()
 {
-    setStatusText(QStringLiteral("Удаленный адрес разрешен"));
+    ShowHostResolved();
 }
 
 void TLinkFTP::NMFTP1InvalidHost(bool& Handled)
@@ -394,9 +340,8 @@ LinkFtpResult RunLinkFtp(QList<TLoadFiles*>& jobs, bool useModem)
 {
     auto* dlg = new TLinkFTP(MainForm);
     dlg->FUseModem = useModem;
-    dlg->FJobs = &jobs;
     LinkFtpResult out;
-    out.modalResult = dialogs::ExecModal(dlg) == QDialog::Accepted ? 1 : 2;
+    out.modalResult = dlg->ExecWithJobs(jobs);
     out.jobCount = dlg->FJobCount;
     out.lastOk = dlg->FLastOk;
     delete dlg;

@@ -14,10 +14,7 @@
 // last row's transfer failed; a run that ends otherwise leaves the dialog
 // open until the user cancels or closes it (Cancel).
 
-#include <QDialog>
-#include <QList>
-#include <QPixmap>
-#include <QStringList>
+#include "exchange/linkdialog.h"
 
 #include <atomic>
 #include <memory>
@@ -27,20 +24,15 @@ class FtpClient;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPainter;
-class QPlainTextEdit;
 class QPushButton;
-class QStatusBar;
-class QTableWidget;
 class QTimer;
-class TLoadFiles;
 class TMyFTP;
 
 namespace Ui {
 class TLinkFTP;
 }
 
-class TLinkFTP : public QDialog {
+class TLinkFTP : public TLinkDialog {
     Q_OBJECT
 public:
     explicit TLinkFTP(QWidget* owner = nullptr);
@@ -49,24 +41,19 @@ public:
     // --- set by the caller before the dialog is shown ---
     // The job-list builder's answer: connect with [FTPModem] and dial up.
     bool FUseModem = false;
-    // The caller's job list; the dialog neither creates nor deletes jobs.
-    QList<TLoadFiles*>* FJobs = nullptr;
+    // FJobs: the caller's job list; the dialog neither creates nor deletes
+    // jobs.
 
     // --- read by the caller afterwards ---
-    int FJobCount = 0;   // job rows
+    // FJobCount: the job rows.
     bool FLastOk = false; // the last transfer succeeded
 
-    // --- controls ---
+    // --- controls (the grid, Memo1, the status line and the start and
+    // cancel buttons are the base's) ---
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
     QListWidget* ListBox1 = nullptr;
     QLineEdit* LocalTxt = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QPushButton* btnStart = nullptr;
-    QPushButton* btnCancel = nullptr;
     QPushButton* btnClose = nullptr;
     QTimer* Timer1 = nullptr; // dial-up poll
     QTimer* Timer2 = nullptr; // automatic start
@@ -84,18 +71,17 @@ public:
     std::unique_ptr<TMyFTP> FMyFTP; // with FUseWinInet only
     QString FRootDir;
     QString FFallbackDir;
-    bool FFirstActivate = true;
 
     // --- form handlers ---
     void FormCreate();
-    void FormActivate();
+    void FormActivate() override;
     void FormDestroy();
-    void btnStartClick();
-    void btnCancelClick();
+    void btnStartClick() override;
+    void btnCancelClick() override;
     void Timer2Timer();
     // A click on a cell of the grid (rows count from 0, as the jobs do).
     void StringGrid1Click(int row, int col);
-    void StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect);
+    void StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect) override;
 
     // --- handlers of the FTP component (the direct road calls the last two) ---
     void NMFTP1Connect();
@@ -113,14 +99,13 @@ public:
     void NMFTP1Failure(bool& Handled, int command);
 
     // --- own operations ---
-    int FillJobGrid();
+    int FillJobGrid() override;
     void ConnectToServer();
     void RunJobs();
     // The absolute remote path of a folder below the remote root.
     QString MakeRemotePath(const QString& folder) const;
     static QString RemotePath(const QString& root, const QString& folder);
     void ChangeRemoteDir(const QString& folder);
-    void ShowJobRow(int row);
 
     // --- modem dial-up (linkftp_dialup.cpp) ---
     // Loads the dial library and reads [Dialup]; run by the first activation
@@ -155,24 +140,16 @@ public:
     // Counts the dials hung up: a text posted for an earlier dial is dropped.
     std::atomic<int> FDialSerial{0};
 
-    // The job of a grid row (rows count from 0), or null.
-    TLoadFiles* JobAt(int row) const;
     // 0 none yet, 1 OK, 2 Cancel.
     int ModalResult() const { return FModalResult; }
-    bool Running() const { return FRunning; }
     int ExpectedCount() const { return FExpected; }
     int DoneCount() const { return FDoneCount; }
 
 public slots:
     void reject() override;
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    void setStatusText(const QString& text);
     void setModalResult(int result);
-    void redrawStatusCell(int row);
     bool connectedToServer() const;
     void closeConnection();
     void runSendRow(TLoadFiles* job);
@@ -194,7 +171,6 @@ private:
 
     Ui::TLinkFTP* ui;
     int FModalResult = 0;
-    bool FRunning = false;
     bool FInFallback = false;
     // The last folder change reached the folder or the shared fallback.
     bool FDirOk = true;
@@ -204,8 +180,6 @@ private:
     // whatever came after).
     int FRowPending = 0;
     bool FRowFailed = false;
-    // Files that receive rows listed and that did not come.
-    QStringList FNotReceived;
 
     // run state
     int FDirection = 2; // 0 only sends, 1 only receives, 2 both or none
@@ -229,7 +203,7 @@ private:
     qint64 FOrderLocalSize = -1;
     qint64 FOrderRemoteSize = -1;
 
-    QPixmap FDoneMark, FFailedMark, FArchiveMark, FDeleteMark;
+    QPixmap FArchiveMark, FDeleteMark;
     QPixmap FTickedMark, FUntickedMark, FLockedMark;
 };
 

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTableWidget>
 
 namespace {
 
@@ -41,10 +42,7 @@ void TLinkFTP::btnStartClick()
     // a second run never starts inside the first.
     if (FRunning)
         return;
-    StatusBar1->clearMessage();
-    btnStart->setEnabled(false);
-    btnCancel->setEnabled(true);
-    Memo1->clear();
+    ShowRunStarting();
     if (FUseModem && !Dial())
         return;
     QPointer<TLinkFTP> self(this);
@@ -180,6 +178,7 @@ void TLinkFTP::RunJobs()
         FLastOk = false;
         FRunRow = row;
         ShowJobRow(row);
+        StringGrid1->viewport()->repaint();
         if (job->Direction == 0)
             runSendRow(job);
         else
@@ -243,10 +242,7 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     const bool masked = IsMaskedJob(job);
     if (!masked)
         FRemoteName = job->RemoteFile;
-    if (job->LocalAction == 2)
-        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
-    else if (job->LocalAction == 1)
-        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
+    ClearLocalFolder(job);
     QPointer<TLinkFTP> self(this);
     ChangeRemoteDir(job->RemoteDir);
     if (!self || cancelled())
@@ -418,8 +414,7 @@ void TLinkFTP::NMFTP1Success(int command)
     const int planned = FExpected + FListTotal + FListCount;
     if (planned > FDoneCount)
         return;
-    btnStart->setEnabled(false);
-    btnCancel->setEnabled(false);
+    ShowRunEnded();
     closeConnection();
     if (!self)
         return;
@@ -436,7 +431,7 @@ void TLinkFTP::NMFTP1Success(int command)
         text = QStringLiteral("Обмен ") + count + QStringLiteral("файлами успешно завершён.");
     if (FDialType != 1 && FDialType != 3)
         text += kDisconnectReminder;
-    msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    ShowInformation(text);
     if (self)
         setModalResult(1);
 }
@@ -543,10 +538,8 @@ void TLinkFTP::endFailedRun()
         text += kDisconnectReminder;
         StatusBar1->clearMessage();
     }
-    if (!FNotReceived.isEmpty())
-        text += QStringLiteral("\r\n") + NotReceivedText(FNotReceived);
     QPointer<TLinkFTP> self(this);
-    msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    ShowRunEnd(text);
     if (self)
         setModalResult(1);
 }

@@ -17,7 +17,6 @@
 #include "ui_linkhttp.h"
 
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
@@ -30,21 +29,13 @@ constexpr int kStatusColumn = 3;
 
 } // namespace
 
-TLinkHTTP::TLinkHTTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkHTTP)
+TLinkHTTP::TLinkHTTP(QWidget* owner) : TLinkDialog(owner, 0, kStatusColumn), ui(new Ui::TLinkHTTP)
 {
     ui->setupUi(this);
-    Label3 = ui->Label3;
-    StringGrid1 = ui->StringGrid1;
+    SetUpJobDialog(ui);
     Label2 = ui->Label2;
     LocalTxt = ui->LocalTxt;
-    Memo1 = ui->Memo1;
-    StatusBar1 = ui->StatusBar1;
-    btnStart = ui->btnStart;
-    btnCancel = ui->btnCancel;
     BitBtn3 = ui->BitBtn3;
-    ImageList1 = {JobStatusMark(true), JobStatusMark(false)};
-    StringGrid1->setItemDelegate(new DrawCellDelegate(
-        this, [this](QPainter* p, int col, int row, const QRect& rect) { StringGrid1DrawCell(p, col, row, rect); }));
 
     Timer2 = new QTimer(this);
     Timer2->setInterval(500);
@@ -63,12 +54,9 @@ TLinkHTTP::TLinkHTTP(QWidget* owner) : QDialog(owner), ui(new Ui::TLinkHTTP)
     connect(NMHTTP1, &HttpClient::status, this, [this](const QString& text) { NMHTTP1Status(text); });
     connect(NMHTTP1, &HttpClient::success, this, [this](int cmd) { NMHTTP1Success(cmd); });
 
-    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
     connect(BitBtn3, &QPushButton::clicked, this, &TLinkHTTP::reject);
 
-    // A dialog border, centred on the desktop.
-    dialogs::FixBorder(this);
+    // centred on the desktop
     dialogs::CentreOnDesktop(this);
 
     FormCreate();
@@ -89,31 +77,17 @@ void TLinkHTTP::FormCreate()
     FDoneCount = 0;
     FTotal = 0;
     FFirstActivate = true;
-    FDoneMark = ImageList1.value(0);
-    FFailedMark = ImageList1.value(1);
+    TakeStatusMarks();
 }
 
 void TLinkHTTP::FormDestroy()
 {
-    FDoneMark = QPixmap();
-    FFailedMark = QPixmap();
-}
-
-void TLinkHTTP::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (FFirstActivate)
-        QTimer::singleShot(0, this, [this] { FormActivate(); });
+    ReleaseStatusMarks();
 }
 
 void TLinkHTTP::FormActivate()
 {
-    if (!FFirstActivate)
-        return;
-    FFirstActivate = false;
-    if (FillJobGrid() == 0)
-        btnStart->setEnabled(false);
-    else if (FAutoStart)
+    if (ActivateJobGrid() && FAutoStart)
         Timer2->start();
 }
 
@@ -123,16 +97,8 @@ void TLinkHTTP::Timer2Timer()
     btnStartClick();
 }
 
-TLoadFiles* TLinkHTTP::JobAt(int row) const
-{
-    return JobOfRow(StringGrid1, row, FJobCount);
-}
-
 int TLinkHTTP::FillJobGrid()
 {
-    SetJobGridColumns(StringGrid1, JobGridHeaders(), {140, 240, 140, 36});
-    StringGrid1->setRowCount(0);
-
     if (FJobs) {
         for (qsizetype i = 0; i < FJobs->size();) {
             TLoadFiles* job = FJobs->at(i);
@@ -146,38 +112,23 @@ int TLinkHTTP::FillJobGrid()
             ++i;
             if (!job->RemoteDir.isEmpty() && !job->RemoteDir.endsWith(QLatin1Char('/')))
                 job->RemoteDir += QLatin1Char('/');
-            const int row = StringGrid1->rowCount();
-            StringGrid1->insertRow(row);
-            SetJobRow(StringGrid1, row, job, {job->Title, job->RemoteDir + job->RemoteFile, job->LocalDir, QString()});
         }
     }
-    FJobCount = StringGrid1->rowCount();
+    FillJobRows(JobGridHeaders(), {140, 240, 140, 36}, [](TLoadFiles* job) {
+        return QStringList{job->Title, job->RemoteDir + job->RemoteFile, job->LocalDir, QString()};
+    });
     FTotal = FJobCount;
     if (FJobCount == 0) {
         if (NMHTTP1->Connected())
             NMHTTP1->Disconnect();
-        msgbox::Application(QStringLiteral("Нет файлов для получения"), QStringLiteral("Информация"),
-                            msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        ShowInformation(QStringLiteral("Нет файлов для получения"));
     }
     return FJobCount;
 }
 
-void TLinkHTTP::setStatusText(const QString& text)
-{
-    ShowStatusNow(StatusBar1, text);
-}
-
-void TLinkHTTP::ShowJobRow(int row)
-{
-    ShowGridRow(StringGrid1, row, 0, kStatusColumn);
-}
-
 void TLinkHTTP::btnStartClick()
 {
-    StatusBar1->clearMessage();
-    btnStart->setEnabled(false);
-    btnCancel->setEnabled(true);
-    Memo1->clear();
+    ShowRunStarting();
     FReceiveLog.clear();
     RunJobs();
 }
@@ -213,10 +164,7 @@ void TLinkHTTP::RunJobs()
         StringGrid1->viewport()->repaint();
 
         // What lies in the folder before the download.
-        if (job->LocalAction == 2)
-            CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
-        else if (job->LocalAction == 1)
-            DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
+        ClearLocalFolder(job);
 
         FRemoteFile = job->RemoteFile;
         FLocalDir = job->LocalDir;
@@ -237,7 +185,7 @@ void TLinkHTTP::RunJobs()
             NMHTTP1Failure(HttpClient::cmdGet);
         }
         job->Status = FLastOk ? 1 : 2;
-        RepaintGridCell(StringGrid1, row, kStatusColumn);
+        redrawStatusCell(row);
     }
     FRunning = false;
 }
@@ -275,13 +223,12 @@ void TLinkHTTP::completionTest()
     if (FRemaining == 0) {
         if (TLoadFiles* job = JobAt(FCurrentRow)) {
             job->Status = FLastOk ? 1 : 2;
-            RepaintGridCell(StringGrid1, FCurrentRow, kStatusColumn);
+            redrawStatusCell(FCurrentRow);
         }
     }
     if (FRemaining != 0 || FDoneCount + FFailCount < FTotal)
         return;
-    btnStart->setEnabled(false);
-    btnCancel->setEnabled(false);
+    ShowRunEnded();
     if (FDoneCount + FFailCount != FTotal)
         return;
     QString text;
@@ -290,7 +237,7 @@ void TLinkHTTP::completionTest()
     if (FFailCount > 0)
         text += QStringLiteral("Не найдено файлов : %1\r\n").arg(FFailCount);
     text += QStringLiteral("Не забудьте отключиться от Интернета.");
-    msgbox::Application(text, QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    ShowInformation(text);
     done(QDialog::Accepted);
 }
 
@@ -331,34 +278,24 @@ void TLinkHTTP::FormClose()
         msgbox::Application(FReceiveLog, QStringLiteral("Протокол загрузки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
 }
 
-void TLinkHTTP::StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect)
-{
-    if (FJobCount == 0 || col != kStatusColumn)
-        return;
-    if (const TLoadFiles* job = JobAt(row))
-        DrawJobStatus(painter, rect.left() + 8, rect.top() + 1, job->Status, FDoneMark, FFailedMark);
-}
-
 void TLinkHTTP::NMHTTP1Connect()
 {
-    setStatusText(QStringLiteral("Подключение установлено"));
-    btnCancel->setEnabled(true);
+    ShowConnected();
 }
 
 void TLinkHTTP::NMHTTP1ConnectionFailed()
 {
-    setStatusText(QStringLiteral("Подключение не может быть установлено"));
+    ShowConnectionFailed();
 }
 
 void TLinkHTTP::NMHTTP1Disconnect()
 {
-    setStatusText(QStringLiteral("Отключение"));
-    btnCancel->setEnabled(true);
+    ShowDisconnected();
 }
 
 void TLinkHTTP::NMHTTP1HostResolved()
 {
-    setStatusText(QStringLiteral("Удаленный адрес разрешен"));
+    ShowHostResolved();
 }
 
 void TLinkHTTP::NMHTTP1InvalidHost(bool* handled)
@@ -383,6 +320,5 @@ void TLinkHTTP::NMHTTP1Status(const QString& text)
 int RunLinkHttp(QList<TLoadFiles*>& jobs)
 {
     TLinkHTTP dialog(MainForm);
-    dialog.FJobs = &jobs;
-    return dialogs::ExecModal(&dialog) == QDialog::Accepted ? 1 : 2;
+    return dialog.ExecWithJobs(jobs);
 }

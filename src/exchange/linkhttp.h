@@ -10,53 +10,37 @@
 // A run ends with a summary and OK; Cancel (or closing the window) stops the
 // run and closes with Cancel. Either way the receive log is shown on closing.
 
-#include <QDialog>
-#include <QList>
-#include <QPixmap>
+#include "exchange/linkdialog.h"
+
 #include <QString>
 
 class HttpClient;
 class QLabel;
 class QLineEdit;
-class QPainter;
-class QPlainTextEdit;
 class QPushButton;
-class QStatusBar;
-class QTableWidget;
 class QTimer;
-class TLoadFiles;
 
 namespace Ui {
 class TLinkHTTP;
 }
 
-class TLinkHTTP : public QDialog {
+class TLinkHTTP : public TLinkDialog {
     Q_OBJECT
 public:
     explicit TLinkHTTP(QWidget* owner = nullptr);
     ~TLinkHTTP() override;
 
-    // The caller's job list. The dialog takes masked jobs out of it and
-    // deletes them; the caller deletes the others.
-    QList<TLoadFiles*>* FJobs = nullptr;
+    // FJobs: the caller's job list. The dialog takes masked jobs out of it
+    // and deletes them; the caller deletes the others.
+    // Memo1: the direct road's log, or the component's header file name.
 
-    QLabel* Label3 = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
     QLabel* Label2 = nullptr;
     QLineEdit* LocalTxt = nullptr;
-    // The direct road's log, or the component's header file name.
-    QPlainTextEdit* Memo1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QPushButton* btnStart = nullptr;
-    QPushButton* btnCancel = nullptr;
     QPushButton* BitBtn3 = nullptr;
     // Starts the run by itself with [Connect] AutoStart.
     QTimer* Timer2 = nullptr;
-    // Image 0 marks a done job, image 1 a failed one.
-    QList<QPixmap> ImageList1;
     HttpClient* NMHTTP1 = nullptr;
 
-    int FJobCount = 0;   // job rows
     int FTotal = 0;      // answers expected
     int FRemaining = 0;  // rows not yet started
     int FDoneCount = 0;  // files received
@@ -71,14 +55,13 @@ public:
     QString FReceiveLog;
 
     void FormCreate();
-    void FormActivate();
+    void FormActivate() override;
     // Shows the receive log; runs once, when the dialog closes.
     void FormClose();
     void FormDestroy();
-    void btnStartClick();
-    void btnCancelClick();
+    void btnStartClick() override;
+    void btnCancelClick() override;
     void Timer2Timer();
-    void StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect);
 
     void NMHTTP1Connect();
     void NMHTTP1ConnectionFailed();
@@ -90,32 +73,19 @@ public:
     void NMHTTP1Status(const QString& text);
     void NMHTTP1Success(int cmd);
 
-    // The job shown in a grid row (rows count from 0), or null.
-    TLoadFiles* JobAt(int row) const;
-    bool Running() const { return FRunning; }
-
 public slots:
     void done(int result) override;
     void reject() override;
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
-    int FillJobGrid();
+    int FillJobGrid() override;
     void RunJobs();
-    void ShowJobRow(int row);
     void completionTest();
-    void setStatusText(const QString& text);
 
     Ui::TLinkHTTP* ui;
-    bool FFirstActivate = true;
-    bool FRunning = false;
     bool FCancelled = false;
     bool FClosed = false;
     int FCurrentRow = -1;
-    QPixmap FDoneMark;
-    QPixmap FFailedMark;
 };
 
 // The Web dialog for a receive: created with the main form as owner, shown

@@ -11,6 +11,7 @@
 #include "exchange/joblist.h"
 #include "exchange/loadfiles.h"
 #include "exchange/sendrecord.h"
+#include "orders/client.h"
 #include "orders/fields.h"
 #include "orders/formselectorders.h"
 #include "platform/dialogs.h"
@@ -48,15 +49,6 @@ QString folderKey(const TIniFile& ini, const inikeys::TextKey& key)
     return AddSlash(NativePath(inikeys::Read(ini, key)));
 }
 
-// The order sender's code, converted strictly.
-int customerCode(const TIniFile& ini)
-{
-    QString line = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
-    QString field;
-    NextField(field, line);
-    return StrToInt(field);
-}
-
 // Tells the user which of the chosen orders did not reach the supplier.
 void reportUnsentOrders(const QStringList& orders)
 {
@@ -85,7 +77,7 @@ void TMainForm::ReceiveFiles(unsigned kinds)
         in = inikeys::Read(ini, inikeys::ConnectIn);
         updateDir = inikeys::Read(ini, inikeys::UpdateLocalDirForInstall);
         mainDir = inikeys::Read(ini, inikeys::UpdateMainDir);
-        customer = customerCode(ini);
+        customer = ExchangeCustomerCode(ReadCustomer(ini));
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
         docDir = folderKey(ini, inikeys::DocsLocalDocDirForNews);

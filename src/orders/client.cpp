@@ -4,6 +4,7 @@
 #include "app/mainform.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
+#include "platform/sysutils.h"
 
 void TClient::Parse(QString value)
 {
@@ -33,4 +34,50 @@ QStringList ReadClientKeys(const TIniFile& ini)
     for (int i = 1; i <= kClientKeys; ++i)
         values << inikeys::Read(ini, inikeys::ClientNumbered, i);
     return values;
+}
+
+QString CompleteClientValue(QString value)
+{
+    if (!value.endsWith(QLatin1Char(';')))
+        value += QLatin1Char(';');
+    return value;
+}
+
+QStringList StoredClientFields(const QString& value)
+{
+    QStringList fields = CompleteClientValue(value).split(QLatin1Char(';'));
+    fields.removeLast(); // the empty text after the final ";"
+    fields.resize(kClientFields);
+    return fields;
+}
+
+QString ClientValue(const QStringList& fields)
+{
+    QString value;
+    for (int c = 0; c < kClientFields; ++c)
+        value += fields.value(c) + QLatin1Char(';');
+    return value;
+}
+
+QString ReadCustomer(const TIniFile& ini, const inikeys::TextKey& entry)
+{
+    return inikeys::Read(ini, entry);
+}
+
+int CustomerCode(const QString& value)
+{
+    return StrToInt(value.section(QLatin1Char(';'), 0, 0));
+}
+
+int ExchangeCustomerCode(const QString& value)
+{
+    QString line = value;
+    QString field;
+    NextField(field, line);
+    return StrToInt(field);
+}
+
+int LenientCustomerCode(const QString& value)
+{
+    return ScanInt(value);
 }

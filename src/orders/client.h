@@ -2,10 +2,15 @@
 // The record of one firm as the INI file and the order files hold it: code,
 // alias, name, telephone, address and tax number, each ended by ";".
 
+#include "app/inikeys.h"
+
 #include <QString>
 #include <QStringList>
 
 class TIniFile;
+
+// The fields of a client value: code, alias, name, telephone, address, tax number.
+inline constexpr int kClientFields = 6;
 
 class TClient {
 public:
@@ -34,6 +39,42 @@ public:
     QString INN;
     QString IniLine;
 };
+
+// The order sender's value, [Client] "Customer": its record, whose code field
+// is the order sender's code. Every reader of the key takes it from here.
+// The entry gives what a missing key gives: "0;" where the code is read,
+// empty (ClientCustomerRecord) where the record is copied or shown as stored.
+QString ReadCustomer(const TIniFile& ini, const inikeys::TextKey& entry = inikeys::ClientCustomer);
+
+// The order sender's code in a value of [Client] "Customer", in the three
+// forms its readers take it:
+// - CustomerCode, the rule: the text before the first ";" (the whole value
+//   without one) as a whole number, by StrToInt; anything else throws its
+//   EConvertError naming that text. Order files, the main-menu commands, the
+//   order sender's settings file and letters read it so.
+// - ExchangeCustomerCode: the same over the first field as the field splitter
+//   cuts it, so blanks before the ";" are dropped and the text named by the
+//   error is that field. The receive and the job-list builder's settings-file
+//   and news kinds read it so.
+// - LenientCustomerCode: the number the value begins with ("%d": leading white
+//   space skipped, optional sign), 0 when it begins with none; never throws.
+//   The documents mask of the job-list builder, the order archive and the
+//   notices archive read it so.
+int CustomerCode(const QString& value);
+int ExchangeCustomerCode(const QString& value);
+int LenientCustomerCode(const QString& value);
+
+// The value with its final ";", added when it has none, so that its last field
+// is cut like the others. The consignee choice completes values so before it
+// parses them.
+QString CompleteClientValue(QString value);
+// The six fields of a value as stored: the text between the ";"s whole, its
+// blanks and length kept; missing fields empty, text after the sixth ignored.
+// The settings dialog shows the fields so and writes them back with
+// ClientValue.
+QStringList StoredClientFields(const QString& value);
+// The value of six fields, each followed by ";".
+QString ClientValue(const QStringList& fields);
 
 // The numbered keys of the buyer's clients: [Client] "1" to "30".
 inline constexpr int kClientKeys = 30;

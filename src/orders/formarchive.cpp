@@ -3,6 +3,7 @@
 #include "app/inikeys.h"
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
+#include "orders/client.h"
 #include "orders/cusware.h"
 #include "orders/fields.h"
 #include "orders/orderfile.h"
@@ -43,8 +44,7 @@ const QColor kRefused(Qt::red);
 // of [Client] Customer begins with, 0 when it does not begin with one.
 int archiveCustomerCode()
 {
-    TIniFile ini(IniPath);
-    return ScanInt(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;")));
+    return LenientCustomerCode(ReadCustomer(TIniFile(IniPath)));
 }
 
 bool canOpenForReading(const QString& path)

@@ -23,7 +23,12 @@ TFormSelectOrders::TFormSelectOrders(QWidget* owner) : QDialog(owner), ui(new Ui
     btnStart = ui->btnStart;
     btnCancel = ui->btnCancel;
     StatusBar1 = ui->StatusBar1;
-    m_orders = std::make_unique<FileListPanel>(ListBox1, Memo1);
+    // Every change of the list, and a cancelled choice of a file, sets the
+    // start button.
+    m_orders = std::make_unique<FileListPanel>(
+        ListBox1, Memo1,
+        FileListPanel::Dialog{[this] { ShowSelectedFile(); }, [this] { updateStartButton(); },
+                              [this] { StatusBar1->clearMessage(); }});
 
     FileListPanel::SetUpOpenDialog(OpenDialog1, QStringLiteral("Выбор файла"));
 
@@ -54,34 +59,22 @@ void TFormSelectOrders::updateStartButton()
 
 void TFormSelectOrders::FormCreate()
 {
-    ListBox1->addItems(orderbook::OrderFilesOfCurrentRange());
-    ShowSelectedFile();
-    updateStartButton();
+    m_orders->AddFiles(orderbook::OrderFilesOfCurrentRange());
 }
 
 void TFormSelectOrders::btnAddClick()
 {
-    if (m_orders->AppendChosen(OpenDialog1, this, orderfile::OrderDialogFolder()))
-        ShowSelectedFile();
-    updateStartButton();
+    m_orders->AddClick(OpenDialog1, this, orderfile::OrderDialogFolder());
 }
 
 void TFormSelectOrders::btnAddAllClick()
 {
-    m_orders->ListFolder(orderfile::OrderFolder(), QStringLiteral("*.txt"));
-    ShowSelectedFile();
-    updateStartButton();
+    m_orders->AddAllClick(orderfile::OrderFolder(), QStringLiteral("*.txt"));
 }
 
 void TFormSelectOrders::btnDelClick()
 {
-    if (!m_orders->RemoveSelected())
-        return;
-    if (ListBox1->count() > 0)
-        ShowSelectedFile();
-    else
-        StatusBar1->clearMessage();
-    updateStartButton();
+    m_orders->DelClick();
 }
 
 void TFormSelectOrders::ListBox1Click()

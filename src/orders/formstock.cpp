@@ -94,7 +94,7 @@ bool isQntCol(int col)
 TFormStock::TFormStock(QWidget* owner) : QWidget(owner), ui(new Ui::TFormStock)
 {
     // The price list is read while the window is being built.
-    FPricing = readPricing();
+    FPricing = ReadPricing(IniPath);
     FLoader = std::thread([this] {
         FLoaded = FWares.Load(kWaresFile, FPricing);
         QStringList makers;
@@ -301,28 +301,6 @@ void TFormStock::holdMainMenu(bool hold)
 
 // ---- opening ------------------------------------------------------------------
 
-TPricing TFormStock::readPricing()
-{
-    TIniFile ini(IniPath);
-    TPricing p;
-    // The markup is meant to be a whole number; a fraction is taken with
-    // either decimal separator, anything else counts as 0.
-    QString perc = inikeys::Read(ini, inikeys::SettingPercRoznText);
-    if (perc.isEmpty())
-        perc = QStringLiteral("0");
-    if (!TryScanDouble(perc.replace(QLatin1Char(','), QLatin1Char('.')), p.PercRozn))
-        p.PercRozn = 0.0;
-    p.DollarToRubl = inikeys::Read(ini, inikeys::SettingDollarToRubl);
-    p.DollarMult = ScanDouble(inikeys::Read(ini, inikeys::SettingDollarMult));
-    p.KA = ScanDouble(inikeys::Read(ini, inikeys::SettingKA));
-    p.KC = ScanDouble(inikeys::Read(ini, inikeys::SettingKC));
-    p.KB1 = ScanDouble(inikeys::Read(ini, inikeys::SettingKB1));
-    p.Fin = ScanDouble(inikeys::Read(ini, inikeys::SettingFin));
-    p.MaxDays = inikeys::Read(ini, inikeys::SettingKB2);
-    p.Days = p.MaxDays;
-    return p;
-}
-
 void TFormStock::FormCreate()
 {
     // However creation ends, the price list is read before it returns.
@@ -498,7 +476,7 @@ QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
         ++FClientCount;
     }
     if (FClientCount == 0) {
-        const TClient sender(ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QString()));
+        const TClient sender(ReadCustomer(ini, inikeys::ClientCustomerRecord));
         inikeys::Write(ini, inikeys::SelClientP, 1, sender.Cod);
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, sender.Alias);
         FClientCount = 1;
@@ -688,7 +666,8 @@ void TFormStock::btnClearClick()
 
 void TFormStock::btnShowFilterClick()
 {
-    if (Panel1->height() == 103) {
+    FFilterRowShown = !FFilterRowShown;
+    if (!FFilterRowShown) {
         Panel1->setFixedHeight(70);
         btnShowFilter->setIcon(ImageList2.value(0));
         btnShowFilter->setToolTip(QStringLiteral("Показать панель фильтров"));
@@ -1004,58 +983,21 @@ void TFormStock::StoreRowQuantities(int row)
     StringGrid1->Model()->StoreRowQuantities(row);
 }
 
+TOrderTotals TFormStock::totals(TTotalsPrice price) const
+{
+    return OrderTotals(FWares.Wares(), spinPercRozn->value(), FDollarRate, FDollarToRubl, price);
+}
+
 double TFormStock::OrderSum(double& retailSum)
 {
-    retailSum = 0.0;
-    double sum = 0.0;
-    if (!FWares.IsLoaded())
-        return 0.0;
-    const int m = spinPercRozn->value();
-    for (const TWare& w : FWares.Wares()) {
-        if (!w.HasQnt())
-            continue;
-        double price = w.PrcOrderVal;
-        if (w.Dollar != 0 && !FDollarToRubl) {
-            const double rubles = FDollarRate * price;
-            price = RoundToPower(-2, rubles);
-        }
-        const double product = (100 + m) * price * 0.01;
-        const double unitRetail = RoundToPower(-2, product);
-        for (const QString& text : w.Qnt) {
-            double q;
-            if (text.isEmpty() || !TryScanDouble(text, q))
-                continue;
-            sum += price * q;
-            retailSum += unitRetail * q;
-        }
-    }
-    return sum;
+    const TOrderTotals sums = totals();
+    retailSum = sums.Retail;
+    return sums.Order;
 }
 
 double TFormStock::RetailSum()
 {
-    double retail = 0.0;
-    if (!FWares.IsLoaded())
-        return 0.0;
-    const int m = spinPercRozn->value();
-    for (const TWare& w : FWares.Wares()) {
-        if (!w.HasQnt())
-            continue;
-        double price = ScanDouble(w.PrcOrder());
-        if (w.Dollar != 0 && !FDollarToRubl) {
-            const double rubles = FDollarRate * price;
-            price = RoundToPower(-2, rubles);
-        }
-        const double product = (100 + m) * price * 0.01;
-        const double unitRetail = RoundToPower(-2, product);
-        for (const QString& text : w.Qnt) {
-            double q;
-            if (text.isEmpty() || !TryScanDouble(text, q))
-                continue;
-            retail += unitRetail * q;
-        }
-    }
-    return retail;
+    return totals(TTotalsPrice::Text).Retail;
 }
 
 void TFormStock::showTotals()
@@ -1121,7 +1063,7 @@ int TFormStock::NewOrderNumber()
 
 int TFormStock::SaveOrder(bool askComment)
 {
-    if (ScanDouble(labelSum->text()) == 0) {
+    if (totals().Empty()) {
         msgbox::Application(QStringLiteral("Заказ пустой !\r\nПожалуйста, заполните заказ."),
                             QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
         return 0;
@@ -1152,7 +1094,7 @@ bool TFormStock::AskSaveOrder()
     // An order saved or read back as it stands is not asked about. One that
     // the user wants saved but that could not be is not given up: the window
     // stays open with it.
-    if (ScanDouble(labelSum->text()) != 0 && FBook.Changed(FWares, FDays)
+    if (!totals().Empty() && FBook.Changed(FWares, FDays)
         && msgbox::Application(QStringLiteral("Сохранить текущий заказ ?"), QString(),
                                msgbox::MB_YESNO | msgbox::MB_ICONQUESTION)
                == msgbox::IDYES
@@ -1381,9 +1323,7 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
         }
         if (!(total > 0))
             continue;
-        double unit = w.PrcOrderVal;
-        if (!FDollarToRubl && w.Dollar != 0)
-            unit = RoundToPower(-2, w.PrcOrderVal * FDollarRate);
+        const double unit = RoublePrice(w, w.PrcOrderVal, FDollarRate, FDollarToRubl);
         text += QString::number(++line) + QLatin1Char(';') + w.Name() + QLatin1Char(';') + w.Maker()
                 + QLatin1Char(';') + w.PrcOrder() + QLatin1Char(';');
         for (const QString& q : w.Qnt)

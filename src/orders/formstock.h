@@ -9,6 +9,7 @@
 // (pricelist.h, waregridmodel.h, warefilter.h, orderbook.h).
 
 #include "orders/orderbook.h"
+#include "orders/ordertotals.h"
 #include "orders/pricelist.h"
 #include "orders/warefilter.h"
 #include "orders/waregrid.h"
@@ -215,12 +216,13 @@ private:
     QStringList readConsignees(TIniFile& ini, bool handedOver);
     void placeFilterRow();
     void showTotals();
+    // The order's totals at the markup of spinPercRozn.
+    TOrderTotals totals(TTotalsPrice price = TTotalsPrice::Value) const;
     TWareFilter readFilterRow() const;
     int readBefore() const;
     // The prefix search of editFind from FSearchRow; the row found or -1.
     int searchPrefix();
     void reopen(bool duplicate);
-    static TPricing readPricing();
 
     Ui::TFormStock* ui;
     TPriceList FWares;
@@ -247,6 +249,7 @@ private:
     QStringList FSortedMakers;  // the makers in alphabetical order
     QString FLastConnect;
     bool FFilling = false;
+    bool FFilterRowShown = true; // the top panel shows the filter row
     bool FShown = false;
     bool FCreated = false;
     bool FHoldsMenu = false;

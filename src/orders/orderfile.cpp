@@ -35,9 +35,7 @@ QString SentFolder()
 
 int CustomerCode()
 {
-    TIniFile ini(IniPath);
-    const QString customer = ini.ReadString(QStringLiteral("Client"), QStringLiteral("Customer"), QStringLiteral("0;"));
-    return StrToInt(customer.section(QLatin1Char(';'), 0, 0));
+    return ::CustomerCode(ReadCustomer(TIniFile(IniPath)));
 }
 
 bool TryCustomerCode(int& code)
@@ -110,10 +108,9 @@ namespace orderfile {
 QString HeaderLines(int slot, const QString& consignee, int number, int days, QString* alias)
 {
     TIniFile ini(IniPath);
-    const QString client = QStringLiteral("Client");
     QString text;
     text += QLatin1Char('!') + inikeys::Read(ini, inikeys::ClientBuyer) + QLatin1Char('\n');
-    text += QLatin1Char('!') + ini.ReadString(client, QStringLiteral("Customer"), QString()) + QLatin1Char('\n');
+    text += QLatin1Char('!') + ReadCustomer(ini, inikeys::ClientCustomerRecord) + QLatin1Char('\n');
     TClient record;
     record.LoadByCode(consignee);
     text += QLatin1Char('!') + record.IniLine + QLatin1Char('\n');

@@ -1,8 +1,10 @@
 #include "pricelist.h"
 
+#include "app/inikeys.h"
 #include "orders/fields.h"
 #include "platform/cp1251.h"
 #include "platform/hugepages.h"
+#include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
@@ -35,6 +37,42 @@ inline qsizetype nextPiece(const char* d, qsizetype n, qsizetype pos, int room, 
 }
 
 } // namespace
+
+TPricing ReadPricing(const QString& iniPath)
+{
+    TIniFile ini(iniPath);
+    TPricing p;
+    QString perc = inikeys::Read(ini, inikeys::SettingPercRoznText);
+    if (perc.isEmpty())
+        perc = QStringLiteral("0");
+    if (!TryScanDouble(perc.replace(QLatin1Char(','), QLatin1Char('.')), p.PercRozn))
+        p.PercRozn = 0.0;
+    p.DollarToRubl = inikeys::Read(ini, inikeys::SettingDollarToRubl);
+    p.DollarMult = ScanDouble(inikeys::Read(ini, inikeys::SettingDollarMult));
+    p.KA = ScanDouble(inikeys::Read(ini, inikeys::SettingKA));
+    p.KC = ScanDouble(inikeys::Read(ini, inikeys::SettingKC));
+    p.KB1 = ScanDouble(inikeys::Read(ini, inikeys::SettingKB1));
+    p.Fin = ScanDouble(inikeys::Read(ini, inikeys::SettingFin));
+    p.MaxDays = inikeys::Read(ini, inikeys::SettingKB2);
+    p.Days = p.MaxDays;
+    return p;
+}
+
+TPriceListHeader ParsePriceListHeader(QString line, double dollarMult)
+{
+    TPriceListHeader header;
+    if (line.startsWith(QLatin1Char('!')))
+        line[0] = QLatin1Char(' ');
+    QString rate;
+    NextField(header.ListDate, line);
+    NextField(rate, line);
+    double value = 1.0;
+    if (!TryScanDouble(rate, value))
+        value = 1.0;
+    const double product = (1 + dollarMult) * value;
+    header.DollarRate = RoundToPower(-4, product);
+    return header;
+}
 
 void TPriceList::ForEachLine(const char* d, qsizetype n, int room,
                              const std::function<void(const char*, qsizetype)>& f)
@@ -83,17 +121,9 @@ void TPriceList::load(const TPricing& pricing)
     const qsizetype body = nextPiece(data, size, 0, LineRoom, len);
     m_hasHeader = true;
     {
-        QString line = cp1251::decode(data, len);
-        if (line.startsWith(QLatin1Char('!')))
-            line[0] = QLatin1Char(' ');
-        QString rate;
-        NextField(m_listDate, line);
-        NextField(rate, line);
-        double value = 1.0;
-        if (!TryScanDouble(rate, value))
-            value = 1.0;
-        const double product = (1 + pricing.DollarMult) * value;
-        m_dollarRate = RoundToPower(-4, product);
+        const TPriceListHeader header = ParsePriceListHeader(cp1251::decode(data, len), pricing.DollarMult);
+        m_listDate = header.ListDate;
+        m_dollarRate = header.DollarRate;
     }
 
     // The rest is cut into ranges that begin at line starts and read in

@@ -35,6 +35,23 @@ struct TPricing {
     bool DollarToRubl = false;
 };
 
+// The buyer's pricing settings, [Setting] of the INI file iniPath, at the
+// longest deferral (Days = MaxDays): KA, KC, KB1, Fin and DollarMult read as
+// "%lf" (0 when unreadable), MaxDays = KB2, DollarToRubl when not 0; the
+// markup PercRozn is meant to be a whole number: a fraction is taken with
+// either decimal separator, an empty text or anything else counts as 0.
+TPricing ReadPricing(const QString& iniPath);
+
+// The price list's header line: field 1 the list date, field 2 the list's
+// dollar rate. A leading "!" marks the header and is read as a blank.
+struct TPriceListHeader {
+    QString ListDate;
+    // The dollar rate in use: field 2 read as "%lf" (1 when unreadable) times
+    // 1 + DollarMult, brought to 4 decimals.
+    double DollarRate = 1.0;
+};
+TPriceListHeader ParsePriceListHeader(QString line, double dollarMult);
+
 class TPriceList {
 public:
     static constexpr int LineRoom = 510;

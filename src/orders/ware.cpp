@@ -153,7 +153,7 @@ void TWare::CalcPrices(int maxDays, int days, double KA, double KB1, double KC, 
     prod = r * fin;
     PrcOrderVal = RoundToPower(d, prod);
 
-    PrcRoznVal = (100 + percRozn) * PrcOrderVal * 0.01;
+    PrcRoznVal = RetailPrice(PrcOrderVal, percRozn);
     const QByteArrayView nds = Raw(fNDS);
     const double vat = ScanDouble(nds.data(), nds.size());
     PrcNoNDSVal = PrcOrderVal * 100 / (100 + vat);
@@ -231,4 +231,17 @@ QString TWare::FormatPrice(double value, PriceForm form)
         return FormatFixed(value, 4) + QStringLiteral(" $");
     }
     return QString();
+}
+
+double RetailPrice(double price, double markup)
+{
+    return (100 + markup) * price * 0.01;
+}
+
+double RoublePrice(const TWare& ware, double price, double dollarRate, bool dollarToRubl)
+{
+    if (ware.Dollar == 0 || dollarToRubl)
+        return price;
+    const double rubles = dollarRate * price;
+    return RoundToPower(-2, rubles);
 }

@@ -145,3 +145,10 @@ private:
     quint16 m_start[FieldCount + 1] = {};
     PriceForm m_form = PriceForm::Rouble;
 };
+
+// A retail price: a price with a markup in percent, (100 + markup) x price
+// x 0.01, not rounded.
+double RetailPrice(double price, double markup);
+// A price of the ware in roubles: for a dollar ware whose prices stay in
+// dollars (dollarToRubl off) the dollar rate times the price, to kopecks.
+double RoublePrice(const TWare& ware, double price, double dollarRate, bool dollarToRubl);

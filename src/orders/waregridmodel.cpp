@@ -52,7 +52,7 @@ QString TWareGridModel::retailCell(int dataRow) const
     if (!m_retailFromPrice)
         return w.PrcRozn();
     const double price = ScanDouble(w.PrcOrder());
-    const double retail = (100 + m_markup) * price * 0.01;
+    const double retail = RetailPrice(price, m_markup);
     QString text = TWare::FormatFixed(retail, 2);
     if (!m_dollarToRubl)
         text += w.Dollar != 0 ? QStringLiteral(" $") : QStringLiteral(" р.");

@@ -16,7 +16,10 @@ constexpr int kPreviewLineChars = 254;
 
 } // namespace
 
-FileListPanel::FileListPanel(QListWidget* list, QPlainTextEdit* preview) : m_list(list), m_preview(preview) {}
+FileListPanel::FileListPanel(QListWidget* list, QPlainTextEdit* preview, Dialog dialog)
+    : m_list(list), m_preview(preview), m_dialog(std::move(dialog))
+{
+}
 
 QStringList FileListPanel::Files() const
 {
@@ -109,4 +112,46 @@ bool FileListPanel::ShowSelected(QString* error)
         lines << line;
     m_preview->setPlainText(lines.join(QLatin1Char('\n')));
     return true;
+}
+
+void FileListPanel::changed()
+{
+    if (m_dialog.showSelected)
+        m_dialog.showSelected();
+    if (m_dialog.updateStart)
+        m_dialog.updateStart();
+}
+
+void FileListPanel::AddFiles(const QStringList& paths)
+{
+    m_list->addItems(paths);
+    changed();
+}
+
+void FileListPanel::AddClick(dialogs::TOpenDialog& dialog, QWidget* parent, const QString& initialDir)
+{
+    if (AppendChosen(dialog, parent, initialDir))
+        changed();
+    else if (!m_dialog.startOnlyWhenChosen && m_dialog.updateStart)
+        m_dialog.updateStart();
+}
+
+void FileListPanel::AddAllClick(const QString& folder, const QString& mask)
+{
+    ListFolder(folder, mask);
+    changed();
+}
+
+void FileListPanel::DelClick()
+{
+    if (!RemoveSelected())
+        return;
+    if (m_list->count() > 0) {
+        if (m_dialog.showSelected)
+            m_dialog.showSelected();
+    } else if (m_dialog.clearStatus) {
+        m_dialog.clearStatus();
+    }
+    if (m_dialog.updateStart)
+        m_dialog.updateStart();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // A list of file paths with a preview of the selected file, as the order and
-// attachment lists of the send-orders, letter and e-mail dialogs keep it.
-// The panel only works the two widgets; what the dialog enables and where it
-// reports a file that cannot be opened stay with the dialog.
+// attachment lists of the send-orders, letter and e-mail dialogs keep it,
+// with the handlers of the list's buttons. The panel works the two widgets;
+// what the dialog enables and where it reports a file that cannot be opened
+// stay with the dialog, which the handlers call back.
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QListWidget;
 class QPlainTextEdit;
@@ -17,7 +20,21 @@ class TOpenDialog;
 
 class FileListPanel {
 public:
-    FileListPanel(QListWidget* list, QPlainTextEdit* preview);
+    // What a dialog does after its list changed.
+    struct Dialog {
+        // Its preview routine: shows the selected file and reports one that
+        // cannot be opened.
+        std::function<void()> showSelected;
+        // Enables or disables its start button.
+        std::function<void()> updateStart;
+        // Empties its status text once the last line is removed (none: the
+        // text stays).
+        std::function<void()> clearStatus;
+        // The add button sets the start button only when a file was chosen.
+        bool startOnlyWhenChosen = false;
+    };
+
+    FileListPanel(QListWidget* list, QPlainTextEdit* preview, Dialog dialog);
 
     // The paths in list order.
     QStringList Files() const;
@@ -49,7 +66,25 @@ public:
     // открыть файл <path>", or is empty when the list is.
     bool ShowSelected(QString* error);
 
+    // ---- the handlers, each followed by the dialog's own steps ----
+    // Adds paths to the end of the list without selecting one, as the list
+    // opens.
+    void AddFiles(const QStringList& paths);
+    // The add button: a file chosen in the open dialog, which starts in
+    // initialDir, is appended and selected.
+    void AddClick(dialogs::TOpenDialog& dialog, QWidget* parent, const QString& initialDir);
+    // The add-all button: the files of a folder that match a mask in place of
+    // the present lines.
+    void AddAllClick(const QString& folder, const QString& mask);
+    // The remove button: the selected line goes; nothing happens when none
+    // is selected.
+    void DelClick();
+
 private:
+    // The dialog's steps after a change: the preview and the start button.
+    void changed();
+
     QListWidget* m_list;
     QPlainTextEdit* m_preview;
+    Dialog m_dialog;
 };

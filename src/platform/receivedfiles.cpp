@@ -110,9 +110,14 @@ bool IsProgramFile(const QString& path)
     // settings reach it only through the merge, which leaves those keys
     // out); the phonebook names the modem and the number that the dial-up
     // password goes to.
+    // The program keeps its own state beside them as "pelmar.~xx" (the
+    // settings backup, the lock, the records of unfinished work): a received
+    // file of that name would fake or hide that state.
+    const bool inWorkingDir = folder.compare(canonicalFolder(QDir::currentPath()), fileNameCase()) == 0;
+    if (inWorkingDir && name.startsWith(QLatin1String(kStateFilePrefix), Qt::CaseInsensitive))
+        return true;
     for (const char* own : {kSettingsFileName, kPhonebookName})
-        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0
-            && folder.compare(canonicalFolder(QDir::currentPath()), fileNameCase()) == 0)
+        if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0 && inWorkingDir)
             return true;
     if (!inProgramDir)
         return false;

@@ -35,6 +35,10 @@ void DropNamesakes(const QString& placedPath);
 // folder.
 inline constexpr const char* kSettingsFileName = "Pelmar.ini";
 inline constexpr const char* kPhonebookName = "phonebook.ini";
+// The program's own state files in the working folder begin so: the
+// settings backup "pelmar.~in", the workspace lock "pelmar.~lk", the marks
+// of an unfinished settings OK "pelmar.~ok" and of a send "pelmar.~so".
+inline constexpr const char* kStateFilePrefix = "pelmar.~";
 
 // Whether a received file may not be placed at the path: in the program's
 // folder the program itself, its entry tool "Konbrel" and Qt's "qt.conf";

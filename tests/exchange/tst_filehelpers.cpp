@@ -612,6 +612,9 @@ void TestFileHelpers::unpackHostile_data()
     QTest::newRow("the phonebook")
         << "WARES.RAR" << QStringList{"WaresCus.txt=new", "Phonebook.ini=[Zerengal]"} << QStringList() << false << 0
         << "Невозможно открыть файл %1" << QStringList() << QStringList();
+    QTest::newRow("the program's record of a send cut short")
+        << "WARES.ZIP" << QStringList{"WaresCus.txt=new", "PELMAR.~SO=./Ord/00123z001.txt"} << QStringList() << false
+        << 0 << "Невозможно открыть файл %1" << QStringList() << QStringList();
     QTest::newRow("a member in a folder and in other letter case replaces the price list")
         << "WARES.ZIP" << QStringList{"DATA\\WARESCUS.TXT=new"} << QStringList{"WaresCus.txt=old"} << false << 1 << ""
         << QStringList{"WaresCus.txt=new"} << QStringList();

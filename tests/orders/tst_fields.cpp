@@ -3,6 +3,8 @@
 #include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/fields.h"
+#include "platform/exceptions.h"
+#include "platform/inifile.h"
 #include "testsupport.h"
 
 class TestFields : public QObject {
@@ -20,6 +22,8 @@ private slots:
     void clientParse();
     void clientLoadByCode_data();
     void clientLoadByCode();
+    void customerCode_data();
+    void customerCode();
 };
 
 void TestFields::nextField_data()
@@ -92,27 +96,40 @@ void TestFields::scans()
     QCOMPARE(ScanInt(text), asInt);
 }
 
+// A value as the record parses it, and as the settings dialog shows and
+// writes back its fields (uncut).
 void TestFields::clientParse_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QStringList>("stored");
     QTest::newRow("code and alias, four empty fields")
-        << "12;Аптека;;;;;" << QStringList({"12", "Аптека", "", "", "", ""});
-    QTest::newRow("code only without ;") << "12  " << QStringList({"12  ", "", "", "", "", ""});
+        << "12;Аптека;;;;;" << QStringList({"12", "Аптека", "", "", "", ""})
+        << QStringList({"12", "Аптека", "", "", "", ""});
+    QTest::newRow("code only without ;") << "12  " << QStringList({"12  ", "", "", "", "", ""})
+                                         << QStringList({"12  ", "", "", "", "", ""});
     QTest::newRow("text after the sixth field ignored")
-        << "1;A;N;P;Ad;I;extra;" << QStringList({"1", "A", "N", "P", "Ad", "I"});
+        << "1;A;N;P;Ad;I;extra;" << QStringList({"1", "A", "N", "P", "Ad", "I"})
+        << QStringList({"1", "A", "N", "P", "Ad", "I"});
     QTest::newRow("fields cut to width")
         << QString(60, 'c') + ";" + QString(100, 'a') + ";"
-        << QStringList({QString(49, 'c'), QString(79, 'a'), "", "", "", ""});
+        << QStringList({QString(49, 'c'), QString(79, 'a'), "", "", "", ""})
+        << QStringList({QString(60, 'c'), QString(100, 'a'), "", "", "", ""});
+    QTest::newRow("blanks before ;") << "7 ;Аптека  ;" << QStringList({"7", "Аптека", "", "", "", ""})
+                                     << QStringList({"7 ", "Аптека  ", "", "", "", ""});
+    QTest::newRow("empty") << "" << QStringList({"", "", "", "", "", ""}) << QStringList({"", "", "", "", "", ""});
 }
 
 void TestFields::clientParse()
 {
     QFETCH(QString, value);
     QFETCH(QStringList, fields);
+    QFETCH(QStringList, stored);
     TClient c(value);
     QCOMPARE(QStringList({c.Cod, c.Alias, c.Name, c.Phone, c.Address, c.INN}), fields);
     QVERIFY(c.IniLine.isEmpty());
+    QCOMPARE(StoredClientFields(value), stored);
+    QCOMPARE(StoredClientFields(ClientValue(stored)), stored);
 }
 
 void TestFields::clientLoadByCode_data()
@@ -137,6 +154,51 @@ void TestFields::clientLoadByCode()
     TClient c;
     c.LoadByCode(code);
     QCOMPARE(c.IniLine, iniLine);
+}
+
+// The order sender's value as its readers see it: the record shown and copied
+// (empty when missing), and the code in its strict, exchange and lenient forms
+// ("0;" when missing); a failed conversion shows as the message it throws.
+void TestFields::customerCode_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("strict");
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<int>("lenient");
+    const auto notANumber = [](const QString& text) { return "'" + text + "' - недопустимое целое значение"; };
+    QTest::newRow("record") << "Customer=123;Аптека;B;C;D;E;" << "123;Аптека;B;C;D;E;" << "123" << "123" << 123;
+    QTest::newRow("missing key") << "" << "" << "0" << "0" << 0;
+    QTest::newRow("empty value") << "Customer=" << "" << notANumber("") << notANumber("") << 0;
+    QTest::newRow("no ;") << "Customer=45" << "45" << "45" << "45" << 45;
+    QTest::newRow("negative") << "Customer=-3;" << "-3;" << "-3" << "-3" << -3;
+    QTest::newRow("blank before ;") << "Customer=12 ;" << "12 ;" << notANumber("12 ") << "12" << 12;
+    QTest::newRow("letters first") << "Customer=A12;" << "A12;" << notANumber("A12") << notANumber("A12") << 0;
+    QTest::newRow("letters after") << "Customer=12A;" << "12A;" << notANumber("12A") << notANumber("12A") << 12;
+}
+
+void TestFields::customerCode()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, record);
+    QFETCH(QString, strict);
+    QFETCH(QString, exchange);
+    QFETCH(int, lenient);
+    pelmartest::Workspace ws;
+    ws.writeIni(QStringList({"[Client]", "Buyer=77;", line}));
+    const TIniFile ini(IniPath);
+    QCOMPARE(ReadCustomer(ini, inikeys::ClientCustomerRecord), record);
+    const QString value = ReadCustomer(ini);
+    const auto converted = [&](int (*code)(const QString&)) {
+        try {
+            return QString::number(code(value));
+        } catch (const EConvertError& e) {
+            return e.Message();
+        }
+    };
+    QCOMPARE(converted(CustomerCode), strict);
+    QCOMPARE(converted(ExchangeCustomerCode), exchange);
+    QCOMPARE(LenientCustomerCode(value), lenient);
 }
 
 PELMAR_TEST_MAIN(TestFields)

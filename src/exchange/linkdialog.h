@@ -1,0 +1,135 @@
+#pragma once
+// What the exchange dialogs of the folder, FTP and Web channels have in
+// common: the caller's job list, the job grid with a status mark per row,
+// the status line, the start and cancel buttons, the first activation that
+// fills the grid, the texts of a transfer component's connection events and
+// the closing messages. Each dialog keeps its own form, columns, texts of
+// its run and the order of its steps.
+
+#include <QDialog>
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
+
+#include <functional>
+
+class QLabel;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTableWidget;
+class TLoadFiles;
+
+class TLinkDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The caller's job list.
+    QList<TLoadFiles*>* FJobs = nullptr;
+
+    QLabel* Label3 = nullptr;
+    QTableWidget* StringGrid1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnCancel = nullptr;
+    // Image 0 marks a done job, image 1 a failed one.
+    QList<QPixmap> ImageList1;
+
+    int FJobCount = 0; // job rows
+    bool FFirstActivate = true;
+
+    virtual void FormActivate() = 0;
+    virtual void btnStartClick() = 0;
+    virtual void btnCancelClick() = 0;
+    // Draws a job's status mark in the status column, 8 pixels right of the
+    // cell's left edge and 1 below its top.
+    virtual void StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect);
+
+    // The job shown in a grid row (rows count from 0), or null.
+    TLoadFiles* JobAt(int row) const;
+    // Selects a job row, scrolls it into view and redraws its status cell.
+    void ShowJobRow(int row);
+    bool Running() const { return FRunning; }
+
+    // Shows the dialog modally over the caller's jobs: 1 when its run ended
+    // (OK), 2 when it was cancelled or closed.
+    int ExecWithJobs(QList<TLoadFiles*>& jobs);
+
+protected:
+    // titleColumn is the column of a job's title, statusColumn the one of its
+    // status mark.
+    TLinkDialog(QWidget* owner, int titleColumn, int statusColumn);
+
+    // Takes the controls that every exchange form has from the form's
+    // generated class, and sets up the grid's drawing, the dialog border and
+    // the start and cancel buttons' handlers.
+    template <class Form>
+    void SetUpJobDialog(Form* form)
+    {
+        Label3 = form->Label3;
+        StringGrid1 = form->StringGrid1;
+        Memo1 = form->Memo1;
+        StatusBar1 = form->StatusBar1;
+        btnStart = form->btnStart;
+        btnCancel = form->btnCancel;
+        SetUpJobDialog();
+    }
+
+    virtual int FillJobGrid() = 0;
+    // The first activation: clears FFirstActivate and fills the grid; with
+    // no job rows it disables btnStart. True when job rows were filled now.
+    bool ActivateJobGrid();
+    // Sets the grid's columns and fills a row per job of FJobs, in order,
+    // with the texts that rowTexts gives; FJobCount becomes the number of
+    // rows. Returns the number of jobs whose file is a mask.
+    int FillJobRows(const QStringList& headers, const QList<int>& widths,
+                    const std::function<QStringList(TLoadFiles*)>& rowTexts);
+
+    void redrawStatusCell(int row);
+    // Shows a status text and paints it at once: a run keeps the event loop
+    // busy.
+    void setStatusText(const QString& text);
+
+    // The status marks taken from ImageList1, and released.
+    void TakeStatusMarks();
+    void ReleaseStatusMarks();
+
+    // A run starts: the status text and Memo1 are emptied, btnStart disabled
+    // and btnCancel enabled.
+    void ShowRunStarting();
+    // The run is over: btnStart and btnCancel disabled.
+    void ShowRunEnded();
+
+    // The texts of a transfer component's events: connected (btnCancel
+    // enabled), connection failed, disconnected (btnCancel enabled), host
+    // resolved.
+    void ShowConnected();
+    void ShowConnectionFailed();
+    void ShowDisconnected();
+    void ShowHostResolved();
+
+    // Before a receive, the job's local action on what lies in LocalDir: 2
+    // moves it into LocalArcDir, 1 deletes it.
+    static void ClearLocalFolder(const TLoadFiles* job);
+
+    // A message with the caption "Информация" and the information icon.
+    static void ShowInformation(const QString& text);
+    // The closing message of a run, followed by the files it did not
+    // receive.
+    void ShowRunEnd(QString text);
+
+    bool FRunning = false;
+    QPixmap FDoneMark;
+    QPixmap FFailedMark;
+    // Files that receive rows listed and that did not come.
+    QStringList FNotReceived;
+
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void SetUpJobDialog();
+
+    int m_titleColumn;
+    int m_statusColumn;
+};
