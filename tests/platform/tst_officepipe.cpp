@@ -73,8 +73,10 @@ void TestOfficePipe::initTestCase()
     QFile::remove(socketOf(m_pipe));
     m_listener.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--pdeathsig=TERM",
                                           "/usr/bin/python3", "-c", kListener, socketOf(m_pipe)});
-    QVERIFY(m_listener.waitForReadyRead(10000));
-    QCOMPARE(m_listener.readLine().trimmed(), QByteArray("listening"));
+    // the line may come in more than one piece
+    while (!m_listener.canReadLine() && m_listener.waitForReadyRead(10000)) {
+    }
+    QCOMPARE(m_listener.readLine(), QByteArray("listening\n"));
     QCOMPARE(QFileInfo(socketOf(m_pipe)).ownerId(), uint(65534));
     PELMAR_START_OFFICE(office);
 }
