@@ -64,8 +64,8 @@ Guard guardOf(const QString& section, const QString& key)
         {&inikeys::OrderInFile, Guard::PlainName},
     };
     for (const auto& k : kGuardedKeys)
-        if (section.compare(inikeys::Section(*k.key), Qt::CaseInsensitive) == 0
-            && key.compare(inikeys::Name(*k.key), Qt::CaseInsensitive) == 0)
+        if (key.compare(QLatin1String(k.key->name), Qt::CaseInsensitive) == 0
+            && section.compare(inikeys::Section(*k.key), Qt::CaseInsensitive) == 0)
             return k.guard;
     return Guard::None;
 }
@@ -110,7 +110,7 @@ int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
         }
         for (const QString& key : keys) {
             const Guard guard = guardOf(section, key);
-            if (!allowed(guard, settings.ReadString(section, key, QString()))) {
+            if (guard != Guard::None && !allowed(guard, settings.ReadString(section, key, QString()))) {
                 (guard == Guard::Program ? refused.programs : refused.paths)
                     << QLatin1Char('[') + section + QStringLiteral("] ") + key;
                 continue;
