@@ -68,6 +68,7 @@ private slots:
 
     void killedChangeIsRecovered_data();
     void killedChangeIsRecovered();
+    void refusedRenamePutsAllBack_data();
     void refusedRenamePutsAllBack();
     void temporaryNamesMatchNoMask_data();
     void temporaryNamesMatchNoMask();
@@ -113,19 +114,34 @@ void TestFileChange::killedChangeIsRecovered()
     QCOMPARE(stateOf(dir), kNew);
 }
 
+void TestFileChange::refusedRenamePutsAllBack_data()
+{
+    QTest::addColumn<int>("steps"); // the run is killed after these steps; -1: not killed
+    QTest::newRow("refused in the run") << -1;
+    // a.txt and b.txt are in when the refused c.txt stops the run: the next
+    // start cannot complete the change and puts it back
+    QTest::newRow("killed before the refused file, next start") << 9;
+    // putting back goes through gone.txt, c.txt, b.txt, a.txt
+    for (int done = 0; done <= 3; ++done)
+        QTest::addRow("killed after putting back %d files, next start", done) << 10 + done;
+}
+
 void TestFileChange::refusedRenamePutsAllBack()
 {
+    QFETCH(int, steps);
     Workspace ws;
     makeOld(ws);
     const QString dir = ws.file("f");
-    // the place of the second new file is taken by a folder, found only
-    // when the first file has taken its place
+    // the place of the third new file is taken by a folder, found only
+    // when the first two have taken their places
     ws.mkdir("f/sub/c.txt");
     ws.writeBytes("f/sub/c.txt/keep", "keep");
+    filechange::testing::StopAfter(steps);
     QString why;
     {
         TFolderChange c(dir);
         QVERIFY(c.Write(dir + "/a.txt", "new a"));
+        QVERIFY(c.Write(dir + "/b.txt", "new b"));
         const QString staged = c.StagingFolder() + "/c.txt";
         QVERIFY(QDir().mkpath(c.StagingFolder()));
         pelmartest::writeFile(staged, "new c");
@@ -133,7 +149,14 @@ void TestFileChange::refusedRenamePutsAllBack()
         c.Remove(dir + "/gone.txt");
         QVERIFY(!c.Commit(&why));
     }
-    QCOMPARE(why, "Невозможно записать файл " + dir + "/sub/c.txt: нет доступа");
+    QCOMPARE(filechange::testing::Stopped(), steps >= 0);
+    if (steps < 0) {
+        QCOMPARE(why, "Невозможно записать файл " + dir + "/sub/c.txt: нет доступа");
+    } else {
+        QVERIFY(why.isEmpty());
+        filechange::testing::StopAfter(-1);
+        SweepFolder(dir);
+    }
     State old = kOld;
     old.insert("sub/", QByteArray());
     old.insert("sub/c.txt/", QByteArray());
