@@ -353,6 +353,11 @@ QString TFolderChange::StagingFolder() const
     return m_work.isEmpty() ? QString() : JoinPath(m_work, QStringLiteral("new"));
 }
 
+QString TFolderChange::shownFile() const
+{
+    return m_entries.isEmpty() ? m_folder : m_entries.first().shown;
+}
+
 bool TFolderChange::fail(QString* error, const QString& text)
 {
     if (error)
@@ -411,18 +416,18 @@ bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QStrin
         QFile::remove(staged);
         return fail(error, WriteErrorText(shown, e));
     }
-    m_entries << Entry{abs, staged, true};
+    m_entries << Entry{abs, staged, true, shown};
     return true;
 }
 
 void TFolderChange::Place(const QString& staged, const QString& target)
 {
-    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false};
+    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false, target};
 }
 
 void TFolderChange::Remove(const QString& target)
 {
-    m_entries << Entry{absolutePlain(target), QString(), true};
+    m_entries << Entry{absolutePlain(target), QString(), true, target};
 }
 
 void TFolderChange::MakeFolder(const QString& folder)
@@ -436,7 +441,7 @@ bool TFolderChange::Commit(QString* error)
         return fail(error, QString());
     int err = 0;
     if (!Open(&err))
-        return fail(error, m_abandoned ? QString() : WriteErrorText(m_folder, err));
+        return fail(error, m_abandoned ? QString() : WriteErrorText(shownFile(), err));
     const auto stopped = [&] {
         m_abandoned = true;
         return fail(error, QString());
@@ -483,13 +488,13 @@ bool TFolderChange::Commit(QString* error)
             const int e = errno;
             f.close();
             QFile::remove(part);
-            return fail(error, WriteErrorText(m_folder, e ? e : EIO));
+            return fail(error, WriteErrorText(shownFile(), e ? e : EIO));
         }
         f.close();
         if (!nextStep())
             return stopped();
         if (!renamePath(part, JoinPath(m_work, kJournal)))
-            return fail(error, WriteErrorText(m_folder, errno));
+            return fail(error, WriteErrorText(shownFile(), errno));
         syncFolder(m_work);
     }
 

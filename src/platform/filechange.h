@@ -99,7 +99,10 @@ private:
         QString target;  // absolute
         QString staged;  // absolute; empty for a removal
         bool synced;     // the staged file is known to be on the disk
+        QString shown;   // the target as the caller named it
     };
+    // The file a failure of the whole change is told by: the first one.
+    QString shownFile() const;
     bool fail(QString* error, const QString& text);
 
     QString m_folder;

@@ -11,6 +11,9 @@
 #include <QMap>
 #include <QTemporaryFile>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using pelmartest::Workspace;
 
 namespace {
@@ -70,6 +73,7 @@ private slots:
     void killedChangeIsRecovered();
     void refusedRenamePutsAllBack_data();
     void refusedRenamePutsAllBack();
+    void fullDiskAtTheJournalNamesAFile();
     void temporaryNamesMatchNoMask_data();
     void temporaryNamesMatchNoMask();
 };
@@ -162,6 +166,27 @@ void TestFileChange::refusedRenamePutsAllBack()
     old.insert("sub/c.txt/", QByteArray());
     old.insert("sub/c.txt/keep", "keep");
     QCOMPARE(stateOf(dir), old);
+}
+
+void TestFileChange::fullDiskAtTheJournalNamesAFile()
+{
+    Workspace ws;
+    makeOld(ws);
+    const QString dir = ws.file("f");
+    // the new files fit on the disk, the journal naming them does not
+    struct rlimit before;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString why;
+    const bool made = change(dir, &why);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!made);
+    QCOMPARE(why, "Невозможно записать файл " + dir + "/a.txt: недостаточно места на диске");
+    QCOMPARE(stateOf(dir), kOld);
 }
 
 void TestFileChange::temporaryNamesMatchNoMask_data()
