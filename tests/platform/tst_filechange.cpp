@@ -73,6 +73,7 @@ private slots:
     void killedChangeIsRecovered();
     void refusedRenamePutsAllBack_data();
     void refusedRenamePutsAllBack();
+    void blockedChangeKeepsItsFiles();
     void fullDiskAtTheJournalNamesAFile();
     void temporaryNamesMatchNoMask_data();
     void temporaryNamesMatchNoMask();
@@ -166,6 +167,28 @@ void TestFileChange::refusedRenamePutsAllBack()
     old.insert("sub/c.txt/", QByteArray());
     old.insert("sub/c.txt/keep", "keep");
     QCOMPARE(stateOf(dir), old);
+}
+
+void TestFileChange::blockedChangeKeepsItsFiles()
+{
+    Workspace ws;
+    makeOld(ws);
+    const QString dir = ws.file("f");
+    // killed when a.txt was set aside; then a folder takes its place, so
+    // that the change can neither be completed nor put back
+    filechange::testing::StopAfter(7);
+    QVERIFY(!change(dir));
+    filechange::testing::StopAfter(-1);
+    ws.mkdir("f/a.txt");
+    ws.writeBytes("f/a.txt/keep", "keep");
+    SweepFolder(dir);
+    const State blocked = stateOf(dir);
+    QVERIFY(blocked.values().contains("old a"));
+    QVERIFY(blocked.values().contains("new a"));
+    // once the place is free again, the next start puts the change back
+    QVERIFY(QDir(ws.file("f/a.txt")).removeRecursively());
+    SweepFolder(dir);
+    QCOMPARE(stateOf(dir), kOld);
 }
 
 void TestFileChange::fullDiskAtTheJournalNamesAFile()
