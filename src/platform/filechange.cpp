@@ -150,26 +150,35 @@ struct Journal {
 };
 
 // Puts back what a change did: each old file returns from the work folder,
-// each new file that took a place without one goes, the folders it made go
-// when empty.
-void rollBack(const QString& folder, const QString& work, const Journal& j)
+// each new file goes back to where it was staged, the folders it made go
+// when empty. Put back again after a kill on the way, it does the same; a
+// new file only leaves a place that its staged copy came from. False when
+// the test hook stopped it, or when a file could not return.
+bool rollBack(const QString& folder, const QString& work, const Journal& j)
 {
+    bool whole = true;
     for (qsizetype i = j.items.size() - 1; i >= 0; --i) {
+        if (!nextStep())
+            return false;
         const Journal::Item& item = j.items[i];
         const QString target = JoinPath(folder, item.target);
         const QString aside = JoinPath(work, asideName(i));
-        if (present(aside))
-            renamePath(aside, target);
-        else if (!item.staged.isEmpty() && !present(JoinPath(work, item.staged)))
-            QFile::remove(target);
+        const QString staged = item.staged.isEmpty() ? QString() : JoinPath(work, item.staged);
+        if (!staged.isEmpty() && !present(staged) && present(target) && !renamePath(target, staged))
+            whole = false;
+        if (present(aside) && !renamePath(aside, target))
+            whole = false;
     }
     for (qsizetype i = j.folders.size() - 1; i >= 0; --i)
         QDir().rmdir(JoinPath(folder, j.folders[i]));
     syncFolder(folder);
+    return whole;
 }
 
-// Completes a change whose journal was written.
-void rollForward(const QString& folder, const QString& work, const Journal& j)
+// Completes a change whose journal was written, the way Commit makes it:
+// each old file is set aside, then the new one takes its place. False, at
+// the first file that cannot, when the change cannot be completed.
+bool rollForward(const QString& folder, const QString& work, const Journal& j)
 {
     for (const QString& f : j.folders)
         if (!isRealDir(JoinPath(folder, f)))
@@ -177,16 +186,17 @@ void rollForward(const QString& folder, const QString& work, const Journal& j)
     for (qsizetype i = 0; i < j.items.size(); ++i) {
         const Journal::Item& item = j.items[i];
         const QString target = JoinPath(folder, item.target);
-        if (item.staged.isEmpty()) {
-            if (!present(JoinPath(work, asideName(i))))
-                QFile::remove(target);
-            continue;
-        }
-        const QString staged = JoinPath(work, item.staged);
-        if (present(staged))
-            renamePath(staged, target);
+        const QString aside = JoinPath(work, asideName(i));
+        const QString staged = item.staged.isEmpty() ? QString() : JoinPath(work, item.staged);
+        if (!staged.isEmpty() && !present(staged))
+            continue; // in its place already
+        if (present(target) && !present(aside) && (isRealDir(target) || !renamePath(target, aside)))
+            return false;
+        if (!staged.isEmpty() && !renamePath(staged, target))
+            return false;
     }
     syncFolder(folder);
+    return true;
 }
 
 void removeWork(const QString& work)
@@ -199,12 +209,22 @@ void removeWork(const QString& work)
 void recoverWork(const QString& folder, const QString& work)
 {
     Journal j;
-    if (present(JoinPath(work, kJournal))) {
-        if (j.read(JoinPath(work, kJournal)))
-            rollForward(folder, work, j);
-    } else if (present(JoinPath(work, kRollback))) {
-        if (j.read(JoinPath(work, kRollback)))
-            rollBack(folder, work, j);
+    const QString journal = JoinPath(work, kJournal);
+    const QString rollback = JoinPath(work, kRollback);
+    if (present(journal)) {
+        if (!j.read(journal))
+            return;
+        // a change that cannot be completed is put back
+        if (!rollForward(folder, work, j)) {
+            if (!renamePath(journal, rollback))
+                return;
+            syncFolder(work);
+            if (!rollBack(folder, work, j))
+                return;
+        }
+    } else if (present(rollback)) {
+        if (!j.read(rollback) || !rollBack(folder, work, j))
+            return;
     }
     // without a journal nothing outside the work folder was touched
     removeWork(work);
@@ -333,6 +353,11 @@ QString TFolderChange::StagingFolder() const
     return m_work.isEmpty() ? QString() : JoinPath(m_work, QStringLiteral("new"));
 }
 
+QString TFolderChange::shownFile() const
+{
+    return m_entries.isEmpty() ? m_folder : m_entries.first().shown;
+}
+
 bool TFolderChange::fail(QString* error, const QString& text)
 {
     if (error)
@@ -391,18 +416,18 @@ bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QStrin
         QFile::remove(staged);
         return fail(error, WriteErrorText(shown, e));
     }
-    m_entries << Entry{abs, staged, true};
+    m_entries << Entry{abs, staged, true, shown};
     return true;
 }
 
 void TFolderChange::Place(const QString& staged, const QString& target)
 {
-    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false};
+    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false, target};
 }
 
 void TFolderChange::Remove(const QString& target)
 {
-    m_entries << Entry{absolutePlain(target), QString(), true};
+    m_entries << Entry{absolutePlain(target), QString(), true, target};
 }
 
 void TFolderChange::MakeFolder(const QString& folder)
@@ -416,7 +441,7 @@ bool TFolderChange::Commit(QString* error)
         return fail(error, QString());
     int err = 0;
     if (!Open(&err))
-        return fail(error, m_abandoned ? QString() : WriteErrorText(m_folder, err));
+        return fail(error, m_abandoned ? QString() : WriteErrorText(shownFile(), err));
     const auto stopped = [&] {
         m_abandoned = true;
         return fail(error, QString());
@@ -463,13 +488,13 @@ bool TFolderChange::Commit(QString* error)
             const int e = errno;
             f.close();
             QFile::remove(part);
-            return fail(error, WriteErrorText(m_folder, e ? e : EIO));
+            return fail(error, WriteErrorText(shownFile(), e ? e : EIO));
         }
         f.close();
         if (!nextStep())
             return stopped();
         if (!renamePath(part, JoinPath(m_work, kJournal)))
-            return fail(error, WriteErrorText(m_folder, errno));
+            return fail(error, WriteErrorText(shownFile(), errno));
         syncFolder(m_work);
     }
 
@@ -477,7 +502,12 @@ bool TFolderChange::Commit(QString* error)
     const auto undo = [&](const QString& path, int e) {
         renamePath(JoinPath(m_work, kJournal), JoinPath(m_work, kRollback));
         syncFolder(m_work);
-        rollBack(m_folder, m_work, j);
+        if (!rollBack(m_folder, m_work, j)) {
+            // stopped by the test hook, or a file could not return: the
+            // next start puts back the rest
+            m_abandoned = true;
+            return fail(error, g_stopped ? QString() : WriteErrorText(path, e));
+        }
         removeWork(m_work);
         m_work.clear();
         return fail(error, WriteErrorText(path, e));
@@ -546,6 +576,11 @@ void SweepFolder(const QString& folder)
     const QString abs = absolutePlain(folder.isEmpty() ? QStringLiteral(".") : folder);
     for (const QString& name : tempEntries(abs)) {
         const QString path = JoinPath(abs, name);
+        // a change that could not be completed nor put back keeps its files
+        // for the next start
+        if (name.endsWith(kChangeSuffix) && isRealDir(path)
+            && (present(JoinPath(path, kJournal)) || present(JoinPath(path, kRollback))))
+            continue;
         if (isRealDir(path))
             QDir(path).removeRecursively();
         else

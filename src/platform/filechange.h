@@ -18,9 +18,9 @@
 //     renamed into its place;
 //  4. the journal goes, then the work folder with the old files.
 // A change interrupted before step 2 left nothing but its work folder; one
-// interrupted later is completed. A change that fails in step 3 (a rename
-// refused) puts the old files back, and one killed while it does so is put
-// back. RecoverFolder does this for a folder; a TFolderChange does it for
+// interrupted later is completed, or put back when a file cannot take its
+// place. A change that fails in step 3 (a rename refused) puts the old
+// files back, and one killed while it does so is put back. RecoverFolder does this for a folder; a TFolderChange does it for
 // its folder before it starts, and the start-up sweep for the workspace.
 
 #include <QByteArray>
@@ -99,7 +99,10 @@ private:
         QString target;  // absolute
         QString staged;  // absolute; empty for a removal
         bool synced;     // the staged file is known to be on the disk
+        QString shown;   // the target as the caller named it
     };
+    // The file a failure of the whole change is told by: the first one.
+    QString shownFile() const;
     bool fail(QString* error, const QString& text);
 
     QString m_folder;
@@ -110,10 +113,11 @@ private:
 };
 
 // Completes or puts back every change left in the folder by a program that
-// was killed; removes their work folders.
+// was killed; removes their work folders. A change whose files could not be
+// moved either way keeps its work folder for the next try.
 void RecoverFolder(const QString& folder);
 
-// RecoverFolder, then removes every temporary file or folder of the
+// RecoverFolder, then removes every other temporary file or folder of the
 // program's in the folder (not in its sub-folders).
 void SweepFolder(const QString& folder);
 
@@ -123,8 +127,8 @@ void SweepFolder(const QString& folder);
 void RemoveTempsFor(const QString& folder, const QString& name);
 
 namespace filechange::testing {
-// Stops the next changes after `steps` steps on the disk as if the program
-// had been killed there: the change is abandoned as it is, Commit returns
+// Stops the next changes (and their putting back) after `steps` steps on
+// the disk as if the program had been killed there: the change is abandoned as it is, Commit returns
 // false and nothing is cleaned up. Negative: no stop.
 void StopAfter(int steps);
 // Whether a change was stopped since the last StopAfter.

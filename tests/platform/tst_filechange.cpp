@@ -11,6 +11,9 @@
 #include <QMap>
 #include <QTemporaryFile>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using pelmartest::Workspace;
 
 namespace {
@@ -68,7 +71,10 @@ private slots:
 
     void killedChangeIsRecovered_data();
     void killedChangeIsRecovered();
+    void refusedRenamePutsAllBack_data();
     void refusedRenamePutsAllBack();
+    void blockedChangeKeepsItsFiles();
+    void fullDiskAtTheJournalNamesAFile();
     void temporaryNamesMatchNoMask_data();
     void temporaryNamesMatchNoMask();
 };
@@ -113,19 +119,34 @@ void TestFileChange::killedChangeIsRecovered()
     QCOMPARE(stateOf(dir), kNew);
 }
 
+void TestFileChange::refusedRenamePutsAllBack_data()
+{
+    QTest::addColumn<int>("steps"); // the run is killed after these steps; -1: not killed
+    QTest::newRow("refused in the run") << -1;
+    // a.txt and b.txt are in when the refused c.txt stops the run: the next
+    // start cannot complete the change and puts it back
+    QTest::newRow("killed before the refused file, next start") << 9;
+    // putting back goes through gone.txt, c.txt, b.txt, a.txt
+    for (int done = 0; done <= 3; ++done)
+        QTest::addRow("killed after putting back %d files, next start", done) << 10 + done;
+}
+
 void TestFileChange::refusedRenamePutsAllBack()
 {
+    QFETCH(int, steps);
     Workspace ws;
     makeOld(ws);
     const QString dir = ws.file("f");
-    // the place of the second new file is taken by a folder, found only
-    // when the first file has taken its place
+    // the place of the third new file is taken by a folder, found only
+    // when the first two have taken their places
     ws.mkdir("f/sub/c.txt");
     ws.writeBytes("f/sub/c.txt/keep", "keep");
+    filechange::testing::StopAfter(steps);
     QString why;
     {
         TFolderChange c(dir);
         QVERIFY(c.Write(dir + "/a.txt", "new a"));
+        QVERIFY(c.Write(dir + "/b.txt", "new b"));
         const QString staged = c.StagingFolder() + "/c.txt";
         QVERIFY(QDir().mkpath(c.StagingFolder()));
         pelmartest::writeFile(staged, "new c");
@@ -133,12 +154,62 @@ void TestFileChange::refusedRenamePutsAllBack()
         c.Remove(dir + "/gone.txt");
         QVERIFY(!c.Commit(&why));
     }
-    QCOMPARE(why, "Невозможно записать файл " + dir + "/sub/c.txt: нет доступа");
+    QCOMPARE(filechange::testing::Stopped(), steps >= 0);
+    if (steps < 0) {
+        QCOMPARE(why, "Невозможно записать файл " + dir + "/sub/c.txt: нет доступа");
+    } else {
+        QVERIFY(why.isEmpty());
+        filechange::testing::StopAfter(-1);
+        SweepFolder(dir);
+    }
     State old = kOld;
     old.insert("sub/", QByteArray());
     old.insert("sub/c.txt/", QByteArray());
     old.insert("sub/c.txt/keep", "keep");
     QCOMPARE(stateOf(dir), old);
+}
+
+void TestFileChange::blockedChangeKeepsItsFiles()
+{
+    Workspace ws;
+    makeOld(ws);
+    const QString dir = ws.file("f");
+    // killed when a.txt was set aside; then a folder takes its place, so
+    // that the change can neither be completed nor put back
+    filechange::testing::StopAfter(7);
+    QVERIFY(!change(dir));
+    filechange::testing::StopAfter(-1);
+    ws.mkdir("f/a.txt");
+    ws.writeBytes("f/a.txt/keep", "keep");
+    SweepFolder(dir);
+    const State blocked = stateOf(dir);
+    QVERIFY(blocked.values().contains("old a"));
+    QVERIFY(blocked.values().contains("new a"));
+    // once the place is free again, the next start puts the change back
+    QVERIFY(QDir(ws.file("f/a.txt")).removeRecursively());
+    SweepFolder(dir);
+    QCOMPARE(stateOf(dir), kOld);
+}
+
+void TestFileChange::fullDiskAtTheJournalNamesAFile()
+{
+    Workspace ws;
+    makeOld(ws);
+    const QString dir = ws.file("f");
+    // the new files fit on the disk, the journal naming them does not
+    struct rlimit before;
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 64;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString why;
+    const bool made = change(dir, &why);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!made);
+    QCOMPARE(why, "Невозможно записать файл " + dir + "/a.txt: недостаточно места на диске");
+    QCOMPARE(stateOf(dir), kOld);
 }
 
 void TestFileChange::temporaryNamesMatchNoMask_data()
