@@ -66,16 +66,17 @@ void removeMatching(const QString& folder, const QRegularExpression& pattern)
     }
 }
 
-// Earlier versions named their temporaries otherwise: the settings file and
-// an order file were written as "<name>.XXXXXX" beside them, and a letter
-// was packed in ".~letter-XXXXXX".
+// Earlier versions named their temporaries otherwise: an order file was
+// written as "<name>.XXXXXX" beside it (which the order archive lists as an
+// order), and a letter was packed in ".~letter-XXXXXX". The settings file's
+// "Pelmar.ini.XXXXXX" is left: it cannot be told from a copy the user keeps
+// ("Pelmar.ini.backup"), and no listing of the program takes it for anything.
 void sweepEarlierVersions(const QString& iniPath)
 {
     const QString random = QStringLiteral("\\.[A-Za-z0-9]{6}$");
     const auto pattern = [](const QString& p) {
         return QRegularExpression(p, QRegularExpression::CaseInsensitiveOption);
     };
-    removeMatching(QStringLiteral("."), pattern(QStringLiteral("^Pelmar\\.ini") + random));
     QStringList orderFolders, letterFolders;
     try {
         const TIniFile ini(iniPath);

@@ -25,7 +25,7 @@ void TestWorkspaceSweep::leftoversGoAndChangesAreCompleted()
     for (const char* dir : {"Orders", "OrdArc", "Let", "News", "Doc", "Unknown"})
         ws.mkdir(dir);
     // kept: the program's and the user's own files, hidden ones too
-    const QStringList kept{"Pelmar.ini", "pelmar.~in", "Orders/00123z001.txt", "Let/.keep", "News/news.txt",
+    const QStringList kept{"Pelmar.ini", "pelmar.~in", "Pelmar.ini.backup", "Orders/00123z001.txt", "Let/.keep", "News/news.txt",
                            "Doc/WaresCus.txt", "Unknown/.~pelmar-abcdef.tmp"};
     for (const QString& f : kept.mid(1))
         ws.writeBytes(f, "old");
@@ -34,7 +34,7 @@ void TestWorkspaceSweep::leftoversGoAndChangesAreCompleted()
                                 "OrdArc/.~pelmar-00123z002.txt-q1w2e3.tmp", "Let/.~pelmar-x1y2z3.tmp/letter.txt",
                                 "News/.~pelmar-news.txt-r4t5y6.tmp",
                                 // as earlier versions named them
-                                "Pelmar.ini.aB3dE6", "Orders/00123z001.txt.Xy12Zq", "OrdArc/00123Z002.TXT.q1w2e3",
+                                "Orders/00123z001.txt.Xy12Zq", "OrdArc/00123Z002.TXT.q1w2e3",
                                 "Let/.~letter-k9L8m7/letter.txt"};
     for (const QString& f : leftovers)
         pelmartest::writeFile(ws.file(f), "half");
