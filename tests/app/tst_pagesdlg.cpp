@@ -810,11 +810,18 @@ void TestPagesDlg::backupLifecycle()
     Workspace ws;
     ws.writeIni(kBaseIni);
     const QByteArray first = ws.readBytes("Pelmar.ini");
+    // The copy is readable by whom the INI file is, also where it replaces
+    // a copy that others could read.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(ws.file("Pelmar.ini"), ownerOnly));
+    ws.writeText("pelmar.~in", "");
+    QVERIFY(QFile::setPermissions(ws.file("pelmar.~in"), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     {
         // Opening copies the file; Cancel leaves the copy.
         TPagesDlg dlg;
         QVERIFY(dlg.BackupMade());
         QCOMPARE(ws.readBytes("pelmar.~in"), first);
+        QCOMPARE(QFile::permissions(ws.file("pelmar.~in")) & 0x7077, ownerOnly);
         control<QPushButton>(dlg, "CancelBtn")->click();
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
     }
