@@ -66,14 +66,8 @@ bool makeBackup()
     if (ini.error() != QFileDevice::NoError)
         return false;
     // The copy holds what the INI file holds, the scrambled passwords among
-    // it: no one may read it who may not read the INI file. The copy it
-    // replaces, or an empty one, gets the INI file's permissions first, and
-    // the new copy keeps them.
-    QFile copy(NativePath(IniBackupPath));
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Append) || !copy.setPermissions(ini.permissions()))
-        return false;
-    copy.close();
-    return SafeWriteFile(IniBackupPath, bytes);
+    // it: no one may read it who may not read the INI file.
+    return TakePermissionsOf(IniBackupPath, IniPath) && SafeWriteFile(IniBackupPath, bytes);
 }
 
 } // namespace

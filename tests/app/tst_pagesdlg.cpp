@@ -887,6 +887,9 @@ void TestPagesDlg::passwordsInTheControlFile()
     QStringList lines = kBaseIni;
     lines.insert(lines.indexOf("Host=ftp.a.ru") + 1, "Password=" + ScramblePassword("старый"));
     ws.writeIni(lines + QStringList{"[Pass]", "Admin=" + ScramblePassword("прежний")});
+    // the buyer keeps the settings to himself, and so the file of changes
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(ws.file("Pelmar.ini"), ownerOnly));
     // A retyped identical password: the stored text changes, nothing is recorded.
     {
         TPagesDlg dlg;
@@ -918,6 +921,7 @@ void TestPagesDlg::passwordsInTheControlFile()
     QCOMPARE(iniValue("FTPModem", "Password", control), password);
     QCOMPARE(iniValue("FTPInet", "Common", control), QString("1"));
     QCOMPARE(UnscramblePassword(iniValue("Pass", "Admin", control)), QString("админ"));
+    QCOMPARE(QFile::permissions(ws.file(control)) & 0x7077, ownerOnly);
 }
 
 void TestPagesDlg::okAllOrNothing_data()
