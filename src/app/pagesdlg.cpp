@@ -66,7 +66,9 @@ bool makeBackup()
     const QByteArray bytes = ini.readAll();
     if (ini.error() != QFileDevice::NoError)
         return false;
-    return SafeWriteFile(IniBackupPath, bytes);
+    // The copy holds what the INI file holds, the scrambled passwords among
+    // it: no one may read it who may not read the INI file.
+    return TakePermissionsOf(IniBackupPath, IniPath) && SafeWriteFile(IniBackupPath, bytes);
 }
 
 } // namespace

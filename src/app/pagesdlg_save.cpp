@@ -76,7 +76,18 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
             recorded = true;
         }
     }
-    record.Commit();
+    // The changes hold scrambled passwords too: the file is readable by
+    // whom the INI file is.
+    bool made = false;
+    if (recorded)
+        TakePermissionsOf(name, iniPath, &made);
+    try {
+        record.Commit();
+    } catch (...) {
+        if (made)
+            QFile::remove(NativePath(name));
+        throw;
+    }
     QFile::remove(NativePath(backupPath));
     return recorded ? name : QString();
 }

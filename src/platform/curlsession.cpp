@@ -628,9 +628,14 @@ bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
     // under that name: not when the connection breaks, not while it is on
     // its way.
     const QString partName = UploadPartName(remoteName);
-    if (!sendFile(source, localFile, partName))
-        return false;
-    if (!placeUpload(partName, remoteName)) {
+    if (!sendFile(source, localFile, partName)) {
+        // A server that takes no file under the part's name (some take no
+        // name of that form) takes it under its name directly.
+        if (!storeRefused() || m_lastReply < 500 || IsCancelled() || !source.seek(0))
+            return false;
+        if (!sendFile(source, localFile, remoteName))
+            return false;
+    } else if (!placeUpload(partName, remoteName)) {
         const int code = m_lastCode;
         const QString why = m_lastError;
         discardUpload(partName);
@@ -661,7 +666,10 @@ bool CurlSession::sendFile(QFile& source, const QString& localFile, const QStrin
     Transfer t;
     t.source = &source;
     if (!perform(t)) {
-        discardUpload(name);
+        // A refused STOR wrote nothing: what the server has under that
+        // name is not ours to delete.
+        if (!storeRefused())
+            discardUpload(name);
         return false;
     }
     if (t.bytes != size) {
@@ -688,6 +696,11 @@ bool CurlSession::sendFile(QFile& source, const QString& localFile, const QStrin
         return false;
     }
     return true;
+}
+
+bool CurlSession::storeRefused() const
+{
+    return m_lastCode == CURLE_UPLOAD_FAILED && m_lastReply >= 400;
 }
 
 bool CurlSession::placeUpload(const QString& partName, const QString& remoteName)

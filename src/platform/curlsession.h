@@ -187,8 +187,11 @@ private:
     bool finish(int code, Transfer& t);
     bool quoteCommands(const QStringList& commands);
     // Sends the file under a name of the current folder and checks what
-    // arrived; a failed send deletes that name where the server allows.
+    // arrived; a failed send deletes that name where the server allows,
+    // unless the server refused the STOR itself.
     bool sendFile(QFile& source, const QString& localFile, const QString& name);
+    // Whether the last transfer failed because the server refused its STOR.
+    bool storeRefused() const;
     // Renames the uploaded part to its name, replacing a file of that name.
     bool placeUpload(const QString& partName, const QString& remoteName);
     // Deletes an upload's file, keeping the reason of the failure.

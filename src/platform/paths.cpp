@@ -232,17 +232,23 @@ bool StaysInWorkspace(const QString& stored)
     // Walk the path from the root as the file system will: an existing part
     // is replaced by its canonical form, so ".." after a link climbs from
     // where the link leads; parts that do not exist yet are taken as written.
+    // The path as written may not climb above the root either, since the
+    // program cleans paths by their text ("Link/../.." is the root's parent
+    // to it, wherever the link leads).
     const QFileInfo rootInfo(root);
     const QString top = rootInfo.exists() ? rootInfo.canonicalFilePath() : root;
     QString at = top;
+    int depth = 0;
     for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            if (at.compare(top, kPathCase) == 0)
+            if (depth == 0 || at.compare(top, kPathCase) == 0)
                 return false;
+            --depth;
             at = QFileInfo(at).path();
         } else {
+            ++depth;
             at = at.endsWith(QLatin1Char('/')) ? at + part : at + QLatin1Char('/') + part;
             const QFileInfo fi(at);
             if (fi.exists() || fi.isSymLink()) {

@@ -51,7 +51,8 @@ QStringList ListFiles(const QString& folder, const QString& mask);
 // Whether a stored folder or file path stays in the workspace: the current
 // folder and below, or for a drive-letter path that drive's folder and below.
 // "\" and "/" count alike; "." is skipped, and ".." may not climb above the
-// workspace or the drive's folder at any point. The existing part of the path
+// workspace or the drive's folder at any point, neither where the file system
+// leads nor by the path's text. The existing part of the path
 // is followed through symbolic links, so a link leading out (or a link to
 // nowhere) does not pass. An absolute path passes only when it names the
 // workspace or a place below it. An empty path is the current folder.

@@ -164,6 +164,19 @@ bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
     return true;
 }
 
+bool TakePermissionsOf(const QString& path, const QString& model, bool* made)
+{
+    QFile file(NativePath(path));
+    const bool existed = file.exists();
+    if (made)
+        *made = false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    if (made)
+        *made = !existed;
+    return file.setPermissions(QFile::permissions(NativePath(model)));
+}
+
 bool TrySaveTextFile(const QString& path, const QString& text, QString* error)
 {
     QByteArray bytes;

@@ -60,6 +60,13 @@ bool EncodeText(const QString& text, QByteArray& out, QString* error = nullptr);
 // refused, as on Windows, whoever runs the program.
 bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Gives a file that is about to be written the permissions of the model
+// file, made empty when it does not exist yet, so that what SafeWriteFile
+// puts there (it keeps the permissions of the file it replaces) is readable
+// by no one who may not read the model. False when it cannot; made tells
+// whether the file was made here.
+bool TakePermissionsOf(const QString& path, const QString& model, bool* made = nullptr);
+
 // Encodes and writes text with SafeWriteFile. Throws EInOutError on failure.
 void SaveTextFile(const QString& path, const QString& text);
 // The same without throwing.

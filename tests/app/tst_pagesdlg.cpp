@@ -810,11 +810,18 @@ void TestPagesDlg::backupLifecycle()
     Workspace ws;
     ws.writeIni(kBaseIni);
     const QByteArray first = ws.readBytes("Pelmar.ini");
+    // The copy is readable by whom the INI file is, also where it replaces
+    // a copy that others could read.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(ws.file("Pelmar.ini"), ownerOnly));
+    ws.writeText("pelmar.~in", "");
+    QVERIFY(QFile::setPermissions(ws.file("pelmar.~in"), ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     {
         // Opening copies the file; Cancel leaves the copy.
         TPagesDlg dlg;
         QVERIFY(dlg.BackupMade());
         QCOMPARE(ws.readBytes("pelmar.~in"), first);
+        QCOMPARE(QFile::permissions(ws.file("pelmar.~in")) & 0x7077, ownerOnly);
         control<QPushButton>(dlg, "CancelBtn")->click();
         QCOMPARE(dlg.result(), int(QDialog::Rejected));
     }
@@ -880,6 +887,9 @@ void TestPagesDlg::passwordsInTheControlFile()
     QStringList lines = kBaseIni;
     lines.insert(lines.indexOf("Host=ftp.a.ru") + 1, "Password=" + ScramblePassword("старый"));
     ws.writeIni(lines + QStringList{"[Pass]", "Admin=" + ScramblePassword("прежний")});
+    // the buyer keeps the settings to himself, and so the file of changes
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QVERIFY(QFile::setPermissions(ws.file("Pelmar.ini"), ownerOnly));
     // A retyped identical password: the stored text changes, nothing is recorded.
     {
         TPagesDlg dlg;
@@ -911,6 +921,7 @@ void TestPagesDlg::passwordsInTheControlFile()
     QCOMPARE(iniValue("FTPModem", "Password", control), password);
     QCOMPARE(iniValue("FTPInet", "Common", control), QString("1"));
     QCOMPARE(UnscramblePassword(iniValue("Pass", "Admin", control)), QString("админ"));
+    QCOMPARE(QFile::permissions(ws.file(control)) & 0x7077, ownerOnly);
 }
 
 void TestPagesDlg::okAllOrNothing_data()

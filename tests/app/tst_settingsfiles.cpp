@@ -196,7 +196,8 @@ void TestSettingsFiles::fileForms()
 void TestSettingsFiles::pathsStayInWorkspace_data()
 {
     // "@out" is a folder outside the workspace, "@ws" the workspace itself;
-    // in the workspace "Link" leads to "@out" and "Here" to the workspace.
+    // in the workspace "Link" leads to "@out", "Here" to the workspace and
+    // "Deep" to its folder "Doc/Sub".
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("folderTaken"); // by the local folder and file keys
     QTest::addColumn<bool>("nameTaken");   // by the file-name keys
@@ -210,6 +211,8 @@ void TestSettingsFiles::pathsStayInWorkspace_data()
     QTest::newRow("drive-letter path climbing out of its drive") << "a:\\..\\..\\..\\etc\\" << false << false;
     QTest::newRow("link leading out") << "Link\\" << false << false;
     QTest::newRow("dot-dot climbing from where a link leads") << "Here\\..\\x\\" << false << false;
+    QTest::newRow("dot-dot climbing out by the text after a link leading deeper in")
+        << "Deep\\..\\..\\" << false << false;
     QTest::newRow("bare name") << ".bashrc" << true << true;
     QTest::newRow("name with a folder") << "Sub\\wares.rar" << true << false;
     QTest::newRow("name with a drive") << "c:wares.rar" << true << false;
@@ -239,6 +242,8 @@ void TestSettingsFiles::pathsStayInWorkspace()
     QVERIFY(QFile::link(ws.path(), ws.file("Here")));
     ws.mkdir("Doc");
     ws.mkdir("Ord");
+    ws.mkdir("Doc/Sub");
+    QVERIFY(QFile::link(ws.file("Doc/Sub"), ws.file("Deep")));
     const QString stored = QString(value)
                                .replace("@out", out.path())
                                .replace("@wsname", QDir(ws.path()).dirName())

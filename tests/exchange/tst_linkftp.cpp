@@ -274,9 +274,10 @@ void TestLinkFtp::exchange_data()
                            sent(1)}
             << "" << QStringList{"Ord/00123z001.txt", "ftp/orders/00123z001.txt"}
             << QStringList{"OrdArc/00123z001.txt"};
-        // A server without rename rights, or without SIZE, still takes the
-        // order under its name; a checked order is measured by the listing.
-        for (const QString refused : {"RNFR", "RNFR,DELE", "SIZE"})
+        // A server without rename rights, without SIZE, or refusing the
+        // part's name still takes the order under its name; a checked order
+        // is measured by the listing.
+        for (const QString refused : {"RNFR", "RNFR,DELE", "SIZE", "STOR ~"})
             QTest::newRow(qPrintable(tag + "server refuses " + refused + ": the order goes under its name"))
                 << road + QStringList{"text:Ord/00123z001.txt=!1;01.07.26;Аптека\n1;Анальгин;2;\n",
                                       "ini:Order/CheckRemote=1"}

@@ -259,23 +259,29 @@ void TestFtpClient::uploadChecked()
 void TestFtpClient::uploadReplaces_data()
 {
     QTest::addColumn<bool>("renameReplaces");
-    QTest::addColumn<QString>("refused");
-    QTest::newRow("rename replaces the older file") << true << "";
-    QTest::newRow("no rename onto a file: the older one steps aside") << false << "";
-    QTest::newRow("no rename onto a file, no delete: the older one stays aside") << false << "DELE";
-    QTest::newRow("no rename at all: the file goes up under its name") << true << "RNTO";
+    QTest::addColumn<QStringList>("refused");
+    QTest::addColumn<bool>("goesUp");
+    QTest::newRow("rename replaces the older file") << true << QStringList() << true;
+    QTest::newRow("no rename onto a file: the older one steps aside") << false << QStringList() << true;
+    QTest::newRow("no rename onto a file, no delete: the older one stays aside") << false << QStringList{"DELE"}
+                                                                                  << true;
+    QTest::newRow("no rename at all: the file goes up under its name") << true << QStringList{"RNTO"} << true;
+    QTest::newRow("no file under the part's name: the file goes up under its name")
+        << true << QStringList{"STOR ~"} << true;
+    QTest::newRow("no rename, no file under its name: the server keeps the older file")
+        << true << QStringList{"RNTO", "STOR 00123"} << false;
 }
 
 void TestFtpClient::uploadReplaces()
 {
     QFETCH(bool, renameReplaces);
-    QFETCH(QString, refused);
+    QFETCH(QStringList, refused);
+    QFETCH(bool, goesUp);
     ScratchFtpServer ftp;
     ftp.put("orders/00123z007.txt", "sent before");
     FtpServer::Options options;
     options.renameReplaces = renameReplaces;
-    if (!refused.isEmpty())
-        options.refusedCommands << refused;
+    options.refusedCommands = refused;
     QVERIFY2(ftp.start(options), qPrintable(ftp.error()));
     Workspace ws;
     ws.writeText("00123z007.txt", "заказ;7;\n");
@@ -283,9 +289,10 @@ void TestFtpClient::uploadReplaces()
     setUp(c, ftp);
     QVERIFY(c.Connect());
     QVERIFY(c.ChangeDir("/orders"));
-    QVERIFY(c.Upload(ws.file("00123z007.txt"), "00123z007.txt"));
+    QCOMPARE(c.Upload(ws.file("00123z007.txt"), "00123z007.txt"), goesUp);
     const QString folder = ftp.options().root + "/orders";
-    QCOMPARE(pelmartest::readFile(folder + "/00123z007.txt"), ws.readBytes("00123z007.txt"));
+    QCOMPARE(pelmartest::readFile(folder + "/00123z007.txt"),
+             goesUp ? ws.readBytes("00123z007.txt") : QByteArray("sent before"));
     QStringList left = filesIn(folder);
     left.removeAll("~pelmar-00123z007.txt.old"); // what a server that cannot delete keeps
     QCOMPARE(left, QStringList{"00123z007.txt"});

@@ -5,7 +5,8 @@ Writes its port to --portfile once it listens. --locked folders (relative
 to the root) cannot be entered. --die-after N ends the process after N bytes
 went over a data connection, --stop-after N freezes it there (a hung server).
 --throttle limits each data connection to that many bytes a second.
---refuse COMMAND answers every use of that command (RNFR, DELE, ...) with 550.
+--refuse COMMAND answers every use of that command (RNFR, DELE, ...) with 550;
+--refuse "COMMAND PREFIX" only its uses on names that begin with PREFIX.
 --size-reply N answers every SIZE with "213 N", whatever the file's size.
 --no-replace refuses to rename onto a file that exists, as some servers do.
 --endless-listing answers every folder listing with names that never end.
@@ -76,9 +77,11 @@ class EndlessNames:
 
 class Handler(FTPHandler):
     def pre_process_command(self, line, cmd, arg):
-        if cmd.upper() in (c.upper() for c in a.refuse):
-            self.respond("550 Not allowed.")
-            return
+        for refused in a.refuse:
+            name, _, prefix = refused.partition(" ")
+            if cmd.upper() == name.upper() and (arg or "").startswith(prefix):
+                self.respond("550 Not allowed.")
+                return
         super().pre_process_command(line, cmd, arg)
 
     def ftp_SIZE(self, path):

@@ -65,7 +65,7 @@ public:
         qint64 dieAfterBytes = -1;  // the process ends after so many data bytes
         qint64 stopAfterBytes = -1; // the process freezes there (SIGSTOP)
         int throttleBytesPerSecond = 0;
-        QStringList refusedCommands; // each answered with 550 ("RNFR", "DELE", "SIZE")
+        QStringList refusedCommands; // each answered with 550 ("RNFR", "DELE", "SIZE"; "STOR ~": on names beginning so)
         qint64 sizeReply = -1;       // SIZE answers this for every file, whatever its size
         bool renameReplaces = true;  // RNTO onto a file that exists; else 550
         bool endlessListing = false; // every folder listing goes on for ever
