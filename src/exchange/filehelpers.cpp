@@ -118,6 +118,13 @@ QString existingOrNative(const QString& path)
     return found.isEmpty() ? NativePath(path) : found;
 }
 
+// The same for a path already in this machine's form.
+QString existingOrLocal(const QString& local)
+{
+    const QString found = FindLocalFileNoCase(local);
+    return found.isEmpty() ? local : found;
+}
+
 // A size as the user reads it: kilobytes up to a megabyte, else megabytes
 // with one decimal.
 QString sizeText(qint64 bytes)
@@ -371,19 +378,18 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
     const bool zip = ext == QLatin1String(".ZIP");
     if (!zip && ext != QLatin1String(".RAR"))
         return 0;
-    const QString native = NativePath(archive);
-    const QString target = NativePath(targetDir);
     QStringList archives;
-    if (hasWildcards(ExtractFileName(native))) {
-        const QString dir = folderPart(native);
-        for (const QString& name : OrdinaryFiles(dir, ExtractFileName(native)))
-            archives << QDir(dir).filePath(name);
+    const QString name = ExtractFileName(archive);
+    if (hasWildcards(name)) {
+        const QString dir = folderPart(archive);
+        for (const QString& found : OrdinaryFiles(dir, name))
+            archives << QDir(dir).filePath(found);
     } else {
-        archives << existingOrNative(native);
+        archives << existingOrLocal(archive);
     }
     int result = 1;
     for (const QString& a : archives) {
-        const archives::Outcome o = zip ? archives::UnpackZip(a, target) : archives::UnpackWithUnar(a, target);
+        const archives::Outcome o = zip ? archives::UnpackZip(a, targetDir) : archives::UnpackWithUnar(a, targetDir);
         switch (o.result) {
         case archives::Result::Ok: break;
         case archives::Result::NotStarted:

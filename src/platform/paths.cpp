@@ -90,7 +90,11 @@ QString ProgramFolder()
 
 QString FindFileNoCase(const QString& path)
 {
-    const QString native = NativePath(path);
+    return FindLocalFileNoCase(NativePath(path));
+}
+
+QString FindLocalFileNoCase(const QString& native)
+{
     if (native.isEmpty())
         return QString();
     QFileInfo fi(native);
