@@ -54,7 +54,7 @@ void reportUnsentOrders(const QStringList& orders)
 {
     QStringList names;
     for (const QString& path : orders)
-        names << ExtractFileName(NativePath(path));
+        names << ExtractFileName(path);
     const QString text = names.size() == 1
         ? QStringLiteral("Заказ %1 не отправлен и остался в папке заказов.").arg(names.first())
         : QStringLiteral("Заказы не отправлены и остались в папке заказов :\n") + names.join(QLatin1Char('\n'));
@@ -75,8 +75,8 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     {
         TIniFile ini(IniPath);
         in = inikeys::Read(ini, inikeys::ConnectIn);
-        updateDir = inikeys::Read(ini, inikeys::UpdateLocalDirForInstall);
-        mainDir = inikeys::Read(ini, inikeys::UpdateMainDir);
+        updateDir = folderKey(ini, inikeys::UpdateLocalDirForInstall);
+        mainDir = folderKey(ini, inikeys::UpdateMainDir);
         customer = ExchangeCustomerCode(ReadCustomer(ini));
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
@@ -144,8 +144,7 @@ void TMainForm::ReceiveFiles(unsigned kinds)
         // The updater goes into the program folder, where it is started at
         // exit; a missing file is simply not moved.
         if (!updateDir.isEmpty())
-            CopyFileTo(AddSlash(NativePath(updateDir)) + QStringLiteral("PUpdate.exe"), AddSlash(NativePath(mainDir)),
-                       true);
+            CopyFileTo(updateDir + QStringLiteral("PUpdate.exe"), mainDir, true);
         msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
                        QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     }
