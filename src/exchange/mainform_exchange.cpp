@@ -43,12 +43,6 @@ public:
     QList<TLoadFiles*> jobs;
 };
 
-// A folder of the INI file in this machine's form, with its final separator.
-QString folderKey(const TIniFile& ini, const inikeys::TextKey& key)
-{
-    return AddSlash(NativePath(inikeys::Read(ini, key)));
-}
-
 // Tells the user which of the chosen orders did not reach the supplier.
 void reportUnsentOrders(const QStringList& orders)
 {
@@ -75,12 +69,12 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     {
         TIniFile ini(IniPath);
         in = inikeys::Read(ini, inikeys::ConnectIn);
-        updateDir = folderKey(ini, inikeys::UpdateLocalDirForInstall);
-        mainDir = folderKey(ini, inikeys::UpdateMainDir);
+        updateDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateLocalDirForInstall);
+        mainDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateMainDir);
         customer = ExchangeCustomerCode(ReadCustomer(ini));
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
-        docDir = folderKey(ini, inikeys::DocsLocalDocDirForNews);
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDirForNews);
     }
 
     // The news files as they were before the receive.
@@ -180,7 +174,7 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             // empty folder text, which would take every ".ini" of the program
             // folder, gives none, and the program's own INI file is never one.
             const QString dir =
-                NativePath(inikeys::Read(ini, inikeys::IniLocalDirForTransfers));
+                inikeys::ReadLocalPath(ini, inikeys::IniLocalDirForTransfers);
             if (!dir.isEmpty()) {
                 const QString programIni = QFileInfo(NativePath(IniPath)).absoluteFilePath();
                 const QString folder = ExtractFilePath(dir);
@@ -261,9 +255,9 @@ void TMainForm::DistributeDocs()
         TIniFile ini(IniPath);
         // The archives look for these files inside their folders, so a folder
         // setting without its final "\" still names the folder itself.
-        docDir = folderKey(ini, inikeys::DocsLocalDocDir);
-        otkDir = folderKey(ini, inikeys::OtkazLocalDir);
-        izvDir = folderKey(ini, inikeys::IzvesLocalDir);
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir);
+        otkDir = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir);
+        izvDir = inikeys::ReadLocalFolder(ini, inikeys::IzvesLocalDir);
     }
     CopyFilesByMask(docDir, otkDir, QStringLiteral("otk"), true);
     CopyFilesByMask(docDir, izvDir, QStringLiteral("izv"), true);
