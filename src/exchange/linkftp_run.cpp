@@ -223,15 +223,16 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
         NMFTP1Failure(handled, FtpClient::cmdUpload);
         return;
     }
+    const QString file = NativePath(local);
     if (FUseWinInet) {
-        if (FMyFTP->PutFile(NativePath(local), name)) {
+        if (FMyFTP->PutFile(file, name)) {
             NMFTP1Success(FtpClient::cmdUpload);
         } else {
             bool handled = false;
             NMFTP1Failure(handled, FtpClient::cmdUpload);
         }
     } else {
-        NMFTP1->Upload(NativePath(local), name);
+        NMFTP1->Upload(file, name);
     }
 }
 
