@@ -111,14 +111,8 @@ bool hasWildcards(const QString& name)
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
-// The existing file a path names (letter case ignored), or the path itself.
-QString existingOrNative(const QString& path)
-{
-    const QString found = FindFileNoCase(path);
-    return found.isEmpty() ? NativePath(path) : found;
-}
-
-// The same for a path already in this machine's form.
+// The existing file a path in this machine's form names (letter case
+// ignored), or the path itself.
 QString existingOrLocal(const QString& local)
 {
     const QString found = FindLocalFileNoCase(local);
@@ -167,7 +161,7 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     ErrorOut err(errorCode);
     auto fail = [&](int code) { return err.fail(code); };
 
-    const QString src = existingOrNative(source);
+    const QString src = NativeFilePath(source);
     const QFileInfo si(src);
     // The copy replaces its namesake whatever the letter case.
     const QString dst = received::Target(target);
@@ -258,7 +252,7 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
     auto fail = [&](int code) { return err.fail(code); };
     if (targetDir.isEmpty())
         return fail(kPathNotFound);
-    const QString src = existingOrNative(source);
+    const QString src = NativeFilePath(source);
     const QFileInfo si(src);
     // As a copy does: the file replaces its namesake whatever the letter
     // case, and never a file the program runs or loads.
@@ -330,7 +324,7 @@ int CopyFileTo(const QString& path, const QString& targetDir, bool move)
 {
     if (path.isEmpty() || targetDir.isEmpty())
         return 0;
-    const QString from = existingOrNative(path);
+    const QString from = NativeFilePath(path);
     if (!CopyOneFile(from, targetDir + ExtractFileName(from)))
         return 0;
     if (move)
@@ -360,7 +354,7 @@ qint64 GetFileSizeOf(const QString& path)
         const QStringList found = ListFiles(dir, name);
         return found.isEmpty() ? -1 : QFileInfo(QDir(dir).filePath(found.first())).size();
     }
-    const QString found = FindFileNoCase(native);
+    const QString found = FindLocalFileNoCase(native);
     if (!found.isEmpty())
         return QFileInfo(found).size();
     return QFileInfo(native).isDir() ? 0 : -1;
@@ -480,7 +474,7 @@ int PackFiles(const QString& archive, const QStringList& files)
     QStringList args = options;
     args << work;
     for (const QString& f : files)
-        args << QFileInfo(existingOrNative(f)).absoluteFilePath();
+        args << QFileInfo(NativeFilePath(f)).absoluteFilePath();
     const archives::Outcome o = archives::RunPacker(program, args);
     if (o.result != archives::Result::Ok) {
         msgbox::Simple(LaunchErrorText(o.code, shown));

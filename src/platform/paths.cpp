@@ -93,6 +93,13 @@ QString FindFileNoCase(const QString& path)
     return FindLocalFileNoCase(NativePath(path));
 }
 
+QString NativeFilePath(const QString& stored)
+{
+    const QString native = NativePath(stored);
+    const QString found = FindLocalFileNoCase(native);
+    return found.isEmpty() ? native : found;
+}
+
 QString FindLocalFileNoCase(const QString& native)
 {
     if (native.isEmpty())
