@@ -1,5 +1,7 @@
 #include "app/inikeys.h"
 
+#include "platform/paths.h"
+
 namespace inikeys {
 
 QString Section(const char* section) { return QLatin1String(section); }
@@ -13,6 +15,10 @@ QString Read(const TIniFile& ini, const TextKey& key)
 {
     return ini.ReadString(Section(key), Name(key), key.defFn ? key.defFn() : QString::fromUtf8(key.def));
 }
+
+QString ReadLocalPath(const TIniFile& ini, const TextKey& key) { return NativePath(Read(ini, key)); }
+
+QString ReadLocalFolder(const TIniFile& ini, const TextKey& key) { return AddSlash(ReadLocalPath(ini, key)); }
 
 int Read(const TIniFile& ini, const IntKey& key) { return ini.ReadInteger(Section(key), Name(key), key.def); }
 

@@ -183,7 +183,7 @@ void TMainForm::StockListItemClick()
     int from;
     {
         TIniFile ini(IniPath);
-        folder = AddSlash(NativePath(inikeys::Read(ini, inikeys::OrderLocalOrdDirForTransfers)));
+        folder = inikeys::ReadLocalFolder(ini, inikeys::OrderLocalOrdDirForTransfers);
         customerText = ReadCustomer(ini);
         from = inikeys::Read(ini, inikeys::SettingCustomForNewOrder);
     }
@@ -266,7 +266,7 @@ void TMainForm::DocsShowItemClick()
     {
         TIniFile ini(IniPath);
         editor = inikeys::Read(ini, inikeys::DocsEditor);
-        docDir = inikeys::Read(ini, inikeys::DocsLocalDocDir);
+        docDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir);
     }
     if (editor.isEmpty()) {
         // The viewer asks for its document; the item stays enabled, so that
@@ -279,7 +279,7 @@ void TMainForm::DocsShowItemClick()
             sub->showMaximized();
         return;
     }
-    OpenDialog1.InitialDir = NativePath(docDir);
+    OpenDialog1.InitialDir = docDir;
     if (!OpenDialog1.Execute(this))
         return;
     const QString file = OpenDialog1.FileName;
@@ -299,11 +299,11 @@ void TMainForm::NewsItemClick()
     QString customerText;
     {
         TIniFile ini(IniPath);
-        docDir = inikeys::Read(ini, inikeys::DocsLocalDocDirForNews);
+        docDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDirForNews);
         customerText = ReadCustomer(ini);
     }
     const int customer = CustomerCode(customerText);
-    FNewsFile = NativePath(docDir) + QString::asprintf("%05dn.rtf", customer);
+    FNewsFile = docDir + QString::asprintf("%05dn.rtf", customer);
     dialogs::ExecModal(new TFormNews(this));
 }
 

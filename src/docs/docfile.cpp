@@ -9,7 +9,7 @@
 QByteArray ReadViewerFile(const QString& path)
 {
     const QString native = NativePath(path);
-    QString real = FindFileNoCase(native);
+    QString real = FindLocalFileNoCase(native);
     if (real.isEmpty())
         real = native;
     QFile f(real);

@@ -47,8 +47,8 @@ struct Folders {
 Folders readFolders()
 {
     TIniFile ini(IniPath);
-    return {AddSlash(NativePath(inikeys::Read(ini, inikeys::IzvesLocalDir))),
-            AddSlash(NativePath(inikeys::Read(ini, inikeys::IzvesLocalArcDir)))};
+    return {inikeys::ReadLocalFolder(ini, inikeys::IzvesLocalDir),
+            inikeys::ReadLocalFolder(ini, inikeys::IzvesLocalArcDir)};
 }
 
 // The object slot of a row: the record kept in its first cell.

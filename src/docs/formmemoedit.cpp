@@ -71,8 +71,7 @@ void TFormMemoEdit::FormCreate()
     Memo1->clear();
     {
         TIniFile ini(IniPath);
-        OpenDialog1.InitialDir = NativePath(
-            inikeys::Read(ini, inikeys::DocsLocalDocDir));
+        OpenDialog1.InitialDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir);
     }
     if (!OpenDialog1.Execute(MainForm)) {
         FClosedAtCreation = true;

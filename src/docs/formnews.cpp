@@ -55,10 +55,11 @@ void TFormNews::FormCreate()
         FNewsItem = MainForm->NewsItem;
         FNewsItem->setEnabled(false);
     }
-    const QString name = MainForm ? NativePath(MainForm->FNewsFile) : QString();
-    QString file = FindFileNoCase(name);
+    // The main form names the file in this machine's form.
+    const QString name = MainForm ? MainForm->FNewsFile : QString();
+    QString file = FindLocalFileNoCase(name);
     if (file.isEmpty())
-        file = FindFileNoCase(ChangeFileExt(name, QStringLiteral(".txt")));
+        file = FindLocalFileNoCase(ChangeFileExt(name, QStringLiteral(".txt")));
     FShownFile = file;
     if (!file.isEmpty())
         RunCommand([&] { loadFile(file); });

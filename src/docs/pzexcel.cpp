@@ -9,15 +9,6 @@ namespace {
 
 const QString kError = QStringLiteral("Ошибка");
 
-// A path from the INI file or the caller in this machine's form; an existing
-// file whose name differs only in letter case counts.
-QString localPath(const QString& path)
-{
-    const QString native = NativePath(path);
-    const QString found = FindFileNoCase(native);
-    return found.isEmpty() ? native : found;
-}
-
 } // namespace
 
 TPZExcel::TPZExcel(QStatusBar* statusBar) : FStatusBar(statusBar) {}
@@ -47,7 +38,7 @@ void TPZExcel::OpenWorkbook(const QString& templatePath, const QString& outputPa
                 return false;
             FWorkbook = book;
         } else {
-            auto book = FWorkbooks.Open(localPath(templatePath));
+            auto book = FWorkbooks.Open(NativeFilePath(templatePath));
             if (book.IsNull())
                 return false;
             FWorkbook = book;

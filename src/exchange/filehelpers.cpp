@@ -111,11 +111,12 @@ bool hasWildcards(const QString& name)
     return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
 }
 
-// The existing file a path names (letter case ignored), or the path itself.
-QString existingOrNative(const QString& path)
+// The existing file a path in this machine's form names (letter case
+// ignored), or the path itself.
+QString existingOrLocal(const QString& local)
 {
-    const QString found = FindFileNoCase(path);
-    return found.isEmpty() ? NativePath(path) : found;
+    const QString found = FindLocalFileNoCase(local);
+    return found.isEmpty() ? local : found;
 }
 
 // A size as the user reads it: kilobytes up to a megabyte, else megabytes
@@ -160,7 +161,7 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     ErrorOut err(errorCode);
     auto fail = [&](int code) { return err.fail(code); };
 
-    const QString src = existingOrNative(source);
+    const QString src = NativeFilePath(source);
     const QFileInfo si(src);
     // The copy replaces its namesake whatever the letter case.
     const QString dst = received::Target(target);
@@ -251,7 +252,7 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
     auto fail = [&](int code) { return err.fail(code); };
     if (targetDir.isEmpty())
         return fail(kPathNotFound);
-    const QString src = existingOrNative(source);
+    const QString src = NativeFilePath(source);
     const QFileInfo si(src);
     // As a copy does: the file replaces its namesake whatever the letter
     // case, and never a file the program runs or loads.
@@ -323,7 +324,7 @@ int CopyFileTo(const QString& path, const QString& targetDir, bool move)
 {
     if (path.isEmpty() || targetDir.isEmpty())
         return 0;
-    const QString from = existingOrNative(path);
+    const QString from = NativeFilePath(path);
     if (!CopyOneFile(from, targetDir + ExtractFileName(from)))
         return 0;
     if (move)
@@ -353,7 +354,7 @@ qint64 GetFileSizeOf(const QString& path)
         const QStringList found = ListFiles(dir, name);
         return found.isEmpty() ? -1 : QFileInfo(QDir(dir).filePath(found.first())).size();
     }
-    const QString found = FindFileNoCase(native);
+    const QString found = FindLocalFileNoCase(native);
     if (!found.isEmpty())
         return QFileInfo(found).size();
     return QFileInfo(native).isDir() ? 0 : -1;
@@ -371,19 +372,18 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
     const bool zip = ext == QLatin1String(".ZIP");
     if (!zip && ext != QLatin1String(".RAR"))
         return 0;
-    const QString native = NativePath(archive);
-    const QString target = NativePath(targetDir);
     QStringList archives;
-    if (hasWildcards(ExtractFileName(native))) {
-        const QString dir = folderPart(native);
-        for (const QString& name : OrdinaryFiles(dir, ExtractFileName(native)))
-            archives << QDir(dir).filePath(name);
+    const QString name = ExtractFileName(archive);
+    if (hasWildcards(name)) {
+        const QString dir = folderPart(archive);
+        for (const QString& found : OrdinaryFiles(dir, name))
+            archives << QDir(dir).filePath(found);
     } else {
-        archives << existingOrNative(native);
+        archives << existingOrLocal(archive);
     }
     int result = 1;
     for (const QString& a : archives) {
-        const archives::Outcome o = zip ? archives::UnpackZip(a, target) : archives::UnpackWithUnar(a, target);
+        const archives::Outcome o = zip ? archives::UnpackZip(a, targetDir) : archives::UnpackWithUnar(a, targetDir);
         switch (o.result) {
         case archives::Result::Ok: break;
         case archives::Result::NotStarted:
@@ -474,7 +474,7 @@ int PackFiles(const QString& archive, const QStringList& files)
     QStringList args = options;
     args << work;
     for (const QString& f : files)
-        args << QFileInfo(existingOrNative(f)).absoluteFilePath();
+        args << QFileInfo(NativeFilePath(f)).absoluteFilePath();
     const archives::Outcome o = archives::RunPacker(program, args);
     if (o.result != archives::Result::Ok) {
         msgbox::Simple(LaunchErrorText(o.code, shown));

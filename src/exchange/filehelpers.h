@@ -36,7 +36,8 @@ qint64 GetFileSizeOf(const QString& path);
 qint64 FileAge(const QString& path);
 
 // Unpacks a ".zip" or ".rar" archive into the target folder and waits until
-// it is done. The archive path may be a mask ("<folder>*.zip"): every match
+// it is done. Both paths are in this machine's form (as NativePath gives
+// them), not as the INI file stores them. The archive path may be a mask ("<folder>*.zip"): every match
 // is unpacked. 1 when everything was unpacked (also when a mask matches
 // nothing), 0 for another extension or on failure; failures are reported in
 // the simple message box. A ZIP archive is unpacked flat, a RAR archive

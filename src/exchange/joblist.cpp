@@ -30,7 +30,7 @@ QString remoteFolder(const TIniFile& ini, int channel, const RemoteKeys& keys)
     case chFtpModem:
         return keys.ftp ? inikeys::Read(ini, *keys.ftp) : QString();
     case chDisk:
-        return keys.disk ? NativePath(inikeys::Read(ini, *keys.disk)) : QString();
+        return keys.disk ? inikeys::ReadLocalPath(ini, *keys.disk) : QString();
     default: return QString();
     }
 }
@@ -95,7 +95,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     else
         modem = in == chFtpModem || out == chFtpModem;
 
-    auto local = [&](const inikeys::TextKey& key) { return NativePath(inikeys::Read(ini, key)); };
+    auto local = [&](const inikeys::TextKey& key) { return inikeys::ReadLocalPath(ini, key); };
     const RemoteKeys docKeys{&inikeys::DocsWebDir, &inikeys::DocsFTPDir, &inikeys::DocsDiskDir};
 
     if (kinds & tkSendOrders)

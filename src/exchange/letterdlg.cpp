@@ -38,17 +38,16 @@ const QString kLetterFileName = QStringLiteral("letter.txt");
 QString letterFolder()
 {
     TIniFile ini(IniPath);
-    return AddSlash(
-        NativePath(inikeys::Read(ini, inikeys::LetterLocalDir)));
+    return inikeys::ReadLocalFolder(ini, inikeys::LetterLocalDir);
 }
 
-// Whether a file of the folder has a name that begins with the prefix (letter
-// case ignored).
+// Whether a file of the folder (in this machine's form) has a name that
+// begins with the prefix (letter case ignored).
 bool folderHasPrefix(const QString& folder, const QString& prefix)
 {
     if (folder.isEmpty())
         return false;
-    const QDir dir(NativePath(folder));
+    const QDir dir(folder);
     const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
         if (name.startsWith(prefix, Qt::CaseInsensitive))
@@ -244,8 +243,7 @@ void TFormLetter::btnStartClick()
     {
         TIniFile ini(IniPath);
         customer = CustomerCode(ReadCustomer(ini));
-        const QString arc = inikeys::Read(ini, inikeys::LetterLocalArcDirForTransfers);
-        archiveFolder = arc.isEmpty() ? QString() : AddSlash(NativePath(arc));
+        archiveFolder = inikeys::ReadLocalFolder(ini, inikeys::LetterLocalArcDirForTransfers);
     }
 
     // An attachment that is no longer there is dropped before the letter

@@ -120,10 +120,12 @@ void TLinkDisk::runSend(TLoadFiles* job)
     }
     const QString name = ExtractFileName(job->LocalFile);
     const QString source = job->LocalDir + name;
+    const QString remoteDir = NativePath(AddSlash(job->RemoteDir));
+    const QString target = remoteDir + name;
     // A copy of this file that a killed send left half-made goes first.
-    RemoveTempsFor(NativePath(AddSlash(job->RemoteDir)), name);
+    RemoveTempsFor(remoteDir, name);
     int error = 0;
-    if (!CopyOneFile(source, AddSlash(job->RemoteDir) + name, &error)) {
+    if (!CopyOneFile(source, target, &error)) {
         copyFailed(job, error);
         return;
     }
@@ -132,7 +134,7 @@ void TLinkDisk::runSend(TLoadFiles* job)
     // copy that cannot be taken back has reached the supplier.
     QString why;
     if (!FinishSentFile(*job, source, &why)) {
-        const bool takenBack = QFile::remove(NativePath(AddSlash(job->RemoteDir) + name));
+        const bool takenBack = QFile::remove(target);
         const QString text = SentFileStaysText(why, takenBack);
         setStatusText(text);
         msgbox::Application(text, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);

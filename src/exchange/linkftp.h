@@ -192,7 +192,8 @@ private:
     bool FIsOrder = false;
     int FRemoteAction = 0;
     QString FRemoteName;
-    QString FLocalDir;
+    QString FLocalDir;  // the receive row's folder and the file under way,
+    QString FLocalFile; // in this machine's form
     QString FRemoteArcDir;
     QString FReceiveMask;
     bool FSizeListing = false;

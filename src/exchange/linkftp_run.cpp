@@ -223,15 +223,16 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
         NMFTP1Failure(handled, FtpClient::cmdUpload);
         return;
     }
+    const QString file = NativePath(local);
     if (FUseWinInet) {
-        if (FMyFTP->PutFile(NativePath(local), name)) {
+        if (FMyFTP->PutFile(file, name)) {
             NMFTP1Success(FtpClient::cmdUpload);
         } else {
             bool handled = false;
             NMFTP1Failure(handled, FtpClient::cmdUpload);
         }
     } else {
-        NMFTP1->Upload(NativePath(local), name);
+        NMFTP1->Upload(file, name);
     }
 }
 
@@ -276,7 +277,7 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     if (FListCount != 0)
         FListTotal += FListCount;
     FListCount = ListBox1->count();
-    FLocalDir = job->LocalDir;
+    FLocalDir = NativePath(job->LocalDir);
 
     if (!masked) {
         // the file keeps its name, not the server's folders in the name
@@ -303,11 +304,12 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
 void TLinkFTP::download(const QString& remoteName, const QString& localFile)
 {
     LocalTxt->setText(localFile);
+    FLocalFile = NativePath(localFile);
     if (!FUseWinInet) {
-        NMFTP1->Download(remoteName, NativePath(localFile));
+        NMFTP1->Download(remoteName, FLocalFile);
         return;
     }
-    if (FMyFTP->GetFile(remoteName, NativePath(localFile))) {
+    if (FMyFTP->GetFile(remoteName, FLocalFile)) {
         NMFTP1Success(FtpClient::cmdDownload);
     } else {
         bool handled = false;
@@ -358,7 +360,7 @@ void TLinkFTP::NMFTP1Success(int command)
     // The component of old reported downloads as uploads; a receive row
     // takes either code as a download.
     if (command == FtpClient::cmdDownload || (command == FtpClient::cmdUpload && FIsReceive)) {
-        UnpackArchive(LocalTxt->text(), FLocalDir);
+        UnpackArchive(FLocalFile, FLocalDir);
         if (!self)
             return;
         if (FRemoteAction == 1) {

@@ -167,19 +167,20 @@ void TLinkHTTP::RunJobs()
         ClearLocalFolder(job);
 
         FRemoteFile = job->RemoteFile;
-        FLocalDir = job->LocalDir;
+        FLocalDir = NativePath(job->LocalDir);
         FUrl = job->RemoteDir + job->RemoteFile;
         // only the file's own name lands in the local folder
         const QString localFile = job->LocalDir + ExtractFileName(job->RemoteFile);
         LocalTxt->setText(localFile);
+        FLocalFile = NativePath(localFile);
         setStatusText(QStringLiteral("Запрашиваем ") + FUrl);
 
         if (!FUseWinInet) {
-            NMHTTP1->Body = NativePath(localFile);
+            NMHTTP1->Body = FLocalFile;
             NMHTTP1->Get(FUrl);
             if (!self)
                 return;
-        } else if (HttpDownloadFile(FUrl, NativePath(localFile), Memo1, user, password)) {
+        } else if (HttpDownloadFile(FUrl, FLocalFile, Memo1, user, password)) {
             NMHTTP1Success(HttpClient::cmdGet);
         } else {
             NMHTTP1Failure(HttpClient::cmdGet);
@@ -202,7 +203,7 @@ void TLinkHTTP::NMHTTP1Success(int cmd)
     if (!FUseWinInet)
         Memo1->setPlainText(NMHTTP1->Header);
     FReceiveLog += QStringLiteral("Файл ") + FRemoteFile + QStringLiteral(" принят\n");
-    UnpackArchive(LocalTxt->text(), FLocalDir);
+    UnpackArchive(FLocalFile, FLocalDir);
     completionTest();
 }
 

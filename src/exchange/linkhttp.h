@@ -49,7 +49,8 @@ public:
     bool FUseWinInet = false;
     bool FAutoStart = false;
     QString FRemoteFile;
-    QString FLocalDir;
+    QString FLocalDir;  // the job's folder and the file under way, in this
+    QString FLocalFile; // machine's form
     QString FUrl;
     // One line per file, each ended by a line feed.
     QString FReceiveLog;

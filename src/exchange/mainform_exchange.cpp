@@ -43,18 +43,12 @@ public:
     QList<TLoadFiles*> jobs;
 };
 
-// A folder of the INI file in this machine's form, with its final separator.
-QString folderKey(const TIniFile& ini, const inikeys::TextKey& key)
-{
-    return AddSlash(NativePath(inikeys::Read(ini, key)));
-}
-
 // Tells the user which of the chosen orders did not reach the supplier.
 void reportUnsentOrders(const QStringList& orders)
 {
     QStringList names;
     for (const QString& path : orders)
-        names << ExtractFileName(NativePath(path));
+        names << ExtractFileName(path);
     const QString text = names.size() == 1
         ? QStringLiteral("Заказ %1 не отправлен и остался в папке заказов.").arg(names.first())
         : QStringLiteral("Заказы не отправлены и остались в папке заказов :\n") + names.join(QLatin1Char('\n'));
@@ -75,12 +69,12 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     {
         TIniFile ini(IniPath);
         in = inikeys::Read(ini, inikeys::ConnectIn);
-        updateDir = inikeys::Read(ini, inikeys::UpdateLocalDirForInstall);
-        mainDir = inikeys::Read(ini, inikeys::UpdateMainDir);
+        updateDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateLocalDirForInstall);
+        mainDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateMainDir);
         customer = ExchangeCustomerCode(ReadCustomer(ini));
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
-        docDir = folderKey(ini, inikeys::DocsLocalDocDirForNews);
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDirForNews);
     }
 
     // The news files as they were before the receive.
@@ -144,8 +138,7 @@ void TMainForm::ReceiveFiles(unsigned kinds)
         // The updater goes into the program folder, where it is started at
         // exit; a missing file is simply not moved.
         if (!updateDir.isEmpty())
-            CopyFileTo(AddSlash(NativePath(updateDir)) + QStringLiteral("PUpdate.exe"), AddSlash(NativePath(mainDir)),
-                       true);
+            CopyFileTo(updateDir + QStringLiteral("PUpdate.exe"), mainDir, true);
         msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
                        QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     }
@@ -181,7 +174,7 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             // empty folder text, which would take every ".ini" of the program
             // folder, gives none, and the program's own INI file is never one.
             const QString dir =
-                NativePath(inikeys::Read(ini, inikeys::IniLocalDirForTransfers));
+                inikeys::ReadLocalPath(ini, inikeys::IniLocalDirForTransfers);
             if (!dir.isEmpty()) {
                 const QString programIni = QFileInfo(NativePath(IniPath)).absoluteFilePath();
                 const QString folder = ExtractFilePath(dir);
@@ -262,9 +255,9 @@ void TMainForm::DistributeDocs()
         TIniFile ini(IniPath);
         // The archives look for these files inside their folders, so a folder
         // setting without its final "\" still names the folder itself.
-        docDir = folderKey(ini, inikeys::DocsLocalDocDir);
-        otkDir = folderKey(ini, inikeys::OtkazLocalDir);
-        izvDir = folderKey(ini, inikeys::IzvesLocalDir);
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir);
+        otkDir = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir);
+        izvDir = inikeys::ReadLocalFolder(ini, inikeys::IzvesLocalDir);
     }
     CopyFilesByMask(docDir, otkDir, QStringLiteral("otk"), true);
     CopyFilesByMask(docDir, izvDir, QStringLiteral("izv"), true);

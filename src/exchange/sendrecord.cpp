@@ -17,18 +17,18 @@ void Begin(const QStringList& orders)
 
 void End()
 {
-    QFile::remove(NativePath(FileName));
+    QFile::remove(FileName);
 }
 
 QStringList ReportInterrupted()
 {
     QStringList lines;
-    if (!QFile::exists(NativePath(FileName)) || !ReadTextLines(FileName, lines))
+    if (!QFile::exists(FileName) || !ReadTextLines(FileName, lines))
         return {};
     QStringList names;
     for (const QString& path : lines)
         if (!path.isEmpty() && FileExists(path))
-            names << ExtractFileName(NativePath(path));
+            names << ExtractFileName(path);
     if (!names.isEmpty())
         msgbox::Application(
             QStringLiteral("Отправка заказов была прервана. Эти заказы остались в папке заказов, но, возможно, "

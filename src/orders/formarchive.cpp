@@ -358,8 +358,7 @@ QString TFormArchive::RefusalFileName(const QString& fileName)
     QString folder;
     {
         TIniFile ini(IniPath);
-        folder = AddSlash(
-            NativePath(inikeys::Read(ini, inikeys::OtkazLocalDir)));
+        folder = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir);
     }
     return folder + ChangeFileExt(ExtractFileName(fileName), QStringLiteral(".otk"));
 }

@@ -1237,9 +1237,8 @@ void TFormStock::btnExcelClick()
     QString folder, templateFile;
     {
         TIniFile ini(IniPath);
-        folder = AddSlash(NativePath(
-            inikeys::Read(ini, inikeys::PriceListLocalDir)));
-        templateFile = NativePath(inikeys::Read(ini, inikeys::PriceListPriceXLT));
+        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir);
+        templateFile = inikeys::ReadLocalPath(ini, inikeys::PriceListPriceXLT);
     }
     const QString input = folder + QStringLiteral("WaresCus.txt");
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
@@ -1271,10 +1270,8 @@ void TFormStock::btnOrderExcelClick()
         TIniFile ini(IniPath);
         inFile = IntermediateFileName(
             inikeys::Read(ini, inikeys::OrderInFile));
-        templateFile = NativePath(
-            inikeys::Read(ini, inikeys::OrderOrderXLT));
-        folder = AddSlash(NativePath(
-            inikeys::Read(ini, inikeys::PriceListLocalDir)));
+        templateFile = inikeys::ReadLocalPath(ini, inikeys::OrderOrderXLT);
+        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir);
     }
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
     if (templateFile.isEmpty() || !FileExists(templateFile)) {

@@ -18,7 +18,7 @@ namespace orderfile {
 QString OrderDialogFolder()
 {
     TIniFile ini(IniPath);
-    return NativePath(inikeys::Read(ini, inikeys::OrderLocalOrdDir));
+    return inikeys::ReadLocalPath(ini, inikeys::OrderLocalOrdDir);
 }
 
 QString OrderFolder()
@@ -29,8 +29,7 @@ QString OrderFolder()
 QString SentFolder()
 {
     TIniFile ini(IniPath);
-    return AddSlash(NativePath(
-        inikeys::Read(ini, inikeys::OrderLocalOrdArcDir)));
+    return inikeys::ReadLocalFolder(ini, inikeys::OrderLocalOrdArcDir);
 }
 
 int CustomerCode()

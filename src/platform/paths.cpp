@@ -90,7 +90,18 @@ QString ProgramFolder()
 
 QString FindFileNoCase(const QString& path)
 {
-    const QString native = NativePath(path);
+    return FindLocalFileNoCase(NativePath(path));
+}
+
+QString NativeFilePath(const QString& stored)
+{
+    const QString native = NativePath(stored);
+    const QString found = FindLocalFileNoCase(native);
+    return found.isEmpty() ? native : found;
+}
+
+QString FindLocalFileNoCase(const QString& native)
+{
     if (native.isEmpty())
         return QString();
     QFileInfo fi(native);

@@ -37,6 +37,11 @@ bool FileExists(const QString& path);
 // The existing file that the path names, matching the file name without
 // regard to letter case when no exact match exists; empty when none.
 QString FindFileNoCase(const QString& path);
+// The same for a path already in this machine's form (as NativePath gives it).
+QString FindLocalFileNoCase(const QString& local);
+// A stored path in this machine's form: the file FindFileNoCase finds, or,
+// when there is none, NativePath's result.
+QString NativeFilePath(const QString& stored);
 
 // File masks by DOS rules: "*" any run, "?" one character, letter case
 // ignored; "*.*" also matches a name without a dot and a mask ending in ".*"

@@ -80,9 +80,7 @@ QString NamesakeIn(const QString& folder, const QString& name)
 
 QString Target(const QString& path)
 {
-    const QString native = NativePath(path);
-    const QString found = FindFileNoCase(native);
-    return found.isEmpty() ? native : found;
+    return NativeFilePath(path);
 }
 
 void DropNamesakes(const QString& placedPath)
