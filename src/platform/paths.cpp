@@ -188,8 +188,11 @@ QStringList ListFiles(const QString& folder, const QString& mask)
     QDir dir(folder.isEmpty() ? QStringLiteral(".") : NativePath(folder));
     QStringList out;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // A name this system allows but a stored path cannot hold as one name
+    // ("a\..\x" would climb out once joined to its folder) is no file of
+    // the folder to the program.
     for (const QString& e : entries)
-        if (!IsTempName(e) && MatchesMask(e, mask))
+        if (!IsTempName(e) && IsPlainFileName(e) && MatchesMask(e, mask))
             out << e;
     return out;
 }

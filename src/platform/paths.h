@@ -50,7 +50,8 @@ QString NativeFilePath(const QString& stored);
 // name's length times the mask's.
 bool MatchesMask(const QString& name, const QString& mask);
 
-// Names of the ordinary files of a folder that match a mask, sorted.
+// Names of the ordinary files of a folder that match a mask, sorted; names
+// that hold a "\" (a separator in stored paths) or a drive are left out.
 QStringList ListFiles(const QString& folder, const QString& mask);
 
 // Whether a stored folder or file path stays in the workspace: the current

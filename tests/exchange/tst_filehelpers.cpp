@@ -98,6 +98,7 @@ private slots:
 
     void copyFilesByMask_data();
     void copyFilesByMask();
+    void namesWithBackslashesAreNoFilesOfTheFolder();
     void copyFileTo_data();
     void copyFileTo();
     void copyErrors_data();
@@ -192,6 +193,24 @@ void TestFileHelpers::copyFilesByMask()
     QCOMPARE(QDir(ws.file(targetDir)).entryList(QDir::Files, QDir::Name), inTarget);
     for (const QString& f : inTarget)
         QCOMPARE(ws.readBytes(targetDir + "/" + f), f.toUtf8());
+}
+
+// On this system a backslash may stand in a file name; to the program's stored paths
+// it is a separator, so such a name from a folder (the supplier's, on the
+// folder road) would lead out of the folder it is copied into.
+void TestFileHelpers::namesWithBackslashesAreNoFilesOfTheFolder()
+{
+    Workspace ws;
+    ws.mkdir("a/src");
+    ws.mkdir("dst");
+    ws.writeBytes("a/src/..\\x.otk", "named");
+    ws.writeBytes("a/x.otk", "outside the source");
+    ws.writeBytes("a/src/ok.otk", "ok");
+    QCOMPARE(CopyFilesByMask("a/src/", "dst/", "otk", true), 1);
+    QVERIFY(!QFile::exists(ws.file("x.otk")));
+    QCOMPARE(ws.readBytes("a/x.otk"), QByteArray("outside the source"));
+    QCOMPARE(QDir(ws.file("dst")).entryList(QDir::Files), QStringList{"ok.otk"});
+    QCOMPARE(ListFiles("a/src/", "*.*"), QStringList());
 }
 
 void TestFileHelpers::copyFileTo_data()
