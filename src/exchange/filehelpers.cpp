@@ -310,8 +310,8 @@ int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QS
         return 0;
     int count = 0;
     for (const QString& name : OrdinaryFiles(sourceDir, QStringLiteral("*.") + ext)) {
-        const QString from = NativePath(sourceDir + name);
-        if (!CopyOneFile(from, NativePath(targetDir + name)))
+        const QString from = sourceDir + name;
+        if (!CopyOneFile(from, targetDir + name))
             continue;
         ++count;
         if (move)
@@ -338,7 +338,7 @@ int DeleteFilesByMask(const QString& dir, const QString& ext)
         return 0;
     int count = 0;
     for (const QString& name : OrdinaryFiles(dir, QStringLiteral("*.") + ext))
-        if (QFile::remove(NativePath(dir + name)))
+        if (QFile::remove(dir + name))
             ++count;
     return count;
 }
@@ -347,7 +347,7 @@ qint64 GetFileSizeOf(const QString& path)
 {
     if (path.isEmpty())
         return -1;
-    const QString native = QFileInfo(NativePath(path)).absoluteFilePath();
+    const QString native = QFileInfo(path).absoluteFilePath();
     const QString name = ExtractFileName(native);
     if (hasWildcards(name)) {
         const QString dir = ExtractFilePath(native);
@@ -452,7 +452,7 @@ int PackFiles(const QString& archive, const QStringList& files)
         msgbox::Simple(LaunchErrorText(kFileNotFound, shown));
         return 0;
     }
-    const QFileInfo ai(NativePath(archive));
+    const QFileInfo ai(archive);
     if (!QFileInfo(ai.absolutePath()).isDir()) {
         msgbox::Simple(LaunchErrorText(kPathNotFound, shown));
         return 0;
@@ -474,7 +474,7 @@ int PackFiles(const QString& archive, const QStringList& files)
     QStringList args = options;
     args << work;
     for (const QString& f : files)
-        args << QFileInfo(NativeFilePath(f)).absoluteFilePath();
+        args << QFileInfo(existingOrLocal(f)).absoluteFilePath();
     const archives::Outcome o = archives::RunPacker(program, args);
     if (o.result != archives::Result::Ok) {
         msgbox::Simple(LaunchErrorText(o.code, shown));

@@ -5,10 +5,14 @@
 // version number and the day of the year.
 //
 // Folders are used exactly as passed (callers pass them with a trailing
-// separator); stored paths ("\" separators, drive letters) are accepted. An
-// extension has no dot: "otk", or "*" for every file. A copy is written under
-// a hidden temporary name, read back and checked, and only then takes the
-// target's name; a move deletes the source only after such a copy.
+// separator). CopyFilesByMask, DeleteFilesByMask, GetFileSizeOf,
+// UnpackArchive and PackFiles take paths in this machine's form, as
+// NativePath gives them: callers convert a stored path where they read it.
+// The functions for one file also accept stored paths ("\" separators,
+// drive letters). An extension has no dot: "otk", or "*" for every file. A
+// copy is written under a hidden temporary name, read back and checked, and
+// only then takes the target's name; a move deletes the source only after
+// such a copy.
 
 #include <QDate>
 #include <QString>

@@ -5,6 +5,7 @@
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -142,9 +143,9 @@ void TLinkDialog::ShowHostResolved()
 void TLinkDialog::ClearLocalFolder(const TLoadFiles* job)
 {
     if (job->LocalAction == 2)
-        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
+        CopyFilesByMask(NativePath(job->LocalDir), NativePath(job->LocalArcDir), QStringLiteral("*"), true);
     else if (job->LocalAction == 1)
-        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
+        DeleteFilesByMask(NativePath(job->LocalDir), QStringLiteral("*"));
 }
 
 void TLinkDialog::ShowInformation(const QString& text)

@@ -197,9 +197,9 @@ private:
     QString FRemoteArcDir;
     QString FReceiveMask;
     bool FSizeListing = false;
-    QString FSendLocalFile; // the file of the send row under way
-    QString FSendName;      // its name on the server
-    QString FOrderLocalFile;
+    QString FSendLocalFile;  // the file of the send row under way
+    QString FSendName;       // its name on the server
+    QString FOrderLocalFile; // the order file of the send row, in this machine's form
     QString FOrderName;
     qint64 FOrderLocalSize = -1;
     qint64 FOrderRemoteSize = -1;

@@ -200,11 +200,12 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
 {
     FIsReceive = false;
     const QString local = job->LocalFile;
+    const QString file = NativePath(local);
     const QString name = ExtractFileName(local);
     LocalTxt->setText(name);
     if (FIsOrder) {
         NMFTP1->ParseList = true;
-        FOrderLocalFile = local;
+        FOrderLocalFile = file;
         FOrderName = name;
     } else {
         FOrderLocalFile.clear();
@@ -223,7 +224,6 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
         NMFTP1Failure(handled, FtpClient::cmdUpload);
         return;
     }
-    const QString file = NativePath(local);
     if (FUseWinInet) {
         if (FMyFTP->PutFile(file, name)) {
             NMFTP1Success(FtpClient::cmdUpload);

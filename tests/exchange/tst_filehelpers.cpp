@@ -162,7 +162,7 @@ void TestFileHelpers::copyFilesByMask_data()
     QTest::newRow("moved onto itself: nothing lost")
         << QStringList{"a.otk"} << "otk" << true << "src/" << "src/" << 0 << QStringList{"a.otk"}
         << QStringList{"a.otk"};
-    QTest::newRow("stored form of the folders")
+    QTest::newRow("stored form of the folders, converted where read")
         << QStringList{"a.otk"} << "otk" << true << ".\\src\\" << ".\\dst\\" << 1 << QStringList()
         << QStringList{"a.otk"};
 }
@@ -187,7 +187,8 @@ void TestFileHelpers::copyFilesByMask()
         else
             ws.writeBytes("src/" + f, f.toUtf8());
     }
-    QCOMPARE(CopyFilesByMask(source, target, ext, move), count);
+    // Callers convert stored folders where they read them.
+    QCOMPARE(CopyFilesByMask(NativePath(source), NativePath(target), ext, move), count);
     QCOMPARE(QDir(ws.file("src")).entryList(QDir::Files | QDir::Hidden, QDir::Name), leftInSource);
     const QString targetDir = target == "src/" ? "src" : "dst";
     QCOMPARE(QDir(ws.file(targetDir)).entryList(QDir::Files, QDir::Name), inTarget);
@@ -357,7 +358,7 @@ void TestFileHelpers::fileSize_data()
     QTest::addColumn<qint64>("size");
     QTest::newRow("a file") << "Ord/a.txt" << qint64(5);
     QTest::newRow("letter case ignored") << "Ord/A.TXT" << qint64(5);
-    QTest::newRow("stored form") << ".\\Ord\\a.txt" << qint64(5);
+    QTest::newRow("stored form, converted where read") << ".\\Ord\\a.txt" << qint64(5);
     QTest::newRow("a mask takes the first match") << "Ord/*.txt" << qint64(5);
     QTest::newRow("an empty file") << "Ord/e.dat" << qint64(0);
     QTest::newRow("no such file") << "Ord/b.txt" << qint64(-1);
@@ -371,7 +372,8 @@ void TestFileHelpers::fileSize()
     Workspace ws;
     ws.writeBytes("Ord/a.txt", "12345");
     ws.writeBytes("Ord/e.dat", "");
-    QCOMPARE(GetFileSizeOf(path), size);
+    // Callers convert a stored path where they read it.
+    QCOMPARE(GetFileSizeOf(NativePath(path)), size);
 }
 
 void TestFileHelpers::version_data()
