@@ -139,12 +139,12 @@ QString folderPart(const QString& nativePath)
 
 QStringList OrdinaryFiles(const QString& folder, const QString& mask)
 {
-    const QString dir = NativePath(folder);
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     QStringList out;
     for (const QString& name : ListFiles(folder, mask)) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
-        const QFileInfo fi(QDir(dir.isEmpty() ? QStringLiteral(".") : dir).filePath(name));
+        const QFileInfo fi(dir.filePath(name));
         if (fi.isSymLink() || !fi.isFile())
             continue;
         out << name;

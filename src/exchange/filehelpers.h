@@ -6,8 +6,9 @@
 //
 // Folders are used exactly as passed (callers pass them with a trailing
 // separator). CopyFilesByMask, DeleteFilesByMask, GetFileSizeOf,
-// UnpackArchive and PackFiles take paths in this machine's form, as
-// NativePath gives them: callers convert a stored path where they read it.
+// UnpackArchive, PackFiles and OrdinaryFiles take paths in this machine's
+// form, as NativePath gives them: callers convert a stored path where they
+// read it.
 // The functions for one file also accept stored paths ("\" separators,
 // drive letters). An extension has no dot: "otk", or "*" for every file. A
 // copy is written under a hidden temporary name, read back and checked, and

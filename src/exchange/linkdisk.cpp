@@ -154,7 +154,7 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         copyFailed(job, kPathNotFound);
         return;
     }
-    const QString sourceDir = AddSlash(job->RemoteDir);
+    const QString sourceDir = NativePath(AddSlash(job->RemoteDir));
     ClearLocalFolder(job);
 
     // The files whose copy is complete; only they are archived or deleted on
@@ -165,7 +165,7 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     if (job->RemoteFile.contains(QLatin1Char('*'))) {
         // The whole folder is taken: the mask's text is not applied.
         const QStringList found = OrdinaryFiles(sourceDir, QStringLiteral("*.*"));
-        error = QFileInfo(NativePath(sourceDir)).isDir() ? kFileNotFound : kPathNotFound;
+        error = QFileInfo(sourceDir).isDir() ? kFileNotFound : kPathNotFound;
         for (const QString& name : found) {
             int e = 0;
             if (ReceiveOneFile(sourceDir + name, job->LocalDir + name, &e)) {
