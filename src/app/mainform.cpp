@@ -31,6 +31,12 @@
 #include <QTimer>
 
 const QString IniPath = QStringLiteral(".\\Pelmar.ini");
+
+QString LocalIniPath()
+{
+    return NativePath(IniPath);
+}
+
 TMainForm* MainForm = nullptr;
 
 namespace {

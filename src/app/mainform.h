@@ -26,6 +26,8 @@ class TMainForm;
 
 // The INI file of the program, in the current folder.
 extern const QString IniPath;
+// IniPath in this machine's form.
+QString LocalIniPath();
 
 class TMainForm;
 // The main form in use.

@@ -26,6 +26,12 @@
 
 TPagesDlg* PagesDlg = nullptr;
 const QString IniBackupPath = QStringLiteral(".\\pelmar.~in");
+
+QString LocalIniBackupPath()
+{
+    return NativePath(IniBackupPath);
+}
+
 const QString DialupEntryName = QStringLiteral("Zerengal");
 
 namespace {
@@ -60,7 +66,7 @@ void prepareGrid(TStringGrid* grid, int rows)
 // copy or the copy could not be written.
 bool makeBackup()
 {
-    QFile ini(NativePath(IniPath));
+    QFile ini(LocalIniPath());
     if (!ini.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = ini.readAll();
@@ -169,7 +175,7 @@ void TPagesDlg::FormCreate()
     if (RunCommand(RecordPendingSettingsChanges))
         FBackupMade = makeBackup();
     else
-        FBackupMade = QFile::exists(NativePath(IniBackupPath));
+        FBackupMade = QFile::exists(LocalIniBackupPath());
 
     // 2., 3. The file is read once for all the tabs.
     TIniFile ini(IniPath);

@@ -24,6 +24,8 @@ class TPagesDlg;
 
 // The copy of the INI file taken when the dialog opens.
 extern const QString IniBackupPath;
+// IniBackupPath in this machine's form.
+QString LocalIniBackupPath();
 // The name of the entry of the dial-up phonebook that the modem uses.
 extern const QString DialupEntryName;
 
@@ -42,6 +44,8 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
 // recorded its changes: it is written before the INI file and removed after
 // the control file.
 extern const QString IniRecordPendingPath;
+// IniRecordPendingPath in this machine's form.
+QString LocalIniRecordPendingPath();
 // An OK killed between the INI file and the control file left its mark and
 // its backup copy: its changes are recorded now, against that copy. Called
 // at start-up, before anything else writes the INI file, and when the

@@ -94,13 +94,18 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
 
 const QString IniRecordPendingPath = QStringLiteral(".\\pelmar.~ok");
 
+QString LocalIniRecordPendingPath()
+{
+    return NativePath(IniRecordPendingPath);
+}
+
 void RecordPendingSettingsChanges()
 {
-    if (!QFile::exists(NativePath(IniRecordPendingPath)))
+    if (!QFile::exists(LocalIniRecordPendingPath()))
         return;
-    if (QFile::exists(NativePath(IniBackupPath)))
+    if (QFile::exists(LocalIniBackupPath()))
         RecordChangedSettings(IniPath, IniBackupPath, QDateTime::currentDateTime());
-    QFile::remove(NativePath(IniRecordPendingPath));
+    QFile::remove(LocalIniRecordPendingPath());
 }
 
 QString TPagesDlg::wholePercRozn()
@@ -176,5 +181,5 @@ void TPagesDlg::OKBtnClick()
     // written is reported, the backup copy and the mark stay and the dialog
     // closes.
     if (FBackupMade && RunCommand([] { RecordChangedSettings(IniPath, IniBackupPath, QDateTime::currentDateTime()); }))
-        QFile::remove(NativePath(IniRecordPendingPath));
+        QFile::remove(LocalIniRecordPendingPath());
 }

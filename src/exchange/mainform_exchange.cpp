@@ -176,7 +176,7 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             const QString dir =
                 inikeys::ReadLocalPath(ini, inikeys::IniLocalDirForTransfers);
             if (!dir.isEmpty()) {
-                const QString programIni = QFileInfo(NativePath(IniPath)).absoluteFilePath();
+                const QString programIni = QFileInfo(LocalIniPath()).absoluteFilePath();
                 const QString folder = ExtractFilePath(dir);
                 const QString prefix = ExtractFileName(dir);
                 for (const QString& name : OrdinaryFiles(folder, prefix + QStringLiteral("*.ini"))) {
