@@ -5,14 +5,25 @@
 #
 # The first run makes the workspace from demo/. Later runs keep it as the
 # user left it (orders, archives, received files, settings) and put in anew
-# only the program, its dial library and the supplier's price list of today.
+# only the program, its dial library and the supplier's files of a fresh
+# day: the price list of today and the settings, news and documents that
+# demo/Supplier holds, so that every start receives what the first did.
 # To start afresh, delete the folder or run with PELMAR_DEMO_FRESH=1.
+#
+# Without a display it stops at once, before installing or building.
 #
 # The program runs with whatever the workspace holds (Qt reads qt.conf
 # there), so the workspace must be the user's alone: a folder that another
-# user owns or may write to, or that lies in such a folder, is refused.
+# user owns or may write to, or that lies in such a folder, is refused. The
+# workspace is made (or found) before the build and checked again right
+# before the program goes into it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: set DISPLAY (or run under xvfb-run) to see the window. Nothing was built." >&2
+  exit 1
+fi
 
 refuse() {
   echo "$*" >&2
@@ -65,11 +76,6 @@ check_workspace() {
 }
 check_workspace
 
-bash "$root/scripts/install-deps.sh" build
-build=${PELMAR_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --parallel --target pelmar pelmardial pelmar-genprice
-
 if [ "${PELMAR_DEMO_FRESH:-0}" = 1 ] && [ -e "$ws" ]; then
   # Only a demo workspace is deleted, never a folder named by mistake.
   if [ ! -f "$ws/Pelmar.ini" ] || [ ! -d "$ws/Supplier" ]; then
@@ -78,12 +84,28 @@ if [ "${PELMAR_DEMO_FRESH:-0}" = 1 ] && [ -e "$ws" ]; then
   fi
   rm -rf "$ws"
 fi
+# The workspace is the user's from here on: made now, for the user alone,
+# it cannot be made by another user while the program builds (the folders
+# above let nobody else move or replace it). One that another user made
+# meanwhile is refused.
+if [ ! -e "$ws" ] && [ ! -L "$ws" ]; then
+  mkdir -m 0700 -- "$ws" 2>/dev/null || true
+fi
+check_workspace
+[ -d "$ws" ] || refuse "$ws could not be made: the demo does not run there."
 
+# The first build of the program takes some minutes; later runs build only
+# what changed. CMAKE_BUILD_PARALLEL_LEVEL sets how many jobs build at once.
+bash "$root/scripts/install-deps.sh" build
+build=${PELMAR_BUILD_DIR:-$root/build}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target pelmar pelmardial pelmar-genprice
+
+# Checked again right before the program goes in: the folder is still the
+# user's alone.
+check_workspace
 if [ ! -f "$ws/Pelmar.ini" ]; then
   echo "New demo workspace: $ws"
-  # made for the user alone; one that another user made meanwhile is refused
-  [ -e "$ws" ] || [ -L "$ws" ] || mkdir -m 0700 -- "$ws"
-  check_workspace
   cp -r "$root/demo/." "$ws/"
   # The program checks its folder against the one recorded in the INI file.
   sed -i "s|^MainDir=.*|MainDir=$ws/\r|" "$ws/Pelmar.ini"
@@ -103,13 +125,16 @@ cp "$build/pelmar" "$ws/.pelmar.new"
 mv -f "$ws/.pelmar.new" "$ws/pelmar"
 cp "$build/libhelka_0.so" "$ws/.libhelka_0.so.new"
 mv -f "$ws/.libhelka_0.so.new" "$ws/libhelka_0.so"
-# The supplier's price list, dated today.
+# The supplier's files of a fresh day: the price list, dated today, and what
+# demo/Supplier holds (the buyer's settings file and news, which every start
+# receives, and a document), put in anew where the last run received them.
 "$build/tools/pelmar-genprice" --count 400 --out WaresCus.txt --zip "$ws/Supplier/.WARES.ZIP.new"
 mv -f "$ws/Supplier/.WARES.ZIP.new" "$ws/Supplier/WARES.ZIP"
+(cd "$root/demo/Supplier" && find . -type f) | while IFS= read -r f; do
+  f=${f#./}
+  cp "$root/demo/Supplier/$f" "$ws/Supplier/$(dirname -- "$f")/.~pelmar-demo-$(basename -- "$f")"
+  mv -f "$ws/Supplier/$(dirname -- "$f")/.~pelmar-demo-$(basename -- "$f")" "$ws/Supplier/$f"
+done
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  echo "No display: set DISPLAY (or run under xvfb-run) to see the window." >&2
-  exit 1
-fi
 cd "$ws"
 exec ./pelmar

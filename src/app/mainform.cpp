@@ -17,6 +17,7 @@
 #include "ui_mainform.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
@@ -25,6 +26,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
@@ -108,6 +110,12 @@ bool TakeWorkspace()
     return false;
 }
 
+QString UpdaterCannotRunText()
+{
+    return QStringLiteral("Программа обновления \"PUpdate.exe\" не запускается в этой системе.\r\n"
+                          "Установите новую версию программы вручную.");
+}
+
 TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), ui(new Ui::TMainForm)
 {
     ui->setupUi(this);
@@ -129,15 +137,46 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), ui(new Ui::TMainForm)
 
 TMainForm::~TMainForm()
 {
-    // The child windows go first: the order form's save question and its
+    // Closing asked everything while the windows were up; a window that
+    // goes without closing (its program ended otherwise) asks here. The
+    // child windows go first: the order form's save question and its
     // writes come before the update is handed over.
     const QList<QMdiSubWindow*> children = MdiArea->subWindowList();
     for (QMdiSubWindow* child : children)
         delete child;
-    RunCommand([this] { FormDestroy(); });
+    endRun();
     if (MainForm == this)
         MainForm = nullptr;
     delete ui;
+}
+
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    // The questions of the end come while the windows are up, the newest
+    // child window's first, each shown as it asks; one that stays open (an
+    // order the user wants saved that could not be) keeps the program
+    // running. Then the updater.
+    const QList<QMdiSubWindow*> children = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        const QPointer<QMdiSubWindow> child = *it;
+        if (child->isHidden())
+            continue;
+        MdiArea->setActiveSubWindow(child);
+        if (!child->close() && child && child->isVisible()) {
+            e->ignore();
+            return;
+        }
+    }
+    endRun();
+    QMainWindow::closeEvent(e);
+}
+
+void TMainForm::endRun()
+{
+    if (FRunEnded)
+        return;
+    FRunEnded = true;
+    RunCommand([this] { FormDestroy(); });
 }
 
 void TMainForm::bindMenu()
@@ -427,6 +466,11 @@ void TMainForm::FormDestroy()
     if (last <= version)
         return;
     const QString program = QFileInfo(updater).absoluteFilePath();
+    // An updater this system cannot start (the supplier's Windows program)
+    // was named to the user when it arrived; trying it at every exit would
+    // only repeat the failure.
+    if (!RunsOnThisSystem(program))
+        return;
     const int error = StartProcess(program, {});
     if (error != 0)
         msgbox::System(LaunchErrorText(error, QStringLiteral("PUpdate.exe")), QStringLiteral("Pelmar"),

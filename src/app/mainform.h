@@ -49,6 +49,10 @@ bool LoadImageFromIni(QImage& picture, bool& stretch, const QString& iniPath);
 // worked in as before.
 bool TakeWorkspace();
 
+// What the user is told when an update brings an updater that this system
+// cannot start.
+QString UpdaterCannotRunText();
+
 // Transfer kinds, as bits of one request mask.
 enum TransferKind : unsigned {
     tkSendOrders = 0x01,
@@ -189,16 +193,20 @@ public:
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
     void bindMenu();
     void connectCommands();
     void setLinkMenu(const TIniFile& ini);
+    // The end of the run, once: the updater (FormDestroy).
+    void endRun();
 
     Ui::TMainForm* ui;
     bool FFirstActivate = true;
     bool FLoginFailed = false;
     int FEnrolStage = 0;
     bool FShowLast = false;
+    bool FRunEnded = false;
 };

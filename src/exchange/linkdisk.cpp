@@ -65,6 +65,8 @@ int TLinkDisk::FillJobGrid()
     for (TLoadFiles* job : jobs)
         if (!job->RemoteDir.isEmpty())
             job->RemoteDir = AddSlash(job->RemoteDir);
+    // "Прим." needs the remark column a few pixels wider than the layout's 34
+    // in this desktop's fonts
     const int masked = FillJobRows(JobGridHeaders(), {140, 170, 140, 36}, [](TLoadFiles* job) {
         return QStringList{job->Title} + JobSourceAndTarget(job) + QStringList{QString()};
     });

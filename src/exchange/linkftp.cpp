@@ -207,7 +207,9 @@ void TLinkFTP::Timer2Timer()
 
 int TLinkFTP::FillJobGrid()
 {
-    // the tick column comes first; the job stays with it
+    // the tick column comes first; the job stays with it. The operation and
+    // remark columns are a few pixels wider than the layout's 122 and 34:
+    // "получение прайс-листа" and "Прим." need them in this desktop's fonts.
     const int masked =
         FillJobRows(QStringList{QString()} + JobGridHeaders(), {18, 128, 240, 140, 36}, [](TLoadFiles* job) {
             return QStringList{QString(), job->Title} + JobSourceAndTarget(job, QStringLiteral("/")) +

@@ -114,6 +114,8 @@ int TLinkHTTP::FillJobGrid()
                 job->RemoteDir += QLatin1Char('/');
         }
     }
+    // "Прим." needs the remark column a few pixels wider than the layout's 34
+    // in this desktop's fonts
     FillJobRows(JobGridHeaders(), {140, 240, 140, 36}, [](TLoadFiles* job) {
         return QStringList{job->Title, job->RemoteDir + job->RemoteFile, job->LocalDir, QString()};
     });

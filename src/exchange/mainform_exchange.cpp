@@ -19,6 +19,7 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/sysutils.h"
 
 #include <QDate>
@@ -139,8 +140,15 @@ void TMainForm::ReceiveFiles(unsigned kinds)
         // exit; a missing file is simply not moved.
         if (!updateDir.isEmpty())
             CopyFileTo(updateDir + QStringLiteral("PUpdate.exe"), mainDir, true);
-        msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
-                       QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        // An updater that this system cannot start is named now, once: the
+        // exit does not try it.
+        const QString updater = FindFileNoCase(mainDir + QStringLiteral("PUpdate.exe"));
+        if (!updater.isEmpty() && !RunsOnThisSystem(updater))
+            msgbox::System(UpdaterCannotRunText(), QStringLiteral("Обновление"),
+                           msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        else
+            msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
+                           QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     }
 }
 

@@ -191,6 +191,9 @@ void TFormArchive::FormCreate()
     StringGridCus->SetRowCount(2);
     const QString cusTitles[cuColumns] = {QStringLiteral("Номер"), QStringLiteral("Дата"), QStringLiteral("Сумма"),
                                           QStringLiteral("Позиций"), QStringLiteral("Состояние")};
+    // the number, date and state columns are a few pixels wider than the
+    // layout's 37, 60 and 70: "Номер", a date dd.mm.yyyy and "подготовлен"
+    // need them in this desktop's fonts
     const int cusWidths[cuColumns] = {38, 64, 70, 48, 72};
     for (int c = 0; c < cuColumns; ++c) {
         StringGridCus->SetCells(c, 0, cusTitles[c]);

@@ -14,6 +14,7 @@
 #include "orders/stockicons.h"
 #include "orders/upcase.h"
 #include "platform/cp1251.h"
+#include "platform/cp1251validator.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -811,9 +812,25 @@ bool TFormStock::StringGrid1KeyPress(QChar& key, bool inEditor)
         return true;
     text.chop(1);
     editFind->setText(text);
-    QApplication::beep();
-    // In the editor the character then goes on to the cell.
+    // In the editor the character then goes on to the cell; one the cell
+    // refuses as well (a ";") is signalled there, once.
+    if (!inEditor || !cellRefuses(key))
+        SignalRefusal();
     return !inEditor;
+}
+
+bool TFormStock::cellRefuses(QChar key) const
+{
+    QLineEdit* e = StringGrid1->Editor();
+    if (!e || !e->validator())
+        return false;
+    QString text = e->text();
+    if (e->hasSelectedText())
+        text.remove(e->selectionStart(), e->selectedText().size());
+    int pos = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+    text.insert(pos, key);
+    ++pos;
+    return e->validator()->validate(text, pos) == QValidator::Invalid;
 }
 
 void TFormStock::StringGrid1KeyUp(int key)
@@ -845,7 +862,7 @@ void TFormStock::editFindChange()
     text.chop(1);
     editFind->setText(text);
     editFind->end(false);
-    QApplication::beep();
+    SignalRefusal();
 }
 
 void TFormStock::FindByFirstLetter(QChar letter)
@@ -1295,9 +1312,11 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
         text = QLatin1Char('!') + labelNum->text() + QLatin1Char(';') + DateToStr(QDate::currentDate())
                + QLatin1Char(';') + buyer.Name + QLatin1Char(';') + buyer.Address + QLatin1Char(';') + buyer.Phone
                + QLatin1Char(';');
-        // every slot, whatever the consignee count
+        // every slot, whatever the consignee count; each column is headed
+        // by the consignee it holds in this form, whatever choice was made
+        // since for the next order form
         for (int k = 1; k <= TWare::QntCount; ++k) {
-            const QString code = inikeys::Read(ini, inikeys::SelClientP, k);
+            const QString code = FBook.Consignee(k - 1);
             QString alias;
             if (!code.isEmpty()) {
                 TClient client;

@@ -222,6 +222,8 @@ private:
     int readBefore() const;
     // The prefix search of editFind from FSearchRow; the row found or -1.
     int searchPrefix();
+    // Whether the open quantity editor refuses the key typed into it.
+    bool cellRefuses(QChar key) const;
     void reopen(bool duplicate);
 
     Ui::TFormStock* ui;

@@ -44,6 +44,12 @@ public:
     // The form's consignees by their codes ([SelClient] "P"k), slot 1 first.
     void SetConsignees(const QStringList& codes);
     int Count() const { return int(m_slots.size()); }
+    // The code of the consignee whose column is slot (0-based); empty
+    // beyond the form's consignees.
+    QString Consignee(int slot) const
+    {
+        return slot >= 0 && slot < Count() ? m_slots[size_t(slot)].Code : QString();
+    }
 
     // ---- numbers -----------------------------------------------------------------
     // The order of a form that opens. `handedOver`, when not 0, is the number

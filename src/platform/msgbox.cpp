@@ -10,12 +10,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <functional>
+
 namespace msgbox {
 namespace {
 
 bool g_testMode = false;
 QList<int> g_answers;
 QList<Shown> g_shown;
+std::function<void(const Shown&)> g_observer;
 
 int firstButton(int flags)
 {
@@ -129,6 +132,8 @@ int show(Kind kind, const QString& text, const QString& caption, int flags)
     if (g_testMode) {
         const int answer = g_answers.isEmpty() ? firstButton(flags) : g_answers.takeFirst();
         g_shown.append({kind, text, caption, flags, answer});
+        if (g_observer)
+            g_observer(g_shown.last());
         return answer;
     }
     QWidget* owner = nullptr;
@@ -174,10 +179,16 @@ QList<Shown> TakeShown()
     return out;
 }
 const QList<Shown>& ShownSoFar() { return g_shown; }
+void SetObserver(std::function<void(const Shown&)> observer)
+{
+    g_observer = std::move(observer);
+}
+
 void ClearTestState()
 {
     g_answers.clear();
     g_shown.clear();
+    g_observer = nullptr;
 }
 
 } // namespace msgbox

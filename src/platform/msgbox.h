@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace msgbox {
@@ -69,6 +71,8 @@ void QueueAnswers(const QList<int>& answers);
 void ClearAnswers();
 QList<Shown> TakeShown();   // returns and clears the record
 const QList<Shown>& ShownSoFar();
+// Called with each box the hook answers, at the moment it would be shown.
+void SetObserver(std::function<void(const Shown&)> observer);
 void ClearTestState();
 
 } // namespace msgbox

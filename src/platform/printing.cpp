@@ -81,7 +81,7 @@ public:
 
 QString JobTitle(const QString& what)
 {
-    return msgbox::ApplicationTitle() + QStringLiteral(" — ") + what;
+    return msgbox::ApplicationTitle() + QStringLiteral(" -- ") + what;
 }
 
 QString PdfFileName(const QString& name)

@@ -23,7 +23,7 @@ bool ChoosePrinter(QPrinter& printer, QWidget* parent, int pageCount = 0, const 
 bool DefaultPrinter(QPrinter& printer, QWidget* parent, const QString& fileName);
 
 // The title of a print job, which its preview and the proposed PDF file
-// show: the program's name, a dash and what it prints.
+// show: the program's name, " -- " and what it prints.
 QString JobTitle(const QString& what);
 
 // The PDF file proposed for a document: the name's last part (after any "/"

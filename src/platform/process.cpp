@@ -3,6 +3,7 @@
 #include "paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -110,6 +111,17 @@ int checkRunnable(const QString& path)
 }
 
 } // namespace
+
+bool RunsOnThisSystem(const QString& path)
+{
+    if (checkRunnable(path) != 0)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(4);
+    return head == QByteArray("\x7f" "ELF", 4) || head.startsWith("#!");
+}
 
 int StartProcess(const QString& program, const QStringList& arguments, const QString& workingDir)
 {

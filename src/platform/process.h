@@ -28,6 +28,11 @@ int WinExec(const QString& commandLine);
 int StartProcess(const QString& program, const QStringList& arguments,
                  const QString& workingDir = QString());
 
+// Whether this system can start the file as a program: a file the user may
+// run that is one of this system's programs or a script ("#!"). A Windows
+// program, or a file without the right to run it, is not.
+bool RunsOnThisSystem(const QString& path);
+
 struct RunResult {
     bool started = false;  // the program could be started
     bool finished = false; // it ended before the time limit

@@ -2,6 +2,8 @@
 // the start-up receive kinds, the program-folder check and the updater.
 
 #include "app/mainform.h"
+#include "app/mdiclient.h"
+#include "orders/formstock.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -13,6 +15,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -62,6 +65,8 @@ private slots:
     void updaterAtExit_data();
     void updaterAtExit();
     void updaterAfterTheOrderFormsLastWrite();
+    void exitQuestionsWhileWindowsAreUp_data();
+    void exitQuestionsWhileWindowsAreUp();
 };
 
 void TestMainForm::menuItems_data()
@@ -405,28 +410,34 @@ void TestMainForm::folderCheckTemplates()
 void TestMainForm::updaterAtExit_data()
 {
     QTest::addColumn<QString>("lastVersion");
-    QTest::addColumn<bool>("present");
+    QTest::addColumn<QByteArray>("updater");  // empty: none
     QTest::addColumn<bool>("executable");
     QTest::addColumn<bool>("started");
     QTest::addColumn<QString>("error");
-    QTest::newRow("newer version, updater present") << "9999" << true << true << true << "";
-    QTest::newRow("no newer version") << "4107" << true << true << false << "";
-    QTest::newRow("newer version, no updater") << "9999" << false << true << false << "";
-    QTest::newRow("updater cannot start") << "9999" << true << false << false
-                                          << "Ошибка #5 при выполнении команды \"PUpdate.exe\"";
+    const QByteArray script = "#!/bin/sh\necho started > updater-ran\n";
+    QTest::newRow("newer version, updater present") << "9999" << script << true << true << "";
+    QTest::newRow("no newer version") << "4107" << script << true << false << "";
+    QTest::newRow("newer version, no updater") << "9999" << QByteArray() << true << false << "";
+    // an updater that this system cannot start was named when it arrived:
+    // the exit neither tries it nor says so again
+    QTest::newRow("updater without the right to run") << "9999" << script << false << false << "";
+    QTest::newRow("a Windows updater") << "9999" << QByteArray("MZ\x90\0\3\0\0\0", 8) << true << false << "";
+    QTest::newRow("a program of this system that does not start")
+        << "9999" << QByteArray("\x7f" "ELF\2\1\1\0", 8) << true << false
+        << "Ошибка #193 при выполнении команды \"PUpdate.exe\"";
 }
 
 void TestMainForm::updaterAtExit()
 {
     QFETCH(QString, lastVersion);
-    QFETCH(bool, present);
+    QFETCH(QByteArray, updater);
     QFETCH(bool, executable);
     QFETCH(bool, started);
     QFETCH(QString, error);
     Workspace ws;
     writeEnrolledIni(ws, {{"Update", "LastVersion", lastVersion}});
-    if (present) {
-        ws.writeBytes("PUpdate.exe", "#!/bin/sh\necho started > updater-ran\n");
+    if (!updater.isEmpty()) {
+        ws.writeBytes("PUpdate.exe", updater);
         QFile::setPermissions(ws.file("PUpdate.exe"),
                               executable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                          : QFile::ReadOwner | QFile::WriteOwner);
@@ -472,6 +483,74 @@ void TestMainForm::updaterAfterTheOrderFormsLastWrite()
     QCOMPARE(saved.size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ws.file("updater-saw")), 5000);
     QCOMPARE(ws.readBytes("updater-saw"), saved.first().toUtf8() + "\n");
+}
+
+void TestMainForm::exitQuestionsWhileWindowsAreUp_data()
+{
+    // Two order forms hold orders not saved (the archive's edit command
+    // opens the second) and an update waits whose updater does not start.
+    QTest::addColumn<bool>("orderFolder");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("asked"); // text | the window active | the main window shown
+    QTest::addColumn<bool>("ends");
+    const QString ask = "Сохранить текущий заказ ?";
+    QTest::newRow("each form asks, the newest first, then the updater's error")
+        << true << QList<int>{msgbox::IDNO, msgbox::IDNO}
+        << QStringList{ask + "|second|shown", ask + "|first|shown",
+                       "Ошибка #193 при выполнении команды \"PUpdate.exe\"|none|shown"}
+        << true;
+    QTest::newRow("an order the user wants saved that cannot be keeps the program running")
+        << false << QList<int>{msgbox::IDYES}
+        << QStringList{ask + "|second|shown", "Невозможно записать файл ./Ord/00123z002.txt: папка не найдена|second|shown"}
+        << false;
+}
+
+void TestMainForm::exitQuestionsWhileWindowsAreUp()
+{
+    QFETCH(bool, orderFolder);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(bool, ends);
+    Workspace ws;
+    ws.writeIni(stockfixture::Ini({"[Update]", "MainDir=" + ProgramFolder(), "Version=4107", "LastVersion=9999"}));
+    ws.writeText("WaresCus.txt", stockfixture::PriceList());
+    if (orderFolder)
+        ws.mkdir("Ord");
+    ws.writeBytes("PUpdate.exe", QByteArray("\x7f" "ELF\2\1\1\0", 8));
+    QFile::setPermissions(ws.file("PUpdate.exe"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TMainForm form;
+    form.show();
+    form.OpenOrderForm(QString());
+    TFormStock* first = FormStock;
+    form.OpenOrderForm(QString());
+    TFormStock* second = FormStock;
+    QVERIFY(first && second && first != second);
+    first->Wares().Ware(1).Qnt.Set(0, "2");
+    first->StringGrid1->SetCurrentCell(1, 3);
+    second->Wares().Ware(2).Qnt.Set(0, "3");
+    second->StringGrid1->SetCurrentCell(1, 3);
+    msgbox::TakeShown();
+
+    QStringList seen;
+    msgbox::SetObserver([&](const msgbox::Shown& box) {
+        QMdiSubWindow* active = form.MdiArea->activeSubWindow();
+        const QString window = !active || !active->isVisible() ? "none"
+                               : active->widget() == first  ? "first"
+                               : active->widget() == second ? "second"
+                                                            : "other";
+        seen << box.text + "|" + window + "|" + (form.isVisible() ? "shown" : "hidden");
+    });
+    msgbox::QueueAnswers(answers);
+    form.ExitItem->trigger();
+    msgbox::SetObserver(nullptr);
+    QCOMPARE(seen, asked);
+    QCOMPARE(form.isVisible(), !ends);
+    if (!ends) {
+        // the order is still there to be saved elsewhere or later
+        QCOMPARE(FormStock, second);
+        QCOMPARE(second->Wares().Ware(2).Qnt[0], QStringLiteral("3"));
+        msgbox::QueueAnswers({msgbox::IDNO, msgbox::IDNO});
+    }
 }
 
 PELMAR_TEST_MAIN(TestMainForm)

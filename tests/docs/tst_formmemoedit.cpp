@@ -242,6 +242,8 @@ void TestFormMemoEdit::printedPages()
 
     const QList<QSizeF> sizes = pelmartest::pdfPageSizes(pdf);
     QCOMPARE(sizes.size(), pages);
+    if (pages > 0)
+        QCOMPARE(pelmartest::pdfTitle(pdf), "Pelmar -- документ " + viewer->FFileName);
     // A4 landscape: 297 x 210 mm.
     for (const QSizeF& s : sizes) {
         QVERIFY2(qAbs(s.width() - 842) < 2 && qAbs(s.height() - 595) < 2,

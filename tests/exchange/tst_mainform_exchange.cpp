@@ -403,22 +403,30 @@ void TestMainFormExchange::updateHandOver_data()
     QTest::addColumn<bool>("run");
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
-    QTest::addColumn<bool>("restart");
+    QTest::addColumn<QString>("told");   // the system box after the receive
+    const QString restart = "Обновление: Перезапустите программу для завершения обновления";
+    // an updater that this system cannot start is named when it arrives;
+    // the exit does not try it
+    const QString cannotRun = "Обновление: " + UpdaterCannotRunText();
     QTest::newRow("updater moved into the program folder")
-        << QStringList{"Update/PUpdate.exe=updater"} << true << QStringList{"Main/PUpdate.exe=updater"}
-        << QStringList{"Update/PUpdate.exe"} << true;
+        << QStringList{"Update/PUpdate.exe=#!/bin/sh\n"} << true << QStringList{"Main/PUpdate.exe=#!/bin/sh\n"}
+        << QStringList{"Update/PUpdate.exe"} << restart;
+    QTest::newRow("a Windows updater moved: it cannot run here")
+        << QStringList{"Update/PUpdate.exe=MZ updater"} << true << QStringList{"Main/PUpdate.exe=MZ updater"}
+        << QStringList{"Update/PUpdate.exe"} << cannotRun;
     QTest::newRow("no update folder set")
-        << QStringList{"Update/PUpdate.exe=updater", "ini:Update/LocalDir="} << true
-        << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << true;
+        << QStringList{"Update/PUpdate.exe=#!/bin/sh\n", "ini:Update/LocalDir="} << true
+        << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << restart;
     QTest::newRow("no updater received") << QStringList() << true << QStringList() << QStringList{"Main/PUpdate.exe"}
-                                         << true;
-    QTest::newRow("dialog cancelled") << QStringList{"Update/PUpdate.exe=updater"} << false
-                                      << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << false;
+                                         << restart;
+    QTest::newRow("dialog cancelled") << QStringList{"Update/PUpdate.exe=#!/bin/sh\n"} << false
+                                      << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"}
+                                      << QString();
     QTest::newRow("INI file read-only: the settings wait, the updater still goes")
-        << QStringList{"Update/PUpdate.exe=updater", "Doc/00012c.ini=[Order]\r\nCheckQnt=0\r\n",
+        << QStringList{"Update/PUpdate.exe=#!/bin/sh\n", "Doc/00012c.ini=[Order]\r\nCheckQnt=0\r\n",
                        "readonly:Pelmar.ini"}
-        << true << QStringList{"Main/PUpdate.exe=updater", "Doc/00012c.ini"} << QStringList{"Update/PUpdate.exe"}
-        << true;
+        << true << QStringList{"Main/PUpdate.exe=#!/bin/sh\n", "Doc/00012c.ini"} << QStringList{"Update/PUpdate.exe"}
+        << restart;
 }
 
 void TestMainFormExchange::updateHandOver()
@@ -427,13 +435,18 @@ void TestMainFormExchange::updateHandOver()
     QFETCH(bool, run);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
-    QFETCH(bool, restart);
+    QFETCH(QString, told);
     Workspace ws;
     pelmartest::SetUpDemo(ws);
     TMainForm form;
     // the program folder as the folder check recorded it
     pelmartest::ApplySetup(ws, QStringList{"dir:Main", "ini:Update/MainDir=.\\Main\\", "ini:Update/LastVersion=9999"}
                                    + setup);
+    // a received updater may be run, as one that an archive unpacked with
+    // its program's rights
+    if (QFile::exists(ws.file("Update/PUpdate.exe")))
+        QVERIFY(QFile::setPermissions(ws.file("Update/PUpdate.exe"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QStringList rows;
     answerDiskDialog(&rows, run);
     msgbox::TakeShown();
@@ -449,8 +462,7 @@ void TestMainFormExchange::updateHandOver()
     QCOMPARE(errors.size(), readOnly ? 1 : 0);
     if (readOnly)
         QVERIFY2(errors[0].contains("Pelmar.ini"), qPrintable(errors[0]));
-    QCOMPARE(systemBoxes(), restart ? QStringList{"Обновление: Перезапустите программу для завершения обновления"}
-                                    : QStringList());
+    QCOMPARE(systemBoxes(), told.isEmpty() ? QStringList() : QStringList{told});
     pelmartest::CheckFiles(ws, present, absent);
 }
 

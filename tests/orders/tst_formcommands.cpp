@@ -72,6 +72,8 @@ private slots:
     void intermediateFile_data();
     void intermediateFile();
     void intermediateFileRefused();
+    void intermediateFileConsignees_data();
+    void intermediateFileConsignees();
     void intermediateFileName_data();
     void intermediateFileName();
     void sendOverFolder_data();
@@ -121,6 +123,41 @@ void TestFormCommands::intermediateFileRefused()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, QStringLiteral("Невозможно открыть файл Missing/Order.txt"));
     QVERIFY(!QFile::exists(ws.file("Missing/Order.txt")));
+    CloseWithoutSaving(f);
+}
+
+void TestFormCommands::intermediateFileConsignees_data()
+{
+    // The consignee choice stored for the next order form changes while this
+    // one is open (the archive's edit command, the settings' consignee
+    // choice): the spreadsheet still names the consignees of this form.
+    QTest::addColumn<QStringList>("formChoice");
+    QTest::addColumn<QStringList>("laterChoice");
+    QTest::addColumn<QString>("aliases");  // fields 6 to 11 of the header
+    QTest::newRow("two consignees, then the second alone")
+        << QStringList({"P1=11", "P2=22"}) << QStringList({"P1=22", "P2="}) << "Первая;Вторая;;;;;";
+    QTest::newRow("one consignee, then three")
+        << QStringList({"P1=22"}) << QStringList({"P1=11", "P2=22", "P3=123"}) << "Вторая;;;;;;";
+}
+
+void TestFormCommands::intermediateFileConsignees()
+{
+    QFETCH(QStringList, formChoice);
+    QFETCH(QStringList, laterChoice);
+    QFETCH(QString, aliases);
+    Workspace ws;
+    ws.writeIni(Ini(QStringList({"[Setting]", "Custom=7", "[SelClient]"}) + formChoice));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    auto f = Open();
+    order(*f, {"0:1:2"});
+    {
+        TIniFile ini(IniPath);
+        for (const QString& line : laterChoice)
+            ini.WriteString("SelClient", line.section('=', 0, 0), line.section('=', 1));
+    }
+    f->WriteOrderForExcel("Order.txt");
+    const QString header = pelmartest::fromCp1251(ws.readBytes("Order.txt")).section('\n', 0, 0).trimmed();
+    QCOMPARE(header.section(';', 5), aliases);
     CloseWithoutSaving(f);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/msgbox.h"
 #include "stockfixture.h"
+#include "platform/cp1251validator.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -643,13 +644,17 @@ void TestFormStock::quantityTexts_data()
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("sum");
-    QTest::newRow("0 stores nothing") << "0" << "0" << "" << "0.00 р.";
-    QTest::newRow(".5 counts a half") << ".5" << ".5" << ".5" << "52.50 р.";
-    QTest::newRow("a comma is typed as a point") << "2,5" << "2.5" << "2.5" << "262.50 р.";
-    QTest::newRow("erasing what was typed") << "1\b" << "" << "" << "0.00 р.";
-    QTest::newRow("digits then letters are kept as typed") << "3шт" << "3шт" << "3шт" << "315.00 р.";
-    QTest::newRow("a point and a sign hold nothing") << ".-" << ".-" << "" << "0.00 р.";
-    QTest::newRow("the field separator is refused") << "3;" << "3" << "3" << "315.00 р.";
+    // a key that no ware's name goes on with is signalled once, also when
+    // the cell refuses it too
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("0 stores nothing") << "0" << "0" << "" << "0.00 р." << 0;
+    QTest::newRow(".5 counts a half") << ".5" << ".5" << ".5" << "52.50 р." << 0;
+    QTest::newRow("a comma is typed as a point") << "2,5" << "2.5" << "2.5" << "262.50 р." << 0;
+    QTest::newRow("erasing what was typed") << "1\b" << "" << "" << "0.00 р." << 0;
+    QTest::newRow("digits then letters are kept as typed") << "3шт" << "3шт" << "3шт" << "315.00 р." << 2;
+    QTest::newRow("a point and a sign hold nothing") << ".-" << ".-" << "" << "0.00 р." << 1;
+    QTest::newRow("the field separator is refused") << "3;" << "3" << "3" << "315.00 р." << 1;
+    QTest::newRow("the field separator alone") << ";" << "" << "" << "0.00 р." << 1;
 }
 
 void TestFormStock::quantityTexts()
@@ -658,11 +663,13 @@ void TestFormStock::quantityTexts()
     QFETCH(QString, cell);
     QFETCH(QString, stored);
     QFETCH(QString, sum);
+    QFETCH(int, beeps);
     Workspace ws;
     ws.writeIni(Ini({"[Order]", "CheckQnt=2"}));
     ws.writeText("WaresCus.txt", PriceList());
     auto f = Open();
     f->StringGrid1->SetCurrentCell(5, 2);
+    const int refusedBefore = RefusalsSignalled();
     for (QChar ch : typed) {
         if (ch == '\b')
             QTest::keyClick(f->StringGrid1->Editor(), Qt::Key_Backspace);
@@ -672,6 +679,7 @@ void TestFormStock::quantityTexts()
     QCOMPARE(f->StringGrid1->Cells(5, 2), cell);
     QCOMPARE(f->Wares().Ware(0).Qnt[0], stored);
     QCOMPARE(f->labelSum->text(), sum);
+    QCOMPARE(RefusalsSignalled() - refusedBefore, beeps);
     // once the cell is left it shows what the order holds
     f->StringGrid1->SetCurrentCell(1, 3);
     QCOMPARE(f->StringGrid1->Cells(5, 2), stored);

@@ -32,4 +32,31 @@ inline QList<QSizeF> pdfPageSizes(const QString& path)
     return sizes;
 }
 
+// The document title of the file's information (the print job's title);
+// empty when there is none.
+inline QString pdfTitle(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    qsizetype at = data.indexOf("/Title (");
+    if (at < 0)
+        return {};
+    at += 8;
+    QByteArray raw;
+    for (; at < data.size() && data[at] != ')'; ++at) {
+        if (data[at] == '\\' && at + 1 < data.size())
+            ++at;
+        raw += data[at];
+    }
+    if (raw.startsWith("\xfe\xff")) {
+        QString text;
+        for (qsizetype i = 2; i + 1 < raw.size(); i += 2)
+            text += QChar(char16_t((uchar(raw[i]) << 8) | uchar(raw[i + 1])));
+        return text;
+    }
+    return QString::fromLatin1(raw);
+}
+
 } // namespace pelmartest
