@@ -60,9 +60,9 @@ QStringList canonicalFolders(const TIniFile* ini, const inikeys::TextKey* const*
     return out;
 }
 
-} // namespace
-
-QStringList WorkspaceFolders(const QString& iniPath)
+// The workspace's folders, as WorkspaceFolders gives them, and the
+// supplier's folders in canonical form.
+QStringList workspaceFolders(const QString& iniPath, QStringList& supplier)
 {
     std::unique_ptr<TIniFile> ini;
     try {
@@ -73,8 +73,7 @@ QStringList WorkspaceFolders(const QString& iniPath)
     QStringList named;
     const QStringList local =
         canonicalFolders(ini.get(), kLocalFolders, std::size(kLocalFolders), &named);
-    const QStringList supplier = canonicalFolders(ini.get(), kSupplierFolders, std::size(kSupplierFolders));
-    SetForeignFolders(supplier);
+    supplier = canonicalFolders(ini.get(), kSupplierFolders, std::size(kSupplierFolders));
     QStringList folders;
     for (qsizetype i = 0; i < local.size(); ++i) {
         bool foreign = false;
@@ -86,8 +85,20 @@ QStringList WorkspaceFolders(const QString& iniPath)
     return folders;
 }
 
+} // namespace
+
+QStringList WorkspaceFolders(const QString& iniPath)
+{
+    QStringList supplier;
+    return workspaceFolders(iniPath, supplier);
+}
+
 void SweepWorkspace(const QString& iniPath)
 {
-    for (const QString& folder : WorkspaceFolders(iniPath))
+    QStringList supplier;
+    const QStringList folders = workspaceFolders(iniPath, supplier);
+    // no change is recovered in them, at start-up or later
+    SetForeignFolders(supplier);
+    for (const QString& folder : folders)
         SweepFolder(folder);
 }

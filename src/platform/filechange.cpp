@@ -201,9 +201,9 @@ Kind kindAt(int dir, const QByteArray& name)
     return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
 }
 
-// The names in a folder that begin with the program's prefix: one pass of
-// the folder, unsorted, names only.
-QList<QByteArray> tempNamesIn(int dir)
+// The names in a folder that begin with `prefix`: one pass of the folder,
+// unsorted, names only.
+QList<QByteArray> namesIn(int dir, const QByteArray& prefix)
 {
     QList<QByteArray> out;
     const int fd = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
@@ -215,12 +215,16 @@ QList<QByteArray> tempNamesIn(int dir)
         return out;
     }
     ++g_listings;
-    const QByteArray prefix(kTempPrefix);
     while (const dirent* e = ::readdir(d))
         if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) == 0)
             out << QByteArray(e->d_name);
     ::closedir(d);
     return out;
+}
+
+QList<QByteArray> tempNamesIn(int dir)
+{
+    return namesIn(dir, QByteArray(kTempPrefix));
 }
 
 // Removes a folder and everything in it; a link inside is removed as a
@@ -1064,20 +1068,21 @@ void SetForeignFolders(const QStringList& folders)
 void RemoveTempsFor(const QString& folder, const QString& name)
 {
     // ours, and the hidden "." + name + "." + six characters that earlier
-    // versions made
+    // versions made; one pass over the folder's names, nothing followed, a
+    // folder of such a name stays
     const QString head = QLatin1String(kTempPrefix) + name.left(kHintRoom) + QLatin1Char('-');
     const qsizetype length = head.size() + 6 + kTempSuffix.size();
     const QString oldHead = QLatin1Char('.') + name + QLatin1Char('.');
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const Fd dir = openFolder(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!dir.ok())
+        return;
+    for (const QByteArray& raw : namesIn(dir.get(), QByteArray("."))) {
+        const QString entry = QFile::decodeName(raw);
         const bool ours =
             entry.size() == length && entry.startsWith(head, Qt::CaseInsensitive) && entry.endsWith(kTempSuffix);
         const bool earlier = entry.size() == oldHead.size() + 6 && entry.startsWith(oldHead, Qt::CaseInsensitive);
-        if (ours || earlier) {
-            const QString path = JoinPath(folder, entry);
-            if (!isRealDir(path))
-                QFile::remove(path);
-        }
+        if ((ours || earlier) && kindAt(dir.get(), raw) != Kind::Dir)
+            ::unlinkat(dir.get(), raw.constData(), 0);
     }
 }
 
