@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <dirent.h>
 
 namespace {
 
@@ -46,12 +47,19 @@ int following(int n)
     return n >= kLastNumber || n < 1 ? 1 : n + 1;
 }
 
+// The names of a folder's files (hidden ones too), in lower case: one
+// unsorted pass over the names, nothing looked up per name, as the sent
+// orders' folder may hold tens of thousands.
 QSet<QString> lowerCaseNames(const QString& folder)
 {
     QSet<QString> names;
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        names.insert(name.toLower());
+    DIR* d = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+    if (!d)
+        return names;
+    while (const dirent* e = ::readdir(d))
+        if (e->d_type != DT_DIR)
+            names.insert(QFile::decodeName(e->d_name).toLower());
+    ::closedir(d);
     return names;
 }
 
