@@ -84,10 +84,21 @@ bool renamePath(const QString& from, const QString& to)
     return ::rename(encoded(from).constData(), encoded(to).constData()) == 0;
 }
 
-// Renames without replacing anything at the destination.
+// Renames without replacing anything at the destination. A file system
+// that cannot rename so (a network share) is asked first whether the place
+// is free; the folder's lock keeps the program's other changes out between.
 bool renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to)
 {
-    return ::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0;
+    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    struct stat st;
+    if (::fstatat(toDir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromDir, from.constData(), toDir, to.constData()) == 0;
 }
 
 bool syncFd(int fd)
