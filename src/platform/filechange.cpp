@@ -38,6 +38,8 @@ bool g_stopped = false;
 int g_syncs = 0;
 int g_listings = 0;
 QStringList g_foreign;
+// The work folders of this process's changes under way.
+QSet<QString> g_live;
 
 // False when the test hook stops the change before this step.
 bool nextStep()
@@ -738,13 +740,15 @@ TFolderChange::TFolderChange(const QString& folder) : m_folder(absolutePlain(fol
         const Kind k = kindAt(dir.get(), name);
         if (k == Kind::None)
             break;
-        if (k == Kind::Dir)
+        if (k == Kind::Dir && !g_live.contains(JoinPath(m_folder, QFile::decodeName(name))))
             tell(recoverWork(m_folder, dir.get(), name));
     }
 }
 
 TFolderChange::~TFolderChange()
 {
+    if (!m_work.isEmpty())
+        g_live.remove(m_work);
     if (!m_abandoned && !m_work.isEmpty())
         removeWork(m_work);
 }
@@ -774,6 +778,7 @@ bool TFolderChange::Open(int* err)
         const QByteArray name = workName(n);
         if (::mkdirat(dir.get(), name.constData(), 0700) == 0) {
             m_work = JoinPath(m_folder, QFile::decodeName(name));
+            g_live.insert(m_work);
             return true;
         }
         if (errno != EEXIST) {
@@ -972,6 +977,7 @@ bool TFolderChange::Commit(QString* error)
                                                + waitingText(m_folder, m_work, failure));
         }
         removeWork(m_work);
+        g_live.remove(m_work);
         m_work.clear();
         return fail(error, WriteErrorText(path, e));
     };
@@ -1018,6 +1024,7 @@ bool TFolderChange::Commit(QString* error)
     if (!nextStep())
         return stopped();
     removeWork(m_work);
+    g_live.remove(m_work);
     m_work.clear();
     return true;
 }
@@ -1044,6 +1051,8 @@ void recoverIn(const QString& folder, bool sweep)
     const QByteArray suffix = encoded(kChangeSuffix);
     for (const QByteArray& name : tempNamesIn(dir.get())) {
         const Kind k = kindAt(dir.get(), name);
+        if (g_live.contains(JoinPath(abs, QFile::decodeName(name))))
+            continue;
         if (k == Kind::Dir && name.endsWith(suffix)) {
             const QString notice = recoverWork(abs, dir.get(), name);
             // a change left as it is keeps its files for the next start
