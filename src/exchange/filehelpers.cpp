@@ -476,6 +476,12 @@ QString unpackFailureReason(const archives::Outcome& o, const QString& archive, 
     if (::statvfs(QFile::encodeName(targetDir).constData(), &vfs) == 0
         && qint64(vfs.f_bavail) * qint64(vfs.f_frsize) < archives::kFreeRoomMargin)
         return WriteErrorReason(ENOSPC);
+    // the reason as the placing of the files gave it
+    for (const int e : {ENOSPC, EACCES, ENOENT})
+        if (o.detail.contains(WriteErrorReason(e)))
+            return WriteErrorReason(e);
+    if (o.detail.endsWith(QLatin1String(" is a folder")))
+        return WriteErrorReason(EISDIR);
     for (const int e : {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS})
         if (o.detail.contains(qt_error_string(e), Qt::CaseInsensitive))
             return WriteErrorReason(e);
@@ -495,7 +501,10 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
     const nofollow::Folder from(folderPart(archive));
     const nofollow::Folder target(targetDir);
     const QString name = ExtractFileName(archive);
-    auto shown = [&](const QString& a) { return from.shownPath(a); };
+    auto shown = [&](const QString& a) {
+        const QString text = from.shownPath(a);
+        return ExtractFilePath(archive).isEmpty() && text.startsWith(QLatin1String("./")) ? text.mid(2) : text;
+    };
     for (const nofollow::Folder* f : {&from, &target}) {
         if (!f->isOpen() && f->error() == ELOOP) {
             msgbox::Simple(QStringLiteral("Невозможно распаковать файл %1: %2.")
