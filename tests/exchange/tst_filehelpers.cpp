@@ -122,6 +122,8 @@ private slots:
     void unpackNeverWritesThroughLinks();
     void unpackDamagedKeepsOldFiles_data();
     void unpackDamagedKeepsOldFiles();
+    void unpackIntoTheSuppliersFolder_data();
+    void unpackIntoTheSuppliersFolder();
     void unpackFailureNamesTheReason_data();
     void unpackFailureNamesTheReason();
     void unpackMaskAndOtherFiles();
@@ -537,6 +539,30 @@ void TestFileHelpers::unpackDamagedKeepsOldFiles_data()
     QTest::newRow("not an archive at all") << "zip-text";
     QTest::newRow("RAR cut short") << "rar-cut";
     QTest::newRow("RAR with a damaged member") << "rar-flip";
+}
+
+void TestFileHelpers::unpackIntoTheSuppliersFolder_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::newRow("in process") << "WARES.ZIP";
+    QTest::newRow("through unar") << "WARES.RAR";
+}
+
+void TestFileHelpers::unpackIntoTheSuppliersFolder()
+{
+    // A folder in the supplier's folder is reached through its descriptor,
+    // by this program and by the unpacker it starts.
+    QFETCH(QString, archive);
+    if (archive.endsWith(".RAR") && ResolveProgram("unar").isEmpty())
+        QSKIP("unar is not installed");
+    Workspace ws;
+    ws.mkdir("Supplier/in");
+    QVERIFY(pelmartest::WriteZip(ws.file("Supplier/in/" + archive), {{"WaresCus.txt", "new", {}}}));
+    nofollow::SetGuardedRoots({"Supplier"});
+    QCOMPARE(UnpackArchive("Supplier/in/" + archive, "Supplier/in/"), 1);
+    nofollow::SetGuardedRoots({});
+    QCOMPARE(shownTexts(), QStringList());
+    QCOMPARE(ws.readBytes("Supplier/in/WaresCus.txt"), QByteArray("new"));
 }
 
 void TestFileHelpers::unpackFailureNamesTheReason_data()
