@@ -366,11 +366,12 @@ QString FileErrorText(int errorCode)
 {
     switch (errorCode) {
     case kFileNotFound: return QStringLiteral("файл не найден");
-    case kPathNotFound: return QStringLiteral("папка не найдена");
-    case kAccessDenied: return QStringLiteral("нет доступа");
+    // the words a failed write of the program's own files uses
+    case kPathNotFound: return WriteErrorReason(ENOENT);
+    case kAccessDenied: return WriteErrorReason(EACCES);
     case kCrcError: return QStringLiteral("копия не совпала с оригиналом");
     case kSharingViolation: return QStringLiteral("файл занят");
-    case kDiskFull: return QStringLiteral("недостаточно места на диске");
+    case kDiskFull: return WriteErrorReason(ENOSPC);
     case kLinkRefused: return QStringLiteral("ссылка в папке поставщика пропущена");
     default: return QStringLiteral("ошибка #%1").arg(errorCode);
     }
