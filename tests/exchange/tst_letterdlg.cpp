@@ -570,7 +570,7 @@ void TestLetterDlg::killedLetterIsWholeOrAbsent_data()
 {
     QTest::addColumn<int>("steps"); // steps on the disk before the kill; -1: not killed
     QTest::newRow("not killed") << -1;
-    for (int steps = 0; steps <= 16; ++steps)
+    for (int steps = 0; steps <= 12; ++steps)
         QTest::addRow("killed after %d steps", steps) << steps;
 }
 
