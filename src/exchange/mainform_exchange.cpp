@@ -137,18 +137,18 @@ void TMainForm::ReceiveFiles(unsigned kinds)
 
     if (kinds & tkUpdate) {
         // The updater goes into the program folder, where it is started at
-        // exit; a missing file is simply not moved.
-        if (!updateDir.isEmpty())
-            CopyFileTo(updateDir + QStringLiteral("PUpdate.exe"), mainDir, true);
-        // An updater that this system cannot start is named now, once: the
-        // exit does not try it.
-        const QString updater = FindFileNoCase(mainDir + QStringLiteral("PUpdate.exe"));
-        if (!updater.isEmpty() && !RunsOnThisSystem(updater))
-            msgbox::System(UpdaterCannotRunText(), QStringLiteral("Обновление"),
-                           msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
-        else
-            msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
-                           QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        // exit; a missing file is simply not moved. Only an updater placed
+        // there now asks for the restart; one that this system cannot start
+        // is named now, once: the exit does not try it.
+        if (!updateDir.isEmpty() && CopyFileTo(updateDir + QStringLiteral("PUpdate.exe"), mainDir, true) > 0) {
+            const QString updater = FindFileNoCase(mainDir + QStringLiteral("PUpdate.exe"));
+            if (!updater.isEmpty() && !RunsOnThisSystem(updater))
+                msgbox::System(UpdaterCannotRunText(), QStringLiteral("Обновление"),
+                               msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+            else
+                msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
+                               QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        }
     }
 }
 
@@ -386,13 +386,20 @@ void TMainForm::SendLetterItemClick()
         RunMailDialog(false);
         return;
     }
+    // A letter that a killed run left half sent is named before the next
+    // one's record takes its place.
+    sendrecord::ReportInterrupted();
     QStringList files;
     if (!RunLetterDialog(files) || files.isEmpty())
         return;
     if (typeLink == chFtpInet || typeLink == chFtpModem) {
         JobList list;
         const bool modem = BuildJobList(list.jobs, tkLetter, typeLink, &files);
+        // The letter's files are noted as on their way until each is with
+        // the supplier and in the letters' archive folder, or known unsent.
+        sendrecord::Begin(files, sendrecord::Kind::Letter);
         RunFtpDialog(list.jobs, modem);
+        sendrecord::End(sendrecord::Kind::Letter);
     }
 }
 
