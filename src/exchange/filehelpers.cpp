@@ -166,9 +166,10 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     // The copy replaces its namesake whatever the letter case.
     const QString dst = received::Target(target);
     const QFileInfo ti(dst);
-    // What the exchange copies and moves are the supplier's files: none
-    // takes the place of a file the program runs or loads.
-    if (si.isFile() && received::IsProgramFile(dst))
+    // What the exchange copies and moves are the supplier's files and the
+    // buyer's: none is one of the program's own files, nor takes the place
+    // of one.
+    if (si.isFile() && (received::IsProgramFile(src) || received::IsProgramFile(dst)))
         return fail(kAccessDenied);
     if (const int refused = refusedTransfer(si, ti))
         return fail(refused);
@@ -257,7 +258,7 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
     // As a copy does: the file replaces its namesake whatever the letter
     // case, and never a file the program runs or loads.
     const QString dst = received::Target(targetDir + ExtractFileName(src));
-    if (si.isFile() && received::IsProgramFile(dst))
+    if (si.isFile() && (received::IsProgramFile(src) || received::IsProgramFile(dst)))
         return fail(kAccessDenied);
     if (const int refused = refusedTransfer(si, QFileInfo(dst)))
         return fail(refused);
@@ -301,7 +302,7 @@ QString FileErrorText(int errorCode)
 bool DeleteOneFile(const QString& path)
 {
     const QString found = FindFileNoCase(path);
-    return !found.isEmpty() && QFile::remove(found);
+    return !found.isEmpty() && !received::IsProgramFile(found) && QFile::remove(found);
 }
 
 int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QString& ext, bool move)
@@ -338,7 +339,7 @@ int DeleteFilesByMask(const QString& dir, const QString& ext)
         return 0;
     int count = 0;
     for (const QString& name : OrdinaryFiles(dir, QStringLiteral("*.") + ext))
-        if (QFile::remove(dir + name))
+        if (!received::IsProgramFile(dir + name) && QFile::remove(dir + name))
             ++count;
     return count;
 }

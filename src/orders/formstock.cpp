@@ -18,6 +18,7 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/receivedfiles.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "platform/tcolor.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -1246,17 +1248,20 @@ void TFormStock::btnExcelClick()
 }
 
 // The intermediate file is written and deleted again. Its name comes from
-// the INI file, which the supplier's settings files can set, so it stays a
-// plain name in the current folder and is never one of the program's own
-// files.
+// the INI file, which the supplier's settings files can set: a relative
+// name is taken against the current folder as long as it stays in the
+// workspace (a path leading out keeps only its file name), and it is never
+// one of the program's own files, nor the price list or the common settings
+// file of the working folder.
 QString TFormStock::IntermediateFileName(const QString& stored)
 {
-    const QString name = ExtractFileName(stored);
-    const QString own[] = {ExtractFileName(IniPath), QStringLiteral("WaresCus.txt"), QStringLiteral("common.ini")};
-    bool ours = !IsPlainFileName(name);
-    for (const QString& o : own)
-        ours = ours || name.compare(o, Qt::CaseInsensitive) == 0;
-    return ours ? QStringLiteral("Order.txt") : name;
+    const QString path = StaysInWorkspace(stored) ? NativePath(stored) : ExtractFileName(stored);
+    const QString name = ExtractFileName(path);
+    bool ours = !IsPlainFileName(name) || received::IsProgramFile(path);
+    if (QFileInfo(AbsoluteLocalPath(path)).path() == AbsoluteLocalPath(QString()))
+        for (const QString& o : {ExtractFileName(IniPath), QStringLiteral("WaresCus.txt"), QStringLiteral("common.ini")})
+            ours = ours || name.compare(o, Qt::CaseInsensitive) == 0;
+    return ours ? QStringLiteral("Order.txt") : path;
 }
 
 void TFormStock::btnOrderExcelClick()
