@@ -10,6 +10,7 @@
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "testsupport.h"
 
@@ -226,7 +227,8 @@ const QString kRoles = QStringLiteral("Не приняты пути к рабо�
 void TestSettingsFiles::pathsStayInWorkspace_data()
 {
     // "@out" is a folder outside the workspace, "@ws" the workspace itself;
-    // in the workspace "Link" is the user's link to "@out" (a second disk),
+    // in the workspace "Link" is the user's link to "@out" (a second disk) and
+    // on drive z: "obmen" the user's link to it (a share),
     // "Here" to the workspace and "Deep" to its folder "Data/Sub". Each value
     // is judged by its text as its readers take it: the user's links are
     // followed wherever they lead.
@@ -243,6 +245,7 @@ void TestSettingsFiles::pathsStayInWorkspace_data()
     QTest::newRow("drive-letter path") << "c:\\Obmen\\" << true << false;
     QTest::newRow("drive-letter path climbing out of its drive") << "a:\\..\\..\\..\\etc\\" << false << false;
     QTest::newRow("the user's link to a second disk") << "Link\\" << true << false;
+    QTest::newRow("the user's link to a share on a drive") << "z:\\obmen\\" << true << false;
     QTest::newRow("dot-dot after the user's link, by the text") << "Here\\..\\x\\" << true << false;
     QTest::newRow("dot-dot climbing out by the text after a link leading deeper in")
         << "Deep\\..\\..\\" << false << false;
@@ -265,6 +268,11 @@ void TestSettingsFiles::pathsStayInWorkspace()
     QVERIFY(QFile::link(ws.path(), ws.file("Here")));
     ws.mkdir("Data/Sub");
     QVERIFY(QFile::link(ws.file("Data/Sub"), ws.file("Deep")));
+    // drive z: holds "obmen", the user's link to a share
+    const QString share = DriveRoot() + "/z/obmen";
+    QDir().mkpath(DriveRoot() + "/z");
+    QFile::remove(share);
+    QVERIFY(QFile::link(out.path(), share));
     const QString stored = QString(value)
                                .replace("@out", out.path())
                                .replace("@wsname", QDir(ws.path()).dirName())
@@ -286,6 +294,7 @@ void TestSettingsFiles::pathsStayInWorkspace()
         QVERIFY(!QFile::exists(ws.file("common.ini")));
     }
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QFile::remove(share);
 }
 
 void TestSettingsFiles::rolesNeverOverlap_data()
