@@ -102,16 +102,19 @@ Refusal judge(inikeys::PathKind kind, const QString& value, const Places& places
         return std::any_of(list.begin(), list.end(), [&](const QString& other) { return test(place, other); });
     };
     // Roles never overlap: the buyer's folders are neither the working
-    // folder nor in or around a supplier's folder; a supplier's folder (and
+    // folder nor in or around a supplier's folder, and the price list's and
+    // the program's folders lie in none of them (what is unpacked there
+    // would take the place of the buyer's files); a supplier's folder (and
     // on the folder road its remote archive) holds none of the buyer's; a
     // file is none of the program's own and not in a supplier's folder.
     bool taken = true;
     switch (kind) {
     case PathKind::LocalFolder:
-        taken = place != work && !any(places.supplier, overlaps);
+        taken = place != work && !any(places.supplier, overlaps)
+                && !any(places.program, [](const QString& p, const QString& o) { return IsWithinFolder(o, p); });
         break;
     case PathKind::ProgramFolder:
-        taken = !any(places.supplier, IsWithinFolder);
+        taken = !any(places.supplier, IsWithinFolder) && !any(places.local, IsWithinFolder);
         break;
     case PathKind::SupplierFolder:
     case PathKind::FolderRoad:

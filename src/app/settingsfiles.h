@@ -17,7 +17,9 @@
 // workspace and the drive folders (see StaysInWorkspace), nor a file-name
 // key ([PriceList] FileName) with a folder in it. Roles never overlap: not
 // taken either is a buyer's folder that is the working folder itself or
-// lies in or around a supplier's folder, a supplier's folder (or the remote
+// lies in or around a supplier's folder or holds the price list's or the
+// program's folder, a price-list or program folder in a buyer's or a
+// supplier's folder, a supplier's folder (or the remote
 // archive) that is the working folder or holds or lies in a buyer's folder,
 // and a file that is one of the program's own (received::IsProgramFile) or
 // lies in a supplier's folder; the folders compared are those the INI file

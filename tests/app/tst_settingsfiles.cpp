@@ -323,6 +323,11 @@ void TestSettingsFiles::rolesNeverOverlap_data()
     QTest::newRow("a folder in another kind's supplier folder")
         << demo << "Izves/LocalDir" << ".\\Supplier\\Docs\\Izv\\" << false;
     QTest::newRow("a folder holding a supplier's folder") << demo << "Otkaz/LocalDir" << ".\\Supplier\\" << false;
+    QTest::newRow("the price list in the orders folder") << demo << "PriceList/LocalDir" << ".\\Ord\\" << false;
+    QTest::newRow("the documents in the price list's folder")
+        << QStringList{"[PriceList]", "LocalDir=.\\Price\\"} << "Docs/LocalDocDir" << ".\\Price\\" << false;
+    QTest::newRow("a folder below the price list's") << QStringList{"[PriceList]", "LocalDir=.\\Price\\"}
+                                                     << "Docs/LocalDocDir" << ".\\Price\\Doc\\" << true;
     QTest::newRow("a folder in a supplier's drive folder")
         << QStringList() << "Docs/LocalDocDir" << "a:\\Doc\\" << false;
     QTest::newRow("a supplier's folder in the demo's place") << QStringList() << "Docs/DiskDir"
