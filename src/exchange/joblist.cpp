@@ -7,6 +7,7 @@
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
@@ -75,10 +76,24 @@ void addSendJobs(QList<TLoadFiles*>& jobs, const QStringList* files, const QStri
 
 } // namespace
 
+void GuardSupplierFolders(const TIniFile& ini)
+{
+    // the supplier's folders are the keys declared so
+    QStringList folders;
+    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys())
+        if (d.key->kind == inikeys::PathKind::SupplierFolder) {
+            const QString folder = inikeys::ReadLocalPath(ini, *d.key);
+            if (!folders.contains(folder))
+                folders << folder;
+        }
+    nofollow::SetGuardedRoots(folders);
+}
+
 bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files,
                        const QDate& today)
 {
     TIniFile ini(IniPath);
+    GuardSupplierFolders(ini);
     int in = channel;
     int out = channel;
     if (channel == chConfigured) {
