@@ -25,6 +25,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using pelmartest::Workspace;
 using namespace stockfixture;
 
@@ -94,6 +97,7 @@ private slots:
     void ordersAreNeverLost_data();
     void ordersAreNeverLost();
     void sentOrdersFull();
+    void sharedOrderFolder();
 };
 
 void TestOrderFile::numbering_data()
@@ -788,6 +792,44 @@ void TestOrderFile::sentOrdersFull()
         QVERIFY(CopyFileTo(path, ws.file("OrdArc/"), true));
     QVERIFY(ws.readBytes("OrdArc/00123z003.txt").contains("A100"));
     QVERIFY(!QFile::exists(ws.file("Ord/00123z003.txt")));
+    CloseWithoutSaving(f);
+}
+
+
+// Two programs of two workspaces whose order folder is one: the other one
+// makes its order file of the same number while this one saves. Neither file
+// replaces the other; this order takes the next number.
+void TestOrderFile::sharedOrderFolder()
+{
+    Workspace ws;
+    QTemporaryDir shared;
+    ws.writeIni(orderIni({"[Setting]", "Custom=1", "[Order]", "LocalOrdDir=" + shared.path() + "/"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    auto f = Open();
+    order(*f, {{0, 1, "2"}});
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    QVERIFY(other >= 0);
+    if (other == 0) {
+        // the other program, in the middle of its save when this one saves
+        TFolderChange change(shared.path());
+        const bool written = change.WriteNew(shared.filePath("00123z001.txt"), "other");
+        ::write(ready[1], "r", 1);
+        ::usleep(300000);
+        ::_exit(written && change.Commit() ? 0 : 1);
+    }
+    char c = 0;
+    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    QCOMPARE(f->SaveOrder(false), 1);
+    int status = 0;
+    QCOMPARE(::waitpid(other, &status, 0), other);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(pelmartest::readFile(shared.filePath("00123z001.txt")), QByteArray("other"));
+    QVERIFY(pelmartest::readFile(shared.filePath("00123z002.txt")).startsWith("!"));
+    QCOMPARE(pelmartest::filesIn(shared.path()).size(), 2);
+    ::close(ready[0]);
+    ::close(ready[1]);
     CloseWithoutSaving(f);
 }
 
