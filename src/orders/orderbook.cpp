@@ -290,10 +290,12 @@ int TOrderBook::Open(int handedOver, bool increment)
 
 int TOrderBook::NewOrder()
 {
+    // the number first: an INI file that cannot take it leaves the order
+    // and its files the form's
+    const int first = orderbook::TakeNewNumber(Count(), this);
     forgetFiles();
     m_reopened = false;
-    m_first = m_last = 0;
-    m_first = orderbook::TakeNewNumber(Count(), this);
+    m_first = first;
     m_last = m_first + Count() - 1;
     return m_first;
 }
@@ -393,47 +395,65 @@ bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& o
     return true;
 }
 
-void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
+void TOrderBook::TakeFiles(const ReadBack& order)
 {
-    if (order.Reopen) {
-        // the order read back becomes the form's; the files of the one it
-        // held before stay as they are
-        forgetFiles();
+    if (!order.Reopen)
+        return;
+    // The order read back becomes the form's; the files of the one it held
+    // before stay as they are. Worked out aside and made the form's only
+    // once the INI file says so: a refused write leaves the book as it was.
+    std::vector<Slot> taken = m_slots;
+    for (Slot& s : taken) {
+        s.Number = 0;
+        s.OwnPath.clear();
+        s.Comment.clear();
+    }
+    QString adopted;
+    if (order.Adopt)
+        taken[0].Code = adopted = TClient(order.Files[order.Chosen].Consignee).Cod;
+    const QString orderFolder = realPath(QDir(orderfile::OrderFolder()).absolutePath());
+    int first = 0, last = 0;
+    for (const File& file : order.Files) {
+        Slot& s = taken[size_t(file.Slot)];
+        s.Comment = file.Comment;
+        if (file.Number == 0)
+            continue;
+        s.Number = file.Number;
+        // a file read from elsewhere (the sent orders) is saved anew into
+        // the order folder
+        const QString real = realPath(file.Path);
+        if (QFileInfo(real).absolutePath() == orderFolder)
+            s.OwnPath = real;
+        first = first ? qMin(first, file.Number) : file.Number;
+        last = qMax(last, file.Number);
+    }
+    if (order.Adopt || first != 0) {
+        TIniFile ini(IniPath);
+        TIniBatch batch(ini);
         if (order.Adopt) {
-            const QString code = TClient(order.Files[order.Chosen].Consignee).Cod;
-            m_slots[0].Code = code;
-            TIniFile ini(IniPath);
-            inikeys::Write(ini, inikeys::SelClientP, 1, code);
+            inikeys::Write(ini, inikeys::SelClientP, 1, adopted);
             for (int k = 2; k <= TWare::QntCount; ++k)
                 inikeys::Write(ini, inikeys::SelClientP, k, QString());
         }
-        const QString orderFolder = realPath(QDir(orderfile::OrderFolder()).absolutePath());
-        int first = 0, last = 0;
-        for (const File& file : order.Files) {
-            Slot& s = m_slots[size_t(file.Slot)];
-            s.Comment = file.Comment;
-            if (file.Number == 0)
-                continue;
-            s.Number = file.Number;
-            // a file read from elsewhere (the sent orders) is saved anew into
-            // the order folder
-            const QString real = realPath(file.Path);
-            if (QFileInfo(real).absolutePath() == orderFolder)
-                s.OwnPath = real;
-            first = first ? qMin(first, file.Number) : file.Number;
-            last = qMax(last, file.Number);
-        }
         if (first != 0) {
-            m_reopened = true;
-            m_first = first;
-            m_last = last;
-            publish();
-        } else if (m_reopened) {
-            // a file that is no order file of the sender: a new order
-            NewOrder();
+            inikeys::Write(ini, inikeys::SettingCustomOpen, first);
+            inikeys::Write(ini, inikeys::SettingCustomLast, last);
         }
+        batch.Commit();
     }
+    m_slots = std::move(taken);
+    if (first != 0) {
+        m_reopened = true;
+        m_first = first;
+        m_last = last;
+    } else if (m_reopened) {
+        // a file that is no order file of the sender: a new order
+        NewOrder();
+    }
+}
 
+void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
+{
     for (const File& file : order.Files) {
         for (const QString& line : file.Items) {
             const TCustWare item(line);

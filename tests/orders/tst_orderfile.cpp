@@ -672,7 +672,9 @@ void TestOrderFile::ordersAreNeverLost_data()
     // over), "sent" (the files that the order choice offers reach the
     // supplier: they move to the sent orders and the form takes a new
     // order), "close" ("Yes" if asked), "custom N" ([Setting] Custom left at
-    // N), "answer yes|no" (for the next question).
+    // N), "answer yes|no" (for the next question), "ini ro|rw" (the INI file
+    // made read-only or writable again), "told T" (the last command showed
+    // one message, naming T).
     QTest::addColumn<QStringList>("consignees");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("files");
@@ -708,6 +710,19 @@ void TestOrderFile::ordersAreNeverLost_data()
         << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "save", "qty 0 2 0", "answer no", "save",
                         "close"})
         << QStringList({"Ord/00123z007.txt 11 1001:1", "Ord/00123z008.txt 22 1001:2"});
+    QTest::newRow("the INI file refuses a reopen: the form keeps its order, the reopened files stay")
+        << three
+        << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "qty 0 3 3", "save", "open", "qty 1 1 4",
+                        "ini ro", "reopen Ord/00123z007.txt", "told Pelmar.ini", "ini rw", "save", "close"})
+        << QStringList({"Ord/00123z007.txt 11 1001:1", "Ord/00123z008.txt 22 1001:2", "Ord/00123z009.txt 33 1001:3",
+                        "Ord/00123z010.txt 11 1002:4"});
+    QTest::newRow("... and the form of a reopened order keeps that order")
+        << three
+        << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "save", "close", "custom 20", "open",
+                        "qty 1 1 4", "save", "open", "reopen Ord/00123z020.txt", "ini ro", "reopen Ord/00123z007.txt",
+                        "told Pelmar.ini", "ini rw", "qty 1 1 6", "save", "close"})
+        << QStringList({"Ord/00123z007.txt 11 1001:1", "Ord/00123z008.txt 22 1001:2",
+                        "Ord/00123z020.txt 11 1002:6"});
     QTest::newRow("... and loses it on Yes")
         << three.mid(0, 2)
         << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "save", "qty 0 2 0", "answer yes", "save",
@@ -761,6 +776,12 @@ void TestOrderFile::ordersAreNeverLost()
             msgbox::ClearAnswers();
         } else if (w[0] == "answer") {
             msgbox::QueueAnswers({w[1] == "yes" ? msgbox::IDYES : msgbox::IDNO});
+        } else if (w[0] == "ini") {
+            QFile::setPermissions(ws.file("Pelmar.ini"), w[1] == "ro" ? QFileDevice::ReadOwner
+                                                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        } else if (w[0] == "told") {
+            const QStringList shown = pelmartest::shownTexts();
+            QVERIFY2(shown.size() == 1 && shown[0].contains(w[1]), qPrintable(shown.join('|')));
         }
     }
     CloseWithoutSaving(f);
