@@ -13,6 +13,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -413,8 +414,48 @@ bool CurlSession::perform(Transfer& t)
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, headerCallback);
         curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     }
-    const CURLcode code = IsCancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
-    return finish(int(code), t);
+    const int code = IsCancelled() ? int(CURLE_ABORTED_BY_CALLBACK) : runTransfer();
+    return finish(code, t);
+}
+
+int CurlSession::runTransfer()
+{
+    // The handle runs in a multi handle of our own rather than through
+    // curl_easy_perform: that one waits up to a second whenever libcurl
+    // has a step to take but names no socket for it (as while it opens a
+    // passive data connection on a connection it reused). Here such a pause
+    // is looked at again after a millisecond, the wait doubling while
+    // nothing happens, so a quiet server costs few wake-ups.
+    CURL* c = static_cast<CURL*>(m_curl);
+    if (!m_multi)
+        m_multi = curl_multi_init();
+    CURLM* m = static_cast<CURLM*>(m_multi);
+    if (!m || curl_multi_add_handle(m, c) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    constexpr int kLongestWaitMs = 100;
+    int waitMs = 1;
+    int running = 1;
+    CURLMcode mc = CURLM_OK;
+    for (;;) {
+        mc = curl_multi_perform(m, &running);
+        if (mc != CURLM_OK || running == 0)
+            break;
+        long due = -1;
+        curl_multi_timeout(m, &due);
+        const int wait = due >= 0 && due < waitMs ? int(due) : waitMs;
+        int events = 0;
+        mc = curl_multi_poll(m, nullptr, 0, wait, &events);
+        if (mc != CURLM_OK)
+            break;
+        waitMs = events > 0 ? 1 : std::min(waitMs * 2, kLongestWaitMs);
+    }
+    CURLcode code = mc == CURLM_OK ? CURLE_OK : CURLE_OUT_OF_MEMORY;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c)
+            code = msg->data.result;
+    curl_multi_remove_handle(m, c);
+    return int(code);
 }
 
 bool CurlSession::finish(int code, Transfer& t)
@@ -499,9 +540,14 @@ bool CurlSession::Login()
 
 void CurlSession::Logout()
 {
+    // QUIT goes out here, from the multi handle that keeps the connection;
+    // a server that does not answer it is waited for no longer than the
+    // stall timeout.
+    if (m_multi) {
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+        m_multi = nullptr;
+    }
     if (m_curl) {
-        // QUIT goes out here; a server that does not answer it is waited
-        // for no longer than the stall timeout.
         curl_easy_cleanup(static_cast<CURL*>(m_curl));
         m_curl = nullptr;
     }

@@ -184,6 +184,8 @@ private:
     QByteArray ftpUrl(const QString& dir, const QString& name) const;
     QString resolveDir(const QString& folder) const;
     bool perform(Transfer& t);
+    // Runs the prepared handle to its end; libcurl's result code.
+    int runTransfer();
     bool finish(int code, Transfer& t);
     bool quoteCommands(const QStringList& commands);
     // Sends the file under a name of the current folder and checks what
@@ -202,6 +204,7 @@ private:
     static bool hasLineBreak(const QString& s);
 
     void* m_curl = nullptr;
+    void* m_multi = nullptr; // runs m_curl and keeps its connection
     QString m_host;
     int m_port = 21;
     QString m_user;
