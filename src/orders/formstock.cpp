@@ -1291,6 +1291,7 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
     QString text;
     {
         TIniFile ini(IniPath);
+        const TIniBatch snapshot(ini);
         const TClient buyer(inikeys::Read(ini, inikeys::ClientBuyer));
         text = QLatin1Char('!') + labelNum->text() + QLatin1Char(';') + DateToStr(QDate::currentDate())
                + QLatin1Char(';') + buyer.Name + QLatin1Char(';') + buyer.Address + QLatin1Char(';') + buyer.Phone
@@ -1301,7 +1302,7 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
             QString alias;
             if (!code.isEmpty()) {
                 TClient client;
-                client.LoadByCode(code);
+                client.LoadByCode(ini, code);
                 alias = TClient(client.IniLine).Alias;
             }
             text += alias + QLatin1Char(';');

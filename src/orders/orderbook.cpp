@@ -63,16 +63,23 @@ class TNumbersWithFiles {
 public:
     TNumbersWithFiles()
     {
-        m_known = orderfile::TryCustomerCode(m_customer);
-        if (m_known) {
-            m_unsent = lowerCaseNames(orderfile::OrderFolder());
-            m_sent = lowerCaseNames(orderfile::SentFolder());
-        }
+        TIniFile ini(IniPath);
+        const TIniBatch snapshot(ini);
+        list(ini);
     }
+    explicit TNumbersWithFiles(const TIniFile& ini) { list(ini); }
     bool Unsent(int number) const { return has(m_unsent, number); }
     bool Sent(int number) const { return has(m_sent, number); }
 
 private:
+    void list(const TIniFile& ini)
+    {
+        m_known = orderfile::TryCustomerCode(ini, m_customer);
+        if (m_known) {
+            m_unsent = lowerCaseNames(orderfile::OrderFolder(ini));
+            m_sent = lowerCaseNames(orderfile::SentFolder(ini));
+        }
+    }
     bool has(const QSet<QString>& names, int number) const
     {
         return m_known && names.contains(orderfile::FileName(QString(), m_customer, number).toLower());
@@ -229,17 +236,29 @@ void TOrderBook::forgetFiles()
     }
 }
 
-void TOrderBook::publish() const
+void TOrderBook::publish(const TIniFile* known) const
 {
+    std::vector<std::pair<inikeys::IntKey, int>> keys;
+    if (m_reopened) {
+        keys.emplace_back(inikeys::SettingCustomOpen, m_first);
+    } else {
+        keys.emplace_back(inikeys::SettingCustom, m_first);
+        keys.emplace_back(inikeys::SettingCustomOpen, 0);
+    }
+    keys.emplace_back(inikeys::SettingCustomLast, m_last);
+    const auto holds = [](const TIniFile& ini, const inikeys::IntKey& key, int value) {
+        return ini.ReadString(inikeys::Section(key), inikeys::Name(key), QString()) == QString::number(value);
+    };
+    const auto holdsAll = [&](const TIniFile& ini) {
+        return std::all_of(keys.begin(), keys.end(), [&](const auto& kv) { return holds(ini, kv.first, kv.second); });
+    };
+    if (known && holdsAll(*known))
+        return;
     TIniFile ini(IniPath);
     TIniBatch batch(ini);
-    if (m_reopened) {
-        inikeys::Write(ini, inikeys::SettingCustomOpen, m_first);
-    } else {
-        inikeys::Write(ini, inikeys::SettingCustom, m_first);
-        inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
-    }
-    inikeys::Write(ini, inikeys::SettingCustomLast, m_last);
+    for (const auto& [key, value] : keys)
+        if (!holds(ini, key, value))
+            inikeys::Write(ini, key, value);
     batch.Commit();
 }
 
@@ -290,9 +309,9 @@ int TOrderBook::NewOrder()
     return m_first;
 }
 
-int TOrderBook::freeNumber(const QList<int>& taken) const
+int TOrderBook::freeNumber(const QList<int>& taken, const TIniFile& ini) const
 {
-    const TNumbersWithFiles withFiles;
+    const TNumbersWithFiles withFiles(ini);
     const TNumberRules rules{withFiles, this, taken};
     return rules.First(m_first >= 1 && m_first <= kLastNumber ? m_first : 1, 1);
 }
@@ -324,8 +343,11 @@ bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& o
         msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + path);
         return false;
     }
+    // the settings as they are now, read once
+    TIniFile ini(IniPath);
+    const TIniBatch snapshot(ini);
     int customer = 0;
-    const bool customerKnown = orderfile::TryCustomerCode(customer);
+    const bool customerKnown = orderfile::TryCustomerCode(ini, customer);
     chosen.Number = numberOfOrderFile(path, customerKnown, customer);
     if (!reopen || (preset && Count() == 1)) {
         // a copy goes to the first column; a preset file gives a form of one
@@ -338,7 +360,7 @@ bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& o
     QStringList records;
     for (const Slot& s : m_slots) {
         TClient record;
-        record.LoadByCode(s.Code);
+        record.LoadByCode(ini, s.Code);
         records << record.IniLine;
     }
     chosen.Slot = slotOf(chosen, records);
@@ -453,9 +475,12 @@ void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
 int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl, bool askComment,
                      QString& comment)
 {
-    const QString folder = orderfile::OrderFolder();
+    // The settings as they are now, read once for the whole save.
+    TIniFile ini(IniPath);
+    const TIniBatch snapshot(ini);
+    const QString folder = orderfile::OrderFolder(ini);
     // A customer code that is not a whole number ends the save here.
-    const int customer = orderfile::CustomerCode();
+    const int customer = orderfile::CustomerCode(ini);
 
     // What each consignee's file holds now, and where it goes. A consignee
     // new to the order takes the first free number from the order's.
@@ -483,7 +508,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         }
         int number = s.Number;
         if (number == 0) {
-            number = freeNumber(taken);
+            number = freeNumber(taken, ini);
             if (number == 0) {
                 msgbox::Application(QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 заняты "
                                                    "неотправленными заказами или заказами в открытых окнах.\r\n"
@@ -522,7 +547,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
             continue;
         }
         TClient record;
-        record.LoadByCode(s.Code);
+        record.LoadByCode(ini, s.Code);
         const QString alias = TClient(record.IniLine).Alias;
         QString text = QStringLiteral("Заказ № ") + QString::number(s.Number);
         if (!alias.isEmpty())
@@ -540,7 +565,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
     for (const Write& w : writes) {
         const Slot& s = m_slots[size_t(w.slot)];
         QString alias;
-        QString text = orderfile::HeaderLines(w.slot + 1, s.Code, w.number, days, &alias);
+        QString text = orderfile::HeaderLines(ini, w.slot + 1, s.Code, w.number, days, &alias);
         text += w.items;
         text += QLatin1Char('!') + TWare::FormatFixed(w.total, 2) + QLatin1Char('\n');
         // the comment the file has is kept unless the user gives another
@@ -571,7 +596,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         if (!ok || !change.Commit(&why)) {
             if (!why.isEmpty())
                 msgbox::Simple(why);
-            publish();
+            publish(&ini);
             return 0;
         }
     }
@@ -594,7 +619,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         s.OwnPath.clear();
         s.Comment.clear();
     }
-    publish();
+    publish(&ini);
     return written;
 }
 
