@@ -321,8 +321,10 @@ void TFormStock::FormCreate()
     StringGrid1->SetIcons(FBmpGN, FBmpNew, FBmpBefore);
 
     {
-        // 3.
+        // 3. The settings as they are now, read once; what the form writes
+        // goes to the file at once.
         TIniFile ini(IniPath);
+        const TIniBatch snapshot(ini);
         btnFile->setEnabled(true);
         // 4.
         FActiveCol = FActiveColPrev = inikeys::Read(ini, inikeys::SettingColumn);
@@ -477,7 +479,8 @@ QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
     }
     if (FClientCount == 0) {
         const TClient sender(ReadCustomer(ini, inikeys::ClientCustomerRecord));
-        inikeys::Write(ini, inikeys::SelClientP, 1, sender.Cod);
+        TIniFile file(ini.FileName());
+        inikeys::Write(file, inikeys::SelClientP, 1, sender.Cod);
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, sender.Alias);
         FClientCount = 1;
         codes << sender.Cod;

@@ -135,6 +135,12 @@ struct TNumberRules {
     }
 };
 
+// Whether the INI file holds the number as a key's value, written so.
+bool holds(const TIniFile& ini, const inikeys::IntKey& key, int value)
+{
+    return ini.ReadString(inikeys::Section(key), inikeys::Name(key), QString()) == QString::number(value);
+}
+
 // The path of an existing file with symbolic links resolved; empty when
 // there is none.
 QString realPath(const QString& path)
@@ -246,9 +252,6 @@ void TOrderBook::publish(const TIniFile* known) const
         keys.emplace_back(inikeys::SettingCustomOpen, 0);
     }
     keys.emplace_back(inikeys::SettingCustomLast, m_last);
-    const auto holds = [](const TIniFile& ini, const inikeys::IntKey& key, int value) {
-        return ini.ReadString(inikeys::Section(key), inikeys::Name(key), QString()) == QString::number(value);
-    };
     const auto holdsAll = [&](const TIniFile& ini) {
         return std::all_of(keys.begin(), keys.end(), [&](const auto& kv) { return holds(ini, kv.first, kv.second); });
     };
@@ -267,7 +270,8 @@ void TOrderBook::publish(const TIniFile* known) const
 int TOrderBook::Open(int handedOver, bool increment)
 {
     TIniFile ini(IniPath);
-    inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
+    if (!holds(ini, inikeys::SettingCustomOpen, 0))
+        inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
     if (handedOver != 0) {
         // the order the archive hands over is read back next
         inikeys::Write(ini, inikeys::SettingCustomArc, 0);
