@@ -6,12 +6,14 @@
 #include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/scrambler.h"
+#include "exchange/joblist.h"
 #include "exchange/winehttp.h"
 #include "orders/client.h"
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/killpoint.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/radiogroup.h"
 #include "platform/stringgrid.h"
@@ -55,6 +57,17 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
     // shows when the file is written.
     if (!folder.isEmpty())
         QDir().mkdir(NativePath(folder));
+    {
+        // A record kept in a supplier's folder is never read, written or
+        // given permissions through a link there.
+        GuardSupplierFolders(ini);
+        const QString native = NativePath(name);
+        const nofollow::Folder place(ExtractFilePath(native));
+        if (place.guarded()
+            && (place.isOpen() ? place.isLink(ExtractFileName(native)) : place.error() == ELOOP))
+            throw EInOutError(QStringLiteral("Невозможно записать файл %1: ссылка в папке поставщика пропущена")
+                                  .arg(name));
+    }
 
     // Keys of a file of the same minute stay; the file is written once.
     TIniFile control(name);

@@ -3,6 +3,7 @@
 #include "platform/archives.h"
 #include "platform/filechange.h"
 #include "platform/msgbox.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/receivedfiles.h"
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@ constexpr int kReadFault = 30;
 constexpr int kGenFailure = 31;
 constexpr int kSharingViolation = 32;
 constexpr int kDiskFull = 112;
+constexpr int kLinkRefused = kForeignLinkCode;
 
 int codeOfErrno(int e, int fallback)
 {
@@ -48,6 +51,8 @@ int codeOfErrno(int e, int fallback)
     case EFBIG: return kDiskFull;
     case EBUSY:
     case ETXTBSY: return kSharingViolation;
+    case ELOOP: return kLinkRefused;
+    case ENOTDIR: return kPathNotFound;
     case EIO: return fallback;
     default: return e ? fallback : kGenFailure;
     }
@@ -137,8 +142,12 @@ QString folderPart(const QString& nativePath)
 
 } // namespace
 
-QStringList OrdinaryFiles(const QString& folder, const QString& mask)
+QStringList OrdinaryFiles(const QString& folder, const QString& mask, QStringList* links)
 {
+    if (nofollow::IsGuarded(folder.isEmpty() ? QStringLiteral(".") : folder)) {
+        const nofollow::Folder f(folder);
+        return f.files(mask, links);
+    }
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     QStringList out;
     for (const QString& name : ListFiles(folder, mask)) {
@@ -154,6 +163,33 @@ QStringList OrdinaryFiles(const QString& folder, const QString& mask)
 
 namespace {
 
+// A file's folder and name. The folder is opened at once: in the supplier's
+// folder no step below it follows a link, and the file is reached through
+// the open folder.
+struct Place {
+    explicit Place(const QString& native) : name(ExtractFileName(native)), folder(folderPart(native)) {}
+    QString name;
+    nofollow::Folder folder;
+    // The path through the open folder, the name as found there (letter
+    // case ignored).
+    QString path() const
+    {
+        const QString p = folder.path() + name;
+        if (folder.guarded() && folder.isLink(name))
+            return p;
+        return existingOrLocal(p);
+    }
+    // Why the place cannot be used, as a code of CopyOneFile, or 0.
+    int refusal() const
+    {
+        if (!folder.isOpen())
+            return codeOfErrno(folder.error(), kPathNotFound);
+        if (folder.guarded() && folder.isLink(name))
+            return kLinkRefused;
+        return 0;
+    }
+};
+
 // A copy as CopyOneFile makes it; a received file gets no execute bits
 // (the updater excepted).
 bool copyOne(const QString& source, const QString& target, int* errorCode, bool isReceived)
@@ -161,11 +197,19 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     ErrorOut err(errorCode);
     auto fail = [&](int code) { return err.fail(code); };
 
-    const QString src = NativeFilePath(source);
+    const Place from(NativePath(source));
+    if (const int refused = from.refusal())
+        return fail(refused);
+    const QString src = from.path();
     const QFileInfo si(src);
+    Place to(NativePath(target));
+    if (const int refused = to.folder.isOpen() ? 0 : to.refusal())
+        return fail(refused);
     // The copy replaces its namesake whatever the letter case.
-    const QString dst = received::Target(target);
+    const QString dst = received::Target(to.folder.path() + to.name);
     const QFileInfo ti(dst);
+    if (to.folder.guarded() && to.folder.isLink(ti.fileName()))
+        return fail(kLinkRefused);
     // What the exchange copies and moves are the supplier's files: none
     // takes the place of a file the program runs or loads.
     if (si.isFile() && received::IsProgramFile(dst))
@@ -173,9 +217,25 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     if (const int refused = refusedTransfer(si, ti))
         return fail(refused);
 
-    QFile in(src);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(codeOfErrno(errno, kAccessDenied));
+    // In the supplier's folder the file is opened as it is: a link there is
+    // not followed, and nothing waits on a pipe.
+    QFile in;
+    if (from.folder.guarded()) {
+        const int fd = from.folder.openRead(ExtractFileName(src));
+        if (fd < 0 || !in.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            const int e = errno;
+            if (fd >= 0)
+                ::close(fd);
+            return fail(codeOfErrno(e, kAccessDenied));
+        }
+    } else {
+        in.setFileName(src);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(codeOfErrno(errno, kAccessDenied));
+    }
+    struct stat st;
+    if (::fstat(in.handle(), &st) != 0)
+        return fail(kReadFault);
     QTemporaryFile out(TempTemplate(ti.absolutePath(), ti.fileName()));
     out.setAutoRemove(true);
     if (!out.open())
@@ -200,7 +260,8 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     if (!out.flush() || ::fsync(out.handle()) != 0)
         return fail(codeOfErrno(errno, kWriteFault));
     // A source that grew or shrank meanwhile was still being written.
-    if (QFileInfo(src).size() != total)
+    struct stat after;
+    if (::fstat(in.handle(), &after) != 0 || after.st_size != total)
         return fail(kSharingViolation);
     in.close();
 
@@ -216,13 +277,12 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     // The copy is readable and writable by its owner and keeps the source's
     // other permission bits (an executable stays executable, unless it was
     // received).
-    struct stat st;
-    unsigned mode = ::stat(QFile::encodeName(src).constData(), &st) == 0 ? unsigned(st.st_mode & 0777) : 0644u;
-    mode |= 0600u;
+    unsigned mode = unsigned(st.st_mode & 0777) | 0600u;
     if (isReceived)
         mode = received::ReceivedMode(ti.fileName(), mode);
     ::fchmod(out.handle(), mode_t(mode));
-    out.setFileTime(si.lastModified(), QFileDevice::FileModificationTime);
+    out.setFileTime(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1000000),
+                    QFileDevice::FileModificationTime);
     out.close();
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(out.fileName()).toStdString(), QFile::encodeName(dst).toStdString(),
@@ -231,6 +291,9 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
         return fail(codeOfErrno(ec.value(), kAccessDenied));
     out.setAutoRemove(false);
     received::DropNamesakes(dst);
+    // The copy's name is on the disk before anything relies on it (the
+    // source moved or deleted, a send counted).
+    to.folder.sync();
     return true;
 }
 
@@ -252,11 +315,19 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
     auto fail = [&](int code) { return err.fail(code); };
     if (targetDir.isEmpty())
         return fail(kPathNotFound);
-    const QString src = NativeFilePath(source);
+    const Place from(NativePath(source));
+    if (const int refused = from.refusal())
+        return fail(refused);
+    const QString src = from.path();
     const QFileInfo si(src);
+    const nofollow::Folder to(NativePath(targetDir));
+    if (!to.isOpen())
+        return fail(codeOfErrno(to.error(), kPathNotFound));
     // As a copy does: the file replaces its namesake whatever the letter
     // case, and never a file the program runs or loads.
-    const QString dst = received::Target(targetDir + ExtractFileName(src));
+    const QString dst = received::Target(to.path() + ExtractFileName(src));
+    if (to.guarded() && to.isLink(ExtractFileName(dst)))
+        return fail(kLinkRefused);
     if (si.isFile() && received::IsProgramFile(dst))
         return fail(kAccessDenied);
     if (const int refused = refusedTransfer(si, QFileInfo(dst)))
@@ -264,24 +335,30 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
     // A folder that may not be written keeps its files, whoever runs us.
     if (!hasWriteBits(QFileInfo(si.absolutePath())))
         return fail(kAccessDenied);
+    nofollow::Record(QStringLiteral("rename"), src, dst);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(src).toStdString(), QFile::encodeName(dst).toStdString(), ec);
     if (!ec) {
         received::DropNamesakes(dst);
+        // Both names on the disk: the file in its new folder first.
+        to.sync();
+        from.folder.sync();
         return true;
     }
     if (ec.value() != EXDEV)
         return fail(codeOfErrno(ec.value(), kAccessDenied));
-    // Another file system: a checked copy, then the source goes; when it
-    // cannot, the copy goes instead.
+    // Another file system: a checked copy, synced with its folder, then the
+    // source goes; when it cannot, the copy goes instead.
     if (!CopyOneFile(src, dst, &err.code()))
         return false;
     errno = 0;
-    if (!QFile::remove(src)) {
+    if (!from.folder.remove(ExtractFileName(src))) {
         const int e = errno;
         QFile::remove(dst);
+        to.sync();
         return fail(codeOfErrno(e, kAccessDenied));
     }
+    from.folder.sync();
     return true;
 }
 
@@ -289,19 +366,27 @@ QString FileErrorText(int errorCode)
 {
     switch (errorCode) {
     case kFileNotFound: return QStringLiteral("файл не найден");
-    case kPathNotFound: return QStringLiteral("папка не найдена");
-    case kAccessDenied: return QStringLiteral("нет доступа");
+    // the words a failed write of the program's own files uses
+    case kPathNotFound: return WriteErrorReason(ENOENT);
+    case kAccessDenied: return WriteErrorReason(EACCES);
     case kCrcError: return QStringLiteral("копия не совпала с оригиналом");
     case kSharingViolation: return QStringLiteral("файл занят");
-    case kDiskFull: return QStringLiteral("недостаточно места на диске");
+    case kDiskFull: return WriteErrorReason(ENOSPC);
+    case kLinkRefused: return QStringLiteral("ссылка в папке поставщика пропущена");
     default: return QStringLiteral("ошибка #%1").arg(errorCode);
     }
 }
 
 bool DeleteOneFile(const QString& path)
 {
-    const QString found = FindFileNoCase(path);
-    return !found.isEmpty() && QFile::remove(found);
+    const Place place(NativePath(path));
+    if (place.refusal())
+        return false;
+    const QString found = FindLocalFileNoCase(place.folder.path() + place.name);
+    if (found.isEmpty() || !place.folder.remove(ExtractFileName(found)))
+        return false;
+    place.folder.sync();
+    return true;
 }
 
 int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QString& ext, bool move)
@@ -309,14 +394,17 @@ int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QS
     if (sourceDir.isEmpty() || targetDir.isEmpty())
         return 0;
     int count = 0;
+    const nofollow::Folder from(sourceDir);
     for (const QString& name : OrdinaryFiles(sourceDir, QStringLiteral("*.") + ext)) {
-        const QString from = sourceDir + name;
-        if (!CopyOneFile(from, targetDir + name))
+        // each copy is synced with its folder before its source goes
+        if (!CopyOneFile(sourceDir + name, targetDir + name))
             continue;
         ++count;
         if (move)
-            QFile::remove(from);
+            from.remove(name);
     }
+    if (move && count)
+        from.sync();
     return count;
 }
 
@@ -324,11 +412,12 @@ int CopyFileTo(const QString& path, const QString& targetDir, bool move)
 {
     if (path.isEmpty() || targetDir.isEmpty())
         return 0;
-    const QString from = NativeFilePath(path);
+    const Place place(NativePath(path));
+    const QString from = place.path();
     if (!CopyOneFile(from, targetDir + ExtractFileName(from)))
         return 0;
     if (move)
-        QFile::remove(from);
+        DeleteOneFile(from);
     return 1;
 }
 
@@ -337,9 +426,12 @@ int DeleteFilesByMask(const QString& dir, const QString& ext)
     if (dir.isEmpty())
         return 0;
     int count = 0;
+    const nofollow::Folder folder(dir);
     for (const QString& name : OrdinaryFiles(dir, QStringLiteral("*.") + ext))
-        if (QFile::remove(dir + name))
+        if (folder.remove(name))
             ++count;
+    if (count)
+        folder.sync();
     return count;
 }
 
@@ -366,24 +458,76 @@ qint64 FileAge(const QString& path)
     return found.isEmpty() ? 0 : QFileInfo(found).lastModified().toSecsSinceEpoch();
 }
 
+namespace {
+
+// Why an archive could not be unpacked, in the words the program uses for a
+// file that cannot be written.
+QString unpackFailureReason(const archives::Outcome& o, const QString& archive, const QString& targetDir)
+{
+    if (o.result == archives::Result::Refused)
+        return QStringLiteral("архив содержит недопустимые имена файлов");
+    {
+        QFile f(archive);
+        if (!f.open(QIODevice::ReadOnly))
+            return errno == ENOENT ? QStringLiteral("файл не найден") : WriteErrorReason(errno);
+    }
+    if (const int refused = WriteRefusal(JoinPath(targetDir, QStringLiteral("x"))))
+        return WriteErrorReason(refused);
+    struct statvfs vfs;
+    if (::statvfs(QFile::encodeName(targetDir).constData(), &vfs) == 0
+        && qint64(vfs.f_bavail) * qint64(vfs.f_frsize) < archives::kFreeRoomMargin)
+        return WriteErrorReason(ENOSPC);
+    // the reason as the placing of the files gave it
+    for (const int e : {ENOSPC, EACCES, ENOENT})
+        if (o.detail.contains(WriteErrorReason(e)))
+            return WriteErrorReason(e);
+    if (o.detail.endsWith(QLatin1String(" is a folder")))
+        return WriteErrorReason(EISDIR);
+    for (const int e : {ENOSPC, EDQUOT, EFBIG, EACCES, EPERM, EROFS})
+        if (o.detail.contains(qt_error_string(e), Qt::CaseInsensitive))
+            return WriteErrorReason(e);
+    return QStringLiteral("архив повреждён");
+}
+
+} // namespace
+
 int UnpackArchive(const QString& archive, const QString& targetDir)
 {
     const QString ext = ExtractFileExt(archive).toUpper();
     const bool zip = ext == QLatin1String(".ZIP");
     if (!zip && ext != QLatin1String(".RAR"))
         return 0;
-    QStringList archives;
+    // Both folders are reached through their open descriptors: in the
+    // supplier's folder no link on the way is followed, then or later.
+    const nofollow::Folder from(folderPart(archive));
+    const nofollow::Folder target(targetDir);
     const QString name = ExtractFileName(archive);
-    if (hasWildcards(name)) {
-        const QString dir = folderPart(archive);
-        for (const QString& found : OrdinaryFiles(dir, name))
-            archives << QDir(dir).filePath(found);
-    } else {
-        archives << existingOrLocal(archive);
+    auto shown = [&](const QString& a) {
+        const QString text = from.shownPath(a);
+        return ExtractFilePath(archive).isEmpty() && text.startsWith(QLatin1String("./")) ? text.mid(2) : text;
+    };
+    for (const nofollow::Folder* f : {&from, &target}) {
+        if (!f->isOpen() && f->error() == ELOOP) {
+            msgbox::Simple(QStringLiteral("Невозможно распаковать файл %1: %2.")
+                               .arg(from.shown() + name, FileErrorText(kLinkRefused)));
+            return 0;
+        }
     }
+    QStringList archives;
+    if (hasWildcards(name)) {
+        for (const QString& found : from.files(name))
+            archives << from.path() + found;
+    } else if (!(from.guarded() && from.isLink(name))) {
+        archives << existingOrLocal(from.path() + name);
+    } else {
+        msgbox::Simple(QStringLiteral("Невозможно распаковать файл %1: %2.")
+                           .arg(from.shown() + name, FileErrorText(kLinkRefused)));
+        return 0;
+    }
+    const QString targetPath = target.isOpen() ? target.path() : targetDir;
     int result = 1;
     for (const QString& a : archives) {
-        const archives::Outcome o = zip ? archives::UnpackZip(a, targetDir) : archives::UnpackWithUnar(a, targetDir);
+        const archives::Outcome o = zip ? archives::UnpackZip(a, targetPath) : archives::UnpackWithUnar(a, targetPath);
         switch (o.result) {
         case archives::Result::Ok: break;
         case archives::Result::NotStarted:
@@ -391,11 +535,12 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
             return 0;
         case archives::Result::Failed:
         case archives::Result::Refused:
-            msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + a);
+            msgbox::Simple(QStringLiteral("Невозможно открыть файл %1: %2.")
+                               .arg(shown(a), unpackFailureReason(o, a, targetPath)));
             result = 0;
             break;
         case archives::Result::TooLarge:
-            msgbox::Simple(QStringLiteral("Невозможно распаковать файл ") + a
+            msgbox::Simple(QStringLiteral("Невозможно распаковать файл ") + shown(a)
                            + (!o.code ? QStringLiteral(": распакованные файлы недопустимо велики.")
                               : o.available < 0
                                   ? QStringLiteral(": недостаточно места на диске.")

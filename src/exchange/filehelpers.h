@@ -72,8 +72,10 @@ int DayOfYear(const QDate& date);
 // ---- pieces the exchange dialogs share ---------------------------------------
 
 // Names of the ordinary files of a folder (no folders, links or hidden files)
-// that match a DOS mask, sorted.
-QStringList OrdinaryFiles(const QString& folder, const QString& mask);
+// that match a DOS mask, sorted. In the supplier's folder (nofollow.h) no
+// link on the way is followed; links, when given, gets the names of the links
+// that match there.
+QStringList OrdinaryFiles(const QString& folder, const QString& mask, QStringList* links = nullptr);
 
 // Copies one file, overwriting the target only once the new copy is complete
 // and checked (read back, and the source unchanged meanwhile). The copy
@@ -81,17 +83,27 @@ QStringList OrdinaryFiles(const QString& folder, const QString& mask);
 // A target without write permission, a copy onto the source itself and a
 // target that is one of the program's own files (see receivedfiles.h) are
 // refused.
+// In the supplier's folder (nofollow.h) no link is followed, on the way to
+// either file or as the file itself. The copy and its folder are on the disk
+// before the function returns.
 // On failure the target is as it was, and errorCode holds a system error
 // code: 2 no such file, 3 no such folder, 5 access denied, 23 the check
-// failed, 32 the file is in use, 112 the disk is full.
+// failed, 32 the file is in use, 112 the disk is full, kForeignLinkCode a
+// link in the supplier's folder.
 bool CopyOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
 
 // Moves one file into a folder under its own name, replacing a file of that
 // name there: afterwards it is in exactly one of the two places. A source
 // in a folder without write permission, and a target as CopyOneFile refuses
 // it, are refused. On failure the source is where it was and errorCode holds
-// a code as CopyOneFile gives it.
+// a code as CopyOneFile gives it. Both folders are synced, the target's
+// first; across file systems the copy and its folder are synced before the
+// source goes.
 bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode = nullptr);
+
+// The code of CopyOneFile and MoveOneFile for a link in the supplier's
+// folder: a link there is never followed, the file is skipped.
+inline constexpr int kForeignLinkCode = 1921;
 
 // What a code of CopyOneFile or MoveOneFile means, for the user.
 QString FileErrorText(int errorCode);
@@ -100,7 +112,8 @@ QString FileErrorText(int errorCode);
 // gets no execute bits (the updater excepted).
 bool ReceiveOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
 
-// Deletes one file (stored path accepted, letter case ignored).
+// Deletes one file (stored path accepted, letter case ignored) and syncs its
+// folder; a link in the supplier's folder stays.
 bool DeleteOneFile(const QString& path);
 
 // The C library's scan of "%d.%d...": up to count numbers separated by ".";

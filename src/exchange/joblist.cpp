@@ -7,6 +7,7 @@
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
@@ -75,10 +76,20 @@ void addSendJobs(QList<TLoadFiles*>& jobs, const QStringList* files, const QStri
 
 } // namespace
 
+void GuardSupplierFolders(const TIniFile& ini)
+{
+    QStringList folders;
+    for (const inikeys::TextKey* key : {&inikeys::PriceListDiskDir, &inikeys::OrderDiskDir, &inikeys::DocsDiskDir,
+                                        &inikeys::UpdateDiskDir, &inikeys::IniDiskDir})
+        folders << inikeys::ReadLocalPath(ini, *key);
+    nofollow::SetGuardedRoots(folders);
+}
+
 bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files,
                        const QDate& today)
 {
     TIniFile ini(IniPath);
+    GuardSupplierFolders(ini);
     int in = channel;
     int out = channel;
     if (channel == chConfigured) {

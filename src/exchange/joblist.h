@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class TLoadFiles;
+class TIniFile;
 
 // Exchange channels: the values of [Connect] In and Out.
 enum TransferChannel : int {
@@ -28,3 +29,7 @@ inline constexpr unsigned kReceivingKinds = 0x6E;
 // settings-file and news kinds with EConvertError.
 bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files,
                        const QDate& today);
+
+// Makes the supplier's folders of the folder road (every section's DiskDir)
+// foreign ground (see nofollow.h): below each of them no link is followed.
+void GuardSupplierFolders(const TIniFile& ini);

@@ -5,6 +5,7 @@
 #include "exchange/loadfiles.h"
 #include "platform/filechange.h"
 #include "platform/msgbox.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
@@ -88,6 +89,13 @@ void TLinkDisk::btnStartClick()
         done(QDialog::Accepted);
         return;
     }
+    // Each job's folder at the supplier is foreign ground, as the folders the
+    // job list was built with are.
+    QStringList supplierFolders = nofollow::GuardedRoots();
+    for (int row = 0; row < FJobCount; ++row)
+        if (!JobAt(row)->RemoteDir.isEmpty())
+            supplierFolders << NativePath(JobAt(row)->RemoteDir);
+    nofollow::SetGuardedRoots(supplierFolders);
     FRunning = true;
     for (int row = 0; row < FJobCount; ++row) {
         ShowJobRow(row);
@@ -100,33 +108,72 @@ void TLinkDisk::btnStartClick()
         redrawStatusCell(row);
     }
     FRunning = false;
-    ShowRunEnd(QString::asprintf("Успешно скопировано файлов : %d из %d.", FCopied, FExpected));
+    QString text = QString::asprintf("Успешно скопировано файлов : %d из %d.", FCopied, FExpected);
+    FSkippedLinks.removeDuplicates();
+    if (!FSkippedLinks.isEmpty())
+        text += QStringLiteral("\r\nПропущены ссылки в папке поставщика : ") + FSkippedLinks.join(QStringLiteral(", "));
+    ShowRunEnd(text);
     done(QDialog::Accepted);
 }
 
-void TLinkDisk::copyFailed(TLoadFiles* job, int errorCode)
+void TLinkDisk::copyFailed(TLoadFiles* job, int errorCode, const QString& file, const QString& folder)
 {
     job->Status = 2;
-    setStatusText(QString::asprintf("Невозможно скопировать файл. Ошибка #%d.", errorCode));
+    setStatusText(QStringLiteral("Невозможно скопировать файл %1 в папку %2: %3.")
+                      .arg(file, folder, FileErrorText(errorCode)));
+}
+
+QString TLinkDisk::linkOnTheWay(const QString& source, const QString& target)
+{
+    for (const QString& path : {source, target}) {
+        const nofollow::Folder folder(ExtractFilePath(path));
+        if (!folder.isOpen() && folder.error() == ELOOP)
+            return folder.linkStep();
+        if (folder.guarded() && folder.isLink(ExtractFileName(path)))
+            return path;
+    }
+    return QString();
+}
+
+void TLinkDisk::folderFailed(TLoadFiles* job, const nofollow::Folder& folder)
+{
+    int code = folder.error() == ENOTDIR || folder.error() == ENOENT ? kPathNotFound : 5;
+    if (folder.error() == ELOOP) {
+        code = kForeignLinkCode;
+        FSkippedLinks << (folder.linkStep().isEmpty() ? folder.shown() : folder.linkStep());
+    }
+    job->Status = 2;
+    setStatusText(
+        QStringLiteral("Невозможно скопировать файлы папки %1: %2.").arg(folder.shown(), FileErrorText(code)));
 }
 
 void TLinkDisk::runSend(TLoadFiles* job)
 {
     // A job without a remote folder has nowhere to go: copying it into the
     // current folder would report an order as sent that never left.
+    const QString name = ExtractFileName(job->LocalFile);
     if (job->RemoteDir.isEmpty()) {
-        copyFailed(job, kPathNotFound);
+        copyFailed(job, kPathNotFound, job->LocalDir + name, job->RemoteDir);
         return;
     }
-    const QString name = ExtractFileName(job->LocalFile);
     const QString source = job->LocalDir + name;
     const QString remoteDir = NativePath(AddSlash(job->RemoteDir));
     const QString target = remoteDir + name;
-    // A copy of this file that a killed send left half-made goes first.
-    RemoveTempsFor(remoteDir, name);
+    {
+        // A copy of this file that a killed send left half-made goes first.
+        const nofollow::Folder remote(remoteDir);
+        if (!remote.isOpen() && remote.error() == ELOOP) {
+            folderFailed(job, remote);
+            return;
+        }
+        if (remote.isOpen())
+            RemoveTempsFor(remote.path(), name);
+    }
     int error = 0;
     if (!CopyOneFile(source, target, &error)) {
-        copyFailed(job, error);
+        if (error == kForeignLinkCode)
+            FSkippedLinks << linkOnTheWay(source, target);
+        copyFailed(job, error, source, remoteDir);
         return;
     }
     // The source goes only now that its copy is complete and checked; a
@@ -134,7 +181,7 @@ void TLinkDisk::runSend(TLoadFiles* job)
     // copy that cannot be taken back has reached the supplier.
     QString why;
     if (!FinishSentFile(*job, source, &why)) {
-        const bool takenBack = QFile::remove(target);
+        const bool takenBack = DeleteOneFile(target);
         const QString text = SentFileStaysText(why, takenBack);
         setStatusText(text);
         msgbox::Application(text, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
@@ -151,10 +198,23 @@ void TLinkDisk::runSend(TLoadFiles* job)
 void TLinkDisk::runReceive(TLoadFiles* job)
 {
     if (job->RemoteDir.isEmpty()) {
-        copyFailed(job, kPathNotFound);
+        copyFailed(job, kPathNotFound, ExtractFileName(job->RemoteFile), job->LocalDir);
         return;
     }
     const QString sourceDir = NativePath(AddSlash(job->RemoteDir));
+    {
+        // A supplier's folder that turned into a link is not read.
+        const nofollow::Folder source(sourceDir);
+        if (!source.isOpen() && source.error() == ELOOP) {
+            folderFailed(job, source);
+            FExpected += 1;
+            return;
+        }
+    }
+    // The supplier's archive folder lies in its own folder.
+    const QString arcDir = job->RemoteAction == 2 ? NativePath(AddSlash(job->RemoteArcDir)) : QString();
+    const bool arcInside =
+        job->RemoteAction != 2 || nofollow::RootOf(arcDir) == nofollow::RootOf(sourceDir);
     ClearLocalFolder(job);
 
     // The files whose copy is complete; only they are archived or deleted on
@@ -162,17 +222,27 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     QStringList copied;
     const qsizetype notReceivedBefore = FNotReceived.size();
     int error = 0;
+    QString failedFile;
+    auto notReceived = [&](const QString& name, int code) {
+        error = code;
+        failedFile = name;
+        FNotReceived << QStringLiteral("%1 (%2)").arg(name, FileErrorText(code));
+    };
     if (job->RemoteFile.contains(QLatin1Char('*'))) {
         // The whole folder is taken: the mask's text is not applied.
-        const QStringList found = OrdinaryFiles(sourceDir, QStringLiteral("*.*"));
+        QStringList links;
+        const QStringList found = OrdinaryFiles(sourceDir, QStringLiteral("*.*"), &links);
+        for (const QString& link : links)
+            FSkippedLinks << sourceDir + link;
         error = QFileInfo(sourceDir).isDir() ? kFileNotFound : kPathNotFound;
         for (const QString& name : found) {
             int e = 0;
             if (ReceiveOneFile(sourceDir + name, job->LocalDir + name, &e)) {
                 copied << name;
             } else {
-                error = e;
-                FNotReceived << name;
+                if (e == kForeignLinkCode)
+                    FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir + name);
+                notReceived(name, e);
             }
         }
         if (!copied.isEmpty()) {
@@ -185,28 +255,45 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         }
     } else {
         const QString name = ExtractFileName(job->RemoteFile);
-        if (ReceiveOneFile(sourceDir + name, job->LocalDir + name, &error)) {
+        int e = 0;
+        if (ReceiveOneFile(sourceDir + name, job->LocalDir + name, &e)) {
             copied << name;
             UnpackArchive(job->LocalDir + name, job->LocalDir);
         } else {
-            FNotReceived << name;
+            if (e == kForeignLinkCode)
+                FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir + name);
+            notReceived(name, e);
         }
     }
+    bool arcFailed = false;
     for (const QString& name : copied) {
-        if (job->RemoteAction == 2)
-            CopyFileTo(sourceDir + name, job->RemoteArcDir, true);
-        else if (job->RemoteAction == 1)
+        if (job->RemoteAction == 2) {
+            // A file that cannot go into the archive stays where it was.
+            if (!arcInside || !CopyFileTo(sourceDir + name, arcDir, true))
+                arcFailed = true;
+        } else if (job->RemoteAction == 1) {
             DeleteOneFile(sourceDir + name);
+        }
     }
 
     FCopied += int(copied.size());
     // The row is done only when every file it lists came.
     if (copied.isEmpty() || FNotReceived.size() > notReceivedBefore) {
-        copyFailed(job, error);
+        if (failedFile.isEmpty())
+            setStatusText(QStringLiteral("Невозможно скопировать файлы папки %1: %2.")
+                              .arg(sourceDir, FileErrorText(error)));
+        else
+            copyFailed(job, error, sourceDir + failedFile, job->LocalDir);
+        job->Status = 2;
         return;
     }
     job->Status = 1;
-    setStatusText(QString::asprintf("Скопировано файлов : %d", FCopied));
+    if (!arcInside)
+        setStatusText(QStringLiteral("Файлы не перенесены в папку %1: она вне папки поставщика.").arg(arcDir));
+    else if (arcFailed)
+        setStatusText(QStringLiteral("Не все файлы перенесены в папку %1.").arg(arcDir));
+    else
+        setStatusText(QString::asprintf("Скопировано файлов : %d", FCopied));
 }
 
 void TLinkDisk::StringGrid1DblClick()

@@ -11,6 +11,10 @@
 
 class QLabel;
 
+namespace nofollow {
+class Folder;
+}
+
 namespace Ui {
 class TLinkDisk;
 }
@@ -47,9 +51,15 @@ private:
     void ShowCellFile();
     void runSend(TLoadFiles* job);
     void runReceive(TLoadFiles* job);
-    void copyFailed(TLoadFiles* job, int errorCode);
+    void copyFailed(TLoadFiles* job, int errorCode, const QString& file, const QString& folder);
+    // The link in the supplier's folder that stopped a copy: on the way to
+    // either file, or the file itself.
+    static QString linkOnTheWay(const QString& source, const QString& target);
+    void folderFailed(TLoadFiles* job, const nofollow::Folder& folder);
 
     Ui::TLinkDisk* ui;
     int FCopied = 0;
     int FExpected = 0;
+    // Links met in the supplier's folder: skipped, named at the end.
+    QStringList FSkippedLinks;
 };

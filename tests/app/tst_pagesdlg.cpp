@@ -11,6 +11,7 @@
 #include "platform/cp1251validator.h"
 #include "platform/colorbox.h"
 #include "platform/dialogs.h"
+#include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -338,6 +340,7 @@ private slots:
     void controlFile();
     void controlFileFolder_data();
     void controlFileFolder();
+    void controlFileNeverThroughALink();
     void backupLifecycle();
     void okKilledBeforeTheRecord_data();
     void okKilledBeforeTheRecord();
@@ -803,6 +806,38 @@ void TestPagesDlg::controlFileFolder()
     QCOMPARE(fileLines(ws, file), QStringList({"[Ini]", "LocalDir=" + folder}));
     if (!madeFolder.isEmpty())
         QVERIFY(QFileInfo(ws.file(madeFolder)).isDir());
+}
+
+void TestPagesDlg::controlFileNeverThroughALink()
+{
+    // The control files' folder lies in the supplier's, which put a link
+    // named like the record there: nothing is read from it or changed
+    // through it.
+    QTemporaryDir home;
+    QFile secret(home.filePath("mail.ini"));
+    QVERIFY(secret.open(QIODevice::WriteOnly));
+    secret.write("[Mail]\nPassword=secret\n");
+    secret.close();
+    QVERIFY(secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    Workspace ws;
+    ws.writeText("pelmar.~in", "[Mail]\nHost=old\n");
+    ws.writeIni({"[Mail]", "Host=new", "[PriceList]", "DiskDir=.\\Supplier\\", "[Ini]",
+                 "LocalDir=.\\Supplier\\Ini\\"});
+    ws.mkdir("Supplier/Ini");
+    QVERIFY(QFile::link(secret.fileName(), ws.file("Supplier/Ini/05141230.ini")));
+    const QDateTime moment(QDate(2024, 5, 14), QTime(12, 30));
+    try {
+        RecordChangedSettings(IniPath, IniBackupPath, moment);
+        QFAIL("recorded through the link");
+    } catch (const EInOutError& e) {
+        QCOMPARE(e.Message(),
+                 QString("Невозможно записать файл .\\Supplier\\Ini\\05141230.ini: ссылка в папке поставщика "
+                         "пропущена"));
+    }
+    QVERIFY(QFileInfo(ws.file("Supplier/Ini/05141230.ini")).isSymLink());
+    QVERIFY(secret.open(QIODevice::ReadOnly));
+    QCOMPARE(secret.readAll(), QByteArray("[Mail]\nPassword=secret\n"));
+    QCOMPARE(secret.permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void TestPagesDlg::backupLifecycle()

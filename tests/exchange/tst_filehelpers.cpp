@@ -9,12 +9,14 @@
 #include "platform/filechange.h"
 #include "platform/archives.h"
 #include "platform/msgbox.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "testfiles.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <optional>
@@ -120,6 +122,10 @@ private slots:
     void unpackNeverWritesThroughLinks();
     void unpackDamagedKeepsOldFiles_data();
     void unpackDamagedKeepsOldFiles();
+    void unpackIntoTheSuppliersFolder_data();
+    void unpackIntoTheSuppliersFolder();
+    void unpackFailureNamesTheReason_data();
+    void unpackFailureNamesTheReason();
     void unpackMaskAndOtherFiles();
     void unpackWithoutUnpacker();
     void unpackHostile_data();
@@ -499,7 +505,7 @@ void TestFileHelpers::unpackRefusesEscapingNames()
 
     // the same through the file helper: reported, nothing written
     QCOMPARE(UnpackArchive("in/hostile.zip", "in/out/"), 0);
-    QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл in/hostile.zip"});
+    QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл in/hostile.zip: архив содержит недопустимые имена файлов."});
     QCOMPARE(tree(ws.path(), false), QStringList({"in/hostile.zip", "in/out/old.txt"}));
 }
 
@@ -535,6 +541,81 @@ void TestFileHelpers::unpackDamagedKeepsOldFiles_data()
     QTest::newRow("RAR with a damaged member") << "rar-flip";
 }
 
+void TestFileHelpers::unpackIntoTheSuppliersFolder_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::newRow("in process") << "WARES.ZIP";
+    QTest::newRow("through unar") << "WARES.RAR";
+}
+
+void TestFileHelpers::unpackIntoTheSuppliersFolder()
+{
+    // A folder in the supplier's folder is reached through its descriptor,
+    // by this program and by the unpacker it starts.
+    QFETCH(QString, archive);
+    if (archive.endsWith(".RAR") && ResolveProgram("unar").isEmpty())
+        QSKIP("unar is not installed");
+    Workspace ws;
+    ws.mkdir("Supplier/in");
+    QVERIFY(pelmartest::WriteZip(ws.file("Supplier/in/" + archive), {{"WaresCus.txt", "new", {}}}));
+    nofollow::SetGuardedRoots({"Supplier"});
+    QCOMPARE(UnpackArchive("Supplier/in/" + archive, "Supplier/in/"), 1);
+    nofollow::SetGuardedRoots({});
+    QCOMPARE(shownTexts(), QStringList());
+    QCOMPARE(ws.readBytes("Supplier/in/WaresCus.txt"), QByteArray("new"));
+}
+
+void TestFileHelpers::unpackFailureNamesTheReason_data()
+{
+    QTest::addColumn<QStringList>("setup"); // {home}: a folder outside the workspace
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("the archive is missing")
+        << QStringList{"dir:in"} << "in/w.zip" << "out/" << "Невозможно открыть файл in/w.zip: файл не найден.";
+    QTest::newRow("the archive is damaged")
+        << QStringList{"in/w.zip=PK garbage", "dir:out"} << "in/w.zip" << "out/"
+        << "Невозможно открыть файл in/w.zip: архив повреждён.";
+    QTest::newRow("the archive in the supplier's folder is a link")
+        << QStringList{"zip:{home}/w.zip=a.txt:new", "dir:Supplier", "link:Supplier/w.zip={home}/w.zip", "dir:out"}
+        << "Supplier/w.zip" << "out/"
+        << "Невозможно распаковать файл Supplier/w.zip: ссылка в папке поставщика пропущена.";
+    QTest::newRow("the target folder in the supplier's folder is a link")
+        << QStringList{"dir:in", "zip:in/w.zip=.bashrc:evil|a.txt:new", "dir:Supplier", "link:Supplier/in={home}"}
+        << "in/w.zip" << "Supplier/in/"
+        << "Невозможно распаковать файл in/w.zip: ссылка в папке поставщика пропущена.";
+}
+
+void TestFileHelpers::unpackFailureNamesTheReason()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QString, archive);
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    QTemporaryDir home;
+    Workspace ws;
+    for (QString& line : setup)
+        line.replace("{home}", home.path());
+    // a set-up line "zip:" writes below the workspace; an archive outside
+    // is written there first, then moved
+    for (QString& line : setup)
+        if (line.startsWith("zip:" + home.path())) {
+            const QString at = line.section('=', 0, 0).mid(4);
+            pelmartest::ApplySetup(ws, {"zip:outside.zip=" + line.section('=', 1)});
+            QVERIFY(QFile::rename(ws.file("outside.zip"), at));
+            line.clear();
+        }
+    setup.removeAll(QString());
+    pelmartest::ApplySetup(ws, setup);
+    nofollow::SetGuardedRoots({"Supplier"});
+    QCOMPARE(UnpackArchive(archive, target), 0);
+    nofollow::SetGuardedRoots({});
+    QCOMPARE(shownTexts(), QStringList{message});
+    QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QFile::exists(home.filePath("w.zip")) ? QStringList{"w.zip"} : QStringList());
+}
+
 void TestFileHelpers::unpackDamagedKeepsOldFiles()
 {
     QFETCH(QString, kind);
@@ -565,7 +646,7 @@ void TestFileHelpers::unpackDamagedKeepsOldFiles()
     QFile::remove(ws.file("good.zip"));
 
     QCOMPARE(UnpackArchive(name, "./"), 0);
-    QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл " + name});
+    QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл " + name + ": архив повреждён."});
     QCOMPARE(ws.readBytes("WaresCus.txt"), QByteArray("old"));
     QCOMPARE(tree(ws.path(), false), QStringList({name, "WaresCus.txt"}));
 }
@@ -626,16 +707,16 @@ void TestFileHelpers::unpackHostile_data()
         << "" << QStringList{"PUpdate.exe=MZ", "readme.txt=r"} << QStringList{"PUpdate.exe"};
     QTest::newRow("the dial library beside the program, in other letter case")
         << "WARES.ZIP" << QStringList{"WaresCus.txt=new", "LIBHELKA_0.SO=evil"} << QStringList() << true << 0
-        << "Невозможно открыть файл %1" << QStringList() << QStringList();
+        << "Невозможно открыть файл %1: архив содержит недопустимые имена файлов." << QStringList() << QStringList();
     QTest::newRow("the settings file in other letter case")
         << "WARES.ZIP" << QStringList{"WaresCus.txt=new", "PELMAR.INI=[Help]"} << QStringList{"Pelmar.ini=mine"}
-        << false << 0 << "Невозможно открыть файл %1" << QStringList{"Pelmar.ini=mine"} << QStringList();
+        << false << 0 << "Невозможно открыть файл %1: архив содержит недопустимые имена файлов." << QStringList{"Pelmar.ini=mine"} << QStringList();
     QTest::newRow("the phonebook")
         << "WARES.RAR" << QStringList{"WaresCus.txt=new", "Phonebook.ini=[Zerengal]"} << QStringList() << false << 0
-        << "Невозможно открыть файл %1" << QStringList() << QStringList();
+        << "Невозможно открыть файл %1: архив содержит недопустимые имена файлов." << QStringList() << QStringList();
     QTest::newRow("the program's record of a send cut short")
         << "WARES.ZIP" << QStringList{"WaresCus.txt=new", "PELMAR.~SO=./Ord/00123z001.txt"} << QStringList() << false
-        << 0 << "Невозможно открыть файл %1" << QStringList() << QStringList();
+        << 0 << "Невозможно открыть файл %1: архив содержит недопустимые имена файлов." << QStringList() << QStringList();
     QTest::newRow("a member in a folder and in other letter case replaces the price list")
         << "WARES.ZIP" << QStringList{"DATA\\WARESCUS.TXT=new"} << QStringList{"WaresCus.txt=old"} << false << 1 << ""
         << QStringList{"WaresCus.txt=new"} << QStringList();
@@ -645,11 +726,11 @@ void TestFileHelpers::unpackHostile_data()
         << QStringList{"WARESCUS.TXT=new"} << QStringList();
     QTest::newRow("one member cannot take its place: every old file stays")
         << "WARES.ZIP" << QStringList{"a.txt=new", "b.txt=new", "c.txt=new"}
-        << QStringList{"a.txt=old", "dir:b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1"
+        << QStringList{"a.txt=old", "dir:b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1: нет доступа."
         << QStringList{"a.txt=old", "b.txt/", "c.txt=old"} << QStringList();
     QTest::newRow("one member cannot take its place, through unar")
         << "WARES.RAR" << QStringList{"a.txt=new", "sub/b.txt=new", "c.txt=new"}
-        << QStringList{"a.txt=old", "dir:sub/b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1"
+        << QStringList{"a.txt=old", "dir:sub/b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1: нет доступа."
         << QStringList{"a.txt=old", "c.txt=old", "sub/", "sub/b.txt/"} << QStringList();
     QTest::newRow("names beginning with a colon are plain names, in process")
         << "WARES.ZIP" << QStringList{":top=t", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList() << false << 1 << ""
@@ -659,7 +740,7 @@ void TestFileHelpers::unpackHostile_data()
         << QStringList{":top=t", "sub/", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList();
     QTest::newRow("a member bearing the program's temporary name")
         << "WARES.RAR" << QStringList{"WaresCus.txt=new", ".~pelmar-x.chg/journal=[]"}
-        << QStringList{"WaresCus.txt=old"} << false << 0 << "Невозможно открыть файл %1"
+        << QStringList{"WaresCus.txt=old"} << false << 0 << "Невозможно открыть файл %1: архив содержит недопустимые имена файлов."
         << QStringList{"WaresCus.txt=old"} << QStringList();
     QTest::newRow("a bomb in process")
         << "WARES.ZIP" << QStringList{bomb} << QStringList{"WaresCus.txt=old"} << false << 0

@@ -11,6 +11,7 @@
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "testsupport.h"
 
@@ -19,8 +20,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/stat.h>
 
 using pelmartest::FileSizeLimit;
 using pelmartest::hiddenFiles;
@@ -68,9 +71,18 @@ class TestLinkDisk : public QObject {
 private slots:
     void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
     void init() { pelmartest::resetHooks(); }
+    void cleanup()
+    {
+        nofollow::SetRecorder({});
+        nofollow::SetStepwiseForTests(false);
+    }
 
     void exchange_data();
     void exchange();
+    void supplierFolderLinks_data();
+    void supplierFolderLinks();
+    void durableOrder_data();
+    void durableOrder();
     void emptyJobList();
     void remoteFolderGetsSeparator();
     void preview_data();
@@ -103,12 +115,13 @@ void TestLinkDisk::exchange_data()
         << QStringList{"WaresCus.txt=new", "WARES.ZIP", "Supplier/WARES.ZIP"} << QStringList();
     QTest::newRow("a damaged price list leaves the old one")
         << QStringList{"WaresCus.txt=old", "Supplier/WARES.ZIP=PK garbage"} << QStringList{"2"} << 0 << receiving
-        << QList<int>{1} << QStringList{"Невозможно открыть файл ./WARES.ZIP", done(1, 1)}
+        << QList<int>{1} << QStringList{"Невозможно открыть файл ./WARES.ZIP: архив повреждён.", done(1, 1)}
         << "Скопировано файлов : 1" << QStringList{"WaresCus.txt=old"} << QStringList();
     QTest::newRow("a price list cut short leaves the old one")
         << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive", "zip:Supplier/WARES.ZIP=WaresCus.txt:@300000"}
-        << QStringList{"2"} << 65536 << receiving << QList<int>{2} << QStringList{done(0, 1, "WARES.ZIP")}
-        << "Невозможно скопировать файл. Ошибка #112." << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive"}
+        << QStringList{"2"} << 65536 << receiving << QList<int>{2}
+        << QStringList{done(0, 1, "WARES.ZIP (недостаточно места на диске)")}
+        << "Невозможно скопировать файл ./Supplier/WARES.ZIP в папку ./: недостаточно места на диске." << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive"}
         << QStringList();
 
     const QStringList docs{"Supplier/Docs/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n",
@@ -131,12 +144,13 @@ void TestLinkDisk::exchange_data()
         << QStringList{"Doc/00012d.zip", "Doc/Накладная.txt=n"} << QStringList();
     QTest::newRow("documents from an empty folder")
         << QStringList() << QStringList{"4"} << 0 << receiving << QList<int>{2} << QStringList{done(0, 1)}
-        << "Невозможно скопировать файл. Ошибка #2." << QStringList() << QStringList();
+        << "Невозможно скопировать файлы папки ./Supplier/Docs/: файл не найден." << QStringList() << QStringList();
     QTest::newRow("a document that could not be copied: the row fails, the document stays at the supplier")
         << QStringList{"Supplier/Docs/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n", "dir:Doc/00012N0001.txt",
                        "ini:Docs/DeleteFromFTP=1"}
-        << QStringList{"4"} << 0 << receiving << QList<int>{2} << QStringList{done(1, 2, "00012N0001.txt")}
-        << "Невозможно скопировать файл. Ошибка #5."
+        << QStringList{"4"} << 0 << receiving << QList<int>{2}
+        << QStringList{done(1, 2, "00012N0001.txt (нет доступа)")}
+        << "Невозможно скопировать файл ./Supplier/Docs/00012N0001.txt в папку ./Doc/: нет доступа."
         << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n"}
         << QStringList{"Supplier/Docs/00012F0001.txt"};
 
@@ -149,7 +163,8 @@ void TestLinkDisk::exchange_data()
         << QStringList{"Ord/00012z001.txt", "Ord/00012z002.txt", "Ini/05141230.ini"};
     QTest::newRow("no order folder at the supplier: the order stays")
         << QStringList{"Ord/00012z001.txt=o1", "rmdir:Supplier/Orders"} << QStringList{"1:Ord/00012z001.txt"} << 0
-        << sending << QList<int>{2} << QStringList{done(0, 1)} << "Невозможно скопировать файл. Ошибка #3."
+        << sending << QList<int>{2} << QStringList{done(0, 1)}
+        << "Невозможно скопировать файл ./Ord/00012z001.txt в папку ./Supplier/Orders/: папка не найдена."
         << QStringList{"Ord/00012z001.txt=o1"} << QStringList{"OrdArc/00012z001.txt"};
     const QString notMoved = "Файл ./Ord/00012z001.txt не удалось перенести в папку ./OrdArc/: нет доступа. "
                              "Файл не отправлен и остался на месте.";
@@ -163,6 +178,11 @@ void TestLinkDisk::exchange_data()
         << QStringList{done(1, 2)} << "Скопировано файлов : 1"
         << QStringList{"Ord/00012z001.txt", "Supplier/Orders/00012z002.txt=o2", "OrdArc/00012z002.txt=o2"}
         << QStringList{"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt", "Ord/00012z002.txt"};
+    QTest::newRow("the supplier's folder full: the order stays, the file and the reason named")
+        << QStringList{"big:Ord/00012z001.txt=300000"} << QStringList{"1:Ord/00012z001.txt"} << 65536 << sending
+        << QList<int>{2} << QStringList{done(0, 1)}
+        << "Невозможно скопировать файл ./Ord/00012z001.txt в папку ./Supplier/Orders/: недостаточно места на диске."
+        << QStringList{"Ord/00012z001.txt"} << QStringList{"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt"};
     QTest::newRow("the half-made copies a killed send left at the supplier go")
         << QStringList{"Ord/00012z001.txt=o1", "Supplier/Orders/.~pelmar-00012z001.txt-a1B2c3.tmp=half",
                        "Supplier/Orders/.00012z001.txt.Q1w2E3=half"}
@@ -203,6 +223,209 @@ void TestLinkDisk::exchange()
     pelmartest::CheckFiles(ws, present, absent);
     // nothing half-written anywhere
     QCOMPARE(hiddenFiles(ws.path()), QStringList());
+}
+
+
+namespace {
+
+// Files of a folder (links as "name@"), with their contents: "name=text".
+QStringList folderContents(const QString& dir)
+{
+    QStringList out;
+    for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                       QDir::Name)) {
+        if (fi.isSymLink()) {
+            out << fi.fileName() + "@";
+            continue;
+        }
+        QFile f(fi.filePath());
+        out << fi.fileName() + "=" + (f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : "?");
+    }
+    return out;
+}
+
+QStringList replaced(QStringList lines, const QList<QPair<QString, QString>>& names)
+{
+    for (QString& line : lines)
+        for (const auto& [from, to] : names)
+            line.replace(from, to);
+    return lines;
+}
+
+} // namespace
+
+// Below the supplier's folders no link is followed: a folder or file the
+// supplier turned into a link is skipped and named, and nothing outside is
+// read, written or deleted. The folder the user configured may be a link.
+void TestLinkDisk::supplierFolderLinks_data()
+{
+    QTest::addColumn<QStringList>("setup"); // {home}: a folder outside; {share}: the user's share
+    QTest::addColumn<QStringList>("build");
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::addColumn<QStringList>("messages"); // {ws}: the workspace
+    QTest::addColumn<QString>("statusText");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QString skipped = "\r\nПропущены ссылки в папке поставщика : ";
+    const QString link = "ссылка в папке поставщика пропущена";
+    const auto done = [](int copied, int expected) {
+        return QString::asprintf("Успешно скопировано файлов : %d из %d.", copied, expected);
+    };
+
+    QTest::newRow("the price list's folder inside the supplier's turned into a link")
+        << QStringList{"ini:PriceList/LocalDir=.\\Supplier\\in\\", "zip:Supplier/WARES.ZIP=.bashrc:evil|WaresCus.txt:new",
+                       "link:Supplier/in={home}"}
+        << QStringList{"2"} << QList<int>{2}
+        << QStringList{done(0, 1) + skipped + "{ws}/Supplier/in\r\nНе получены файлы : WARES.ZIP (" + link + ")"}
+        << "Невозможно скопировать файл ./Supplier/WARES.ZIP в папку ./Supplier/in/: " + link + "."
+        << QStringList{"Supplier/WARES.ZIP"} << QStringList();
+    QTest::newRow("a document that is a link stays at the supplier, the others come")
+        << QStringList{"Supplier/Docs/00012N0001.txt=n", "link:Supplier/Docs/00012F0001.txt={home}/notes.txt",
+                       "ini:Docs/DeleteFromFTP=1"}
+        << QStringList{"4"} << QList<int>{1}
+        << QStringList{done(1, 1) + skipped + "./Supplier/Docs/00012F0001.txt"} << "Скопировано файлов : 1"
+        << QStringList{"Doc/00012N0001.txt=n", "Supplier/Docs/00012F0001.txt=notes"}
+        << QStringList{"Doc/00012F0001.txt", "Supplier/Docs/00012N0001.txt"};
+    QTest::newRow("the documents folder turned into a link: nothing copied or deleted there")
+        << QStringList{"link:Supplier/Docs={home}", "ini:Docs/DeleteFromFTP=1"} << QStringList{"4"}
+        << QList<int>{2} << QStringList{done(0, 1) + skipped + "{ws}/Supplier/Docs"}
+        << "Невозможно скопировать файлы папки ./Supplier/Docs/: " + link + "." << QStringList()
+        << QStringList{"Doc/notes.txt", "Doc/mail.ini"};
+    QTest::newRow("the supplier's archive folder turned into a link: the documents stay")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "link:Supplier/DocArc={home}",
+                       "ini:Docs/RemoteDocArcDir=.\\Supplier\\DocArc\\"}
+        << QStringList{"4"} << QList<int>{1} << QStringList{done(1, 1)}
+        << "Не все файлы перенесены в папку ./Supplier/DocArc/."
+        << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs/00012F0001.txt=f"} << QStringList();
+    QTest::newRow("an archive folder outside the supplier's folder is not used")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "ini:Docs/RemoteDocArcDir={home}/"} << QStringList{"4"}
+        << QList<int>{1} << QStringList{done(1, 1)}
+        << "Файлы не перенесены в папку {home}/: она вне папки поставщика."
+        << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs/00012F0001.txt=f"} << QStringList();
+    QTest::newRow("the settings file to send is a link into the home folder")
+        << QStringList{"link:Supplier/Ini/05141230.ini={home}/mail.ini", "ini:Ini/LocalDir=.\\Supplier\\Ini\\",
+                       "ini:Ini/DiskDir=.\\Supplier\\IniOut\\", "dir:Supplier/IniOut"}
+        << QStringList{"128:Supplier/Ini/05141230.ini"} << QList<int>{2}
+        << QStringList{done(0, 1) + skipped + "./Supplier/Ini/05141230.ini"}
+        << "Невозможно скопировать файл ./Supplier/Ini/05141230.ini в папку ./Supplier/IniOut/: " + link + "."
+        << QStringList() << QStringList{"Supplier/IniOut/05141230.ini"};
+    QTest::newRow("the user's share linked as the supplier's folder is taken")
+        << QStringList{"link:Supplier={share}", "dir:Supplier/Orders", "Supplier/Docs/00012F0001.txt=f",
+                       "Ord/00012z001.txt=o1", "ini:Docs/DeleteFromFTP=1"}
+        << QStringList{"1:Ord/00012z001.txt", "4"} << QList<int>{1, 1} << QStringList{done(2, 2)}
+        << "Скопировано файлов : 2"
+        << QStringList{"Supplier/Orders/00012z001.txt=o1", "OrdArc/00012z001.txt=o1", "Doc/00012F0001.txt=f"}
+        << QStringList{"Supplier/Docs/00012F0001.txt", "Ord/00012z001.txt"};
+}
+
+void TestLinkDisk::supplierFolderLinks()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, build);
+    QFETCH(QList<int>, statuses);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, statusText);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    // Both ways of opening a folder step by step: the kernel's and the
+    // fallback for kernels without it.
+    for (const bool stepwise : {false, true}) {
+        nofollow::SetStepwiseForTests(stepwise);
+        QTemporaryDir home;
+        QTemporaryDir share;
+        const QStringList homeFiles{".bashrc=mine", "mail.ini=secret", "notes.txt=notes"};
+        for (const QString& f : homeFiles) {
+            QFile file(home.filePath(f.section('=', 0, 0)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(f.section('=', 1).toUtf8());
+        }
+        ::chmod(QFile::encodeName(home.filePath("mail.ini")).constData(), 0600);
+
+        Workspace ws;
+        pelmartest::SetUpDemo(ws, false);
+        pelmartest::ApplySetup(ws, replaced(setup, {{"{home}", home.path()}, {"{share}", share.path()}}));
+        QList<TLoadFiles*> jobs;
+        pelmartest::BuildJobs(jobs, ws, build, chDisk);
+        const RunOutcome run = runDialog(jobs);
+        qDeleteAll(jobs);
+
+        const QList<QPair<QString, QString>> names{{"{home}", home.path()}, {"{ws}", ws.path()}};
+        QCOMPARE(run.statuses, statuses);
+        QCOMPARE(run.messages, replaced(messages, names));
+        QCOMPARE(run.statusText, replaced({statusText}, names).first());
+        pelmartest::CheckFiles(ws, present, absent);
+        // nothing outside read into the workspace, written or deleted there
+        QCOMPARE(folderContents(home.path()), homeFiles);
+        QCOMPARE(QFileInfo(home.filePath("mail.ini")).permissions() & 0x0fff,
+                 QFileDevice::ReadUser | QFileDevice::WriteUser);
+        QCOMPARE(hiddenFiles(ws.path()), QStringList());
+    }
+}
+
+// A change that spans two folders reaches the disk in order: the copy and
+// its folder are synced at the destination before the source is moved or
+// removed, and each move and removal is synced in its folders.
+void TestLinkDisk::durableOrder_data()
+{
+    QTest::addColumn<QStringList>("setup"); // {other}: a folder on another file system
+    QTest::addColumn<QStringList>("build");
+    QTest::addColumn<QStringList>("steps");
+
+    QTest::newRow("an order sent, then moved into the archive")
+        << QStringList{"Ord/00012z001.txt=o1"} << QStringList{"1:Ord/00012z001.txt"}
+        << QStringList{"sync Supplier/Orders", "rename Ord/00012z001.txt -> OrdArc/00012z001.txt", "sync OrdArc",
+                       "sync Ord"};
+    QTest::newRow("an order sent, then moved into an archive on another disk")
+        << QStringList{"Ord/00012z001.txt=o1", "link:OrdArc={other}"} << QStringList{"1:Ord/00012z001.txt"}
+        << QStringList{"sync Supplier/Orders", "rename Ord/00012z001.txt -> OrdArc/00012z001.txt", "sync OrdArc",
+                       "remove Ord/00012z001.txt", "sync Ord"};
+    QTest::newRow("a settings file sent, then removed")
+        << QStringList{"Ini/05141230.ini=s"} << QStringList{"128:Ini/05141230.ini"}
+        << QStringList{"sync Supplier/Ini", "remove Ini/05141230.ini", "sync Ini"};
+    QTest::newRow("documents received, then deleted at the supplier")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "ini:Docs/DeleteFromFTP=1"} << QStringList{"4"}
+        << QStringList{"sync Doc", "remove Supplier/Docs/00012F0001.txt", "sync Supplier/Docs"};
+    QTest::newRow("documents received, then moved into the supplier's archive")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "dir:Supplier/DocArc",
+                       "ini:Docs/RemoteDocArcDir=.\\Supplier\\DocArc\\"}
+        << QStringList{"4"}
+        << QStringList{"sync Doc", "sync Supplier/DocArc", "remove Supplier/Docs/00012F0001.txt",
+                       "sync Supplier/Docs"};
+    QTest::newRow("the documents folder emptied into its archive before the receive")
+        << QStringList{"Doc/old.txt=old", "Supplier/Docs/00012F0001.txt=f"} << QStringList{"4"}
+        << QStringList{"sync DocArc", "remove Doc/old.txt", "sync Doc", "sync Doc"};
+}
+
+void TestLinkDisk::durableOrder()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, build);
+    QFETCH(QStringList, steps);
+
+    Workspace ws;
+    QTemporaryDir other("/dev/shm/pelmar-test-XXXXXX");
+    struct stat a, b;
+    const bool otherDisk = other.isValid() && ::stat(QFile::encodeName(other.path()).constData(), &a) == 0
+                           && ::stat(QFile::encodeName(ws.path()).constData(), &b) == 0 && a.st_dev != b.st_dev;
+    if (setup.join(' ').contains("{other}") && !otherDisk)
+        QSKIP("no second file system here");
+    pelmartest::SetUpDemo(ws, false);
+    pelmartest::ApplySetup(ws, replaced(setup, {{"{other}", other.path()}}));
+    QList<TLoadFiles*> jobs;
+    pelmartest::BuildJobs(jobs, ws, build, chDisk);
+    QStringList seen;
+    const QString head = ws.path() + "/";
+    nofollow::SetRecorder([&](const QString& line) {
+        QString l = line;
+        seen << l.replace(head, QString());
+    });
+    const RunOutcome run = runDialog(jobs);
+    nofollow::SetRecorder({});
+    qDeleteAll(jobs);
+    QVERIFY(!run.statuses.contains(2));
+    QCOMPARE(seen, steps);
 }
 
 void TestLinkDisk::emptyJobList()

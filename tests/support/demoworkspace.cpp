@@ -67,6 +67,17 @@ void ApplySetup(const Workspace& ws, const QStringList& lines)
                 qFatal("cannot copy %s", qPrintable(value));
         } else if (kind == QLatin1String("dir")) {
             ws.mkdir(path);
+        } else if (kind == QLatin1String("link")) {
+            // a link at the path (what was there goes) to the value, taken
+            // as it stands
+            const QString at = ws.file(path);
+            if (QFileInfo(at).isDir() && !QFileInfo(at).isSymLink())
+                QDir(at).removeRecursively();
+            else
+                QFile::remove(at);
+            QDir().mkpath(QFileInfo(at).absolutePath());
+            if (!QFile::link(value, at))
+                qFatal("cannot link %s", qPrintable(path));
         } else if (kind == QLatin1String("rmdir")) {
             if (!QDir(ws.file(path)).removeRecursively())
                 qFatal("cannot remove %s", qPrintable(path));

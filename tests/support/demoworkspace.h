@@ -23,6 +23,8 @@ void SetUpDemo(const Workspace& ws, bool forMainForm = true);
 //                                     bytes of noise)
 //   "copy:path=name"                  a copy of a file of the shared fixtures
 //   "dir:path", "rmdir:path"          a folder made or removed
+//   "link:path=target"                a symbolic link to target in place of
+//                                     what was at path
 //   "readonly:path"                   a file or folder without write bits
 //   "ini:Section/Key=value"           a key written into the INI file
 //   "inidel:Section/Key"              a key deleted from the INI file
