@@ -321,10 +321,11 @@ void TFormStock::FormCreate()
     StringGrid1->SetIcons(FBmpGN, FBmpNew, FBmpBefore);
 
     {
-        // 3. The settings as they are now, read once; what the form writes
-        // goes to the file at once.
-        TIniFile ini(IniPath);
-        const TIniBatch snapshot(ini);
+        // 3. The settings as they are now, read once (read only: what the
+        // form writes goes to the file at once).
+        TIniFile file(IniPath);
+        const TIniBatch snapshot(file);
+        const TIniFile& ini = file;
         btnFile->setEnabled(true);
         // 4.
         FActiveCol = FActiveColPrev = inikeys::Read(ini, inikeys::SettingColumn);
@@ -446,7 +447,7 @@ void TFormStock::FormCreate()
     setWindowTitle(caption);
 }
 
-QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
+QStringList TFormStock::readConsignees(const TIniFile& ini, bool handedOver)
 {
     TWareGridModel* model = StringGrid1->Model();
     FClientCount = 0;
