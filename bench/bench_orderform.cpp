@@ -2,7 +2,9 @@
 // grid ready and painted), one name-filter refill over all wares, the
 // ordered wares only ("Заказ"), one repricing by the deferral days, the peak
 // memory, and, in the same run, a bare C fgets + split loop over the same
-// file as the yardstick for the opening.
+// file as the yardstick for the opening. Last, an order save and the record
+// of a send with and without the folder syncs that keep them through a
+// power cut.
 //
 //   pelmar-bench-orderform [--count 100000] [--repeat 5] [--file WaresCus.txt]
 //
@@ -12,9 +14,12 @@
 // per later opening.
 
 #include "app/mainform.h"
+#include "exchange/sendrecord.h"
+#include "orders/orderbook.h"
 #include "orders/formstock.h"
 #include "platform/cp1251.h"
 #include "platform/fonts.h"
+#include "platform/foldersync.h"
 #include "platform/inifile.h"
 #include "pricegen.h"
 
@@ -257,6 +262,40 @@ int main(int argc, char* argv[])
     std::printf("reprice_ms=%.1f\n", median(reprice));
     std::printf("rows_shown=%ld\n", rows);
     std::printf("peak_rss_mb=%.1f\n", double(peak) / 1024.0);
+    std::fflush(stdout);
+
+    // The folder syncs that make a save and a send last through a power cut:
+    // an order save of the form (its files, then the INI file) and the record
+    // of a send written and removed, each timed with those syncs and with
+    // them left out, and how many there are.
+    QDir().mkpath(QStringLiteral("Ord"));
+    std::vector<double> saveSync, saveBare, sendSync, sendBare;
+    QStringList synced;
+    qsizetype saveSyncs = 0, sendSyncs = 0;
+    for (int i = 0; i < repeat * 2; ++i) {
+        const bool without = i % 2;
+        synced.clear();
+        foldersync::testing::Record(&synced, !without);
+        wares.Ware(0).Qnt.Set(0, QString::number(i + 1));
+        t.start();
+        form->SaveOrder(false);
+        (without ? saveBare : saveSync).push_back(ms(t));
+        saveSyncs = synced.size();
+        const QStringList orders = orderbook::OrderFilesOfCurrentRange();
+        synced.clear();
+        t.start();
+        sendrecord::Begin(orders);
+        sendrecord::End();
+        (without ? sendBare : sendSync).push_back(ms(t));
+        sendSyncs = synced.size();
+    }
+    foldersync::testing::Record(nullptr);
+    std::printf("save_ms=%.2f\n", median(saveSync));
+    std::printf("save_without_folder_syncs_ms=%.2f\n", median(saveBare));
+    std::printf("save_folder_syncs=%lld\n", (long long)saveSyncs);
+    std::printf("send_record_ms=%.2f\n", median(sendSync));
+    std::printf("send_record_without_folder_syncs_ms=%.2f\n", median(sendBare));
+    std::printf("send_record_folder_syncs=%lld\n", (long long)sendSyncs);
     std::fflush(stdout);
 
     // close without the save question

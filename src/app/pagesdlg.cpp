@@ -9,7 +9,9 @@
 #include "orders/client.h"
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
+#include "platform/filechange.h"
 #include "platform/inifile.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/radiogroup.h"
 #include "platform/stringgrid.h"
@@ -19,6 +21,7 @@
 #include "ui_pagesdlg.h"
 
 #include <QFile>
+#include <cerrno>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QLayout>
@@ -63,8 +66,10 @@ void prepareGrid(TStringGrid* grid, int rows)
 }
 
 // Copies the INI file to the backup copy; false when there was nothing to
-// copy or the copy could not be written.
-bool makeBackup()
+// copy or the copy could not be written. `read` receives the INI file as
+// read, and `error` why the copy could not be written (empty when the INI
+// file itself could not be read).
+bool makeBackup(QByteArray& read, QString& error)
 {
     QFile ini(LocalIniPath());
     if (!ini.open(QIODevice::ReadOnly))
@@ -72,9 +77,16 @@ bool makeBackup()
     const QByteArray bytes = ini.readAll();
     if (ini.error() != QFileDevice::NoError)
         return false;
+    read = bytes;
     // The copy holds what the INI file holds, the scrambled passwords among
     // it: no one may read it who may not read the INI file.
-    return TakePermissionsOf(IniBackupPath, IniPath) && SafeWriteFile(IniBackupPath, bytes);
+    if (!TakePermissionsOf(IniBackupPath, IniPath)) {
+        const int err = errno;
+        const int refusal = WriteRefusal(LocalIniBackupPath());
+        error = WriteErrorText(LocalIniBackupPath(), refusal ? refusal : err);
+        return false;
+    }
+    return SafeWriteFile(IniBackupPath, bytes, &error);
 }
 
 } // namespace
@@ -172,10 +184,22 @@ void TPagesDlg::FormCreate()
     // 1. The state of the INI file at this opening, for the control file.
     // Changes of an OK that was killed before it recorded them are recorded
     // first; should that fail, its copy stays the one to compare against.
-    if (RunCommand(RecordPendingSettingsChanges))
-        FBackupMade = makeBackup();
-    else
+    if (RunCommand(RecordPendingSettingsChanges)) {
+        QString error;
+        FBackupMade = makeBackup(FIniAsRead, error);
+        // Without the copy an OK is recorded against the INI file as read
+        // now; should the program be stopped while it saves, the changes
+        // would not be recorded, and the user learns so before changing
+        // anything.
+        FHaveIniAsRead = !FBackupMade && !error.isEmpty();
+        if (FHaveIniAsRead)
+            msgbox::Application(error + QStringLiteral(".\r\nИзменения настроек будут записаны для поставщика только "
+                                                       "при успешном сохранении: если сохранение будет прервано, "
+                                                       "они не будут записаны."),
+                                QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    } else {
         FBackupMade = QFile::exists(LocalIniBackupPath());
+    }
 
     // 2., 3. The file is read once for all the tabs.
     TIniFile ini(IniPath);

@@ -114,6 +114,10 @@ private:
     Ui::TPagesDlg* ui;
     bool FGridsUnlocked = false;
     bool FBackupMade = false;
+    // The INI file as read at the opening, when its backup copy could not
+    // be written: the control file's changes are taken against it.
+    QByteArray FIniAsRead;
+    bool FHaveIniAsRead = false;
     bool FLoaded = false;
 };
 

@@ -11,6 +11,7 @@
 #include "orders/client.h"
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
+#include "platform/filechange.h"
 #include "platform/inifile.h"
 #include "platform/killpoint.h"
 #include "platform/nofollow.h"
@@ -23,6 +24,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
 
 namespace {
 
@@ -195,4 +199,14 @@ void TPagesDlg::OKBtnClick()
     // closes.
     if (FBackupMade && RunCommand([] { RecordChangedSettings(IniPath, IniBackupPath, QDateTime::currentDateTime()); }))
         QFile::remove(LocalIniRecordPendingPath());
+    // Without the backup copy the changes are taken against the INI file as
+    // the dialog read it, from a private copy outside the workspace.
+    if (!FBackupMade && FHaveIniAsRead)
+        RunCommand([this] {
+            QTemporaryFile asRead(TempTemplate(QDir::tempPath(), QStringLiteral("pelmar.~in")));
+            if (!asRead.open() || asRead.write(FIniAsRead) != FIniAsRead.size() || !asRead.flush())
+                throw EInOutError(WriteErrorText(asRead.fileName(), errno, asRead.errorString()));
+            asRead.close();
+            RecordChangedSettings(IniPath, asRead.fileName(), QDateTime::currentDateTime());
+        });
 }

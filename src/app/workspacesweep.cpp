@@ -3,102 +3,102 @@
 #include "app/inikeys.h"
 #include "platform/filechange.h"
 #include "platform/inifile.h"
-#include "platform/paths.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <exception>
+#include <iterator>
+#include <memory>
 
-QStringList WorkspaceFolders(const QString& iniPath)
+namespace {
+
+// The local folders the program writes into, by their declared keys; a key
+// the program does not know names no folder of it.
+const inikeys::TextKey* const kLocalFolders[] = {
+    &inikeys::PriceListLocalDir, &inikeys::OrderLocalOrdDir,  &inikeys::OrderLocalOrdArcDir,
+    &inikeys::DocsLocalDocDir,   &inikeys::DocsLocalDocArcDir, &inikeys::OtkazLocalDir,
+    &inikeys::IzvesLocalDir,     &inikeys::IzvesLocalArcDir,   &inikeys::UpdateLocalDir,
+    &inikeys::UpdateMainDir,     &inikeys::IniLocalDir,        &inikeys::LetterLocalDir,
+    &inikeys::LetterLocalArcDir,
+};
+
+// The supplier's folders on the folder road, and its remote folders there.
+const inikeys::TextKey* const kSupplierFolders[] = {
+    &inikeys::PriceListDiskDir, &inikeys::OrderDiskDir, &inikeys::DocsDiskDir,
+    &inikeys::UpdateDiskDir,    &inikeys::IniDiskDir,   &inikeys::DocsRemoteDocArcDir,
+};
+
+bool within(const QString& path, const QString& folder)
 {
-    static const inikeys::TextKey* const known[] = {
-        &inikeys::OrderLocalOrdDir, &inikeys::OrderLocalOrdArcDir, &inikeys::LetterLocalDir,
-        &inikeys::DocsLocalDocDir,  &inikeys::OtkazLocalDir,       &inikeys::IzvesLocalDir,
-        &inikeys::UpdateLocalDir,   &inikeys::IniLocalDir,         &inikeys::PriceListLocalDir,
-    };
+    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+// The folders that the keys name, in canonical form, each once; missing
+// ones are left out.
+QStringList canonicalFolders(const TIniFile* ini, const inikeys::TextKey* const* keys, size_t count,
+                             QStringList* asNamed = nullptr)
+{
     QStringList stored{QStringLiteral(".")};
+    if (ini)
+        for (size_t i = 0; i < count; ++i)
+            stored << inikeys::ReadLocalPath(*ini, *keys[i]);
+    if (!asNamed)
+        stored.removeFirst();
+    QStringList out;
+    for (const QString& folder : std::as_const(stored)) {
+        // read as the guard and every user of the key reads it: no blank
+        // is trimmed away
+        if (folder.isEmpty())
+            continue;
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (canonical.isEmpty() || out.contains(canonical) || !QFileInfo(canonical).isDir())
+            continue;
+        out << canonical;
+        if (asNamed)
+            *asNamed << folder;
+    }
+    return out;
+}
+
+// The workspace's folders, as WorkspaceFolders gives them, and the
+// supplier's folders in canonical form.
+QStringList workspaceFolders(const QString& iniPath, QStringList& supplier)
+{
+    std::unique_ptr<TIniFile> ini;
     try {
-        const TIniFile ini(iniPath);
-        for (const inikeys::TextKey* k : known)
-            stored << inikeys::Read(ini, *k);
-        // every other local folder of a transfer, and the program's folder
-        static const QRegularExpression localKey(QStringLiteral("^(Local\\w*Dir|MainDir)$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        for (const QString& section : ini.ReadSections())
-            for (const QString& key : ini.ReadSection(section))
-                if (localKey.match(key.trimmed()).hasMatch())
-                    stored << ini.ReadString(section, key.trimmed(), QString());
+        ini = std::make_unique<TIniFile>(iniPath);
     } catch (const std::exception&) {
         // an INI file that cannot be read leaves the working folder
     }
+    QStringList named;
+    const QStringList local =
+        canonicalFolders(ini.get(), kLocalFolders, std::size(kLocalFolders), &named);
+    supplier = canonicalFolders(ini.get(), kSupplierFolders, std::size(kSupplierFolders));
     QStringList folders;
-    QStringList seen;
-    for (const QString& s : std::as_const(stored)) {
-        if (s.trimmed().isEmpty())
-            continue;
-        const QString folder = NativePath(s.trimmed());
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (canonical.isEmpty() || seen.contains(canonical))
-            continue;
-        seen << canonical;
-        folders << folder;
+    for (qsizetype i = 0; i < local.size(); ++i) {
+        bool foreign = false;
+        for (const QString& s : supplier)
+            foreign = foreign || within(local[i], s);
+        if (!foreign)
+            folders << named[i];
     }
     return folders;
 }
 
-namespace {
-
-// Removes the entries of a folder whose names match, files or folders.
-void removeMatching(const QString& folder, const QRegularExpression& pattern)
-{
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!pattern.match(name).hasMatch())
-            continue;
-        const QFileInfo fi(dir.filePath(name));
-        if (fi.isDir() && !fi.isSymLink())
-            QDir(fi.filePath()).removeRecursively();
-        else
-            QFile::remove(fi.filePath());
-    }
-}
-
-// Earlier versions named their temporaries otherwise: an order file was
-// written as "<name>.XXXXXX" beside it (which the order archive lists as an
-// order), and a letter was packed in ".~letter-XXXXXX". The settings file's
-// "Pelmar.ini.XXXXXX" is left: it cannot be told from a copy the user keeps
-// ("Pelmar.ini.backup"), and no listing of the program takes it for anything.
-void sweepEarlierVersions(const QString& iniPath)
-{
-    const QString random = QStringLiteral("\\.[A-Za-z0-9]{6}$");
-    const auto pattern = [](const QString& p) {
-        return QRegularExpression(p, QRegularExpression::CaseInsensitiveOption);
-    };
-    QStringList orderFolders, letterFolders;
-    try {
-        const TIniFile ini(iniPath);
-        orderFolders << inikeys::Read(ini, inikeys::OrderLocalOrdDir)
-                     << inikeys::Read(ini, inikeys::OrderLocalOrdArcDir);
-        letterFolders << inikeys::Read(ini, inikeys::LetterLocalDir);
-    } catch (const std::exception&) {
-        return;
-    }
-    for (const QString& f : std::as_const(orderFolders))
-        if (!f.trimmed().isEmpty())
-            removeMatching(NativePath(f.trimmed()), pattern(QStringLiteral("^\\d{5}z\\d{3,}\\.txt") + random));
-    for (const QString& f : std::as_const(letterFolders))
-        if (!f.trimmed().isEmpty())
-            removeMatching(NativePath(f.trimmed()), pattern(QStringLiteral("^\\.~letter-[A-Za-z0-9]{6}$")));
-}
-
 } // namespace
+
+QStringList WorkspaceFolders(const QString& iniPath)
+{
+    QStringList supplier;
+    return workspaceFolders(iniPath, supplier);
+}
 
 void SweepWorkspace(const QString& iniPath)
 {
-    for (const QString& folder : WorkspaceFolders(iniPath))
+    QStringList supplier;
+    const QStringList folders = workspaceFolders(iniPath, supplier);
+    // no change is recovered in them, at start-up or later
+    SetForeignFolders(supplier);
+    for (const QString& folder : folders)
         SweepFolder(folder);
-    sweepEarlierVersions(iniPath);
 }

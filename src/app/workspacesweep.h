@@ -5,11 +5,16 @@
 #include <QStringList>
 
 // The folders of the workspace the program writes into: the working folder
-// and every local folder the INI file names (with the defaults of the
-// folders the program uses when their keys are missing), each once.
+// and every local folder the INI file names by a key the program knows
+// (with the defaults of the folders the program uses when their keys are
+// missing), each once, read as every user of the key reads it. A folder in
+// one of the supplier's folders (the folder road's) is none of them; no
+// change is recovered there.
 QStringList WorkspaceFolders(const QString& iniPath);
 
 // Completes or puts back every change of several files a killed run left
-// unfinished, and removes every temporary file or folder it left, in the
-// folders of the workspace. Runs at start-up before anything reads them.
+// unfinished, and removes every temporary file or folder it left (the
+// program's temporary names only), in the folders of the workspace. Runs at
+// start-up before anything reads them; a folder whose change another running
+// program holds is left alone.
 void SweepWorkspace(const QString& iniPath);

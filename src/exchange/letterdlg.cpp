@@ -29,6 +29,8 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 
+#include <cerrno>
+
 namespace {
 
 const QString kAttachmentIndent = QStringLiteral("       ");
@@ -274,16 +276,16 @@ void TFormLetter::btnStartClick()
     // Every file this letter leaves behind or sends is the program's own and
     // bears the letter's name, so that no letter replaces another one here,
     // in the archive folder or at the supplier; the user's files are only
-    // read.
+    // read. The letter appears in the letters folder whole, or not at all
+    // when the program is stopped on the way.
+    if (!QFileInfo(NativePath(folder)).isDir())
+        throw EInOutError(QStringLiteral("Не найден каталог %1").arg(QDir::cleanPath(QDir(NativePath(folder)).absolutePath())));
     const QString stem = folder + letterStem(folder, archiveFolder, customer, day);
     const QStringList names = distinctNames(attachments);
-    LetterCopies made;
     const QString letterFile = stem + QStringLiteral(".txt");
-    SaveTextFile(letterFile, letterText(attachments));
-    made.add(letterFile);
 
     // Packed, the letter is "letter.txt" beside the attachments, as the
-    // supplier reads it.
+    // supplier reads it, and the archive is its one file.
     const QString archive = stem + QStringLiteral(".rar");
     bool packed = false;
     // A machine without the packer sends the letter unpacked, with no error
@@ -297,7 +299,8 @@ void TFormLetter::btnStartClick()
         LetterCopies packedFiles;
         for (qsizetype i = 0; i < attachments.size(); ++i)
             packedFiles.copy(attachments[i], workDir + names[i]);
-        packedFiles.copy(letterFile, workDir + kLetterFileName);
+        SaveTextFile(workDir + kLetterFileName, letterText(attachments));
+        packedFiles.add(workDir + kLetterFileName);
         // The packer is waited for: only an archive that is there now is sent.
         packed = PackFiles(archive, packedFiles.files()) && FileExists(archive);
     }
@@ -306,18 +309,30 @@ void TFormLetter::btnStartClick()
     if (packed) {
         files << archive;
     } else {
-        // Unpacked, each attachment goes as a copy named after the letter.
+        // Unpacked, each attachment goes as a copy named after the letter,
+        // and the letter's head names each as the supplier receives it; all
+        // of them take their places in one change of the folder.
+        TFolderChange change(NativePath(folder));
+        int err = 0;
+        if (!change.Open(&err) || !QDir().mkdir(change.StagingFolder()))
+            throw EInOutError(WriteErrorText(letterFile, err ? err : errno));
         for (qsizetype i = 0; i < attachments.size(); ++i) {
             files << stem + QLatin1Char('_') + names[i];
-            made.copy(attachments[i], files.last());
+            const QString staged = JoinPath(change.StagingFolder(), ExtractFileName(files.last()));
+            int error = 0;
+            if (!CopyOneFile(attachments[i], staged, &error))
+                throw EInOutError(QStringLiteral("Не удалось скопировать файл %1 в %2: %3")
+                                      .arg(attachments[i], files.last(), FileErrorText(error)));
+            change.Place(staged, NativePath(files.last()));
         }
-        // The head names each attachment as the supplier receives it.
-        SaveTextFile(letterFile, letterText(files));
+        QByteArray bytes;
+        QString error;
+        if (!EncodeText(letterText(files), bytes, &error) || !change.Write(NativePath(letterFile), bytes, &error))
+            throw EInOutError(error);
         files << letterFile;
+        if (!change.Commit(&error))
+            throw EInOutError(error);
     }
-    made.keep();
-    if (packed)
-        QFile::remove(letterFile);
     {
         const QSignalBlocker block(ListBox1);
         ListBox1->clear();

@@ -136,11 +136,11 @@ void TMainForm::ReceiveFiles(unsigned kinds)
 
     if (kinds & tkUpdate) {
         // The updater goes into the program folder, where it is started at
-        // exit; a missing file is simply not moved.
-        if (!updateDir.isEmpty())
-            CopyFileTo(updateDir + QStringLiteral("PUpdate.exe"), mainDir, true);
-        msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
-                       QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        // exit; a missing file is simply not moved. Only an updater placed
+        // there now asks for the restart.
+        if (!updateDir.isEmpty() && CopyFileTo(updateDir + QStringLiteral("PUpdate.exe"), mainDir, true) > 0)
+            msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
+                           QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     }
 }
 
@@ -378,13 +378,20 @@ void TMainForm::SendLetterItemClick()
         RunMailDialog(false);
         return;
     }
+    // A letter that a killed run left half sent is named before the next
+    // one's record takes its place.
+    sendrecord::ReportInterrupted();
     QStringList files;
     if (!RunLetterDialog(files) || files.isEmpty())
         return;
     if (typeLink == chFtpInet || typeLink == chFtpModem) {
         JobList list;
         const bool modem = BuildJobList(list.jobs, tkLetter, typeLink, &files);
+        // The letter's files are noted as on their way until each is with
+        // the supplier and in the letters' archive folder, or known unsent.
+        sendrecord::Begin(files, sendrecord::Kind::Letter);
         RunFtpDialog(list.jobs, modem);
+        sendrecord::End(sendrecord::Kind::Letter);
     }
 }
 

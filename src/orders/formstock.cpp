@@ -1168,9 +1168,12 @@ void TFormStock::reopen(bool duplicate)
     TOrderBook::ReadBack order;
     if (!FBook.Read(OpenDialog1.FileName, !duplicate, FRestoreFile, order))
         return;
-    ClearOrder();
+    // The numbers and files first: when the INI file refuses them the form
+    // keeps its order as it was, and its next save writes only that.
     if (duplicate)
         NewOrderNumber();
+    FBook.TakeFiles(order);
+    ClearOrder();
     FBook.Take(order, FWares);
     labelNum->setText(QString::number(FBook.Number()));
     const TOrderBook::File& chosen = order.Files[order.Chosen];

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <dirent.h>
 
 namespace {
 
@@ -46,12 +47,19 @@ int following(int n)
     return n >= kLastNumber || n < 1 ? 1 : n + 1;
 }
 
+// The names of a folder's files (hidden ones too), in lower case: one
+// unsorted pass over the names, nothing looked up per name, as the sent
+// orders' folder may hold tens of thousands.
 QSet<QString> lowerCaseNames(const QString& folder)
 {
     QSet<QString> names;
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        names.insert(name.toLower());
+    DIR* d = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+    if (!d)
+        return names;
+    while (const dirent* e = ::readdir(d))
+        if (e->d_type != DT_DIR)
+            names.insert(QFile::decodeName(e->d_name).toLower());
+    ::closedir(d);
     return names;
 }
 
@@ -305,10 +313,12 @@ int TOrderBook::Open(int handedOver, bool increment)
 
 int TOrderBook::NewOrder()
 {
+    // the number first: an INI file that cannot take it leaves the order
+    // and its files the form's
+    const int first = orderbook::TakeNewNumber(Count(), this);
     forgetFiles();
     m_reopened = false;
-    m_first = m_last = 0;
-    m_first = orderbook::TakeNewNumber(Count(), this);
+    m_first = first;
     m_last = m_first + Count() - 1;
     return m_first;
 }
@@ -411,47 +421,65 @@ bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& o
     return true;
 }
 
-void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
+void TOrderBook::TakeFiles(const ReadBack& order)
 {
-    if (order.Reopen) {
-        // the order read back becomes the form's; the files of the one it
-        // held before stay as they are
-        forgetFiles();
+    if (!order.Reopen)
+        return;
+    // The order read back becomes the form's; the files of the one it held
+    // before stay as they are. Worked out aside and made the form's only
+    // once the INI file says so: a refused write leaves the book as it was.
+    std::vector<Slot> taken = m_slots;
+    for (Slot& s : taken) {
+        s.Number = 0;
+        s.OwnPath.clear();
+        s.Comment.clear();
+    }
+    QString adopted;
+    if (order.Adopt)
+        taken[0].Code = adopted = TClient(order.Files[order.Chosen].Consignee).Cod;
+    const QString orderFolder = realPath(QDir(orderfile::OrderFolder()).absolutePath());
+    int first = 0, last = 0;
+    for (const File& file : order.Files) {
+        Slot& s = taken[size_t(file.Slot)];
+        s.Comment = file.Comment;
+        if (file.Number == 0)
+            continue;
+        s.Number = file.Number;
+        // a file read from elsewhere (the sent orders) is saved anew into
+        // the order folder
+        const QString real = realPath(file.Path);
+        if (QFileInfo(real).absolutePath() == orderFolder)
+            s.OwnPath = real;
+        first = first ? qMin(first, file.Number) : file.Number;
+        last = qMax(last, file.Number);
+    }
+    if (order.Adopt || first != 0) {
+        TIniFile ini(IniPath);
+        TIniBatch batch(ini);
         if (order.Adopt) {
-            const QString code = TClient(order.Files[order.Chosen].Consignee).Cod;
-            m_slots[0].Code = code;
-            TIniFile ini(IniPath);
-            inikeys::Write(ini, inikeys::SelClientP, 1, code);
+            inikeys::Write(ini, inikeys::SelClientP, 1, adopted);
             for (int k = 2; k <= TWare::QntCount; ++k)
                 inikeys::Write(ini, inikeys::SelClientP, k, QString());
         }
-        const QString orderFolder = realPath(QDir(orderfile::OrderFolder()).absolutePath());
-        int first = 0, last = 0;
-        for (const File& file : order.Files) {
-            Slot& s = m_slots[size_t(file.Slot)];
-            s.Comment = file.Comment;
-            if (file.Number == 0)
-                continue;
-            s.Number = file.Number;
-            // a file read from elsewhere (the sent orders) is saved anew into
-            // the order folder
-            const QString real = realPath(file.Path);
-            if (QFileInfo(real).absolutePath() == orderFolder)
-                s.OwnPath = real;
-            first = first ? qMin(first, file.Number) : file.Number;
-            last = qMax(last, file.Number);
-        }
         if (first != 0) {
-            m_reopened = true;
-            m_first = first;
-            m_last = last;
-            publish();
-        } else if (m_reopened) {
-            // a file that is no order file of the sender: a new order
-            NewOrder();
+            inikeys::Write(ini, inikeys::SettingCustomOpen, first);
+            inikeys::Write(ini, inikeys::SettingCustomLast, last);
         }
+        batch.Commit();
     }
+    m_slots = std::move(taken);
+    if (first != 0) {
+        m_reopened = true;
+        m_first = first;
+        m_last = last;
+    } else if (m_reopened) {
+        // a file that is no order file of the sender: a new order
+        NewOrder();
+    }
+}
 
+void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
+{
     for (const File& file : order.Files) {
         for (const QString& line : file.Items) {
             const TCustWare item(line);
@@ -564,14 +592,21 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
     }
 
     // Each file's text, with the comment the user gives it.
+    const auto fileText = [&](const Write& w, QString* alias) {
+        QString text = orderfile::HeaderLines(ini, w.slot + 1, m_slots[size_t(w.slot)].Code, w.number, days, alias);
+        text += w.items;
+        text += QLatin1Char('!') + TWare::FormatFixed(w.total, 2) + QLatin1Char('\n');
+        return text;
+    };
+    const auto fileBytes = [](const QString& text, const QString& note) {
+        return orderfile::FileBytes(text + QLatin1Char('.') + note + QLatin1Char('\n'));
+    };
     std::vector<QString> notes;
     std::vector<QByteArray> bytes;
     for (const Write& w : writes) {
         const Slot& s = m_slots[size_t(w.slot)];
         QString alias;
-        QString text = orderfile::HeaderLines(ini, w.slot + 1, s.Code, w.number, days, &alias);
-        text += w.items;
-        text += QLatin1Char('!') + TWare::FormatFixed(w.total, 2) + QLatin1Char('\n');
+        const QString text = fileText(w, &alias);
         // the comment the file has is kept unless the user gives another
         QString note = s.Comment;
         if (askComment) {
@@ -582,19 +617,41 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
             if (dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), answer, true))
                 note = answer;
         }
-        text += QLatin1Char('.') + note + QLatin1Char('\n');
         notes.push_back(note);
-        bytes.push_back(orderfile::FileBytes(text));
+        bytes.push_back(fileBytes(text, note));
     }
 
     // The order's files are replaced, and the files of the consignees who
-    // left it removed, all together or not at all.
+    // left it removed, all together or not at all. The change holds the
+    // order folder against another program saving into it (a folder two
+    // workspaces share): a new order's number is made sure of under it, and
+    // its file is made only where no file is.
     {
         TFolderChange change(folder);
+        for (size_t i = 0; i < writes.size(); ++i) {
+            Write& w = writes[i];
+            if (m_slots[size_t(w.slot)].Number != 0 || FindFileNoCase(w.path).isEmpty())
+                continue;
+            // another program saved this number since it was chosen
+            const int number = freeNumber(taken, ini);
+            if (number == 0) {
+                msgbox::Application(QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 заняты "
+                                                   "неотправленными заказами или заказами в открытых окнах.\r\n"
+                                                   "Отправьте или удалите ненужные заказы."),
+                                    QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+                publish();
+                return 0;
+            }
+            taken << number;
+            w.number = number;
+            w.path = orderfile::FileName(folder, customer, number);
+            bytes[i] = fileBytes(fileText(w, nullptr), notes[i]);
+        }
         QString why;
         bool ok = true;
         for (size_t i = 0; ok && i < writes.size(); ++i)
-            ok = change.Write(writes[i].path, bytes[i], &why);
+            ok = m_slots[size_t(writes[i].slot)].Number != 0 ? change.Write(writes[i].path, bytes[i], &why)
+                                                              : change.WriteNew(writes[i].path, bytes[i], &why);
         for (const auto& [k, path] : removals)
             change.Remove(path);
         if (!ok || !change.Commit(&why)) {

@@ -88,8 +88,12 @@ public:
     // its own instead. A copy (duplicating) reads the chosen file alone into
     // the first column. False, with the user told, when nothing is read.
     bool Read(const QString& path, bool reopen, bool preset, ReadBack& out);
+    // When reopening, makes the order's files the form's order, all or
+    // nothing: an INI file that cannot be written throws EIniFileException
+    // and leaves the form's order as it was.
+    void TakeFiles(const ReadBack& order);
     // Puts an order read back into the wares (the user is told of each line
-    // without a ware) and, when reopening, makes its files the form's order.
+    // without a ware); TakeFiles first.
     void Take(const ReadBack& order, TPriceList& wares);
 
     // ---- saving ------------------------------------------------------------------

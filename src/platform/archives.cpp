@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,13 +116,26 @@ Outcome tooLarge(const SizeLimit& limit, qint64 needed, const QString& command =
     return o;
 }
 
+// What lsar lists of an archive.
+struct Listing {
+    QStringList names;              // every member, in the archive's order
+    QStringList links;              // the members that are links
+    QStringList order;              // the plain files, in the archive's order
+    QHash<QString, qint64> sizes;   // each plain file's size (the later member of a name)
+    qint64 total = 0;               // the sizes of all members
+};
+
 // Puts the plain files unpacked into the staging folder of a change into
 // the target folder: each replaces its namesake whatever the letter case
 // and gets the permissions of a received file. The change puts every file
 // in its place or none (see filechange.h).
 class Placement {
 public:
-    Placement(TFolderChange& change) : m_change(change), m_staging(change.StagingFolder()) {}
+    // `listing`: what the archive's own listing says, where known.
+    Placement(TFolderChange& change, const Listing* listing)
+        : m_change(change), m_staging(change.StagingFolder()), m_listing(listing)
+    {
+    }
 
     // Result::Ok, or why the archive is refused or failed (with why set).
     Result run(QStringList& placed, QString& why)
@@ -142,7 +156,22 @@ public:
             else if (it.fileInfo().isFile())
                 files << rel;
         }
-        files.sort();
+        // The outside unpacker may end well after a write that the disk
+        // refused (full, over quota): every file is as large as the listing
+        // says, or none is placed.
+        if (m_listing)
+            for (auto it = m_listing->sizes.cbegin(); it != m_listing->sizes.cend(); ++it) {
+                const QFileInfo fi(JoinPath(m_staging, it.key()));
+                const bool there = fi.isFile() && !fi.isSymLink();
+                if (!there || fi.size() != it.value()) {
+                    why = QStringLiteral("%1: %2 bytes unpacked, %3 in the archive")
+                              .arg(it.key())
+                              .arg(there ? fi.size() : qint64(-1))
+                              .arg(it.value());
+                    return Result::TooLarge;
+                }
+            }
+        files = laterOfNamesakes(files);
         dirs.sort();
         // Nothing moves when any file may not be placed at all.
         for (const QString& rel : files) {
@@ -190,6 +219,24 @@ public:
 
 private:
     const QString& target() const { return m_change.Folder(); }
+
+    // Members whose names differ only in letter case are one file on the
+    // supplier's and the buyer's machines: the later member of the archive
+    // is kept, as the in-process road keeps it. Sorted.
+    QStringList laterOfNamesakes(const QStringList& files) const
+    {
+        QHash<QString, QString> kept;
+        for (const QString& rel : files) {
+            const QString key = rel.toCaseFolded();
+            const auto it = kept.constFind(key);
+            if (it == kept.constEnd()
+                || (m_listing && m_listing->order.lastIndexOf(rel) >= m_listing->order.lastIndexOf(*it)))
+                kept.insert(key, rel);
+        }
+        QStringList out = kept.values();
+        out.sort();
+        return out;
+    }
 
     // Folders keep the modes the archive stored; each is opened to its
     // owner, so that no member stays unseen in a folder that cannot be read.
@@ -239,17 +286,21 @@ private:
 
     TFolderChange& m_change;
     QString m_staging;
+    const Listing* m_listing;
     QStringList m_made;
 };
 
-Outcome placeUnpacked(TFolderChange& change, const QString& command = QString())
+Outcome placeUnpacked(TFolderChange& change, const QString& command = QString(), const Listing* listing = nullptr)
 {
     Outcome o;
     o.command = command;
-    Placement placement(change);
+    Placement placement(change, listing);
     o.result = placement.run(o.files, o.detail);
     if (o.result != Result::Ok)
         o.files.clear();
+    // a file cut short: the disk took no more
+    if (o.result == Result::TooLarge)
+        o.code = kDiskFullCode;
     return o;
 }
 
@@ -273,6 +324,60 @@ QString archiveError(archive* a)
 {
     const char* s = archive_error_string(a);
     return s ? QString::fromLocal8Bit(s) : QStringLiteral("archive error");
+}
+
+
+// Lists an archive with lsar ("-j" and `options`). False, with the outcome
+// to return, when it cannot be listed or a member name is not safe.
+bool readListing(const QString& archiveAbs, const QStringList& options, QJsonObject& top, Listing& listing,
+                 Outcome& failure)
+{
+    const QStringList listArgs = QStringList{QStringLiteral("-j")} + options + QStringList{archiveAbs};
+    const QString listCmd = CommandLineText(QStringLiteral("lsar"), listArgs);
+    const RunResult listed = RunAndWait(QStringLiteral("lsar"), listArgs, QString(), kArchiverTimeoutMs);
+    if (!listed.started) {
+        failure = failed(Result::NotStarted, QString(), listed.errorCode, listCmd);
+        return false;
+    }
+    if (!listed.finished || listed.exitCode != 0) {
+        failure = failed(Result::Failed, QString::fromLocal8Bit(listed.output).trimmed(),
+                         listed.finished ? listed.exitCode : kTimeoutCode, listCmd);
+        return false;
+    }
+    // lsar may print warnings before its listing
+    const QByteArray out = listed.output;
+    const qsizetype first = out.indexOf('{');
+    const qsizetype last = out.lastIndexOf('}');
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(first < 0 || last < first ? QByteArray() : out.mid(first, last - first + 1));
+    if (!doc.isObject()) {
+        failure = failed(Result::Failed, QStringLiteral("unreadable listing"), 0, listCmd);
+        return false;
+    }
+    top = doc.object();
+    listing = Listing();
+    for (const QJsonValue v : top.value(QStringLiteral("lsarContents")).toArray()) {
+        const QJsonObject entry = v.toObject();
+        const QJsonValue n = entry.value(QStringLiteral("XADFileName"));
+        if (!n.isString() || !IsSafeMemberName(n.toString())) {
+            failure = failed(Result::Refused, QStringLiteral("member name %1").arg(n.toString()), 0, listCmd);
+            return false;
+        }
+        const QString rel = memberPath(n.toString());
+        listing.names << rel;
+        const qint64 size = qint64(entry.value(QStringLiteral("XADFileSize")).toDouble());
+        listing.total += size;
+        const bool link =
+            entry.value(QStringLiteral("XADIsLink")).toInt() || entry.value(QStringLiteral("XADIsHardLink")).toInt();
+        if (link)
+            listing.links << rel;
+        else if (!entry.value(QStringLiteral("XADIsDirectory")).toInt()
+                 && !entry.value(QStringLiteral("XADIsResourceFork")).toInt()) {
+            listing.order << rel;
+            listing.sizes.insert(rel, size);
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -399,37 +504,15 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
         return failed(Result::NotStarted, QString(), 2, plannedCmd);
 
     // The listing first: every name is checked before anything is written.
-    const QStringList listArgs{QStringLiteral("-j"), archiveAbs};
-    const QString listCmd = CommandLineText(QStringLiteral("lsar"), listArgs);
-    const RunResult listed = RunAndWait(QStringLiteral("lsar"), listArgs, QString(), kArchiverTimeoutMs);
-    if (!listed.started)
-        return failed(Result::NotStarted, QString(), listed.errorCode, listCmd);
-    if (!listed.finished || listed.exitCode != 0)
-        return failed(Result::Failed, QString::fromLocal8Bit(listed.output).trimmed(),
-                      listed.finished ? listed.exitCode : kTimeoutCode, listCmd);
-    // lsar may print warnings before its listing
-    const QByteArray out = listed.output;
-    const qsizetype first = out.indexOf('{');
-    const qsizetype last = out.lastIndexOf('}');
-    const QJsonDocument doc =
-        QJsonDocument::fromJson(first < 0 || last < first ? QByteArray() : out.mid(first, last - first + 1));
-    if (!doc.isObject())
-        return failed(Result::Failed, QStringLiteral("unreadable listing"), 0, listCmd);
-    const QJsonObject top = doc.object();
-    QStringList names;
-    QStringList links;
-    qint64 unpackedSize = 0;
-    for (const QJsonValue v : top.value(QStringLiteral("lsarContents")).toArray()) {
-        const QJsonObject entry = v.toObject();
-        const QJsonValue n = entry.value(QStringLiteral("XADFileName"));
-        if (!n.isString() || !IsSafeMemberName(n.toString()))
-            return failed(Result::Refused, QStringLiteral("member name %1").arg(n.toString()), 0, listCmd);
-        const QString rel = memberPath(n.toString());
-        names << rel;
-        unpackedSize += qint64(entry.value(QStringLiteral("XADFileSize")).toDouble());
-        if (entry.value(QStringLiteral("XADIsLink")).toInt() || entry.value(QStringLiteral("XADIsHardLink")).toInt())
-            links << rel;
-    }
+    QJsonObject top;
+    Listing listing;
+    Outcome refused;
+    if (!readListing(archiveAbs, {}, top, listing, refused))
+        return refused;
+    const QStringList& names = listing.names;
+    const QStringList& links = listing.links;
+    const qint64 unpackedSize = listing.total;
+    const QString listCmd = CommandLineText(QStringLiteral("lsar"), {QStringLiteral("-j"), archiveAbs});
     // Nothing may be written through a link that the archive itself makes.
     for (const QString& link : links)
         for (const QString& n : names)
@@ -451,8 +534,13 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
     // headers and UTF-8 names are not touched by the guess.
     const QString enc = top.value(QStringLiteral("lsarEncoding")).toString();
     if (top.value(QStringLiteral("lsarFormatName")).toString() == QLatin1String("RAR")
-        && enc != QLatin1String("UTF-8") && enc != QLatin1String("US-ASCII"))
+        && enc != QLatin1String("UTF-8") && enc != QLatin1String("US-ASCII")) {
         args << QStringLiteral("-e") << QStringLiteral("cp866");
+        // the sizes are checked by the names unar gives the files
+        QJsonObject again;
+        if (!readListing(archiveAbs, {QStringLiteral("-e"), QStringLiteral("cp866")}, again, listing, refused))
+            return refused;
+    }
     args << QStringLiteral("-o") << staging << archiveAbs;
     // What the user is shown names the target folder, not the staging one.
     QStringList shownArgs = args;
@@ -466,7 +554,9 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir)
         return failed(Result::Failed, QString::fromLocal8Bit(run.output).trimmed(),
                       run.finished ? run.exitCode : kTimeoutCode, cmd);
 
-    return placeUnpacked(change, cmd);
+    // unar may end well after a write that the disk refused (full, over
+    // quota): every file has to be as large as the listing says.
+    return placeUnpacked(change, cmd, &listing);
 }
 
 void SetFreeRoomForTests(qint64 bytes)

@@ -1,17 +1,24 @@
 #include "filechange.h"
 
+#include "platform/msgbox.h"
+#include "platform/workspacelock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
+#include <QSet>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -23,9 +30,16 @@ const QString kJournal = QStringLiteral("journal");
 const QString kRollback = QStringLiteral("rollback");
 // Longest part of a file name a temporary name takes over.
 constexpr qsizetype kHintRoom = 100;
+// A journal is a few lines per file; anything larger is no journal of ours.
+constexpr qint64 kJournalRoom = 16 * 1024 * 1024;
 
 int g_stopAfter = -1;
 bool g_stopped = false;
+int g_syncs = 0;
+int g_listings = 0;
+QStringList g_foreign;
+// The work folders of this process's changes under way.
+QSet<QString> g_live;
 
 // False when the test hook stops the change before this step.
 bool nextStep()
@@ -72,12 +86,35 @@ bool renamePath(const QString& from, const QString& to)
     return ::rename(encoded(from).constData(), encoded(to).constData()) == 0;
 }
 
+// Renames without replacing anything at the destination. A file system
+// that cannot rename so (a network share) is asked first whether the place
+// is free; the folder's lock keeps the program's other changes out between.
+bool renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to)
+{
+    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    struct stat st;
+    if (::fstatat(toDir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromDir, from.constData(), toDir, to.constData()) == 0;
+}
+
+bool syncFd(int fd)
+{
+    ++g_syncs;
+    return ::fsync(fd) == 0;
+}
+
 void syncFolder(const QString& folder)
 {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    ::fsync(fd);
+    syncFd(fd);
     ::close(fd);
 }
 
@@ -86,15 +123,24 @@ bool hasWriteBits(const QFileInfo& fi)
     return fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
 }
 
-// A path below `base` from the journal: plain relative names only.
+// A path below `base` from the journal: plain relative names only, none of
+// them one of the program's temporary names.
 bool isConfined(const QString& rel)
 {
     if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')))
         return false;
     for (const QString& part : rel.split(QLatin1Char('/')))
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)))
             return false;
     return true;
+}
+
+bool holdsTempName(const QString& rel)
+{
+    for (const QString& part : rel.split(QLatin1Char('/')))
+        if (IsTempName(part))
+            return true;
+    return false;
 }
 
 QString relativeTo(const QString& base, const QString& path)
@@ -107,12 +153,144 @@ QString asideName(qsizetype i)
     return QStringLiteral("o%1").arg(i);
 }
 
+// ---- files beneath a folder, no link followed ----------------------------------
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd&& o) noexcept : m_fd(std::exchange(o.m_fd, -1)) {}
+    Fd& operator=(Fd&& o) noexcept
+    {
+        if (this != &o) {
+            reset();
+            m_fd = std::exchange(o.m_fd, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool ok() const { return m_fd >= 0; }
+
+private:
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int m_fd;
+};
+
+Fd openFolder(const QString& path)
+{
+    return Fd(::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// A folder below `base`, opened name by name without following a link.
+Fd openBeneath(int base, const QStringList& parts)
+{
+    Fd at(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    for (const QString& part : parts) {
+        if (!at.ok())
+            break;
+        at = Fd(::openat(at.get(), encoded(part).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return at;
+}
+
+enum class Kind { None, File, Dir, Link, Other };
+
+Kind kindAt(int dir, const QByteArray& name)
+{
+    struct stat st;
+    if (::fstatat(dir, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Kind::None;
+    if (S_ISLNK(st.st_mode))
+        return Kind::Link;
+    if (S_ISDIR(st.st_mode))
+        return Kind::Dir;
+    return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+}
+
+// The names in a folder that begin with `prefix`: one pass of the folder,
+// unsorted, names only.
+QList<QByteArray> namesIn(int dir, const QByteArray& prefix)
+{
+    QList<QByteArray> out;
+    const int fd = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return out;
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return out;
+    }
+    ++g_listings;
+    while (const dirent* e = ::readdir(d))
+        if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+            out << QByteArray(e->d_name);
+    ::closedir(d);
+    return out;
+}
+
+QList<QByteArray> tempNamesIn(int dir)
+{
+    return namesIn(dir, QByteArray(kTempPrefix));
+}
+
+// Removes a folder and everything in it; a link inside is removed as a
+// link, never followed.
+void removeTreeAt(int parent, const QByteArray& name)
+{
+    const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlinkat(parent, name.constData(), 0);
+        return;
+    }
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
+        return;
+    }
+    QList<QByteArray> names;
+    while (const dirent* e = ::readdir(d))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names << QByteArray(e->d_name);
+    for (const QByteArray& n : std::as_const(names)) {
+        if (kindAt(::dirfd(d), n) == Kind::Dir)
+            removeTreeAt(::dirfd(d), n);
+        else
+            ::unlinkat(::dirfd(d), n.constData(), 0);
+    }
+    ::closedir(d);
+    ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+}
+
+// A place below a folder: its parent folder opened without following a link,
+// and its last name.
+struct Spot {
+    Fd dir;
+    QByteArray name;
+    Kind kind() const { return dir.ok() ? kindAt(dir.get(), name) : Kind::None; }
+};
+
+Spot spotBeneath(int base, const QString& rel)
+{
+    QStringList parts = rel.split(QLatin1Char('/'));
+    const QString last = parts.takeLast();
+    return Spot{openBeneath(base, parts), encoded(last)};
+}
+
 // A change as its journal records it: paths relative to the folder, staged
-// files relative to the work folder ("" for a removal).
+// files relative to the work folder ("" for a removal), and whether a file
+// was at the place when the change began (-1 in journals that do not say).
 struct Journal {
     struct Item {
         QString target;
         QString staged;
+        int old = -1;
     };
     QList<Item> items;
     QStringList folders;
@@ -121,128 +299,357 @@ struct Journal {
     {
         QJsonArray files;
         for (const Item& i : items)
-            files.append(QJsonObject{{QStringLiteral("target"), i.target}, {QStringLiteral("staged"), i.staged}});
+            files.append(QJsonObject{{QStringLiteral("target"), i.target},
+                                     {QStringLiteral("staged"), i.staged},
+                                     {QStringLiteral("old"), i.old == 1}});
         return QJsonDocument(QJsonObject{{QStringLiteral("files"), files},
                                          {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}})
             .toJson(QJsonDocument::Compact);
     }
 
-    bool read(const QString& path)
+    bool parse(const QByteArray& text)
     {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
             return false;
-        const QJsonObject top = QJsonDocument::fromJson(f.readAll()).object();
+        const QJsonObject top = doc.object();
         for (const QJsonValue v : top.value(QStringLiteral("files")).toArray()) {
             const QJsonObject o = v.toObject();
             Item i{o.value(QStringLiteral("target")).toString(), o.value(QStringLiteral("staged")).toString()};
-            if (!isConfined(i.target) || (!i.staged.isEmpty() && !isConfined(i.staged)))
-                return false;
+            const QJsonValue old = o.value(QStringLiteral("old"));
+            if (old.isBool())
+                i.old = old.toBool() ? 1 : 0;
             items << i;
         }
-        for (const QJsonValue v : top.value(QStringLiteral("folders")).toArray()) {
-            if (!isConfined(v.toString()))
-                return false;
+        for (const QJsonValue v : top.value(QStringLiteral("folders")).toArray())
             folders << v.toString();
-        }
         return true;
     }
+
+    // Why the journal may not be acted on, as the user reads it; empty when
+    // it may. Every place is a plain path below its folder, none named
+    // twice, none of them the program's temporaries.
+    QString fault() const
+    {
+        QSet<QString> targets, staged;
+        for (const Item& i : items) {
+            if (!isConfined(i.target) || holdsTempName(i.target))
+                return QStringLiteral("место «%1» не в папке изменения").arg(i.target);
+            if (!i.staged.isEmpty() && !isConfined(i.staged))
+                return QStringLiteral("место «%1» не в рабочей папке").arg(i.staged);
+            if (targets.contains(i.target) || (!i.staged.isEmpty() && staged.contains(i.staged)))
+                return QStringLiteral("место «%1» названо дважды").arg(i.target);
+            targets << i.target;
+            if (!i.staged.isEmpty())
+                staged << i.staged;
+        }
+        for (const QString& f : folders)
+            if (!isConfined(f) || holdsTempName(f))
+                return QStringLiteral("папка «%1» не в папке изменения").arg(f);
+        return QString();
+    }
 };
+
+// Whether a place below `base` leads through a link: any part of its path
+// that exists, the last one included.
+bool throughLink(int base, const QString& rel)
+{
+    Fd at(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    const QStringList parts = rel.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size() && at.ok(); ++i) {
+        const QByteArray name = encoded(parts[i]);
+        const Kind k = kindAt(at.get(), name);
+        if (k == Kind::Link)
+            return true;
+        if (k != Kind::Dir)
+            return false;
+        at = Fd(::openat(at.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    return false;
+}
+
+// The journal's places as they are on the disk: none may be a link or lie
+// behind one.
+QString linkFault(int folder, int work, const Journal& j)
+{
+    for (qsizetype i = 0; i < j.items.size(); ++i) {
+        const Journal::Item& item = j.items[i];
+        if (throughLink(folder, item.target))
+            return QStringLiteral("«%1» — символическая ссылка").arg(item.target);
+        if (!item.staged.isEmpty() && throughLink(work, item.staged))
+            return QStringLiteral("«%1» — символическая ссылка").arg(item.staged);
+        if (kindAt(work, encoded(asideName(i))) == Kind::Link)
+            return QStringLiteral("«%1» — символическая ссылка").arg(asideName(i));
+    }
+    for (const QString& f : j.folders)
+        if (throughLink(folder, f))
+            return QStringLiteral("«%1» — символическая ссылка").arg(f);
+    return QString();
+}
+
+// Reads the journal file of a work folder, a plain file opened without
+// following a link.
+bool readJournal(int work, const QString& name, QByteArray& text)
+{
+    Fd fd(::openat(work, encoded(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!fd.ok() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kJournalRoom)
+        return false;
+    text.resize(qsizetype(st.st_size));
+    qsizetype got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + got, size_t(text.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    return true;
+}
+
+// The place a change could not settle, and why.
+struct Failure {
+    QString target;
+    int err = 0;
+};
+
+// Makes a folder below `base` with its missing parents; no link is gone
+// through.
+void makeBeneath(int base, const QString& rel)
+{
+    Fd at(::fcntl(base, F_DUPFD_CLOEXEC, 0));
+    for (const QString& part : rel.split(QLatin1Char('/'))) {
+        if (!at.ok())
+            return;
+        const QByteArray name = encoded(part);
+        ::mkdirat(at.get(), name.constData(), 0777);
+        at = Fd(::openat(at.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+}
+
+void syncPlaces(int folder, const Journal& j)
+{
+    QSet<QString> done;
+    for (const Journal::Item& item : j.items) {
+        const QString parent = item.target.contains(QLatin1Char('/'))
+                                   ? item.target.left(item.target.lastIndexOf(QLatin1Char('/')))
+                                   : QString();
+        if (parent.isEmpty() || done.contains(parent))
+            continue;
+        done << parent;
+        const Fd dir = openBeneath(folder, parent.split(QLatin1Char('/')));
+        if (dir.ok())
+            syncFd(dir.get());
+    }
+    syncFd(folder);
+}
 
 // Puts back what a change did: each old file returns from the work folder,
 // each new file goes back to where it was staged, the folders it made go
 // when empty. Put back again after a kill on the way, it does the same; a
-// new file only leaves a place that its staged copy came from. False when
-// the test hook stopped it, or when a file could not return.
-bool rollBack(const QString& folder, const QString& work, const Journal& j)
+// new file only leaves a place that holds no old file, and nothing is
+// replaced. False when the test hook stopped it, or when a file could not
+// return (`failure` says which).
+bool rollBack(int folder, int work, const Journal& j, Failure& failure)
 {
     bool whole = true;
     for (qsizetype i = j.items.size() - 1; i >= 0; --i) {
         if (!nextStep())
             return false;
         const Journal::Item& item = j.items[i];
-        const QString target = JoinPath(folder, item.target);
-        const QString aside = JoinPath(work, asideName(i));
-        const QString staged = item.staged.isEmpty() ? QString() : JoinPath(work, item.staged);
-        if (!staged.isEmpty() && !present(staged) && present(target) && !renamePath(target, staged))
+        const Spot target = spotBeneath(folder, item.target);
+        const QByteArray aside = encoded(asideName(i));
+        const bool asidePresent = kindAt(work, aside) != Kind::None;
+        if (!item.staged.isEmpty() && target.kind() != Kind::None && (asidePresent || item.old == 0)) {
+            const Spot staged = spotBeneath(work, item.staged);
+            if (staged.kind() == Kind::None
+                && (!staged.dir.ok()
+                    || !renameNoReplace(target.dir.get(), target.name, staged.dir.get(), staged.name))) {
+                whole = false;
+                failure = {item.target, errno};
+            }
+        }
+        if (asidePresent
+            && (!target.dir.ok() || !renameNoReplace(work, aside, target.dir.get(), target.name))) {
             whole = false;
-        if (present(aside) && !renamePath(aside, target))
-            whole = false;
+            failure = {item.target, target.dir.ok() ? errno : ENOENT};
+        }
     }
-    for (qsizetype i = j.folders.size() - 1; i >= 0; --i)
-        QDir().rmdir(JoinPath(folder, j.folders[i]));
-    syncFolder(folder);
+    for (qsizetype i = j.folders.size() - 1; i >= 0; --i) {
+        const Spot f = spotBeneath(folder, j.folders[i]);
+        if (f.dir.ok())
+            ::unlinkat(f.dir.get(), f.name.constData(), AT_REMOVEDIR);
+    }
+    syncPlaces(folder, j);
     return whole;
+}
+
+bool rollBack(const QString& folder, const QString& work, const Journal& j, Failure& failure)
+{
+    const Fd f = openFolder(folder);
+    const Fd w = openFolder(work);
+    if (!f.ok() || !w.ok()) {
+        failure = {folder, errno};
+        return false;
+    }
+    return rollBack(f.get(), w.get(), j, failure);
 }
 
 // Completes a change whose journal was written, the way Commit makes it:
 // each old file is set aside, then the new one takes its place. False, at
-// the first file that cannot, when the change cannot be completed.
-bool rollForward(const QString& folder, const QString& work, const Journal& j)
+// the first file that cannot, when the change cannot be completed: a new
+// file that is missing, a file that appeared where there was none, a
+// place taken.
+bool rollForward(int folder, int work, const Journal& j, Failure& failure)
 {
     for (const QString& f : j.folders)
-        if (!isRealDir(JoinPath(folder, f)))
-            QDir().mkpath(JoinPath(folder, f));
+        makeBeneath(folder, f);
     for (qsizetype i = 0; i < j.items.size(); ++i) {
         const Journal::Item& item = j.items[i];
-        const QString target = JoinPath(folder, item.target);
-        const QString aside = JoinPath(work, asideName(i));
-        const QString staged = item.staged.isEmpty() ? QString() : JoinPath(work, item.staged);
-        if (!staged.isEmpty() && !present(staged))
-            continue; // in its place already
-        if (present(target) && !present(aside) && (isRealDir(target) || !renamePath(target, aside)))
+        const Spot target = spotBeneath(folder, item.target);
+        if (!target.dir.ok()) {
+            failure = {item.target, errno ? errno : ENOENT};
             return false;
-        if (!staged.isEmpty() && !renamePath(staged, target))
+        }
+        const QByteArray aside = encoded(asideName(i));
+        const bool asidePresent = kindAt(work, aside) != Kind::None;
+        const Kind at = target.kind();
+        Spot staged;
+        if (!item.staged.isEmpty()) {
+            staged = spotBeneath(work, item.staged);
+            if (staged.kind() == Kind::None) {
+                // in its place already, unless the new file is missing
+                if (at == Kind::None || (item.old == 1 && !asidePresent)) {
+                    failure = {item.target, ENOENT};
+                    return false;
+                }
+                continue;
+            }
+        }
+        if (at != Kind::None && !asidePresent) {
+            if (at == Kind::Dir || item.old == 0) {
+                failure = {item.target, at == Kind::Dir ? EISDIR : EEXIST};
+                return false;
+            }
+            if (!renameNoReplace(target.dir.get(), target.name, work, aside)) {
+                failure = {item.target, errno};
+                return false;
+            }
+        }
+        if (!item.staged.isEmpty() && !renameNoReplace(staged.dir.get(), staged.name, target.dir.get(), target.name)) {
+            failure = {item.target, errno};
             return false;
+        }
     }
-    syncFolder(folder);
+    syncPlaces(folder, j);
     return true;
 }
 
-void removeWork(const QString& work)
+QString waitingText(const QString& folder, const QString& work, const Failure& f)
 {
-    QFile::remove(JoinPath(work, kJournal));
-    QFile::remove(JoinPath(work, kRollback));
-    QDir(work).removeRecursively();
+    return QStringLiteral("Изменение файла %1 не удалось ни завершить, ни отменить: %2.\r\n"
+                          "Новый и прежний файлы сохранены в папке %3.")
+        .arg(JoinPath(folder, f.target), WriteErrorReason(f.err), work);
 }
 
-void recoverWork(const QString& folder, const QString& work)
+QString refusedText(const QString& work, const QString& why)
 {
-    Journal j;
-    const QString journal = JoinPath(work, kJournal);
-    const QString rollback = JoinPath(work, kRollback);
-    if (present(journal)) {
-        if (!j.read(journal))
-            return;
-        // a change that cannot be completed is put back
-        if (!rollForward(folder, work, j)) {
-            if (!renamePath(journal, rollback))
-                return;
-            syncFolder(work);
-            if (!rollBack(folder, work, j))
-                return;
+    return QStringLiteral("Незавершённое изменение файлов %1 оставлено как есть: %2.").arg(work, why);
+}
+
+// Completes or puts back the change of the work folder `name` in the
+// folder; removes the work folder once nothing outside it depends on it.
+// The text for the user when the change is left as it is; empty when it
+// was dealt with (or the test hook stopped it).
+QString recoverWork(const QString& folderPath, int folder, const QByteArray& name)
+{
+    const QString workPath = JoinPath(folderPath, QFile::decodeName(name));
+    Fd work(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!work.ok())
+        return QString();
+    const bool journal = kindAt(work.get(), encoded(kJournal)) != Kind::None;
+    const bool rollback = !journal && kindAt(work.get(), encoded(kRollback)) != Kind::None;
+    if (journal || rollback) {
+        QByteArray text;
+        Journal j;
+        if (!readJournal(work.get(), journal ? kJournal : kRollback, text) || !j.parse(text))
+            return refusedText(workPath, QStringLiteral("журнал изменения не читается"));
+        QString fault = j.fault();
+        if (fault.isEmpty())
+            fault = linkFault(folder, work.get(), j);
+        if (!fault.isEmpty())
+            return refusedText(workPath, fault);
+        Failure failure;
+        bool back = rollback;
+        if (journal && !rollForward(folder, work.get(), j, failure)) {
+            // a change that cannot be completed is put back
+            if (::renameat(work.get(), encoded(kJournal).constData(), work.get(), encoded(kRollback).constData()) != 0)
+                return waitingText(folderPath, workPath, Failure{failure.target, errno});
+            syncFd(work.get());
+            back = true;
         }
-    } else if (present(rollback)) {
-        if (!j.read(rollback) || !rollBack(folder, work, j))
-            return;
+        if (back && !rollBack(folder, work.get(), j, failure))
+            return g_stopped ? QString() : waitingText(folderPath, workPath, failure);
+        // the journal goes first: without it the rest is only leftovers
+        ::unlinkat(work.get(), encoded(kJournal).constData(), 0);
+        ::unlinkat(work.get(), encoded(kRollback).constData(), 0);
+        syncFd(work.get());
     }
-    // without a journal nothing outside the work folder was touched
-    removeWork(work);
+    work = Fd();
+    removeTreeAt(folder, name);
+    return QString();
 }
 
-QStringList tempEntries(const QString& folder)
+// Whether the folder lies in one of the folders no change is recovered in.
+bool isForeign(const QString& folder)
 {
-    QStringList out;
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    for (const QString& name :
-         dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (IsTempName(name))
-            out << name;
-    return out;
+    if (g_foreign.isEmpty())
+        return false;
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    for (const QString& f : std::as_const(g_foreign))
+        if (!real.isEmpty() && (real == f || real.startsWith(f + QLatin1Char('/'))))
+            return true;
+    return false;
+}
+
+// The work folder names of this version's changes: a change holds its
+// folder's lock, so the first free number is all a change needs.
+QByteArray workName(int n)
+{
+    return encoded(QLatin1String(kTempPrefix) + QString::number(n) + kChangeSuffix);
+}
+
+void tell(const QString& notice)
+{
+    if (!notice.isEmpty())
+        msgbox::Simple(notice);
 }
 
 } // namespace
 
+namespace {
+
+// Removes a change's work folder: its journal first, then the rest.
+void removeWork(const QString& work)
+{
+    const QFileInfo fi(work);
+    const Fd parent = openFolder(fi.path());
+    if (!parent.ok())
+        return;
+    const QByteArray name = encoded(fi.fileName());
+    {
+        const Fd w(::openat(parent.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (w.ok()) {
+            ::unlinkat(w.get(), encoded(kJournal).constData(), 0);
+            ::unlinkat(w.get(), encoded(kRollback).constData(), 0);
+        }
+    }
+    removeTreeAt(parent.get(), name);
+}
+
+} // namespace
 bool IsTempName(const QString& name)
 {
     return name.startsWith(QLatin1String(kTempPrefix));
@@ -276,6 +683,9 @@ QString WriteErrorReason(int err, const QString& system)
     case EPERM:
     case EROFS:
     case EISDIR: return QStringLiteral("нет доступа");
+    case EBUSY:
+    case EWOULDBLOCK: return QStringLiteral("папка занята другой программой");
+    case EEXIST: return QStringLiteral("файл с этим именем уже есть");
     case ENOENT:
     case ENOTDIR: return QStringLiteral("папка не найдена");
     default: return system.isEmpty() ? qt_error_string(err) : system;
@@ -310,18 +720,35 @@ bool SyncFile(int fd)
     do
         rc = ::fdatasync(fd);
     while (rc != 0 && errno == EINTR);
+    ++g_syncs;
     return rc == 0;
 }
 
 // ---- TFolderChange ---------------------------------------------------------------
 
-TFolderChange::TFolderChange(const QString& folder) : m_folder(absolutePlain(folder))
+TFolderChange::TFolderChange(const QString& folder) : m_folder(absolutePlain(folder)), m_lock(m_folder)
 {
-    RecoverFolder(m_folder);
+    if (!m_lock.Held() || isForeign(m_folder))
+        return;
+    // what an interrupted change of this version left here: the work
+    // folders from the first number on
+    const Fd dir = openFolder(m_folder);
+    if (!dir.ok())
+        return;
+    for (int n = 0;; ++n) {
+        const QByteArray name = workName(n);
+        const Kind k = kindAt(dir.get(), name);
+        if (k == Kind::None)
+            break;
+        if (k == Kind::Dir && !g_live.contains(JoinPath(m_folder, QFile::decodeName(name))))
+            tell(recoverWork(m_folder, dir.get(), name));
+    }
 }
 
 TFolderChange::~TFolderChange()
 {
+    if (!m_work.isEmpty())
+        g_live.remove(m_work);
     if (!m_abandoned && !m_work.isEmpty())
         removeWork(m_work);
 }
@@ -336,18 +763,31 @@ bool TFolderChange::Open(int* err)
             *err = EINTR;
         return false;
     }
-    errno = 0;
-    QTemporaryDir dir(JoinPath(m_folder, QLatin1String(kTempPrefix) + QStringLiteral("XXXXXX") + kChangeSuffix));
-    if (!dir.isValid()) {
+    if (!m_lock.Held()) {
         if (err)
-            *err = errno ? errno : EACCES;
+            *err = m_lock.Error();
         return false;
     }
-    dir.setAutoRemove(false);
-    m_work = dir.path();
-    return true;
+    const Fd dir = openFolder(m_folder);
+    if (!dir.ok()) {
+        if (err)
+            *err = errno;
+        return false;
+    }
+    for (int n = 0;; ++n) {
+        const QByteArray name = workName(n);
+        if (::mkdirat(dir.get(), name.constData(), 0700) == 0) {
+            m_work = JoinPath(m_folder, QFile::decodeName(name));
+            g_live.insert(m_work);
+            return true;
+        }
+        if (errno != EEXIST) {
+            if (err)
+                *err = errno ? errno : EACCES;
+            return false;
+        }
+    }
 }
-
 QString TFolderChange::StagingFolder() const
 {
     return m_work.isEmpty() ? QString() : JoinPath(m_work, QStringLiteral("new"));
@@ -363,6 +803,14 @@ bool TFolderChange::fail(QString* error, const QString& text)
     if (error)
         *error = text;
     return false;
+}
+
+bool TFolderChange::WriteNew(const QString& target, const QByteArray& bytes, QString* error)
+{
+    if (!Write(target, bytes, error))
+        return false;
+    m_entries.last().fresh = true;
+    return true;
 }
 
 bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QString* error, int mode)
@@ -416,18 +864,18 @@ bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QStrin
         QFile::remove(staged);
         return fail(error, WriteErrorText(shown, e));
     }
-    m_entries << Entry{abs, staged, true, shown};
+    m_entries << Entry{abs, staged, true, shown, false};
     return true;
 }
 
 void TFolderChange::Place(const QString& staged, const QString& target)
 {
-    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false, target};
+    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false, target, false};
 }
 
 void TFolderChange::Remove(const QString& target)
 {
-    m_entries << Entry{absolutePlain(target), QString(), true, target};
+    m_entries << Entry{absolutePlain(target), QString(), true, target, false};
 }
 
 void TFolderChange::MakeFolder(const QString& folder)
@@ -447,11 +895,22 @@ bool TFolderChange::Commit(QString* error)
         return fail(error, QString());
     };
 
+    // Each place once: a second name of one place could leave it holding
+    // neither its old nor its new file.
     Journal j;
+    QSet<QString> places;
     for (const Entry& e : std::as_const(m_entries)) {
         Journal::Item item{relativeTo(m_folder, e.target), e.staged.isEmpty() ? QString() : relativeTo(m_work, e.staged)};
         if (!isConfined(item.target) || (!e.staged.isEmpty() && !isConfined(item.staged)))
             return fail(error, WriteErrorText(e.target, EACCES));
+        if (places.contains(item.target))
+            return fail(error, QStringLiteral("Невозможно записать файл %1: он назван в изменении дважды").arg(e.shown));
+        places << item.target;
+        // under the folder's lock: what is at the place now is what the
+        // change replaces
+        item.old = present(e.target) ? 1 : 0;
+        if (item.old && e.fresh)
+            return fail(error, WriteErrorText(e.shown, EEXIST));
         j.items << item;
     }
     for (const QString& f : std::as_const(m_folders)) {
@@ -462,19 +921,25 @@ bool TFolderChange::Commit(QString* error)
     }
 
     // The files made in the staging folder must be on the disk before the
-    // journal names them.
+    // journal names them: each file once, then each folder they are in
+    // once (the work folder itself with the journal).
+    QStringList stagingFolders;
     for (const Entry& e : std::as_const(m_entries)) {
         if (e.staged.isEmpty() || e.synced)
             continue;
         const int fd = ::open(encoded(e.staged).constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        const bool synced = fd >= 0 && syncFd(fd);
         const int syncErr = errno;
         if (fd >= 0)
             ::close(fd);
         if (!synced)
             return fail(error, WriteErrorText(e.target, syncErr));
-        syncFolder(QFileInfo(e.staged).absolutePath());
+        const QString dir = QFileInfo(e.staged).absolutePath();
+        if (dir != m_work && !stagingFolders.contains(dir))
+            stagingFolders << dir;
     }
+    for (const QString& dir : std::as_const(stagingFolders))
+        syncFolder(dir);
 
     // The journal: from here on the change counts as made.
     if (!nextStep())
@@ -502,13 +967,17 @@ bool TFolderChange::Commit(QString* error)
     const auto undo = [&](const QString& path, int e) {
         renamePath(JoinPath(m_work, kJournal), JoinPath(m_work, kRollback));
         syncFolder(m_work);
-        if (!rollBack(m_folder, m_work, j)) {
+        Failure failure;
+        if (!rollBack(m_folder, m_work, j, failure)) {
             // stopped by the test hook, or a file could not return: the
             // next start puts back the rest
             m_abandoned = true;
-            return fail(error, g_stopped ? QString() : WriteErrorText(path, e));
+            return fail(error, g_stopped ? QString()
+                                         : WriteErrorText(path, e) + QStringLiteral("\r\n")
+                                               + waitingText(m_folder, m_work, failure));
         }
         removeWork(m_work);
+        g_live.remove(m_work);
         m_work.clear();
         return fail(error, WriteErrorText(path, e));
     };
@@ -525,6 +994,9 @@ bool TFolderChange::Commit(QString* error)
                 return stopped();
             if (isRealDir(e.target))
                 return undo(e.target, EISDIR);
+            // a file that appeared since the journal is no file of this change
+            if (!j.items[i].old)
+                return undo(e.target, EEXIST);
             if (!renamePath(e.target, JoinPath(m_work, asideName(i))))
                 return undo(e.target, errno);
         }
@@ -532,7 +1004,7 @@ bool TFolderChange::Commit(QString* error)
             continue;
         if (!nextStep())
             return stopped();
-        if (!renamePath(e.staged, e.target))
+        if (!renameNoReplace(AT_FDCWD, encoded(e.staged), AT_FDCWD, encoded(e.target)))
             return undo(e.target, errno);
     }
     QStringList synced;
@@ -552,59 +1024,85 @@ bool TFolderChange::Commit(QString* error)
     if (!nextStep())
         return stopped();
     removeWork(m_work);
+    g_live.remove(m_work);
     m_work.clear();
     return true;
 }
 
 // ---- recovery and sweeping ------------------------------------------------------------
 
-void RecoverFolder(const QString& folder)
+namespace {
+
+// The program's temporaries in the folder: the changes it left are
+// recovered, and with `sweep` every other temporary goes. One pass over the
+// folder's names, under the folder's lock; nothing is done while another
+// program holds it.
+void recoverIn(const QString& folder, bool sweep)
 {
     const QString abs = absolutePlain(folder.isEmpty() ? QStringLiteral(".") : folder);
-    for (const QString& name : tempEntries(abs)) {
-        const QString path = JoinPath(abs, name);
-        if (name.endsWith(kChangeSuffix) && isRealDir(path))
-            recoverWork(abs, path);
+    if (isForeign(abs))
+        return;
+    const workspacelock::TFolderLock lock(abs, 0);
+    if (!lock.Held())
+        return;
+    const Fd dir = openFolder(abs);
+    if (!dir.ok())
+        return;
+    const QByteArray suffix = encoded(kChangeSuffix);
+    for (const QByteArray& name : tempNamesIn(dir.get())) {
+        const Kind k = kindAt(dir.get(), name);
+        if (g_live.contains(JoinPath(abs, QFile::decodeName(name))))
+            continue;
+        if (k == Kind::Dir && name.endsWith(suffix)) {
+            const QString notice = recoverWork(abs, dir.get(), name);
+            // a change left as it is keeps its files for the next start
+            tell(notice);
+            continue;
+        }
+        if (!sweep)
+            continue;
+        if (k == Kind::Dir)
+            removeTreeAt(dir.get(), name);
+        else if (k != Kind::None)
+            ::unlinkat(dir.get(), name.constData(), 0);
     }
+}
+
+} // namespace
+
+void RecoverFolder(const QString& folder)
+{
+    recoverIn(folder, false);
 }
 
 void SweepFolder(const QString& folder)
 {
-    if (!isRealDir(folder.isEmpty() ? QStringLiteral(".") : folder))
-        return;
-    RecoverFolder(folder);
-    const QString abs = absolutePlain(folder.isEmpty() ? QStringLiteral(".") : folder);
-    for (const QString& name : tempEntries(abs)) {
-        const QString path = JoinPath(abs, name);
-        // a change that could not be completed nor put back keeps its files
-        // for the next start
-        if (name.endsWith(kChangeSuffix) && isRealDir(path)
-            && (present(JoinPath(path, kJournal)) || present(JoinPath(path, kRollback))))
-            continue;
-        if (isRealDir(path))
-            QDir(path).removeRecursively();
-        else
-            QFile::remove(path);
-    }
+    recoverIn(folder, true);
+}
+
+void SetForeignFolders(const QStringList& folders)
+{
+    g_foreign = folders;
 }
 
 void RemoveTempsFor(const QString& folder, const QString& name)
 {
     // ours, and the hidden "." + name + "." + six characters that earlier
-    // versions made
+    // versions made; one pass over the folder's names, nothing followed, a
+    // folder of such a name stays
     const QString head = QLatin1String(kTempPrefix) + name.left(kHintRoom) + QLatin1Char('-');
     const qsizetype length = head.size() + 6 + kTempSuffix.size();
     const QString oldHead = QLatin1Char('.') + name + QLatin1Char('.');
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    const Fd dir = openFolder(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!dir.ok())
+        return;
+    for (const QByteArray& raw : namesIn(dir.get(), QByteArray("."))) {
+        const QString entry = QFile::decodeName(raw);
         const bool ours =
             entry.size() == length && entry.startsWith(head, Qt::CaseInsensitive) && entry.endsWith(kTempSuffix);
         const bool earlier = entry.size() == oldHead.size() + 6 && entry.startsWith(oldHead, Qt::CaseInsensitive);
-        if (ours || earlier) {
-            const QString path = JoinPath(folder, entry);
-            if (!isRealDir(path))
-                QFile::remove(path);
-        }
+        if ((ours || earlier) && kindAt(dir.get(), raw) != Kind::Dir)
+            ::unlinkat(dir.get(), raw.constData(), 0);
     }
 }
 
@@ -619,6 +1117,22 @@ void StopAfter(int steps)
 bool Stopped()
 {
     return g_stopped;
+}
+
+int Syncs()
+{
+    return g_syncs;
+}
+
+int Listings()
+{
+    return g_listings;
+}
+
+void ResetCounts()
+{
+    g_syncs = 0;
+    g_listings = 0;
 }
 
 } // namespace filechange::testing

@@ -22,6 +22,19 @@
 // place. A change that fails in step 3 (a rename refused) puts the old
 // files back, and one killed while it does so is put back. RecoverFolder does this for a folder; a TFolderChange does it for
 // its folder before it starts, and the start-up sweep for the workspace.
+//
+// A change holds the folder's lock (workspacelock::TFolderLock) from its
+// start to its end, so that programs sharing the folder take turns and a
+// change is recovered only once its program is gone. It names each place
+// once. Recovery goes through no link: the work folder, its journal and
+// every place the journal names are opened name by name without following
+// one, and a journal that names a place twice, outside its folder or
+// through a link leaves its work folder as it is, with a message. An old
+// file is never removed unless its successor took its place. A change
+// that can neither be completed nor put back keeps its work folder, and
+// every later recovery says which file waits there and why.
+
+#include "platform/workspacelock.h"
 
 #include <QByteArray>
 #include <QList>
@@ -79,6 +92,9 @@ public:
     // replaces; `mode` (as for chmod) when not negative. False, with the
     // message for the user, when it cannot be written.
     bool Write(const QString& target, const QByteArray& bytes, QString* error = nullptr, int mode = -1);
+    // The same for a file that must be new: the change fails when a file
+    // is at `target` by the time it is made.
+    bool WriteNew(const QString& target, const QByteArray& bytes, QString* error = nullptr);
     // The complete file `staged`, made inside StagingFolder(), goes to
     // `target`.
     void Place(const QString& staged, const QString& target);
@@ -89,7 +105,8 @@ public:
     void MakeFolder(const QString& folder);
 
     // Makes the change. False, with the message for the user, when it could
-    // not: then nothing changed.
+    // not: then nothing changed. A change that names one place twice is
+    // refused.
     bool Commit(QString* error = nullptr);
 
     const QString& Folder() const { return m_folder; }
@@ -100,12 +117,14 @@ private:
         QString staged;  // absolute; empty for a removal
         bool synced;     // the staged file is known to be on the disk
         QString shown;   // the target as the caller named it
+        bool fresh;      // no file may be at the target
     };
     // The file a failure of the whole change is told by: the first one.
     QString shownFile() const;
     bool fail(QString* error, const QString& text);
 
     QString m_folder;
+    workspacelock::TFolderLock m_lock;
     QString m_work;
     QList<Entry> m_entries;
     QStringList m_folders;
@@ -114,12 +133,19 @@ private:
 
 // Completes or puts back every change left in the folder by a program that
 // was killed; removes their work folders. A change whose files could not be
-// moved either way keeps its work folder for the next try.
+// moved either way keeps its work folder for the next try, and the user is
+// told which file waits. Nothing is done while another program changes the
+// folder.
 void RecoverFolder(const QString& folder);
 
 // RecoverFolder, then removes every other temporary file or folder of the
-// program's in the folder (not in its sub-folders).
+// program's in the folder (not in its sub-folders), in one pass over the
+// folder's names.
 void SweepFolder(const QString& folder);
+
+// Folders (the supplier's) in which no change is recovered: a work folder
+// found there is left as it is. Paths in canonical form.
+void SetForeignFolders(const QStringList& folders);
 
 // Removes the temporary files that stand for the file `name` in the folder
 // (those made with it as their hint, and the hidden "." + name + ".XXXXXX"
@@ -133,4 +159,9 @@ namespace filechange::testing {
 void StopAfter(int steps);
 // Whether a change was stopped since the last StopAfter.
 bool Stopped();
+// Syncs of files and folders, and passes over a folder's names, since the
+// last ResetCounts.
+int Syncs();
+int Listings();
+void ResetCounts();
 } // namespace filechange::testing

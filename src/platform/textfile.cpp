@@ -3,6 +3,7 @@
 #include "cp1251.h"
 #include "exceptions.h"
 #include "filechange.h"
+#include "foldersync.h"
 #include "paths.h"
 #include "receivedfiles.h"
 
@@ -161,6 +162,8 @@ bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
     if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(native).constData()) != 0)
         return fail(WriteErrorText(native, errno));
     f.setAutoRemove(false);
+    // the new name is on the disk before anything counts on it
+    SyncFolder(fi.absolutePath());
     return true;
 }
 

@@ -55,7 +55,8 @@ bool ReadTextLines(const QString& path, QStringList& lines, int maxChars = 4096)
 bool EncodeText(const QString& text, QByteArray& out, QString* error = nullptr);
 
 // Writes bytes to a file so that an older file of that name is replaced only
-// once the new one is complete; on failure the older file is untouched.
+// once the new one is complete, and the file's folder is synced after the
+// rename; on failure the older file is untouched.
 // A file or folder without any write permission counts as read-only and is
 // refused, as on Windows, whoever runs the program.
 bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);

@@ -26,4 +26,33 @@ enum class Result {
 // `error` receives the system's reason when the result is Failed.
 Result Acquire(const QString& folder, QString* error = nullptr);
 
+// How long a change waits for another program's change of the same folder.
+inline constexpr int kFolderWaitMs = 10000;
+
+// A lock on a folder whose files are being changed, held for the change.
+// Programs of two workspaces that share a folder (an order folder on a share)
+// take turns in it, and the start-up sweep leaves a change alone while its
+// program still runs. The lock belongs to the folder's open handle: it ends
+// with the process however the process ends. One process may take a folder
+// again while it holds it. Where the file system knows no such locks the
+// folder counts as held.
+class TFolderLock {
+public:
+    // Waits up to `waitMs` for another program's lock on the folder.
+    explicit TFolderLock(const QString& folder, int waitMs = kFolderWaitMs);
+    ~TFolderLock();
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+
+    bool Held() const { return m_held; }
+    // The system's error code when not held (EWOULDBLOCK: another program
+    // holds the folder).
+    int Error() const { return m_error; }
+
+private:
+    QString m_key;
+    bool m_held = false;
+    int m_error = 0;
+};
+
 } // namespace workspacelock

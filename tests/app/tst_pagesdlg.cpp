@@ -19,6 +19,7 @@
 #include "platform/rasclient.h"
 #include "platform/rasentrydlg.h"
 #include "platform/stringgrid.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -344,6 +346,8 @@ private slots:
     void backupLifecycle();
     void okKilledBeforeTheRecord_data();
     void okKilledBeforeTheRecord();
+    void unwritableBackupStillRecorded_data();
+    void unwritableBackupStillRecorded();
     void passwordsInTheControlFile();
     void okAllOrNothing_data();
     void okAllOrNothing();
@@ -914,6 +918,51 @@ void TestPagesDlg::okKilledBeforeTheRecord()
     // Recorded once: a later start finds nothing left to record.
     RecordPendingSettingsChanges();
     QCOMPARE(controlFiles(ws, "Ini").size(), 1);
+}
+
+// The backup copy cannot be written when the dialog opens: the user is
+// told at once, and OK records the changes against the INI file as the
+// dialog read it.
+void TestPagesDlg::unwritableBackupStillRecorded_data()
+{
+    QTest::addColumn<QString>("blocker"); // what stands in the copy's place
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the disk is full") << "full" << ": недостаточно места на диске";
+    QTest::newRow("a folder of the copy's name") << "folder" << "";
+}
+
+void TestPagesDlg::unwritableBackupStillRecorded()
+{
+    QFETCH(QString, blocker);
+    QFETCH(QString, reason);
+    Workspace ws;
+    ws.writeIni(kBaseIni);
+    if (blocker == "folder")
+        ws.mkdir("pelmar.~in");
+    msgbox::TakeShown();
+    std::unique_ptr<TPagesDlg> opened;
+    {
+        // the disk takes a few bytes, while the dialog opens
+        std::signal(SIGXFSZ, SIG_IGN);
+        pelmartest::FileSizeLimit full(blocker == "full" ? 16 : 0);
+        opened = std::make_unique<TPagesDlg>();
+    }
+    TPagesDlg& dlg = *opened;
+    const QStringList shown = pelmartest::shownTexts();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].startsWith("Невозможно записать файл ./pelmar.~in" + reason), qPrintable(shown[0]));
+    QVERIFY2(shown[0].endsWith("если сохранение будет прервано, они не будут записаны."), qPrintable(shown[0]));
+
+    edit(dlg, "editHostFTPInet")->setText("ftp.b.ru");
+    clickOk(dlg);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(pelmartest::shownTexts(), QStringList());
+    QCOMPARE(iniValue("FTPInet", "Host"), QString("ftp.b.ru"));
+    const QStringList files = controlFiles(ws, "Ini");
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(fileLines(ws, "Ini/" + files.first()), QStringList({"[FTPInet]", "Host=ftp.b.ru"}));
+    QVERIFY(!QFile::exists(ws.file("pelmar.~ok")));
+    QCOMPARE(QFileInfo(ws.file("pelmar.~in")).isDir(), blocker == "folder");
 }
 
 void TestPagesDlg::passwordsInTheControlFile()

@@ -12,6 +12,8 @@
 #include "exchange/linkftp.h"
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
+#include "platform/filechange.h"
+#include "app/workspacesweep.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -171,6 +173,8 @@ private slots:
     void packing_data();
     void packing();
     void lettersOverFtp();
+    void killedLetterIsWholeOrAbsent_data();
+    void killedLetterIsWholeOrAbsent();
 };
 
 void TestLetterDlg::letterFile_data()
@@ -557,6 +561,53 @@ void TestLetterDlg::lettersOverFtp()
     }
     QCOMPARE(ws.readBytes("x/report.txt"), QByteArray("from x"));
     QCOMPARE(ws.readBytes("y/report.txt"), QByteArray("from y"));
+}
+
+// A letter made without the packer, the program killed at each step on the
+// disk: after the next start's sweep the letters folder holds the whole
+// letter or nothing of it.
+void TestLetterDlg::killedLetterIsWholeOrAbsent_data()
+{
+    QTest::addColumn<int>("steps"); // steps on the disk before the kill; -1: not killed
+    QTest::newRow("not killed") << -1;
+    for (int steps = 0; steps <= 12; ++steps)
+        QTest::addRow("killed after %d steps", steps) << steps;
+}
+
+void TestLetterDlg::killedLetterIsWholeOrAbsent()
+{
+    QFETCH(int, steps);
+    Workspace ws;
+    ws.writeIni({"[Client]", "Customer=123;", "[Letter]", "TypeLink=1", "LocalDir=.\\Let", "LocalArcDir=.\\LetArc"});
+    ws.mkdir("Let");
+    ws.mkdir("LetArc");
+    ws.writeText("docs/a.txt", "строка\n");
+    ws.writeBytes("docs/b.doc", "doc");
+    PackerOnPath noPacker({});
+    dialogs::QueueHandler("TFormLetter", [&](QDialog* d) {
+        auto* f = static_cast<TFormLetter*>(d);
+        fill(f, 0, "Тема", {ws.file("docs/a.txt"), ws.file("docs/b.doc")}, "Текст");
+        filechange::testing::StopAfter(steps);
+        f->btnStart->click();
+        return d->result();
+    });
+    QStringList files;
+    const bool made = RunLetterDialog(files);
+    const bool killed = filechange::testing::Stopped();
+    filechange::testing::StopAfter(-1);
+    QCOMPARE(made, !killed);
+    SweepWorkspace(IniPath);
+
+    const QString d = dayStem(123);
+    const QStringList whole{d + ".txt", d + "_a.txt", d + "_b.doc"};
+    const QStringList left = filesOf(ws.file("Let"));
+    if (!killed)
+        QCOMPARE(left, whole);
+    QVERIFY2(left.isEmpty() || left == whole, qPrintable(left.join('|')));
+    if (left == whole) {
+        QCOMPARE(pelmartest::fromCp1251(ws.readBytes("Let/" + d + "_a.txt")), QString("строка\r\n"));
+        QVERIFY(pelmartest::fromCp1251(ws.readBytes("Let/" + d + ".txt")).endsWith("Сообщение : \r\nТекст\r\n"));
+    }
 }
 
 PELMAR_TEST_MAIN(TestLetterDlg)

@@ -8,16 +8,21 @@
 #include "app/settingsfiles.h"
 #include "demoworkspace.h"
 #include "exchange/filehelpers.h"
+#include "exchange/letterdlg.h"
 #include "exchange/linkdisk.h"
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
+#include "platform/foldersync.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/sysutils.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -95,6 +100,9 @@ private slots:
     void folderMenuCommands();
     void killedRunRecovered_data();
     void killedRunRecovered();
+    void killedLetterSendIsNamed_data();
+    void killedLetterSendIsNamed();
+    void sendRecordReachesTheDisk();
 };
 
 void TestMainFormExchange::isFileFresh_data()
@@ -407,11 +415,14 @@ void TestMainFormExchange::updateHandOver_data()
     QTest::newRow("updater moved into the program folder")
         << QStringList{"Update/PUpdate.exe=updater"} << true << QStringList{"Main/PUpdate.exe=updater"}
         << QStringList{"Update/PUpdate.exe"} << true;
-    QTest::newRow("no update folder set")
+    QTest::newRow("no update folder set: nothing placed, no restart asked")
         << QStringList{"Update/PUpdate.exe=updater", "ini:Update/LocalDir="} << true
-        << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << true;
-    QTest::newRow("no updater received") << QStringList() << true << QStringList() << QStringList{"Main/PUpdate.exe"}
-                                         << true;
+        << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << false;
+    QTest::newRow("a receive without an update: no restart asked")
+        << QStringList() << true << QStringList() << QStringList{"Main/PUpdate.exe"} << false;
+    QTest::newRow("the program folder refuses the updater: no restart asked")
+        << QStringList{"Update/PUpdate.exe=updater", "ini:Update/MainDir=.\\NoSuch\\"} << true
+        << QStringList{"Update/PUpdate.exe=updater"} << QStringList{"NoSuch/PUpdate.exe"} << false;
     QTest::newRow("dialog cancelled") << QStringList{"Update/PUpdate.exe=updater"} << false
                                       << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << false;
     QTest::newRow("INI file read-only: the settings wait, the updater still goes")
@@ -608,6 +619,106 @@ void TestMainFormExchange::killedRunRecovered()
     // Told once: a later start says nothing more.
     form.RecoverInterruptedWork();
     QCOMPARE(msgbox::TakeShown().size(), 0);
+}
+
+// A letter over FTP killed while its files go: the next start, or the next
+// letter, names the files that may be at the supplier without the rest.
+void TestMainFormExchange::killedLetterSendIsNamed_data()
+{
+    QTest::addColumn<int>("moved");       // the letter's files uploaded and archived before the kill
+    QTest::addColumn<bool>("nextLetter"); // named by the next letter command, else by the next start
+    QTest::addColumn<QStringList>("named");
+    const QString d = QString::asprintf("%05dl%03d", 12, DayOfYear(QDate::currentDate()));
+    QTest::newRow("killed before anything went: the whole letter is named")
+        << 0 << false << QStringList{d + "_a.txt", d + ".txt"};
+    QTest::newRow("killed after the attachment went: the letter's head is named")
+        << 1 << false << QStringList{d + ".txt"};
+    QTest::newRow("... and the next letter names it first") << 1 << true << QStringList{d + ".txt"};
+    QTest::newRow("every file went: nothing is named") << 2 << false << QStringList();
+}
+
+void TestMainFormExchange::killedLetterSendIsNamed()
+{
+    QFETCH(int, moved);
+    QFETCH(bool, nextLetter);
+    QFETCH(QStringList, named);
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    ws.writeBytes("docs/a.txt", "attached");
+    TMainForm form;
+    // no packer: the letter goes as its own files
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    dialogs::SetHandler("TFormLetter", [&ws](QDialog* d) {
+        auto* f = static_cast<TFormLetter*>(d);
+        f->editTopic->setText("Тема");
+        dialogs::QueueFileAnswer(ws.file("docs/a.txt"));
+        f->btnAdd->click();
+        f->btnStart->click();
+        return d->result();
+    });
+    // The FTP dialog uploads and archives the first files the record names,
+    // and the program is killed.
+    dialogs::SetHandler("TLinkFTP", [&ws, moved](QDialog*) -> int {
+        const QStringList files = pelmartest::fromCp1251(ws.readBytes("pelmar.~sl")).split("\r\n", Qt::SkipEmptyParts);
+        for (int i = 0; i < moved; ++i)
+            QFile::rename(NativePath(files[i]), ws.file("LetArc/" + ExtractFileName(files[i])));
+        throw pelmartest::Killed{"letter-uploading"};
+    });
+    QVERIFY_THROWS_EXCEPTION(pelmartest::Killed, form.SendLetterItemClick());
+    QVERIFY(QFile::exists(ws.file("pelmar.~sl")));
+    dialogs::ClearTestState();
+    msgbox::TakeShown();
+
+    if (nextLetter) {
+        dialogs::SetHandler("TFormLetter", [](QDialog*) { return int(QDialog::Rejected); });
+        form.SendLetterItemClick();
+    } else {
+        form.RecoverInterruptedWork();
+    }
+    qputenv("PATH", path);
+    QStringList warnings;
+    for (const msgbox::Shown& shown : msgbox::TakeShown())
+        if (shown.caption == "Предупреждение")
+            warnings << shown.text;
+    const QString text = "Отправка письма была прервана. Эти файлы письма остались в папке писем, но часть письма, "
+                         "возможно, уже получена поставщиком :\n%1\n"
+                         "Прежде чем отправлять письмо повторно, уточните у поставщика, что он получил.";
+    QCOMPARE(warnings, named.isEmpty() ? QStringList() : QStringList{text.arg(named.join('\n'))});
+    QVERIFY(!QFile::exists(ws.file("pelmar.~sl")));
+    form.RecoverInterruptedWork();
+    QCOMPARE(msgbox::TakeShown().size(), 0);
+}
+
+// A power cut right after a send: the record of the orders on their way is
+// on the disk before the first order goes, and its removal once they are all
+// moved, each with its folder synced.
+void TestMainFormExchange::sendRecordReachesTheDisk()
+{
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    pelmartest::ApplySetup(ws, {"ini:Setting/Custom=5", "ini:Setting/CustomLast=5", "Ord/00012z005.txt=order 5"});
+    TMainForm form;
+    QStringList synced;
+    QStringList syncedBeforeTheDialog;
+    dialogs::SetHandler("TFormSelectOrders", [](QDialog*) { return int(QDialog::Accepted); });
+    dialogs::SetHandler("TLinkDisk", [&](QDialog*) {
+        syncedBeforeTheDialog = synced;
+        return int(QDialog::Rejected);
+    });
+    foldersync::testing::Record(&synced, false);
+    form.SendOrders(3);
+    foldersync::testing::Record(nullptr);
+    const QString workspace = QDir::cleanPath(QDir(ws.path()).canonicalPath());
+    for (QString& f : synced)
+        f = QDir(f).canonicalPath();
+    for (QString& f : syncedBeforeTheDialog)
+        f = QDir(f).canonicalPath();
+    // written and synced before the dialog; removed and synced after it
+    QVERIFY2(syncedBeforeTheDialog.contains(workspace), qPrintable(syncedBeforeTheDialog.join('|')));
+    QVERIFY(synced.size() > syncedBeforeTheDialog.size());
+    QCOMPARE(synced.last(), workspace);
+    QVERIFY(!QFile::exists(ws.file("pelmar.~so")));
 }
 
 PELMAR_TEST_MAIN(TestMainFormExchange)

@@ -25,6 +25,9 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using pelmartest::Workspace;
 using namespace stockfixture;
 
@@ -96,6 +99,7 @@ private slots:
     void ordersAreNeverLost_data();
     void ordersAreNeverLost();
     void sentOrdersFull();
+    void sharedOrderFolder();
 };
 
 void TestOrderFile::numbering_data()
@@ -716,7 +720,9 @@ void TestOrderFile::ordersAreNeverLost_data()
     // over), "sent" (the files that the order choice offers reach the
     // supplier: they move to the sent orders and the form takes a new
     // order), "close" ("Yes" if asked), "custom N" ([Setting] Custom left at
-    // N), "answer yes|no" (for the next question).
+    // N), "answer yes|no" (for the next question), "ini ro|rw" (the INI file
+    // made read-only or writable again), "told T" (the last command showed
+    // one message, naming T).
     QTest::addColumn<QStringList>("consignees");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("files");
@@ -752,6 +758,19 @@ void TestOrderFile::ordersAreNeverLost_data()
         << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "save", "qty 0 2 0", "answer no", "save",
                         "close"})
         << QStringList({"Ord/00123z007.txt 11 1001:1", "Ord/00123z008.txt 22 1001:2"});
+    QTest::newRow("the INI file refuses a reopen: the form keeps its order, the reopened files stay")
+        << three
+        << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "qty 0 3 3", "save", "open", "qty 1 1 4",
+                        "ini ro", "reopen Ord/00123z007.txt", "told Pelmar.ini", "ini rw", "save", "close"})
+        << QStringList({"Ord/00123z007.txt 11 1001:1", "Ord/00123z008.txt 22 1001:2", "Ord/00123z009.txt 33 1001:3",
+                        "Ord/00123z010.txt 11 1002:4"});
+    QTest::newRow("... and the form of a reopened order keeps that order")
+        << three
+        << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "save", "close", "custom 20", "open",
+                        "qty 1 1 4", "save", "open", "reopen Ord/00123z020.txt", "ini ro", "reopen Ord/00123z007.txt",
+                        "told Pelmar.ini", "ini rw", "qty 1 1 6", "save", "close"})
+        << QStringList({"Ord/00123z007.txt 11 1001:1", "Ord/00123z008.txt 22 1001:2",
+                        "Ord/00123z020.txt 11 1002:6"});
     QTest::newRow("... and loses it on Yes")
         << three.mid(0, 2)
         << QStringList({"custom 7", "open", "qty 0 1 1", "qty 0 2 2", "save", "qty 0 2 0", "answer yes", "save",
@@ -805,6 +824,12 @@ void TestOrderFile::ordersAreNeverLost()
             msgbox::ClearAnswers();
         } else if (w[0] == "answer") {
             msgbox::QueueAnswers({w[1] == "yes" ? msgbox::IDYES : msgbox::IDNO});
+        } else if (w[0] == "ini") {
+            QFile::setPermissions(ws.file("Pelmar.ini"), w[1] == "ro" ? QFileDevice::ReadOwner
+                                                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        } else if (w[0] == "told") {
+            const QStringList shown = pelmartest::shownTexts();
+            QVERIFY2(shown.size() == 1 && shown[0].contains(w[1]), qPrintable(shown.join('|')));
         }
     }
     CloseWithoutSaving(f);
@@ -836,6 +861,44 @@ void TestOrderFile::sentOrdersFull()
         QVERIFY(CopyFileTo(path, ws.file("OrdArc/"), true));
     QVERIFY(ws.readBytes("OrdArc/00123z003.txt").contains("A100"));
     QVERIFY(!QFile::exists(ws.file("Ord/00123z003.txt")));
+    CloseWithoutSaving(f);
+}
+
+
+// Two programs of two workspaces whose order folder is one: the other one
+// makes its order file of the same number while this one saves. Neither file
+// replaces the other; this order takes the next number.
+void TestOrderFile::sharedOrderFolder()
+{
+    Workspace ws;
+    QTemporaryDir shared;
+    ws.writeIni(orderIni({"[Setting]", "Custom=1", "[Order]", "LocalOrdDir=" + shared.path() + "/"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    auto f = Open();
+    order(*f, {{0, 1, "2"}});
+    int ready[2];
+    QCOMPARE(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    QVERIFY(other >= 0);
+    if (other == 0) {
+        // the other program, in the middle of its save when this one saves
+        TFolderChange change(shared.path());
+        const bool written = change.WriteNew(shared.filePath("00123z001.txt"), "other");
+        ::write(ready[1], "r", 1);
+        ::usleep(300000);
+        ::_exit(written && change.Commit() ? 0 : 1);
+    }
+    char c = 0;
+    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    QCOMPARE(f->SaveOrder(false), 1);
+    int status = 0;
+    QCOMPARE(::waitpid(other, &status, 0), other);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(pelmartest::readFile(shared.filePath("00123z001.txt")), QByteArray("other"));
+    QVERIFY(pelmartest::readFile(shared.filePath("00123z002.txt")).startsWith("!"));
+    QCOMPARE(pelmartest::filesIn(shared.path()).size(), 2);
+    ::close(ready[0]);
+    ::close(ready[1]);
     CloseWithoutSaving(f);
 }
 

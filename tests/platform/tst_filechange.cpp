@@ -13,6 +13,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using pelmartest::Workspace;
 
@@ -73,7 +75,17 @@ private slots:
     void killedChangeIsRecovered();
     void refusedRenamePutsAllBack_data();
     void refusedRenamePutsAllBack();
+    void blockedChangeKeepsItsFiles_data();
     void blockedChangeKeepsItsFiles();
+    void placeNamedTwiceIsRefused_data();
+    void placeNamedTwiceIsRefused();
+    void oldFileStaysWithoutItsSuccessor_data();
+    void oldFileStaysWithoutItsSuccessor();
+    void plantedJournalIsLeftAlone_data();
+    void plantedJournalIsLeftAlone();
+    void sharedFolderTakesTurns();
+    void syncsAndListingsOfAChange_data();
+    void syncsAndListingsOfAChange();
     void fullDiskAtTheJournalNamesAFile();
     void temporaryNamesMatchNoMask_data();
     void temporaryNamesMatchNoMask();
@@ -169,8 +181,16 @@ void TestFileChange::refusedRenamePutsAllBack()
     QCOMPARE(stateOf(dir), old);
 }
 
+void TestFileChange::blockedChangeKeepsItsFiles_data()
+{
+    QTest::addColumn<bool>("bySweep"); // else by the next change of the folder
+    QTest::newRow("next start") << true;
+    QTest::newRow("next change") << false;
+}
+
 void TestFileChange::blockedChangeKeepsItsFiles()
 {
+    QFETCH(bool, bySweep);
     Workspace ws;
     makeOld(ws);
     const QString dir = ws.file("f");
@@ -181,7 +201,22 @@ void TestFileChange::blockedChangeKeepsItsFiles()
     filechange::testing::StopAfter(-1);
     ws.mkdir("f/a.txt");
     ws.writeBytes("f/a.txt/keep", "keep");
-    SweepFolder(dir);
+    pelmartest::shownTexts();
+    if (bySweep) {
+        SweepFolder(dir);
+    } else {
+        TFolderChange next(dir);
+        QVERIFY(next.Write(dir + "/b.txt", "new b"));
+        QVERIFY(next.Commit());
+        QCOMPARE(ws.readBytes("f/b.txt"), QByteArray("new b"));
+        ws.writeBytes("f/b.txt", "old b");
+    }
+    // the user is told which file waits and why
+    const QStringList told = pelmartest::shownTexts();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith("Изменение файла " + dir + "/a.txt не удалось ни завершить, ни отменить: "
+                                     "файл с этим именем уже есть."),
+             qPrintable(told.first()));
     const State blocked = stateOf(dir);
     QVERIFY(blocked.values().contains("old a"));
     QVERIFY(blocked.values().contains("new a"));
@@ -189,6 +224,245 @@ void TestFileChange::blockedChangeKeepsItsFiles()
     QVERIFY(QDir(ws.file("f/a.txt")).removeRecursively());
     SweepFolder(dir);
     QCOMPARE(stateOf(dir), kOld);
+    QVERIFY(pelmartest::shownTexts().isEmpty());
+}
+
+void TestFileChange::placeNamedTwiceIsRefused_data()
+{
+    // w: written, r: removed, p: placed from the staging folder
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("removed twice, then written") << QStringList{"r a.txt", "r a.txt", "w a.txt"};
+    QTest::newRow("a missing file removed, then written") << QStringList{"r new.txt", "w new.txt"};
+    QTest::newRow("written twice") << QStringList{"w a.txt", "w a.txt"};
+    QTest::newRow("written and placed") << QStringList{"w sub/../a.txt", "p a.txt"};
+}
+
+void TestFileChange::placeNamedTwiceIsRefused()
+{
+    QFETCH(QStringList, steps);
+    Workspace ws;
+    makeOld(ws);
+    const QString dir = ws.file("f");
+    QString why;
+    {
+        TFolderChange c(dir);
+        for (const QString& step : steps) {
+            const QString target = dir + "/" + step.mid(2);
+            if (step.startsWith('w')) {
+                QVERIFY(c.Write(target, "new"));
+            } else if (step.startsWith('r')) {
+                c.Remove(target);
+            } else {
+                QVERIFY(QDir().mkpath(c.StagingFolder()));
+                pelmartest::writeFile(c.StagingFolder() + "/x", "new");
+                c.Place(c.StagingFolder() + "/x", target);
+            }
+        }
+        QVERIFY(!c.Commit(&why));
+    }
+    QVERIFY2(why.endsWith("он назван в изменении дважды"), qPrintable(why));
+    QCOMPARE(stateOf(dir), kOld);
+}
+
+void TestFileChange::oldFileStaysWithoutItsSuccessor_data()
+{
+    // the work folder of a killed change whose new file n0 is missing
+    QTest::addColumn<QString>("journal"); // its file name
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("setAside"); // the old a.txt is in the work folder
+    const QByteArray withOld = R"({"files":[{"target":"a.txt","staged":"n0","old":true}]})";
+    const QByteArray earlier = R"({"files":[{"target":"a.txt","staged":"n0"}]})";
+    QTest::newRow("being made, old file in place") << "journal" << withOld << false;
+    QTest::newRow("being put back, old file in place") << "rollback" << withOld << false;
+    QTest::newRow("an earlier version's journal") << "journal" << earlier << false;
+    QTest::newRow("being made, old file set aside") << "journal" << withOld << true;
+    QTest::newRow("being put back, old file set aside") << "rollback" << withOld << true;
+}
+
+void TestFileChange::oldFileStaysWithoutItsSuccessor()
+{
+    QFETCH(QString, journal);
+    QFETCH(QByteArray, text);
+    QFETCH(bool, setAside);
+    Workspace ws;
+    makeOld(ws);
+    const QString work = ws.mkdir("f/.~pelmar-0.chg");
+    pelmartest::writeFile(work + "/" + journal, text);
+    if (setAside)
+        QVERIFY(QFile::rename(ws.file("f/a.txt"), work + "/o0"));
+    SweepFolder(ws.file("f"));
+    QCOMPARE(stateOf(ws.file("f")), kOld);
+}
+
+void TestFileChange::plantedJournalIsLeftAlone_data()
+{
+    // A work folder someone else made: its journal would take the files
+    // outside (%OUT%) or the folder's own. `links` are made first, each
+    // "place -> where" (%OUT% outside), then the journal is written at
+    // f/.~pelmar-0.chg/journal, through them where they lead.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<bool>("told");
+    const QByteArray removeA = R"({"files":[{"target":"a.txt","staged":""}]})";
+    QTest::newRow("the work folder is a link")
+        << QStringList{"f/.~pelmar-0.chg -> %OUT%/work"} << removeA << false;
+    QTest::newRow("the journal is a link")
+        << QStringList{"f/.~pelmar-0.chg/journal -> %OUT%/journal"} << removeA << true;
+    QTest::newRow("a place behind a link") << QStringList{"f/sub -> %OUT%"}
+                                           << QByteArray(R"({"files":[{"target":"sub/victim.txt","staged":""}]})")
+                                           << true;
+    QTest::newRow("a place that is a link")
+        << QStringList{"f/link.txt -> %OUT%/victim.txt"}
+        << QByteArray(R"({"files":[{"target":"link.txt","staged":""}]})") << true;
+    QTest::newRow("a new file that is a link")
+        << QStringList{"f/.~pelmar-0.chg/n0 -> %OUT%/victim.txt"}
+        << QByteArray(R"({"files":[{"target":"a.txt","staged":"n0"}]})") << true;
+    QTest::newRow("a set-aside file that is a link")
+        << QStringList{"f/.~pelmar-0.chg/o0 -> %OUT%/victim.txt"}
+        << QByteArray(R"({"files":[{"target":"gone.txt","staged":""}]})") << true;
+    QTest::newRow("a made folder behind a link")
+        << QStringList{"f/sub -> %OUT%"} << QByteArray(R"({"files":[],"folders":["sub/new"]})") << true;
+    QTest::newRow("a place above the folder")
+        << QStringList{} << QByteArray(R"({"files":[{"target":"../victim.txt","staged":""}]})") << true;
+    QTest::newRow("an absolute place")
+        << QStringList{} << QByteArray(R"({"files":[{"target":"%OUT%/victim.txt","staged":""}]})") << true;
+    QTest::newRow("a place named twice")
+        << QStringList{} << QByteArray(R"({"files":[{"target":"a.txt","staged":""},{"target":"a.txt","staged":""}]})")
+        << true;
+    QTest::newRow("no journal at all") << QStringList{} << QByteArray("[") << true;
+}
+
+void TestFileChange::plantedJournalIsLeftAlone()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QByteArray, journal);
+    QFETCH(bool, told);
+    for (bool bySweep : {true, false}) {
+        Workspace ws;
+        makeOld(ws);
+        ws.writeBytes("victim.txt", "victim");
+        QTemporaryDir outside;
+        pelmartest::writeFile(outside.path() + "/victim.txt", "victim");
+        QDir().mkpath(outside.path() + "/work");
+        for (QString link : links) {
+            link.replace("%OUT%", outside.path());
+            const QString from = ws.file(link.section(" -> ", 0, 0));
+            QDir().mkpath(QFileInfo(from).path());
+            QVERIFY(QFile::link(link.section(" -> ", 1), from));
+        }
+        const QString work = ws.file("f/.~pelmar-0.chg");
+        QDir().mkpath(work);
+        pelmartest::writeFile(work + "/journal", QByteArray(journal).replace("%OUT%", QFile::encodeName(outside.path())));
+        const State before = stateOf(ws.path());
+        const State outsideBefore = stateOf(outside.path());
+        pelmartest::shownTexts();
+        if (bySweep) {
+            SweepFolder(ws.file("f"));
+        } else {
+            TFolderChange next(ws.file("f"));
+            QVERIFY(next.Commit());
+        }
+        QCOMPARE(stateOf(outside.path()), outsideBefore);
+        const QStringList shown = pelmartest::shownTexts();
+        if (told) {
+            // the work folder stays as it is, named in the message
+            QCOMPARE(stateOf(ws.path()), before);
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().startsWith("Незавершённое изменение файлов " + work + " оставлено как есть: "),
+                     qPrintable(shown.first()));
+        } else {
+            QVERIFY(shown.isEmpty());
+            QCOMPARE(ws.readBytes("f/a.txt"), QByteArray("old a"));
+        }
+    }
+}
+
+void TestFileChange::sharedFolderTakesTurns()
+{
+    // Two programs of two workspaces save into one order folder: the other
+    // one is in the middle of its change when this one starts and sweeps,
+    // then this one makes a file of the same name.
+    Workspace ws;
+    const QString dir = ws.mkdir("orders");
+    int ready[2], go[2];
+    QCOMPARE(::pipe(ready), 0);
+    QCOMPARE(::pipe(go), 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        char c = 0;
+        TFolderChange other(dir);
+        const bool written = other.WriteNew(dir + "/00012z001.txt", "other");
+        ::write(ready[1], "r", 1);
+        ::read(go[0], &c, 1);
+        ::_exit(written && other.Commit() ? 0 : 1);
+    }
+    char c = 0;
+    QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+    // the running change is none of the sweep's business
+    const State during = stateOf(dir);
+    SweepFolder(dir);
+    QCOMPARE(stateOf(dir), during);
+    QVERIFY(during.contains(".~pelmar-0.chg/n0"));
+    QCOMPARE(::write(go[1], "g", 1), ssize_t(1));
+    {
+        // waits for the other change, and then finds its file there
+        TFolderChange mine(dir);
+        QString why;
+        QVERIFY(mine.WriteNew(dir + "/00012z001.txt", "mine"));
+        QVERIFY(!mine.Commit(&why));
+        QCOMPARE(why, "Невозможно записать файл " + dir + "/00012z001.txt: файл с этим именем уже есть");
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QCOMPARE(stateOf(dir), State({{"00012z001.txt", "other"}}));
+    for (int fd : {ready[0], ready[1], go[0], go[1]})
+        ::close(fd);
+}
+
+void TestFileChange::syncsAndListingsOfAChange_data()
+{
+    // files unpacked into the staging folder and placed, spread over
+    // folders (the target and its sub-folders)
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("folders");
+    QTest::newRow("200 files in one folder") << 200 << 1;
+    QTest::newRow("200 files in 10 folders") << 200 << 10;
+}
+
+void TestFileChange::syncsAndListingsOfAChange()
+{
+    QFETCH(int, files);
+    QFETCH(int, folders);
+    const auto syncs = [](int files, int folders) {
+        Workspace ws;
+        const QString dir = ws.mkdir("f");
+        for (int k = 1; k < folders; ++k)
+            ws.mkdir(QString("f/d%1").arg(k));
+        for (int i = 0; i < 1000; ++i)
+            ws.writeBytes(QString("f/%1.txt").arg(i), "old");
+        filechange::testing::ResetCounts();
+        TFolderChange c(dir);
+        if (!c.Open() || !QDir().mkpath(c.StagingFolder()))
+            return -1;
+        for (int i = 0; i < files; ++i) {
+            const int k = i % folders;
+            const QString rel = k ? QString("d%1/m%2.txt").arg(k).arg(i) : QString("m%1.txt").arg(i);
+            QDir().mkpath(QFileInfo(c.StagingFolder() + "/" + rel).path());
+            pelmartest::writeFile(c.StagingFolder() + "/" + rel, "member");
+            c.Place(c.StagingFolder() + "/" + rel, dir + "/" + rel);
+        }
+        if (!c.Commit())
+            return -1;
+        // a change reads no folder's list of names
+        return filechange::testing::Listings() == 0 ? filechange::testing::Syncs() : -1;
+    };
+    const int one = syncs(1, 1);
+    QVERIFY(one > 0);
+    // each further file is synced once, each further folder once where it
+    // is staged and once where its files land
+    QCOMPARE(syncs(files, folders) - one, (files - 1) + 2 * (folders - 1));
 }
 
 void TestFileChange::fullDiskAtTheJournalNamesAFile()

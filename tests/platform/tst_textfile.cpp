@@ -2,11 +2,13 @@
 
 #include "platform/cp1251.h"
 #include "platform/exceptions.h"
+#include "platform/foldersync.h"
 #include "platform/textfile.h"
 #include "testfiles.h"
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <csignal>
@@ -28,6 +30,8 @@ private slots:
     void writesCrLfAndRefusesForeignCharacters();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void writeSyncsItsFolder_data();
+    void writeSyncsItsFolder();
 };
 
 void TestTextFile::codePageMatchesTheSystemTable()
@@ -134,6 +138,8 @@ void TestTextFile::failedWriteKeepsOldFile()
     const QString dir = ws.mkdir("ro");
     ws.writeBytes("ro/order.txt", "old\r\n");
     QString why;
+    QStringList synced;
+    foldersync::testing::Record(&synced);
     if (readOnly) {
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
         QVERIFY(!TrySaveTextFile("ro/order.txt", "new", &why));
@@ -142,9 +148,38 @@ void TestTextFile::failedWriteKeepsOldFile()
         FileSizeLimit full(16);
         QVERIFY(!TrySaveTextFile("ro/order.txt", QString(100, QLatin1Char('n')), &why));
     }
+    foldersync::testing::Record(nullptr);
     QVERIFY2(why.contains(reason), qPrintable(why));
     QCOMPARE(ws.readBytes("ro/order.txt"), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"order.txt"}));
+    QCOMPARE(synced, QStringList());
+}
+
+// A power cut right after a write must not bring the old file back: the
+// folder is synced once the new file has its name.
+void TestTextFile::writeSyncsItsFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("existed");
+    QTest::newRow("a new file in a sub-folder, stored path") << ".\\sub\\letter.txt" << false;
+    QTest::newRow("a file replaced in the working folder") << "Pelmar.ini" << true;
+}
+
+void TestTextFile::writeSyncsItsFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, existed);
+    Workspace ws;
+    ws.mkdir("sub");
+    if (existed)
+        ws.writeBytes(path, "old\r\n");
+    QStringList synced;
+    foldersync::testing::Record(&synced, false);
+    SaveTextFile(path, "new\n");
+    foldersync::testing::Record(nullptr);
+    const QString native = QString(path).replace('\\', '/');
+    QCOMPARE(ws.readBytes(native), QByteArray("new\r\n"));
+    QCOMPARE(synced, QStringList{QDir::cleanPath(QFileInfo(ws.file(native)).absolutePath())});
 }
 
 PELMAR_TEST_MAIN(TestTextFile)

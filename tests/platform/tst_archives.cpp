@@ -1,0 +1,175 @@
+// Unpacking received archives where the unpacker lies or the archive's
+// names clash: files cut short by a full disk while unar reports success,
+// and members whose names differ only in letter case, on both roads.
+
+#include "archivemaker.h"
+#include "exchange/filehelpers.h"
+#include "platform/archives.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "testfiles.h"
+#include "testsupport.h"
+
+#include <QDirIterator>
+
+using pelmartest::shownTexts;
+using pelmartest::Workspace;
+using pelmartest::ZipMember;
+
+namespace {
+
+// Every entry below a folder, hidden ones too, sorted: "name=text" for a
+// small file, "name:size" for a larger one, "name/" for a folder.
+QStringList listing(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(dir);
+    while (it.hasNext()) {
+        const QString rel = base.relativeFilePath(it.next());
+        const QFileInfo fi = it.fileInfo();
+        if (fi.isDir()) {
+            out << rel + "/";
+        } else if (fi.size() > 64) {
+            out << rel + ":" + QString::number(fi.size());
+        } else {
+            QFile f(fi.filePath());
+            f.open(QIODevice::ReadOnly);
+            out << rel + "=" + QString::fromUtf8(f.readAll());
+        }
+    }
+    out.sort();
+    return out;
+}
+
+// unar as a stand-in first on PATH while the object lives: the real one
+// runs, then `after` (a shell command; $out is the folder unar wrote into)
+// does to its files what a full disk would, and unar still ends well.
+class UnarStandIn {
+public:
+    explicit UnarStandIn(const QByteArray& after) : m_old(qgetenv("PATH"))
+    {
+        const QByteArray script = "#!/bin/sh\n"
+                                  "out=; prev=; for a in \"$@\"; do [ \"$prev\" = -o ] && out=$a; prev=$a; done\n"
+                                  + QFile::encodeName(m_real) + " \"$@\" || exit $?\n" + after + "\nexit 0\n";
+        QFile f(m_dir.filePath("unar"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(script) != script.size())
+            qFatal("cannot write the stand-in unar");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ":" + m_old);
+    }
+    ~UnarStandIn() { qputenv("PATH", m_old); }
+
+private:
+    QString m_real = ResolveProgram("unar");
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+};
+
+} // namespace
+
+class TestArchives : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { pelmartest::resetHooks(); }
+
+    void unarShortWriteKeepsOldFiles_data();
+    void unarShortWriteKeepsOldFiles();
+    void caseNamesakesKeepTheLaterMember_data();
+    void caseNamesakesKeepTheLaterMember();
+};
+
+// An update received as an archive: unar reports success although the disk
+// refused part of a file. Nothing is placed, the old files stay, and the
+// user is told the disk is full.
+void TestArchives::unarShortWriteKeepsOldFiles_data()
+{
+    QTest::addColumn<QByteArray>("after"); // what happens to unar's files before it ends well
+    QTest::addColumn<bool>("placed");
+    QTest::newRow("every file as large as listed: placed") << QByteArray("true") << true;
+    QTest::newRow("the updater cut short (disk full)")
+        << QByteArray("truncate -s 16384 \"$out/PUpdate.exe\"") << false;
+    QTest::newRow("a file cut to nothing") << QByteArray(": > \"$out/readme.txt\"") << false;
+    QTest::newRow("a file never written") << QByteArray("rm -f \"$out/readme.txt\"") << false;
+}
+
+void TestArchives::unarShortWriteKeepsOldFiles()
+{
+    QFETCH(QByteArray, after);
+    QFETCH(bool, placed);
+    if (ResolveProgram("unar").isEmpty() || ResolveProgram("lsar").isEmpty())
+        QSKIP("unar is not installed");
+    Workspace ws;
+    ws.writeBytes("Update/PUpdate.exe", "old updater");
+    ws.writeBytes("Update/readme.txt", "old");
+    const QByteArray updater = pelmartest::randomBytes(20017, 29);
+    QVERIFY(pelmartest::WriteZip(ws.file("upd0002.rar"), {{"PUpdate.exe", updater, {}}, {"readme.txt", "new", {}}}));
+    UnarStandIn unar(after);
+
+    const archives::Outcome o = archives::UnpackWithUnar(ws.file("upd0002.rar"), ws.file("Update"));
+    if (placed) {
+        QCOMPARE(int(o.result), int(archives::Result::Ok));
+        QCOMPARE(ws.readBytes("Update/PUpdate.exe"), updater);
+        return;
+    }
+    QCOMPARE(int(o.result), int(archives::Result::TooLarge));
+    QCOMPARE(o.code, 112);
+    QCOMPARE(listing(ws.file("Update")), QStringList({"PUpdate.exe=old updater", "readme.txt=old"}));
+    // as the receive tells it
+    QCOMPARE(UnpackArchive("upd0002.rar", "Update/"), 0);
+    QCOMPARE(shownTexts(), QStringList{"Невозможно распаковать файл upd0002.rar: недостаточно места на диске."});
+    QCOMPARE(listing(ws.file("Update")), QStringList({"PUpdate.exe=old updater", "readme.txt=old"}));
+}
+
+// Two members whose names differ only in letter case are one file on the
+// supplier's and the buyer's machines: the later member is kept, and the
+// unpack lists only what is there.
+void TestArchives::caseNamesakesKeepTheLaterMember_data()
+{
+    QTest::addColumn<bool>("throughUnar");
+    QTest::addColumn<QStringList>("before"); // the folder's files, "name=text"
+    QTest::addColumn<QStringList>("members"); // in the archive's order
+    QTest::addColumn<QString>("kept");        // the later member's text
+    for (const bool unar : {false, true}) {
+        const char* road = unar ? "through unar" : "in process";
+        QTest::addRow("new to the folder, %s", road)
+            << unar << QStringList() << QStringList{"Report.txt=one", "REPORT.TXT=two"} << "two";
+        QTest::addRow("new to the folder, the other order, %s", road)
+            << unar << QStringList() << QStringList{"REPORT.TXT=one", "Report.txt=two"} << "two";
+        QTest::addRow("a namesake already there, %s", road)
+            << unar << QStringList{"report.txt=old"} << QStringList{"Report.txt=one", "REPORT.TXT=two"} << "two";
+    }
+}
+
+void TestArchives::caseNamesakesKeepTheLaterMember()
+{
+    QFETCH(bool, throughUnar);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, members);
+    QFETCH(QString, kept);
+    if (throughUnar && ResolveProgram("unar").isEmpty())
+        QSKIP("unar is not installed");
+    Workspace ws;
+    ws.mkdir("out");
+    for (const QString& f : before)
+        ws.writeBytes("out/" + f.section('=', 0, 0), f.section('=', 1).toUtf8());
+    QList<ZipMember> zip;
+    for (const QString& m : members)
+        zip.append({m.section('=', 0, 0).toUtf8(), m.section('=', 1).toUtf8(), {}});
+    QVERIFY(pelmartest::WriteZip(ws.file("docs.zip"), zip));
+
+    const archives::Outcome o = throughUnar ? archives::UnpackWithUnar(ws.file("docs.zip"), ws.file("out"))
+                                            : archives::UnpackZip(ws.file("docs.zip"), ws.file("out"));
+    QCOMPARE(int(o.result), int(archives::Result::Ok));
+    const QStringList left = listing(ws.file("out"));
+    QCOMPARE(left.size(), 1);
+    QCOMPARE(left.first().section('=', 0, 0).toLower(), QString("report.txt"));
+    QCOMPARE(left.first().section('=', 1), kept);
+    // what the unpack reports is what the folder holds
+    QCOMPARE(o.files, QStringList{left.first().section('=', 0, 0)});
+}
+
+PELMAR_TEST_MAIN(TestArchives)
+#include "tst_archives.moc"
