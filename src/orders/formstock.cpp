@@ -323,8 +323,11 @@ void TFormStock::FormCreate()
     StringGrid1->SetIcons(FBmpGN, FBmpNew, FBmpBefore);
 
     {
-        // 3.
-        TIniFile ini(IniPath);
+        // 3. The settings as they are now, read once (read only: what the
+        // form writes goes to the file at once).
+        TIniFile file(IniPath);
+        const TIniBatch snapshot(file);
+        const TIniFile& ini = file;
         btnFile->setEnabled(true);
         // 4.
         FActiveCol = FActiveColPrev = inikeys::Read(ini, inikeys::SettingColumn);
@@ -446,7 +449,7 @@ void TFormStock::FormCreate()
     setWindowTitle(caption);
 }
 
-QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
+QStringList TFormStock::readConsignees(const TIniFile& ini, bool handedOver)
 {
     TWareGridModel* model = StringGrid1->Model();
     FClientCount = 0;
@@ -479,7 +482,8 @@ QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
     }
     if (FClientCount == 0) {
         const TClient sender(ReadCustomer(ini, inikeys::ClientCustomerRecord));
-        inikeys::Write(ini, inikeys::SelClientP, 1, sender.Cod);
+        TIniFile file(ini.FileName());
+        inikeys::Write(file, inikeys::SelClientP, 1, sender.Cod);
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, sender.Alias);
         FClientCount = 1;
         codes << sender.Cod;
@@ -1299,6 +1303,7 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
     QString text;
     {
         TIniFile ini(IniPath);
+        const TIniBatch snapshot(ini);
         const TClient buyer(inikeys::Read(ini, inikeys::ClientBuyer));
         text = QLatin1Char('!') + labelNum->text() + QLatin1Char(';') + DateToStr(QDate::currentDate())
                + QLatin1Char(';') + buyer.Name + QLatin1Char(';') + buyer.Address + QLatin1Char(';') + buyer.Phone
@@ -1309,7 +1314,7 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
             QString alias;
             if (!code.isEmpty()) {
                 TClient client;
-                client.LoadByCode(code);
+                client.LoadByCode(ini, code);
                 alias = TClient(client.IniLine).Alias;
             }
             text += alias + QLatin1Char(';');
