@@ -9,7 +9,9 @@
 //   pelmar-bench-orderform [--count 100000] [--repeat 5] [--file WaresCus.txt]
 //
 // Prints name=value lines; times in milliseconds (medians of --repeat runs;
-// open_first_ms is the first opening alone), memory in megabytes.
+// open_first_ms is the first opening alone, open_min_ms and open_p90_ms the
+// spread of the later ones), memory in megabytes, and the INI file's reads
+// per later opening.
 
 #include "app/mainform.h"
 #include "exchange/sendrecord.h"
@@ -18,6 +20,7 @@
 #include "platform/cp1251.h"
 #include "platform/fonts.h"
 #include "platform/foldersync.h"
+#include "platform/inifile.h"
 #include "pricegen.h"
 
 #include <QApplication>
@@ -42,6 +45,12 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double p90(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[std::min(v.size() - 1, size_t(0.9 * double(v.size() - 1) + 0.5))];
 }
 
 double ms(const QElapsedTimer& t)
@@ -179,11 +188,13 @@ int main(int argc, char* argv[])
     TFormStock* form = nullptr;
     std::vector<double> opens;
     double openFirst = 0.0;
+    qint64 iniReads = 0;
     for (int i = 0; i < repeat; ++i) {
         if (form) {
             delete form->parentWidget();
             form = nullptr;
         }
+        const qint64 readsBefore = IniFileReads();
         t.start();
         form = new TFormStock(&frame);
         FormStock = form;
@@ -192,6 +203,7 @@ int main(int argc, char* argv[])
         settle();
         sub->repaint();
         const double elapsed = ms(t);
+        iniReads = IniFileReads() - readsBefore;
         if (i == 0)
             openFirst = elapsed;
         else
@@ -238,6 +250,9 @@ int main(int argc, char* argv[])
     std::printf("bare_loop_ms=%.1f\n", median(bare));
     std::printf("open_first_ms=%.1f\n", openFirst);
     std::printf("open_ms=%.1f\n", open);
+    std::printf("open_min_ms=%.1f\n", opens.empty() ? openFirst : *std::min_element(opens.begin(), opens.end()));
+    std::printf("open_p90_ms=%.1f\n", opens.empty() ? openFirst : p90(opens));
+    std::printf("open_ini_reads=%lld\n", static_cast<long long>(iniReads));
     std::printf("open_ratio=%.2f\n", open / median(bare));
     std::printf("open_first_ratio=%.2f\n", openFirst / median(bare));
     std::printf("filter_ms=%.1f\n", median(filter));

@@ -1,8 +1,11 @@
 // Downloads a 20 MB archive from a loopback FTP server through the exchange
 // dialog's FTP component, through the dialog itself (one receive job, as a
 // run drives the component: connect, folder, download, status texts,
-// disconnect) and with the curl command line, a few times each, and prints
-// the medians as name=value lines.
+// disconnect), with the curl command line and with curl's library (one
+// handle: login, the transfer, QUIT); uploads the same file through the
+// component and through curl's library. Prints min, median and 90th
+// percentile of each as name=value lines, and the component's ratios to
+// curl's library at the 90th percentile.
 //
 //   ftp_download [runs]
 
@@ -21,8 +24,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -33,9 +39,64 @@ double median(QList<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+double percentile(QList<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const qsizetype i = std::min(v.size() - 1, qsizetype(p * double(v.size() - 1) + 0.999999));
+    return v[i];
+}
+
 void print(const char* name, const QString& value)
 {
     std::printf("%s=%s\n", name, qPrintable(value));
+}
+
+void printTimes(const QString& name, const QList<double>& ms)
+{
+    print(qPrintable(name + QStringLiteral("_min_ms")), QString::number(percentile(ms, 0), 'f', 1));
+    print(qPrintable(name + QStringLiteral("_median_ms")), QString::number(median(ms), 'f', 1));
+    print(qPrintable(name + QStringLiteral("_p90_ms")), QString::number(percentile(ms, 0.9), 'f', 1));
+}
+
+size_t toFile(char* data, size_t size, size_t count, void* user)
+{
+    return std::fwrite(data, size, count, static_cast<FILE*>(user)) * size;
+}
+
+size_t fromFile(char* data, size_t size, size_t count, void* user)
+{
+    return std::fread(data, size, count, static_cast<FILE*>(user)) * size;
+}
+
+// One transfer by curl's library as a plain program would do it: a handle
+// of its own, the URL, binary transfer, passive mode. With sync a download
+// is on the disk before it counts, as the program keeps its files.
+bool curlLibrary(const QString& url, const QString& credentials, const QString& file, bool upload, bool sync = false)
+{
+    FILE* f = std::fopen(QFile::encodeName(file).constData(), upload ? "rb" : "wb");
+    if (!f)
+        return false;
+    CURL* c = curl_easy_init();
+    curl_easy_setopt(c, CURLOPT_URL, url.toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_USERPWD, credentials.toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 128L * 1024);
+    curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, 128L * 1024);
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+    if (upload) {
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, fromFile);
+        curl_easy_setopt(c, CURLOPT_READDATA, f);
+    } else {
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, toFile);
+        curl_easy_setopt(c, CURLOPT_WRITEDATA, f);
+    }
+    CURLcode code = curl_easy_perform(c);
+    curl_easy_cleanup(c);
+    if (sync && (std::fflush(f) != 0 || ::fdatasync(fileno(f)) != 0))
+        code = CURLE_WRITE_ERROR;
+    const bool closed = std::fclose(f) == 0;
+    return code == CURLE_OK && closed;
 }
 
 } // namespace
@@ -47,7 +108,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // the dialog's closing message is answered, not shown
     msgbox::SetTestMode(true);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 30;
     const qint64 size = 20 * 1024 * 1024;
 
     QTemporaryDir root;
@@ -101,7 +162,66 @@ int main(int argc, char* argv[])
         }
     }
 
-    QList<double> curlMs, componentMs, dialogMs;
+    QList<double> curlMs, componentMs, dialogMs, libDownMs, libSyncedMs, libUpMs, componentUpMs;
+    const QString upUrl = QStringLiteral("ftp://127.0.0.1:%1/%2Fup/wares.rar").arg(server.port());
+    QDir(root.path()).mkpath(QStringLiteral("up"));
+    const QString source = root.filePath(QStringLiteral("price/wares.dat"));
+    auto runLibDown = [&]() -> bool {
+        QFile::remove(target);
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = curlLibrary(url, credentials, target, false);
+        libDownMs << clock.nsecsElapsed() / 1e6;
+        if (!ok || QFileInfo(target).size() != size) {
+            std::fprintf(stderr, "curl's library failed to download\n");
+            return false;
+        }
+        return true;
+    };
+    auto runLibSynced = [&]() -> bool {
+        QFile::remove(target);
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = curlLibrary(url, credentials, target, false, true);
+        libSyncedMs << clock.nsecsElapsed() / 1e6;
+        if (!ok || QFileInfo(target).size() != size) {
+            std::fprintf(stderr, "curl's library failed to download\n");
+            return false;
+        }
+        return true;
+    };
+    auto runLibUp = [&]() -> bool {
+        QFile::remove(root.filePath(QStringLiteral("up/wares.rar")));
+        QElapsedTimer clock;
+        clock.start();
+        const bool ok = curlLibrary(upUrl, credentials, source, true);
+        libUpMs << clock.nsecsElapsed() / 1e6;
+        if (!ok || QFileInfo(root.filePath(QStringLiteral("up/wares.rar"))).size() != size) {
+            std::fprintf(stderr, "curl's library failed to upload\n");
+            return false;
+        }
+        return true;
+    };
+    auto runComponentUp = [&]() -> bool {
+        QFile::remove(root.filePath(QStringLiteral("up/wares.rar")));
+        QElapsedTimer clock;
+        clock.start();
+        FtpClient client;
+        client.Host = QStringLiteral("127.0.0.1");
+        client.Port = server.port();
+        client.UserID = options.user;
+        client.Password = options.password;
+        client.Passive = true;
+        const bool ok = client.Connect() && client.ChangeDir(QStringLiteral("/up"))
+            && client.Upload(source, QStringLiteral("wares.rar"));
+        client.Disconnect();
+        componentUpMs << clock.nsecsElapsed() / 1e6;
+        if (!ok || QFileInfo(root.filePath(QStringLiteral("up/wares.rar"))).size() != size) {
+            std::fprintf(stderr, "component failed to upload: %s\n", qPrintable(client.LastError()));
+            return false;
+        }
+        return true;
+    };
     auto runCurl = [&]() -> bool {
         QFile::remove(target);
         QElapsedTimer clock;
@@ -170,6 +290,9 @@ int main(int argc, char* argv[])
         case 1: ok = runComponent() && runDialog() && runCurl(); break;
         default: ok = runDialog() && runCurl() && runComponent(); break;
         }
+        ok = ok
+            && (i % 2 ? runLibDown() && runLibSynced() && runLibUp() && runComponentUp()
+                      : runComponentUp() && runLibUp() && runLibSynced() && runLibDown());
         if (!ok)
             return 1;
     }
@@ -186,7 +309,22 @@ int main(int argc, char* argv[])
     print("dialog_mb_per_s", QString::number(mb / (d / 1000), 'f', 1));
     print("ratio", QString::number(m / c, 'f', 3));
     print("dialog_ratio", QString::number(d / c, 'f', 3));
-    print("target_ratio", QStringLiteral("1.2"));
-    print("within_target", m <= 1.2 * c && d <= 1.2 * c ? QStringLiteral("yes") : QStringLiteral("no"));
+    printTimes(QStringLiteral("curl_library_down"), libDownMs);
+    printTimes(QStringLiteral("curl_library_down_synced"), libSyncedMs);
+    printTimes(QStringLiteral("component_down"), componentMs);
+    printTimes(QStringLiteral("dialog_down"), dialogMs);
+    printTimes(QStringLiteral("curl_library_up"), libUpMs);
+    printTimes(QStringLiteral("component_up"), componentUpMs);
+    const double downP90 = percentile(componentMs, 0.9) / percentile(libDownMs, 0.9);
+    const double dialogP90 = percentile(dialogMs, 0.9) / percentile(libDownMs, 0.9);
+    const double upP90 = percentile(componentUpMs, 0.9) / percentile(libUpMs, 0.9);
+    // the component keeps what it received on the disk before it counts
+    const double downSyncedP90 = percentile(componentMs, 0.9) / percentile(libSyncedMs, 0.9);
+    print("down_p90_ratio_to_library", QString::number(downP90, 'f', 3));
+    print("down_p90_ratio_to_library_synced", QString::number(downSyncedP90, 'f', 3));
+    print("dialog_down_p90_ratio_to_library", QString::number(dialogP90, 'f', 3));
+    print("up_p90_ratio_to_library", QString::number(upP90, 'f', 3));
+    print("target_p90_ratio", QStringLiteral("1.1"));
+    print("within_target", downSyncedP90 <= 1.1 && upP90 <= 1.1 ? QStringLiteral("yes") : QStringLiteral("no"));
     return 0;
 }

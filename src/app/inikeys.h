@@ -13,9 +13,26 @@
 
 #include <QDate>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 
 namespace inikeys {
+
+// What a text key's value is where it names a place or a program. Every
+// key that names a folder or a file says which of these it is; the merge of
+// the supplier's settings files (and anything else that must know whose a
+// place is) goes by this alone.
+enum class PathKind {
+    None,           // not a place
+    LocalFolder,    // one of the buyer's folders here; never the working folder itself
+    ProgramFolder,  // a folder here that by its role may be the working folder (price list, the program)
+    LocalFile,      // a file here that the program reads or writes
+    SupplierFolder, // the supplier's folder on the folder road ("a:\", a share), read with NativePath
+    FolderRoad,     // a folder on the supplier's servers; on the folder road a folder here
+    Remote,         // a folder or address on the supplier's servers only
+    FileName,       // a plain file name, on the supplier's servers and here
+    Program,        // a command line the program starts
+};
 
 // Text: ReadString / WriteString. The default is UTF-8 text, or, where
 // the program names it elsewhere, the function that gives it.
@@ -24,6 +41,7 @@ struct TextKey {
     const char* name;
     const char* def = "";
     QString (*defFn)() = nullptr;
+    PathKind kind = PathKind::None;
 };
 // Integer (a number, a choice, a colour): ReadInteger / WriteInteger.
 struct IntKey {
@@ -63,6 +81,22 @@ void Write(TIniFile& ini, const TextKey& key, const QString& value);
 void Write(TIniFile& ini, const IntKey& key, int value);
 void Write(TIniFile& ini, const FlagKey& key, bool value);
 void Write(TIniFile& ini, const TextKeyFamily& keys, int number, const QString& value);
+
+// Every declared text key with the name it is declared under: the members
+// of the FTP site keys as "FTPInet.Host", each key of an array under the
+// array's name. Whoever must know what a key stored in a file is (the merge
+// of the supplier's settings files, the start-up sweep) looks it up here.
+struct DeclaredTextKey {
+    const char* id;
+    const TextKey* key;
+};
+const QList<DeclaredTextKey>& DeclaredTextKeys();
+// The first declaration of the key of that section and name (letter case
+// ignored, as in the file), or null when the program declares none.
+const TextKey* FindTextKey(const QString& section, const QString& name);
+// What that key's value is where it names a place; None for a key that no
+// declaration names.
+PathKind KindOf(const QString& section, const QString& name);
 
 QString Section(const char* section);
 template <class Key> QString Section(const Key& key) { return Section(key.section); }
@@ -132,12 +166,12 @@ struct FtpSiteKeys {
 inline constexpr FtpSiteKeys FTPInet{
     {"FTPInet", "Host", "", DefaultFtpHost}, {"FTPInet", "Port", 21}, {"FTPInet", "Port", "21"},
     {"FTPInet", "User", "anonymous"}, {"FTPInet", "User", ""}, {"FTPInet", "Password", ""},
-    {"FTPInet", "Passive", false}, {"FTPInet", "DirRoot", "/"}, {"FTPInet", "AddDomain", false},
+    {"FTPInet", "Passive", false}, {"FTPInet", "DirRoot", "/", nullptr, PathKind::Remote}, {"FTPInet", "AddDomain", false},
     {"FTPInet", "FirewallType", 0}, {"FTPInet", "Mode", 3}};
 inline constexpr FtpSiteKeys FTPModem{
     {"FTPModem", "Host", "", DefaultFtpHost}, {"FTPModem", "Port", 21}, {"FTPModem", "Port", "21"},
     {"FTPModem", "User", "anonymous"}, {"FTPModem", "User", ""}, {"FTPModem", "Password", ""},
-    {"FTPModem", "Passive", false}, {"FTPModem", "DirRoot", "/"}, {"FTPModem", "AddDomain", false},
+    {"FTPModem", "Passive", false}, {"FTPModem", "DirRoot", "/", nullptr, PathKind::Remote}, {"FTPModem", "AddDomain", false},
     {"FTPModem", "FirewallType", 0}, {"FTPModem", "Mode", 3}};
 inline constexpr FlagKey FTPInetCommon{"FTPInet", "Common", false};
 inline constexpr FlagKey FTPInetAnonymous{"FTPInet", "Anonymous", false};
@@ -156,7 +190,7 @@ inline constexpr FlagKey DialupUse2{"Dialup", "Use2", false};
 inline constexpr FlagKey DialupUse3{"Dialup", "Use3", false};
 inline constexpr IntKey DialupPulse{"Dialup", "Pulse", 1};                      // choice
 inline constexpr IntKey DialupTypeDialer{"Dialup", "TypeDialer", 0};           // choice
-inline constexpr TextKey DialupTonwell{"Dialup", "Tonwell", "c:\\Tonwell\\Tonwell.exe"};
+inline constexpr TextKey DialupTonwell{"Dialup", "Tonwell", "c:\\Tonwell\\Tonwell.exe", nullptr, PathKind::Program};
 inline constexpr FlagKey DialupUserAsFTP{"Dialup", "UserAsFTP", false};
 
 // [Mail].
@@ -171,49 +205,49 @@ inline constexpr TextKey MailSubject{"Mail", "Subject", ""};
 inline constexpr TextKey MailBody{"Mail", "Body", ""};
 
 // [PriceList].
-inline constexpr TextKey PriceListFileName{"PriceList", "FileName", "wares.rar"};       // settings dialog
-inline constexpr TextKey PriceListFileNameForTransfers{"PriceList", "FileName", "WARES.RAR"};
-inline constexpr TextKey PriceListWeb{"PriceList", "Web", ""};
-inline constexpr TextKey PriceListFTPDir{"PriceList", "FTPDir", "private"};
-inline constexpr TextKey PriceListDiskDir{"PriceList", "DiskDir", "a:\\"};
-inline constexpr TextKey PriceListLocalDir{"PriceList", "LocalDir", "c:\\Kestrova\\"};
-inline constexpr TextKey PriceListLocalDirForTransfers{"PriceList", "LocalDir", ""};
-inline constexpr TextKey PriceListPriceXLT{"PriceList", "PriceXLT", ".\\Report\\priceKvr.xlt"};
-inline constexpr TextKey PriceListPriceXLTForFolderCheck{"PriceList", "PriceXLT", ""};
+inline constexpr TextKey PriceListFileName{"PriceList", "FileName", "wares.rar", nullptr, PathKind::FileName};       // settings dialog
+inline constexpr TextKey PriceListFileNameForTransfers{"PriceList", "FileName", "WARES.RAR", nullptr, PathKind::FileName};
+inline constexpr TextKey PriceListWeb{"PriceList", "Web", "", nullptr, PathKind::Remote};
+inline constexpr TextKey PriceListFTPDir{"PriceList", "FTPDir", "private", nullptr, PathKind::Remote};
+inline constexpr TextKey PriceListDiskDir{"PriceList", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
+inline constexpr TextKey PriceListLocalDir{"PriceList", "LocalDir", "c:\\Kestrova\\", nullptr, PathKind::ProgramFolder};
+inline constexpr TextKey PriceListLocalDirForTransfers{"PriceList", "LocalDir", "", nullptr, PathKind::ProgramFolder};
+inline constexpr TextKey PriceListPriceXLT{"PriceList", "PriceXLT", ".\\Report\\priceKvr.xlt", nullptr, PathKind::LocalFile};
+inline constexpr TextKey PriceListPriceXLTForFolderCheck{"PriceList", "PriceXLT", "", nullptr, PathKind::LocalFile};
 inline constexpr FlagKey PriceListShowFilterWarGroup{"PriceList", "ShowFilterWarGroup", true};
 inline constexpr IntKey PriceListShowFilterIcon{"PriceList", "ShowFilterIcon", 7};
 inline constexpr TextKey PriceListLastConnect{"PriceList", "LastConnect", ""};
 inline constexpr IntKey PriceListBefore{"PriceList", "Before", 0};
 
 // [Order].
-inline constexpr TextKey OrderFTPDir{"Order", "FTPDir", ""};
-inline constexpr TextKey OrderDiskDir{"Order", "DiskDir", "a:\\"};
-inline constexpr TextKey OrderLocalOrdDir{"Order", "LocalOrdDir", ".\\Ord\\"};
-inline constexpr TextKey OrderLocalOrdDirForTransfers{"Order", "LocalOrdDir", ""};       // transfers, new-order command
-inline constexpr TextKey OrderLocalOrdArcDir{"Order", "LocalOrdArcDir", ".\\OrdArc\\"};
-inline constexpr TextKey OrderLocalOrdArcDirForTransfers{"Order", "LocalOrdArcDir", ""};
-inline constexpr TextKey OrderOrderXLT{"Order", "OrderXLT", ".\\Report\\order.xlt"};
-inline constexpr TextKey OrderOrderXLTForFolderCheck{"Order", "OrderXLT", ""};
-inline constexpr TextKey OrderInFile{"Order", "InFile", "Order.txt"};
+inline constexpr TextKey OrderFTPDir{"Order", "FTPDir", "", nullptr, PathKind::Remote};
+inline constexpr TextKey OrderDiskDir{"Order", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
+inline constexpr TextKey OrderLocalOrdDir{"Order", "LocalOrdDir", ".\\Ord\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey OrderLocalOrdDirForTransfers{"Order", "LocalOrdDir", "", nullptr, PathKind::LocalFolder};       // transfers, new-order command
+inline constexpr TextKey OrderLocalOrdArcDir{"Order", "LocalOrdArcDir", ".\\OrdArc\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey OrderLocalOrdArcDirForTransfers{"Order", "LocalOrdArcDir", "", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey OrderOrderXLT{"Order", "OrderXLT", ".\\Report\\order.xlt", nullptr, PathKind::LocalFile};
+inline constexpr TextKey OrderOrderXLTForFolderCheck{"Order", "OrderXLT", "", nullptr, PathKind::LocalFile};
+inline constexpr TextKey OrderInFile{"Order", "InFile", "Order.txt", nullptr, PathKind::LocalFile};
 inline constexpr FlagKey OrderCustomIncrement{"Order", "CustomIncrement", false};
 inline constexpr FlagKey OrderShowLast{"Order", "ShowLast", false};
 inline constexpr IntKey OrderCheckQnt{"Order", "CheckQnt", 0};                           // choice
 inline constexpr FlagKey OrderCheckRemote{"Order", "CheckRemote", false};
 
 // [Docs].
-inline constexpr TextKey DocsWebDir{"Docs", "WebDir", ""};
-inline constexpr TextKey DocsFTPDir{"Docs", "FTPDir", "docs"};
-inline constexpr TextKey DocsDiskDir{"Docs", "DiskDir", "a:\\"};
-inline constexpr TextKey DocsLocalDocDir{"Docs", "LocalDocDir", ".\\Doc\\"};
-inline constexpr TextKey DocsLocalDocDirForNews{"Docs", "LocalDocDir", ""};             // news command, receive
-inline constexpr TextKey DocsLocalDocArcDir{"Docs", "LocalDocArcDir", ".\\DocArc\\"};
-inline constexpr TextKey DocsLocalDocArcDirForTransfers{"Docs", "LocalDocArcDir", ""};
-inline constexpr TextKey DocsRemoteDocArcDir{"Docs", "RemoteDocArcDir", ""};
+inline constexpr TextKey DocsWebDir{"Docs", "WebDir", "", nullptr, PathKind::Remote};
+inline constexpr TextKey DocsFTPDir{"Docs", "FTPDir", "docs", nullptr, PathKind::Remote};
+inline constexpr TextKey DocsDiskDir{"Docs", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
+inline constexpr TextKey DocsLocalDocDir{"Docs", "LocalDocDir", ".\\Doc\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey DocsLocalDocDirForNews{"Docs", "LocalDocDir", "", nullptr, PathKind::LocalFolder};             // news command, receive
+inline constexpr TextKey DocsLocalDocArcDir{"Docs", "LocalDocArcDir", ".\\DocArc\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey DocsLocalDocArcDirForTransfers{"Docs", "LocalDocArcDir", "", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey DocsRemoteDocArcDir{"Docs", "RemoteDocArcDir", "", nullptr, PathKind::FolderRoad};
 inline constexpr FlagKey DocsDeleteFromFTP{"Docs", "DeleteFromFTP", false};
 inline constexpr IntKey DocsDeleteFromFTPAction{"Docs", "DeleteFromFTP", 0};           // receive: the number itself
 inline constexpr FlagKey DocsShowZIPWindow{"Docs", "ShowZIPWindow", false};
 inline constexpr FlagKey DocsLoadDocOnStart{"Docs", "LoadDocOnStart", false};
-inline constexpr TextKey DocsEditor{"Docs", "Editor", ""};
+inline constexpr TextKey DocsEditor{"Docs", "Editor", "", nullptr, PathKind::Program};
 inline constexpr IntKey DocsHeight{"Docs", "Height", -33};
 inline constexpr TextKey DocsHeightText{"Docs", "Height", "-33"};                      // settings dialog
 inline constexpr IntKey DocsWidthF{"Docs", "WidthF", 14};
@@ -224,34 +258,36 @@ inline constexpr IntKey DocsWidthP{"Docs", "WidthP", 10};
 inline constexpr TextKey DocsWidthPText{"Docs", "WidthP", "10"};                       // settings dialog
 
 // [Otkaz], [Izves]: refusal and notice files.
-inline constexpr TextKey OtkazLocalDir{"Otkaz", "LocalDir", ".\\Otk\\"};
-inline constexpr TextKey IzvesLocalDir{"Izves", "LocalDir", ".\\Izv\\"};
-inline constexpr TextKey IzvesLocalArcDir{"Izves", "LocalArcDir", ".\\IzvArc\\"};
+inline constexpr TextKey OtkazLocalDir{"Otkaz", "LocalDir", ".\\Otk\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey IzvesLocalDir{"Izves", "LocalDir", ".\\Izv\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey IzvesLocalArcDir{"Izves", "LocalArcDir", ".\\IzvArc\\", nullptr, PathKind::LocalFolder};
 
 // [Update].
-inline constexpr TextKey UpdateWeb{"Update", "Web", ""};
-inline constexpr TextKey UpdateFTPDir{"Update", "FTPDir", "update"};
-inline constexpr TextKey UpdateDiskDir{"Update", "DiskDir", "a:\\"};
-inline constexpr TextKey UpdateLocalDir{"Update", "LocalDir", ".\\update\\"};
-inline constexpr TextKey UpdateLocalDirForInstall{"Update", "LocalDir", ""};           // installing a received update
-inline constexpr TextKey UpdateMainDir{"Update", "MainDir", ""};
+inline constexpr TextKey UpdateWeb{"Update", "Web", "", nullptr, PathKind::Remote};
+inline constexpr TextKey UpdateFTPDir{"Update", "FTPDir", "update", nullptr, PathKind::Remote};
+inline constexpr TextKey UpdateDiskDir{"Update", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
+inline constexpr TextKey UpdateLocalDir{"Update", "LocalDir", ".\\update\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey UpdateLocalDirForInstall{"Update", "LocalDir", "", nullptr, PathKind::LocalFolder};           // installing a received update
+inline constexpr TextKey UpdateMainDir{"Update", "MainDir", "", nullptr, PathKind::ProgramFolder};
 inline constexpr IntKey UpdateVersion{"Update", "Version", 0};
 inline constexpr TextKey UpdateVersionText{"Update", "Version", "0"};                  // order file header
 inline constexpr IntKey UpdateLastVersion{"Update", "LastVersion", 0};
 inline constexpr DateKey UpdateSetUpdate{"Update", "SetUpdate"};                        // settings files only
 
 // [Ini]: control files of changed settings.
-inline constexpr TextKey IniFTPDir{"Ini", "FTPDir", ""};
-inline constexpr TextKey IniDiskDir{"Ini", "DiskDir", "a:\\"};
-inline constexpr TextKey IniLocalDir{"Ini", "LocalDir", ".\\Ini\\"};
-inline constexpr TextKey IniLocalDirForTransfers{"Ini", "LocalDir", ""};              // transfers, sending control files
+inline constexpr TextKey IniFTPDir{"Ini", "FTPDir", "", nullptr, PathKind::Remote};
+inline constexpr TextKey IniDiskDir{"Ini", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
+inline constexpr TextKey IniLocalDir{"Ini", "LocalDir", ".\\Ini\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey IniLocalDirForTransfers{"Ini", "LocalDir", "", nullptr, PathKind::LocalFolder};              // transfers, sending control files
 inline constexpr FlagKey IniUse{"Ini", "Use", true};
 
 // [Help].
 inline constexpr TextKey HelpHelpFile{"Help", "HelpFile",
-                                      "C:\\Program Files\\Microsoft Office\\Office\\winword Pelmar.doc"};
+                                      "C:\\Program Files\\Microsoft Office\\Office\\winword Pelmar.doc", nullptr,
+                                      PathKind::Program};
 inline constexpr TextKey HelpHelpFileForDialog{"Help", "HelpFile",
-                                               "C:\\Program Files\\Microsoft Office\\Office\\Winword Pelmar.doc"};
+                                               "C:\\Program Files\\Microsoft Office\\Office\\Winword Pelmar.doc",
+                                               nullptr, PathKind::Program};
 inline constexpr IntKey HelpAuto{"Help", "Auto", 2};
 
 // [Color]: colour values; the high bit names a system colour.
@@ -278,11 +314,11 @@ inline constexpr IntKey LetterTypeLink{"Letter", "TypeLink", 0};                
 inline constexpr TextKey LetterEmail1{"Letter", "Email1", ""};
 inline constexpr TextKey LetterEmail2{"Letter", "Email2", ""};
 inline constexpr TextKey LetterEmail3{"Letter", "Email3", ""};
-inline constexpr TextKey LetterFTPDir{"Letter", "FTPDir", ""};
-inline constexpr TextKey LetterLocalDir{"Letter", "LocalDir", ".\\Let\\"};
-inline constexpr TextKey LetterLocalDirForTransfers{"Letter", "LocalDir", ""};
-inline constexpr TextKey LetterLocalArcDir{"Letter", "LocalArcDir", ".\\LetArc\\"};
-inline constexpr TextKey LetterLocalArcDirForTransfers{"Letter", "LocalArcDir", ""};  // transfers, letter dialog
+inline constexpr TextKey LetterFTPDir{"Letter", "FTPDir", "", nullptr, PathKind::Remote};
+inline constexpr TextKey LetterLocalDir{"Letter", "LocalDir", ".\\Let\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey LetterLocalDirForTransfers{"Letter", "LocalDir", "", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey LetterLocalArcDir{"Letter", "LocalArcDir", ".\\LetArc\\", nullptr, PathKind::LocalFolder};
+inline constexpr TextKey LetterLocalArcDirForTransfers{"Letter", "LocalArcDir", "", nullptr, PathKind::LocalFolder};  // transfers, letter dialog
 
 // [ColWidths]: widths of the order form's grid columns, key = column + 1.
 inline constexpr FlagKey ColWidthsChange{"ColWidths", "Change", true};
@@ -305,8 +341,8 @@ inline constexpr TextKey PassAdmin{"Pass", "Admin", ""};
 inline constexpr TextKey PassUser{"Pass", "User", ""};
 
 // [List]: branding and the price-list print.
-inline constexpr TextKey ListIcon{"List", "Icon", ""};
-inline constexpr TextKey ListImage{"List", "Image", ""};
+inline constexpr TextKey ListIcon{"List", "Icon", "", nullptr, PathKind::LocalFile};
+inline constexpr TextKey ListImage{"List", "Image", "", nullptr, PathKind::LocalFile};
 inline constexpr TextKey ListStretch{"List", "Stretch", ""};   // yes/no, parsed by its reader: absent is yes
 inline constexpr TextKey ListFirm{"List", "Firm", "", FirmTitle};
 inline constexpr TextKey ListFirmTitle{"List", "FirmTitle", "", FirmTitle};

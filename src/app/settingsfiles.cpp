@@ -7,12 +7,15 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/receivedfiles.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -22,80 +25,123 @@ bool isClientNumberKey(const QString& key)
     return !key.isEmpty() && key.at(0) >= QLatin1Char('1') && key.at(0) <= QLatin1Char('9');
 }
 
-// Keys a received settings file may not set freely. The programs the client
-// starts stay the buyer's own command lines. Local folders and files may only
-// name places in the workspace or on a drive letter (the drives folder);
-// file names that serve both on the supplier's server and here stay plain
-// names. Remote folders on the supplier's servers are the supplier's own.
-enum class Guard { None, Program, LocalPath, PlainName };
+// Why a key of a received settings file is left out.
+enum class Refusal {
+    None,
+    Program, // the programs the client starts stay the buyer's own command lines
+    Outside, // a place out of the workspace and the drive folders, a name with a folder
+    Role,    // a place that is another's: the working folder, the supplier's, the program's files
+};
 
-Guard guardOf(const QString& section, const QString& key)
+// The places that the INI file will name once the settings file is merged,
+// each as AbsoluteLocalPath gives it: the supplier's folders (the folder
+// road), the buyer's own folders, and the folders that may be the working
+// folder (the price list's, the program's).
+struct Places {
+    QStringList supplier;
+    QStringList local;
+    QStringList program;
+};
+
+Places placesAfterMerge(const TIniFile& settings, const TIniFile& ini)
 {
-    static const struct {
-        const inikeys::TextKey* key;
-        Guard guard;
-    } kGuardedKeys[] = {
-        {&inikeys::HelpHelpFile, Guard::Program},
-        {&inikeys::DocsEditor, Guard::Program},
-        {&inikeys::DialupTonwell, Guard::Program},
-        {&inikeys::PriceListDiskDir, Guard::LocalPath},
-        {&inikeys::PriceListLocalDir, Guard::LocalPath},
-        {&inikeys::PriceListPriceXLT, Guard::LocalPath},
-        {&inikeys::OrderDiskDir, Guard::LocalPath},
-        {&inikeys::OrderLocalOrdDir, Guard::LocalPath},
-        {&inikeys::OrderLocalOrdArcDir, Guard::LocalPath},
-        {&inikeys::OrderOrderXLT, Guard::LocalPath},
-        {&inikeys::DocsDiskDir, Guard::LocalPath},
-        {&inikeys::DocsLocalDocDir, Guard::LocalPath},
-        {&inikeys::DocsLocalDocArcDir, Guard::LocalPath},
-        {&inikeys::OtkazLocalDir, Guard::LocalPath},
-        {&inikeys::IzvesLocalDir, Guard::LocalPath},
-        {&inikeys::IzvesLocalArcDir, Guard::LocalPath},
-        {&inikeys::UpdateDiskDir, Guard::LocalPath},
-        {&inikeys::UpdateLocalDir, Guard::LocalPath},
-        {&inikeys::UpdateMainDir, Guard::LocalPath},
-        {&inikeys::IniDiskDir, Guard::LocalPath},
-        {&inikeys::IniLocalDir, Guard::LocalPath},
-        {&inikeys::LetterLocalDir, Guard::LocalPath},
-        {&inikeys::LetterLocalArcDir, Guard::LocalPath},
-        {&inikeys::ListIcon, Guard::LocalPath},
-        {&inikeys::ListImage, Guard::LocalPath},
-        {&inikeys::PriceListFileName, Guard::PlainName},
-        {&inikeys::OrderInFile, Guard::PlainName},
-    };
-    for (const auto& k : kGuardedKeys)
-        if (key.compare(QLatin1String(k.key->name), Qt::CaseInsensitive) == 0
-            && section.compare(inikeys::Section(*k.key), Qt::CaseInsensitive) == 0)
-            return k.guard;
-    return Guard::None;
+    Places places;
+    QStringList seen;
+    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
+        const inikeys::TextKey& key = *d.key;
+        QStringList* list = key.kind == inikeys::PathKind::SupplierFolder  ? &places.supplier
+                            : key.kind == inikeys::PathKind::LocalFolder   ? &places.local
+                            : key.kind == inikeys::PathKind::ProgramFolder ? &places.program
+                                                                           : nullptr;
+        // the first declaration of a key gives its default
+        const QString id = (inikeys::Section(key) + QLatin1Char('/') + inikeys::Name(key)).toLower();
+        if (!list || seen.contains(id))
+            continue;
+        seen << id;
+        const bool received = inikeys::Exists(settings, key);
+        *list << AbsoluteLocalPath(inikeys::Read(received ? settings : ini, key));
+    }
+    return places;
 }
 
-// Whether the value that the key's readers will see may come from the supplier.
-bool allowed(Guard guard, const QString& value)
+bool overlaps(const QString& a, const QString& b)
 {
-    switch (guard) {
-    case Guard::None:
-        return true;
-    case Guard::Program:
-        return false;
-    case Guard::LocalPath:
-        return StaysInWorkspace(value);
-    case Guard::PlainName:
-        return value.isEmpty() || IsPlainFileName(value);
+    return IsWithinFolder(a, b) || IsWithinFolder(b, a);
+}
+
+// Whether the value that the key's readers will see may come from the
+// supplier. A place is judged as its readers take it (NativePath) and by
+// its text (see StaysInWorkspace): the user's own links are followed.
+Refusal judge(inikeys::PathKind kind, const QString& value, const Places& places)
+{
+    using inikeys::PathKind;
+    switch (kind) {
+    case PathKind::None:
+    case PathKind::Remote:
+        return Refusal::None;
+    case PathKind::Program:
+        return Refusal::Program;
+    case PathKind::FileName:
+        return value.isEmpty() || IsPlainFileName(value) ? Refusal::None : Refusal::Outside;
+    case PathKind::LocalFolder:
+    case PathKind::ProgramFolder:
+    case PathKind::LocalFile:
+    case PathKind::SupplierFolder:
+    case PathKind::FolderRoad:
+        break;
     }
-    return false;
+    // An empty file or remote archive folder names none; an empty folder
+    // is the working folder.
+    if (value.isEmpty() && (kind == PathKind::LocalFile || kind == PathKind::FolderRoad))
+        return Refusal::None;
+    if (!StaysInWorkspace(value))
+        return Refusal::Outside;
+    const QString place = AbsoluteLocalPath(value);
+    const QString work = AbsoluteLocalPath(QString());
+    auto any = [&](const QStringList& list, auto test) {
+        return std::any_of(list.begin(), list.end(), [&](const QString& other) { return test(place, other); });
+    };
+    // Roles never overlap: the buyer's folders are neither the working
+    // folder nor in or around a supplier's folder, and the price list's and
+    // the program's folders lie in none of them (what is unpacked there
+    // would take the place of the buyer's files); a supplier's folder (and
+    // on the folder road its remote archive) holds none of the buyer's; a
+    // file is none of the program's own and not in a supplier's folder.
+    bool taken = true;
+    switch (kind) {
+    case PathKind::LocalFolder:
+        taken = place != work && !any(places.supplier, overlaps)
+                && !any(places.program, [](const QString& p, const QString& o) { return IsWithinFolder(o, p); });
+        break;
+    case PathKind::ProgramFolder:
+        taken = !any(places.supplier, IsWithinFolder) && !any(places.local, IsWithinFolder);
+        break;
+    case PathKind::SupplierFolder:
+    case PathKind::FolderRoad:
+        taken = place != work && !any(places.local, overlaps)
+                && !any(places.program, [](const QString& p, const QString& o) { return IsWithinFolder(o, p); });
+        break;
+    case PathKind::LocalFile:
+        taken = !received::IsProgramFile(place) && !any(places.supplier, IsWithinFolder);
+        break;
+    default:
+        break;
+    }
+    return taken ? Refusal::None : Refusal::Role;
 }
 
 // The keys that were left out, each as "[Section] Key".
 struct Refused {
     QStringList programs;
     QStringList paths;
+    QStringList roles;
 };
 
 // Copies the keys of the settings file into the INI file, each value exactly
 // as stored; returns the number of keys copied.
 int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
 {
+    const Places places = placesAfterMerge(settings, ini);
     int count = 0;
     const QStringList sections = settings.ReadSections();
     for (const QString& section : sections) {
@@ -109,9 +155,12 @@ int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
                     inikeys::Remove(ini, inikeys::ClientNumbered, i);
         }
         for (const QString& key : keys) {
-            const Guard guard = guardOf(section, key);
-            if (guard != Guard::None && !allowed(guard, settings.ReadString(section, key, QString()))) {
-                (guard == Guard::Program ? refused.programs : refused.paths)
+            const Refusal refusal =
+                judge(inikeys::KindOf(section, key), settings.ReadString(section, key, QString()), places);
+            if (refusal != Refusal::None) {
+                (refusal == Refusal::Program  ? refused.programs
+                 : refusal == Refusal::Outside ? refused.paths
+                                               : refused.roles)
                     << QLatin1Char('[') + section + QStringLiteral("] ") + key;
                 continue;
             }
@@ -163,6 +212,9 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
         if (!refused.paths.isEmpty())
             text += lineEnd + QStringLiteral("Не приняты пути за пределами рабочей папки :") + lineEnd
                     + refused.paths.join(lineEnd);
+        if (!refused.roles.isEmpty())
+            text += lineEnd + QStringLiteral("Не приняты пути к рабочей папке, папкам поставщика и файлам программы :")
+                    + lineEnd + refused.roles.join(lineEnd);
         msgbox::System(text, QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
     }
     return count;

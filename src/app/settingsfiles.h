@@ -8,11 +8,23 @@
 // Returns the number of keys merged (0 when the file is absent or its
 // [Update] SetUpdate date is still to come). With showMessage set the count
 // is shown in a system message box. Values are copied exactly as stored.
+// What a key is goes by its declaration (inikeys::PathKind); a key the
+// program does not declare is copied and read by nothing as a place.
 // Keys that name a program to start ([Help] HelpFile, [Docs] Editor,
-// [Dialup] Tonwell) are not taken. Nor is a local folder or file key whose
-// value leads out of the workspace (see StaysInWorkspace), or a file-name key
-// ([PriceList] FileName, [Order] InFile) with a folder in it. The message names
-// the keys left out, each kind under its own heading; they are not counted.
+// [Dialup] Tonwell) are not taken. Nor is a key that is a place here on some
+// road (a folder or file of the buyer's, a supplier's folder of the folder
+// road, the documents' remote archive) whose value leads out of the
+// workspace and the drive folders (see StaysInWorkspace), nor a file-name
+// key ([PriceList] FileName) with a folder in it. Roles never overlap: not
+// taken either is a buyer's folder that is the working folder itself or
+// lies in or around a supplier's folder or holds the price list's or the
+// program's folder, a price-list or program folder in a buyer's or a
+// supplier's folder, a supplier's folder (or the remote
+// archive) that is the working folder or holds or lies in a buyer's folder,
+// and a file that is one of the program's own (received::IsProgramFile) or
+// lies in a supplier's folder; the folders compared are those the INI file
+// names once the file is merged. The message names the keys left out, each
+// kind under its own heading; they are not counted.
 //
 // The merge reaches the INI file in one piece: when either file cannot be
 // read or the INI file cannot be written, EIniFileException is thrown, the

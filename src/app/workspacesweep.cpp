@@ -6,27 +6,45 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
+// The keys declared as one of the kinds, each key by its first declaration
+// (which passes the key's default).
+std::vector<const inikeys::TextKey*> declaredKeys(std::initializer_list<inikeys::PathKind> kinds)
+{
+    std::vector<const inikeys::TextKey*> keys;
+    QStringList seen;
+    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
+        const QString id = (inikeys::Section(*d.key) + QLatin1Char('/') + inikeys::Name(*d.key)).toLower();
+        if (std::find(kinds.begin(), kinds.end(), d.key->kind) == kinds.end() || seen.contains(id))
+            continue;
+        seen << id;
+        keys.push_back(d.key);
+    }
+    return keys;
+}
+
 // The local folders the program writes into, by their declared keys; a key
 // the program does not know names no folder of it.
-const inikeys::TextKey* const kLocalFolders[] = {
-    &inikeys::PriceListLocalDir, &inikeys::OrderLocalOrdDir,  &inikeys::OrderLocalOrdArcDir,
-    &inikeys::DocsLocalDocDir,   &inikeys::DocsLocalDocArcDir, &inikeys::OtkazLocalDir,
-    &inikeys::IzvesLocalDir,     &inikeys::IzvesLocalArcDir,   &inikeys::UpdateLocalDir,
-    &inikeys::UpdateMainDir,     &inikeys::IniLocalDir,        &inikeys::LetterLocalDir,
-    &inikeys::LetterLocalArcDir,
-};
+const std::vector<const inikeys::TextKey*>& localFolderKeys()
+{
+    static const auto keys = declaredKeys({inikeys::PathKind::LocalFolder, inikeys::PathKind::ProgramFolder});
+    return keys;
+}
 
 // The supplier's folders on the folder road, and its remote folders there.
-const inikeys::TextKey* const kSupplierFolders[] = {
-    &inikeys::PriceListDiskDir, &inikeys::OrderDiskDir, &inikeys::DocsDiskDir,
-    &inikeys::UpdateDiskDir,    &inikeys::IniDiskDir,   &inikeys::DocsRemoteDocArcDir,
-};
+const std::vector<const inikeys::TextKey*>& supplierFolderKeys()
+{
+    static const auto keys = declaredKeys({inikeys::PathKind::SupplierFolder, inikeys::PathKind::FolderRoad});
+    return keys;
+}
 
 bool within(const QString& path, const QString& folder)
 {
@@ -72,8 +90,8 @@ QStringList workspaceFolders(const QString& iniPath, QStringList& supplier)
     }
     QStringList named;
     const QStringList local =
-        canonicalFolders(ini.get(), kLocalFolders, std::size(kLocalFolders), &named);
-    supplier = canonicalFolders(ini.get(), kSupplierFolders, std::size(kSupplierFolders));
+        canonicalFolders(ini.get(), localFolderKeys().data(), localFolderKeys().size(), &named);
+    supplier = canonicalFolders(ini.get(), supplierFolderKeys().data(), supplierFolderKeys().size());
     QStringList folders;
     for (qsizetype i = 0; i < local.size(); ++i) {
         bool foreign = false;

@@ -210,9 +210,10 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     const QFileInfo ti(dst);
     if (to.folder.guarded() && to.folder.isLink(ti.fileName()))
         return fail(kLinkRefused);
-    // What the exchange copies and moves are the supplier's files: none
-    // takes the place of a file the program runs or loads.
-    if (si.isFile() && received::IsProgramFile(dst))
+    // What the exchange copies and moves are the supplier's files and the
+    // buyer's: none is one of the program's own files, nor takes the place
+    // of one.
+    if (si.isFile() && (received::IsProgramFile(src) || received::IsProgramFile(dst)))
         return fail(kAccessDenied);
     if (const int refused = refusedTransfer(si, ti))
         return fail(refused);
@@ -328,7 +329,7 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
     const QString dst = received::Target(to.path() + ExtractFileName(src));
     if (to.guarded() && to.isLink(ExtractFileName(dst)))
         return fail(kLinkRefused);
-    if (si.isFile() && received::IsProgramFile(dst))
+    if (si.isFile() && (received::IsProgramFile(src) || received::IsProgramFile(dst)))
         return fail(kAccessDenied);
     if (const int refused = refusedTransfer(si, QFileInfo(dst)))
         return fail(refused);
@@ -383,7 +384,7 @@ bool DeleteOneFile(const QString& path)
     if (place.refusal())
         return false;
     const QString found = FindLocalFileNoCase(place.folder.path() + place.name);
-    if (found.isEmpty() || !place.folder.remove(ExtractFileName(found)))
+    if (found.isEmpty() || received::IsProgramFile(found) || !place.folder.remove(ExtractFileName(found)))
         return false;
     place.folder.sync();
     return true;
@@ -428,7 +429,7 @@ int DeleteFilesByMask(const QString& dir, const QString& ext)
     int count = 0;
     const nofollow::Folder folder(dir);
     for (const QString& name : OrdinaryFiles(dir, QStringLiteral("*.") + ext))
-        if (folder.remove(name))
+        if (!received::IsProgramFile(dir + name) && folder.remove(name))
             ++count;
     if (count)
         folder.sync();

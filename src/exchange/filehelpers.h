@@ -13,7 +13,8 @@
 // drive letters). An extension has no dot: "otk", or "*" for every file. A
 // copy is written under a hidden temporary name, read back and checked, and
 // only then takes the target's name; a move deletes the source only after
-// such a copy.
+// such a copy. None of them copies, moves or deletes one of the program's
+// own files (received::IsProgramFile), nor writes in the place of one.
 
 #include <QDate>
 #include <QString>
@@ -81,8 +82,8 @@ QStringList OrdinaryFiles(const QString& folder, const QString& mask, QStringLis
 // and checked (read back, and the source unchanged meanwhile). The copy
 // replaces a file whose name differs from the target's only in letter case.
 // A target without write permission, a copy onto the source itself and a
-// target that is one of the program's own files (see receivedfiles.h) are
-// refused.
+// source or target that is one of the program's own files (see
+// receivedfiles.h) are refused.
 // In the supplier's folder (nofollow.h) no link is followed, on the way to
 // either file or as the file itself. The copy and its folder are on the disk
 // before the function returns.

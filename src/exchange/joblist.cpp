@@ -78,10 +78,14 @@ void addSendJobs(QList<TLoadFiles*>& jobs, const QStringList* files, const QStri
 
 void GuardSupplierFolders(const TIniFile& ini)
 {
+    // the supplier's folders are the keys declared so
     QStringList folders;
-    for (const inikeys::TextKey* key : {&inikeys::PriceListDiskDir, &inikeys::OrderDiskDir, &inikeys::DocsDiskDir,
-                                        &inikeys::UpdateDiskDir, &inikeys::IniDiskDir})
-        folders << inikeys::ReadLocalPath(ini, *key);
+    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys())
+        if (d.key->kind == inikeys::PathKind::SupplierFolder) {
+            const QString folder = inikeys::ReadLocalPath(ini, *d.key);
+            if (!folders.contains(folder))
+                folders << folder;
+        }
     nofollow::SetGuardedRoots(folders);
 }
 

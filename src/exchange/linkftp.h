@@ -202,7 +202,8 @@ private:
     QString FOrderLocalFile; // the order file of the send row, in this machine's form
     QString FOrderName;
     qint64 FOrderLocalSize = -1;
-    qint64 FOrderRemoteSize = -1;
+    qint64 FOrderRemoteSize = -1; // -1: the server told no size
+    bool FOrderCheckFailed = false; // the server could not be asked
 
     QPixmap FArchiveMark, FDeleteMark;
     QPixmap FTickedMark, FUntickedMark, FLockedMark;

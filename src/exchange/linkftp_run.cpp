@@ -445,7 +445,10 @@ bool TLinkFTP::finishSendRow()
         checkOrderSize();
         if (!self)
             return false;
-        if (FOrderRemoteSize != FOrderLocalSize) {
+        // A size the server does not tell is no mismatch: the upload itself
+        // ended complete (every byte written, the server's 226). A check
+        // that could not be made leaves the order for a later send.
+        if (FOrderCheckFailed || (FOrderRemoteSize >= 0 && FOrderRemoteSize != FOrderLocalSize)) {
             // A copy of another size does not keep the order's name.
             if (FOrderRemoteSize >= 0)
                 removeSentFile();
@@ -474,29 +477,37 @@ bool TLinkFTP::removeSentFile()
 
 void TLinkFTP::checkOrderSize()
 {
+    FOrderCheckFailed = false;
     FOrderLocalSize = GetFileSizeOf(FOrderLocalFile);
     if (FOrderLocalSize == -1)
         return;
-    FSizeListing = true;
+    // The server's SIZE of exactly the order's name, else the listing line
+    // of exactly that name; -1 when neither tells.
+    bool answered = false;
     if (FUseWinInet) {
-        QStringList names;
-        FMyFTP->List(FOrderName, names);
-        FOrderRemoteSize = FMyFTP->LastSize;
-        showOrderSize();
+        FOrderRemoteSize = FMyFTP->FileSize(FOrderName, answered);
     } else {
         QPointer<TLinkFTP> self(this);
-        if (!NMFTP1->List()) {
-            if (!self)
-                return;
-            setStatusText(QStringLiteral("Файл заказа не найден"));
-            FOrderRemoteSize = -1;
-        }
+        FOrderRemoteSize = NMFTP1->FileSize(FOrderName);
+        if (!self)
+            return;
+        answered = NMFTP1->LastCode() == 0;
     }
-    FSizeListing = false;
+    if (!answered) {
+        FOrderCheckFailed = true;
+        FOrderRemoteSize = -1;
+        setStatusText(QStringLiteral("Файл заказа не найден"));
+        return;
+    }
+    showOrderSize();
 }
 
 void TLinkFTP::showOrderSize()
 {
+    if (FOrderRemoteSize < 0) {
+        setStatusText(QStringLiteral("%1 : размер на сервере неизвестен -- %2").arg(FOrderName).arg(FOrderLocalSize));
+        return;
+    }
     setStatusText(QStringLiteral("%1 : %2 -- %3").arg(FOrderName).arg(FOrderRemoteSize).arg(FOrderLocalSize));
     if (FOrderRemoteSize != FOrderLocalSize)
         msgbox::Application(QStringLiteral("Ваш заказ ") + FOrderName + QStringLiteral(" не отправлен. Повторите попытку."),
@@ -509,6 +520,10 @@ void TLinkFTP::NMFTP1Failure(bool& Handled, int command)
     setStatusText(name.isEmpty() ? QStringLiteral("Неизвестная команда -- неудача")
                                  : name + QStringLiteral(" -- неудача"));
     if (command == FtpClient::cmdDownload || command == FtpClient::cmdUpload) {
+        // The status line is cleared when the run ends: the reason stays in
+        // the log (the direct road logs its own).
+        if (!FUseWinInet && !NMFTP1->LastError().isEmpty())
+            Memo1->appendPlainText(FailureReasonLine(NMFTP1->LastError(), NMFTP1->LastReply()));
         FRowFailed = true;
         noteNotReceived();
         if (FRemaining == 0 && FRowPending == 0 && FModalResult == 0)

@@ -141,6 +141,18 @@ bool HttpDownloadFile(const QString& url, const QString& localFile, QPlainTextEd
     return false;
 }
 
+QString FailureReason(const QString& reason, const QString& serverReply)
+{
+    if (serverReply.startsWith(QLatin1Char('4')) || serverReply.startsWith(QLatin1Char('5')))
+        return reason + QStringLiteral(" (ответ сервера: ") + serverReply + QLatin1Char(')');
+    return reason;
+}
+
+QString FailureReasonLine(const QString& reason, const QString& serverReply)
+{
+    return QStringLiteral("Причина: ") + FailureReason(reason, serverReply);
+}
+
 TMyFTP::TMyFTP(QPlainTextEdit* log) : Log(log)
 {
     TIniFile ini(IniPath);
@@ -170,6 +182,12 @@ TMyFTP::~TMyFTP()
 void TMyFTP::log(const QString& line) const
 {
     addLogLine(Log, line);
+}
+
+void TMyFTP::logReason() const
+{
+    if (hSession && !hSession->LastError().isEmpty())
+        log(FailureReasonLine(hSession->LastError(), hSession->LastServerReply()));
 }
 
 bool TMyFTP::OpenSession()
@@ -209,6 +227,7 @@ bool TMyFTP::Connect()
     hSession->SetStallTimeout(StallTimeout);
     if (!hSession->Login()) {
         log(QStringLiteral("Не удалось установить соединение c хостом"));
+        logReason();
         LastOk = false;
         return false;
     }
@@ -224,6 +243,8 @@ bool TMyFTP::ChangeDir(const QString& folder)
     if (hConnect && hSession->ChangeDir(folder))
         return true;
     log(QStringLiteral("Ошибка при переходе в каталог ") + folder);
+    if (hConnect)
+        logReason();
     return false;
 }
 
@@ -234,7 +255,8 @@ bool TMyFTP::PutFile(const QString& localFile, const QString& remoteName)
         log(localFile + QStringLiteral(" - файл отправлен"));
     else
         log(localFile + QStringLiteral(" - ошибка при отправке файла : ")
-            + QString::number(hConnect ? hSession->LastCode() : 0));
+            + (hConnect ? FailureReason(hSession->LastError(), hSession->LastServerReply())
+                        : QStringLiteral("нет соединения с сервером")));
     return LastOk;
 }
 
@@ -245,7 +267,8 @@ bool TMyFTP::GetFile(const QString& remoteName, const QString& localFile)
         log(remoteName + QStringLiteral(" - файл получен"));
     else
         log(remoteName + QStringLiteral(" - ошибка при получении файла : ")
-            + QString::number(hConnect ? hSession->LastCode() : 0));
+            + (hConnect ? FailureReason(hSession->LastError(), hSession->LastServerReply())
+                        : QStringLiteral("нет соединения с сервером")));
     return LastOk;
 }
 
@@ -283,6 +306,16 @@ int TMyFTP::List(const QString& mask, QStringList& list)
         LastSize = size < 0 ? 0 : qint32(quint32(quint64(size) & 0xffffffffu));
     }
     return count;
+}
+
+qint64 TMyFTP::FileSize(const QString& name, bool& answered)
+{
+    answered = false;
+    if (!hConnect)
+        return -1;
+    const qint64 size = hSession->FileSize(name);
+    answered = hSession->LastCode() == 0;
+    return size;
 }
 
 void TMyFTP::CloseConnection()

@@ -31,6 +31,12 @@ ProxySettings PreconfiguredProxy();
 bool HttpDownloadFile(const QString& url, const QString& localFile, QPlainTextEdit* log,
                       const QString& user, const QString& password);
 
+// The log line that keeps the reason of a failed FTP command: the reason,
+// with the server's own refusal where it gave one.
+QString FailureReason(const QString& reason, const QString& serverReply);
+// The same as a line of its own: "Причина: " and the reason.
+QString FailureReasonLine(const QString& reason, const QString& serverReply);
+
 // An FTP session with the settings of the INI file.
 class TMyFTP {
 public:
@@ -50,6 +56,10 @@ public:
     // Appends the names of the current folder that match the mask (DOS rules;
     // empty = all) and returns their count.
     int List(const QString& mask, QStringList& list);
+    // The size of exactly that file of the current folder: SIZE, else its
+    // listing line; -1 when the server tells none. answered is false when
+    // the server could not be asked.
+    qint64 FileSize(const QString& name, bool& answered);
     void CloseConnection();
     void CloseSession();
 
@@ -80,4 +90,6 @@ public:
 
 private:
     void log(const QString& line) const;
+    // Logs the reason of the session's last failure.
+    void logReason() const;
 };

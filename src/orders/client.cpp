@@ -18,7 +18,14 @@ void TClient::Parse(QString value)
 
 void TClient::LoadByCode(const QString& code)
 {
-    const QStringList values = ReadClientKeys(TIniFile(IniPath));
+    TIniFile ini(IniPath);
+    const TIniBatch snapshot(ini);
+    LoadByCode(ini, code);
+}
+
+void TClient::LoadByCode(const TIniFile& ini, const QString& code)
+{
+    const QStringList values = ReadClientKeys(ini);
     IniLine = QStringLiteral(" ");
     for (const QString& value : values) {
         if (TClient(value).Cod == code) {

@@ -28,8 +28,10 @@ public:
     // the sixth ";" is ignored.
     void Parse(QString value);
     // Looks the code up among the buyer's clients ([Client] "1" to "30") and
-    // keeps the matching value in IniLine, or " " when none matches.
+    // keeps the matching value in IniLine, or " " when none matches. Without
+    // an INI file it reads the program's once.
     void LoadByCode(const QString& code);
+    void LoadByCode(const TIniFile& ini, const QString& code);
 
     QString Cod;
     QString Alias;
@@ -82,4 +84,5 @@ inline constexpr int kClientKeys = 30;
 // The values of the buyer's clients, key "1" first, one place per key; an
 // empty or missing key leaves its place empty and hides none of the
 // clients after it. Every reader of the numbered keys takes them from here.
+// Each key is read from ini as it stands: pass a batch to read the file once.
 QStringList ReadClientKeys(const TIniFile& ini);

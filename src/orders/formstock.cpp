@@ -19,6 +19,7 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/receivedfiles.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "platform/tcolor.h"
@@ -31,6 +32,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -322,8 +324,11 @@ void TFormStock::FormCreate()
     StringGrid1->SetIcons(FBmpGN, FBmpNew, FBmpBefore);
 
     {
-        // 3.
-        TIniFile ini(IniPath);
+        // 3. The settings as they are now, read once (read only: what the
+        // form writes goes to the file at once).
+        TIniFile file(IniPath);
+        const TIniBatch snapshot(file);
+        const TIniFile& ini = file;
         btnFile->setEnabled(true);
         // 4.
         FActiveCol = FActiveColPrev = inikeys::Read(ini, inikeys::SettingColumn);
@@ -445,7 +450,7 @@ void TFormStock::FormCreate()
     setWindowTitle(caption);
 }
 
-QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
+QStringList TFormStock::readConsignees(const TIniFile& ini, bool handedOver)
 {
     TWareGridModel* model = StringGrid1->Model();
     FClientCount = 0;
@@ -478,7 +483,8 @@ QStringList TFormStock::readConsignees(TIniFile& ini, bool handedOver)
     }
     if (FClientCount == 0) {
         const TClient sender(ReadCustomer(ini, inikeys::ClientCustomerRecord));
-        inikeys::Write(ini, inikeys::SelClientP, 1, sender.Cod);
+        TIniFile file(ini.FileName());
+        inikeys::Write(file, inikeys::SelClientP, 1, sender.Cod);
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, sender.Alias);
         FClientCount = 1;
         codes << sender.Cod;
@@ -1266,17 +1272,20 @@ void TFormStock::btnExcelClick()
 }
 
 // The intermediate file is written and deleted again. Its name comes from
-// the INI file, which the supplier's settings files can set, so it stays a
-// plain name in the current folder and is never one of the program's own
-// files.
+// the INI file, which the supplier's settings files can set: a relative
+// name is taken against the current folder as long as it stays in the
+// workspace (a path leading out keeps only its file name), and it is never
+// one of the program's own files, nor the price list or the common settings
+// file of the working folder.
 QString TFormStock::IntermediateFileName(const QString& stored)
 {
-    const QString name = ExtractFileName(stored);
-    const QString own[] = {ExtractFileName(IniPath), QStringLiteral("WaresCus.txt"), QStringLiteral("common.ini")};
-    bool ours = !IsPlainFileName(name);
-    for (const QString& o : own)
-        ours = ours || name.compare(o, Qt::CaseInsensitive) == 0;
-    return ours ? QStringLiteral("Order.txt") : name;
+    const QString path = StaysInWorkspace(stored) ? NativePath(stored) : ExtractFileName(stored);
+    const QString name = ExtractFileName(path);
+    bool ours = !IsPlainFileName(name) || received::IsProgramFile(path);
+    if (QFileInfo(AbsoluteLocalPath(path)).path() == AbsoluteLocalPath(QString()))
+        for (const QString& o : {ExtractFileName(IniPath), QStringLiteral("WaresCus.txt"), QStringLiteral("common.ini")})
+            ours = ours || name.compare(o, Qt::CaseInsensitive) == 0;
+    return ours ? QStringLiteral("Order.txt") : path;
 }
 
 void TFormStock::btnOrderExcelClick()
@@ -1311,6 +1320,7 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
     QString text;
     {
         TIniFile ini(IniPath);
+        const TIniBatch snapshot(ini);
         const TClient buyer(inikeys::Read(ini, inikeys::ClientBuyer));
         text = QLatin1Char('!') + labelNum->text() + QLatin1Char(';') + DateToStr(QDate::currentDate())
                + QLatin1Char(';') + buyer.Name + QLatin1Char(';') + buyer.Address + QLatin1Char(';') + buyer.Phone
@@ -1323,7 +1333,7 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
             QString alias;
             if (!code.isEmpty()) {
                 TClient client;
-                client.LoadByCode(code);
+                client.LoadByCode(ini, code);
                 alias = TClient(client.IniLine).Alias;
             }
             text += alias + QLatin1Char(';');

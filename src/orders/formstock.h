@@ -213,7 +213,7 @@ private:
     // The order's numbers are given up and the window's settings kept.
     void closeOrder();
     // The consignees' codes, slot 1 first.
-    QStringList readConsignees(TIniFile& ini, bool handedOver);
+    QStringList readConsignees(const TIniFile& ini, bool handedOver);
     void placeFilterRow();
     void showTotals();
     // The order's totals at the markup of spinPercRozn.

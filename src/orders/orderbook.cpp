@@ -71,16 +71,23 @@ class TNumbersWithFiles {
 public:
     TNumbersWithFiles()
     {
-        m_known = orderfile::TryCustomerCode(m_customer);
-        if (m_known) {
-            m_unsent = lowerCaseNames(orderfile::OrderFolder());
-            m_sent = lowerCaseNames(orderfile::SentFolder());
-        }
+        TIniFile ini(IniPath);
+        const TIniBatch snapshot(ini);
+        list(ini);
     }
+    explicit TNumbersWithFiles(const TIniFile& ini) { list(ini); }
     bool Unsent(int number) const { return has(m_unsent, number); }
     bool Sent(int number) const { return has(m_sent, number); }
 
 private:
+    void list(const TIniFile& ini)
+    {
+        m_known = orderfile::TryCustomerCode(ini, m_customer);
+        if (m_known) {
+            m_unsent = lowerCaseNames(orderfile::OrderFolder(ini));
+            m_sent = lowerCaseNames(orderfile::SentFolder(ini));
+        }
+    }
     bool has(const QSet<QString>& names, int number) const
     {
         return m_known && names.contains(orderfile::FileName(QString(), m_customer, number).toLower());
@@ -135,6 +142,12 @@ struct TNumberRules {
         return 0;
     }
 };
+
+// Whether the INI file holds the number as a key's value, written so.
+bool holds(const TIniFile& ini, const inikeys::IntKey& key, int value)
+{
+    return ini.ReadString(inikeys::Section(key), inikeys::Name(key), QString()) == QString::number(value);
+}
 
 // The path of an existing file with symbolic links resolved; empty when
 // there is none.
@@ -237,17 +250,26 @@ void TOrderBook::forgetFiles()
     }
 }
 
-void TOrderBook::publish() const
+void TOrderBook::publish(const TIniFile* known) const
 {
+    std::vector<std::pair<inikeys::IntKey, int>> keys;
+    if (m_reopened) {
+        keys.emplace_back(inikeys::SettingCustomOpen, m_first);
+    } else {
+        keys.emplace_back(inikeys::SettingCustom, m_first);
+        keys.emplace_back(inikeys::SettingCustomOpen, 0);
+    }
+    keys.emplace_back(inikeys::SettingCustomLast, m_last);
+    const auto holdsAll = [&](const TIniFile& ini) {
+        return std::all_of(keys.begin(), keys.end(), [&](const auto& kv) { return holds(ini, kv.first, kv.second); });
+    };
+    if (known && holdsAll(*known))
+        return;
     TIniFile ini(IniPath);
     TIniBatch batch(ini);
-    if (m_reopened) {
-        inikeys::Write(ini, inikeys::SettingCustomOpen, m_first);
-    } else {
-        inikeys::Write(ini, inikeys::SettingCustom, m_first);
-        inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
-    }
-    inikeys::Write(ini, inikeys::SettingCustomLast, m_last);
+    for (const auto& [key, value] : keys)
+        if (!holds(ini, key, value))
+            inikeys::Write(ini, key, value);
     batch.Commit();
 }
 
@@ -256,7 +278,8 @@ void TOrderBook::publish() const
 int TOrderBook::Open(int handedOver, bool increment)
 {
     TIniFile ini(IniPath);
-    inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
+    if (!holds(ini, inikeys::SettingCustomOpen, 0))
+        inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
     if (handedOver != 0) {
         // the order the archive hands over is read back next
         inikeys::Write(ini, inikeys::SettingCustomArc, 0);
@@ -300,9 +323,9 @@ int TOrderBook::NewOrder()
     return m_first;
 }
 
-int TOrderBook::freeNumber(const QList<int>& taken) const
+int TOrderBook::freeNumber(const QList<int>& taken, const TIniFile& ini) const
 {
-    const TNumbersWithFiles withFiles;
+    const TNumbersWithFiles withFiles(ini);
     const TNumberRules rules{withFiles, this, taken};
     return rules.First(m_first >= 1 && m_first <= kLastNumber ? m_first : 1, 1);
 }
@@ -334,8 +357,11 @@ bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& o
         msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + path);
         return false;
     }
+    // the settings as they are now, read once
+    TIniFile ini(IniPath);
+    const TIniBatch snapshot(ini);
     int customer = 0;
-    const bool customerKnown = orderfile::TryCustomerCode(customer);
+    const bool customerKnown = orderfile::TryCustomerCode(ini, customer);
     chosen.Number = numberOfOrderFile(path, customerKnown, customer);
     if (!reopen || (preset && Count() == 1)) {
         // a copy goes to the first column; a preset file gives a form of one
@@ -348,7 +374,7 @@ bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& o
     QStringList records;
     for (const Slot& s : m_slots) {
         TClient record;
-        record.LoadByCode(s.Code);
+        record.LoadByCode(ini, s.Code);
         records << record.IniLine;
     }
     chosen.Slot = slotOf(chosen, records);
@@ -481,9 +507,12 @@ void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
 int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl, bool askComment,
                      QString& comment)
 {
-    const QString folder = orderfile::OrderFolder();
+    // The settings as they are now, read once for the whole save.
+    TIniFile ini(IniPath);
+    const TIniBatch snapshot(ini);
+    const QString folder = orderfile::OrderFolder(ini);
     // A customer code that is not a whole number ends the save here.
-    const int customer = orderfile::CustomerCode();
+    const int customer = orderfile::CustomerCode(ini);
 
     // What each consignee's file holds now, and where it goes. A consignee
     // new to the order takes the first free number from the order's.
@@ -511,7 +540,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         }
         int number = s.Number;
         if (number == 0) {
-            number = freeNumber(taken);
+            number = freeNumber(taken, ini);
             if (number == 0) {
                 msgbox::Application(QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 заняты "
                                                    "неотправленными заказами или заказами в открытых окнах.\r\n"
@@ -550,7 +579,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
             continue;
         }
         TClient record;
-        record.LoadByCode(s.Code);
+        record.LoadByCode(ini, s.Code);
         const QString alias = TClient(record.IniLine).Alias;
         QString text = QStringLiteral("Заказ № ") + QString::number(s.Number);
         if (!alias.isEmpty())
@@ -564,7 +593,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
 
     // Each file's text, with the comment the user gives it.
     const auto fileText = [&](const Write& w, QString* alias) {
-        QString text = orderfile::HeaderLines(w.slot + 1, m_slots[size_t(w.slot)].Code, w.number, days, alias);
+        QString text = orderfile::HeaderLines(ini, w.slot + 1, m_slots[size_t(w.slot)].Code, w.number, days, alias);
         text += w.items;
         text += QLatin1Char('!') + TWare::FormatFixed(w.total, 2) + QLatin1Char('\n');
         return text;
@@ -604,7 +633,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
             if (m_slots[size_t(w.slot)].Number != 0 || FindFileNoCase(w.path).isEmpty())
                 continue;
             // another program saved this number since it was chosen
-            const int number = freeNumber(taken);
+            const int number = freeNumber(taken, ini);
             if (number == 0) {
                 msgbox::Application(QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 заняты "
                                                    "неотправленными заказами или заказами в открытых окнах.\r\n"
@@ -628,7 +657,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         if (!ok || !change.Commit(&why)) {
             if (!why.isEmpty())
                 msgbox::Simple(why);
-            publish();
+            publish(&ini);
             return 0;
         }
     }
@@ -651,7 +680,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         s.OwnPath.clear();
         s.Comment.clear();
     }
-    publish();
+    publish(&ini);
     return written;
 }
 

@@ -138,9 +138,12 @@ private:
         QString Comment;   // its file's comment
     };
     int slotOf(const File& file, const QStringList& records) const;
-    int freeNumber(const QList<int>& taken) const;
+    int freeNumber(const QList<int>& taken, const TIniFile& ini) const;
     void forgetFiles();
-    void publish() const;
+    // Writes the order's numbers to [Setting]; keys that hold them already
+    // are not written again. `known`, when given, is the file as the caller
+    // read it: when it holds them all, the file is not read again either.
+    void publish(const TIniFile* known = nullptr) const;
 
     std::vector<Slot> m_slots;
     int m_first = 0;        // the order's numbers: m_first to m_last and those of its files

@@ -26,21 +26,40 @@ QString OrderFolder()
     return AddSlash(OrderDialogFolder());
 }
 
+QString OrderFolder(const TIniFile& ini)
+{
+    return AddSlash(inikeys::ReadLocalPath(ini, inikeys::OrderLocalOrdDir));
+}
+
 QString SentFolder()
 {
-    TIniFile ini(IniPath);
+    return SentFolder(TIniFile(IniPath));
+}
+
+QString SentFolder(const TIniFile& ini)
+{
     return inikeys::ReadLocalFolder(ini, inikeys::OrderLocalOrdArcDir);
 }
 
 int CustomerCode()
 {
-    return ::CustomerCode(ReadCustomer(TIniFile(IniPath)));
+    return CustomerCode(TIniFile(IniPath));
+}
+
+int CustomerCode(const TIniFile& ini)
+{
+    return ::CustomerCode(ReadCustomer(ini));
 }
 
 bool TryCustomerCode(int& code)
 {
+    return TryCustomerCode(TIniFile(IniPath), code);
+}
+
+bool TryCustomerCode(const TIniFile& ini, int& code)
+{
     try {
-        code = CustomerCode();
+        code = CustomerCode(ini);
         return true;
     } catch (const EConvertError&) {
         return false;
@@ -104,19 +123,18 @@ QMap<int, QString> FilesInFolder(const QString& folder, int customer, int from, 
 
 namespace orderfile {
 
-QString HeaderLines(int slot, const QString& consignee, int number, int days, QString* alias)
+QString HeaderLines(const TIniFile& ini, int slot, const QString& consignee, int number, int days, QString* alias)
 {
-    TIniFile ini(IniPath);
     QString text;
     text += QLatin1Char('!') + inikeys::Read(ini, inikeys::ClientBuyer) + QLatin1Char('\n');
     text += QLatin1Char('!') + ReadCustomer(ini, inikeys::ClientCustomerRecord) + QLatin1Char('\n');
     TClient record;
-    record.LoadByCode(consignee);
+    record.LoadByCode(ini, consignee);
     text += QLatin1Char('!') + record.IniLine + QLatin1Char('\n');
     if (alias)
         *alias = TClient(record.IniLine).Alias;
     TClient second;
-    second.LoadByCode(inikeys::Read(ini, inikeys::SelClientE, slot));
+    second.LoadByCode(ini, inikeys::Read(ini, inikeys::SelClientE, slot));
     text += QLatin1Char('!') + second.IniLine + QLatin1Char('\n');
     const auto key = [&](const inikeys::TextKey& k) { return inikeys::Read(ini, k); };
     text += QLatin1Char('!') + key(inikeys::SettingKA) + QLatin1Char(';') + key(inikeys::SettingKB1) + QLatin1Char(';')

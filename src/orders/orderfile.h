@@ -12,21 +12,30 @@
 #include <QString>
 #include <QStringList>
 
+class TIniFile;
+
 namespace orderfile {
+
+// The readers below without an INI file read the program's; a command that
+// reads several passes one batch (a snapshot) to them all.
 
 // [Order] LocalOrdDir (default ".\Ord\") on this machine, with a separator.
 QString OrderFolder();
+QString OrderFolder(const TIniFile& ini);
 // [Order] LocalOrdDir on this machine as it is stored: where the open
 // dialogs of order files start.
 QString OrderDialogFolder();
 // [Order] LocalOrdArcDir (default ".\OrdArc\"), the sent orders, on this
 // machine, with a separator.
 QString SentFolder();
+QString SentFolder(const TIniFile& ini);
 // The whole number before the first ";" of [Client] Customer (default
 // "0;"); throws EConvertError when it is not one.
 int CustomerCode();
+int CustomerCode(const TIniFile& ini);
 // The same without throwing: false when it is not a whole number.
 bool TryCustomerCode(int& code);
+bool TryCustomerCode(const TIniFile& ini, int& code);
 // "%s%05dz%03d.txt" of the folder, the customer code and the number.
 QString FileName(const QString& folder, int customer, int number);
 // The order number of a file name: the number that begins at its 7th
@@ -41,10 +50,10 @@ QMap<int, QString> FilesInFolder(const QString& folder, int customer, int from, 
 // The seven header lines of an order file for the consignee of slot k (1
 // to 6) with this code and order number n, each ending in "\n": buyer,
 // order sender, the consignee's and the slot's second client's ([SelClient]
-// "E"k) records as [Client] holds them, the price coefficients with the
-// deferral days, number and date, contract and version. The consignee's
+// "E"k) records as [Client] of ini holds them, the price coefficients with
+// the deferral days, number and date, contract and version. The consignee's
 // alias goes to *alias.
-QString HeaderLines(int slot, const QString& consignee, int number, int days, QString* alias);
+QString HeaderLines(const TIniFile& ini, int slot, const QString& consignee, int number, int days, QString* alias);
 
 // The item lines of consignee slot k (1 to 6), each ending in "\n", for
 // the wares whose quantity of that slot reads as more than 0, in

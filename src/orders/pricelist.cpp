@@ -41,6 +41,7 @@ inline qsizetype nextPiece(const char* d, qsizetype n, qsizetype pos, int room, 
 TPricing ReadPricing(const QString& iniPath)
 {
     TIniFile ini(iniPath);
+    const TIniBatch snapshot(ini);
     TPricing p;
     QString perc = inikeys::Read(ini, inikeys::SettingPercRoznText);
     if (perc.isEmpty())

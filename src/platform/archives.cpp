@@ -126,9 +126,13 @@ struct Listing {
 };
 
 // Puts the plain files unpacked into the staging folder of a change into
-// the target folder: each replaces its namesake whatever the letter case
-// and gets the permissions of a received file. The change puts every file
-// in its place or none (see filechange.h).
+// the target folder, flat: each under its own name, without the folders it
+// was stored under, replacing its namesake whatever the letter case, with
+// the permissions of a received file. A received archive leaves plain files
+// only: no folder, no link, and nothing named like one of the program's own
+// files or temporaries. Of members of one name the last in the archive's
+// order (as its listing gives it; unlisted ones by name) wins. The
+// change puts every file in its place or none (see filechange.h).
 class Placement {
 public:
     // `listing`: what the archive's own listing says, where known.
@@ -142,19 +146,13 @@ public:
     {
         openFolders(m_staging);
         QStringList files;
-        QStringList dirs;
-        QDirIterator it(m_staging, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(m_staging, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
-            if (it.fileInfo().isSymLink())
+            if (it.fileInfo().isSymLink() || !it.fileInfo().isFile())
                 continue;
             // names are taken as plain names below the staging folder
-            const QString rel = path.mid(m_staging.size() + 1);
-            if (it.fileInfo().isDir())
-                dirs << rel;
-            else if (it.fileInfo().isFile())
-                files << rel;
+            files << path.mid(m_staging.size() + 1);
         }
         // The outside unpacker may end well after a write that the disk
         // refused (full, over quota): every file is as large as the listing
@@ -171,44 +169,39 @@ public:
                     return Result::TooLarge;
                 }
             }
-        files = laterOfNamesakes(files);
-        dirs.sort();
+        files.sort();
+        std::stable_sort(files.begin(), files.end(), [this](const QString& a, const QString& b) {
+            return rank(a) < rank(b);
+        });
         // Nothing moves when any file may not be placed at all.
         for (const QString& rel : files) {
             if (!IsSafeMemberName(rel)) {
                 why = QStringLiteral("member name %1").arg(rel);
                 return Result::Refused;
             }
-            if (received::IsProgramFile(JoinPath(target(), rel))) {
+            if (received::IsProgramFileName(target(), nameOf(rel))) {
                 why = QStringLiteral("member %1 would replace a program file").arg(rel);
                 return Result::Refused;
             }
         }
         QStringList dests;
-        for (const QString& rel : files) {
+        for (auto at = files.crbegin(); at != files.crend(); ++at) {
+            const QString& rel = *at;
             const QString staged = JoinPath(m_staging, rel);
-            const QString name = rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1);
+            const QString name = nameOf(rel);
+            const QString dest = JoinPath(target(), received::NamesakeIn(target(), name));
+            if (dests.contains(dest, Qt::CaseInsensitive))
+                continue;
             ::chmod(QFile::encodeName(staged).constData(),
                     mode_t(received::ReceivedMode(name, received::NewFileMode() | (fileMode(staged) & 0111))));
-            QString folder;
-            if (!folderFor(rel, folder, why))
-                return Result::Failed;
-            const QString dest = JoinPath(folder, received::NamesakeIn(folder, name));
-            if (dests.contains(dest))
-                continue;
-            if (QFileInfo(dest).isDir() && !QFileInfo(dest).isSymLink()) {
+            const QFileInfo di(dest);
+            if (di.isDir() && !di.isSymLink()) {
                 why = QStringLiteral("%1 is a folder").arg(dest);
                 return Result::Failed;
             }
             m_change.Place(staged, dest);
             dests << dest;
             placed << dest.mid(target().size() + 1);
-        }
-        // folders the archive holds empty
-        for (const QString& rel : dirs) {
-            QString folder;
-            if (!folderFor(rel + QStringLiteral("/."), folder, why))
-                return Result::Failed;
         }
         if (!m_change.Commit(&why))
             return Result::Failed;
@@ -220,23 +213,11 @@ public:
 private:
     const QString& target() const { return m_change.Folder(); }
 
-    // Members whose names differ only in letter case are one file on the
-    // supplier's and the buyer's machines: the later member of the archive
-    // is kept, as the in-process road keeps it. Sorted.
-    QStringList laterOfNamesakes(const QStringList& files) const
-    {
-        QHash<QString, QString> kept;
-        for (const QString& rel : files) {
-            const QString key = rel.toCaseFolded();
-            const auto it = kept.constFind(key);
-            if (it == kept.constEnd()
-                || (m_listing && m_listing->order.lastIndexOf(rel) >= m_listing->order.lastIndexOf(*it)))
-                kept.insert(key, rel);
-        }
-        QStringList out = kept.values();
-        out.sort();
-        return out;
-    }
+    static QString nameOf(const QString& rel) { return rel.mid(rel.lastIndexOf(QLatin1Char('/')) + 1); }
+
+    // The member's place in the archive's order, as its listing gives it;
+    // unlisted members first.
+    qsizetype rank(const QString& rel) const { return m_listing ? m_listing->order.lastIndexOf(rel) : -1; }
 
     // Folders keep the modes the archive stored; each is opened to its
     // owner, so that no member stays unseen in a folder that cannot be read.
@@ -256,38 +237,9 @@ private:
         return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode) : 0u;
     }
 
-    // The folder of a member below the target; its parts match existing
-    // folders whatever their letter case, the missing ones are made by the
-    // change, and a link is never gone through.
-    bool folderFor(const QString& rel, QString& folder, QString& why)
-    {
-        folder = target();
-        const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-            const QString next = JoinPath(folder, received::NamesakeIn(folder, parts.at(i)));
-            const QFileInfo fi(next);
-            if (fi.isSymLink()) {
-                why = QStringLiteral("%1 is a link").arg(next);
-                return false;
-            }
-            if (!fi.exists()) {
-                if (!m_made.contains(next)) {
-                    m_change.MakeFolder(next);
-                    m_made << next;
-                }
-            } else if (!fi.isDir()) {
-                why = QStringLiteral("%1 is not a folder").arg(next);
-                return false;
-            }
-            folder = next;
-        }
-        return true;
-    }
-
     TFolderChange& m_change;
     QString m_staging;
     const Listing* m_listing;
-    QStringList m_made;
 };
 
 Outcome placeUnpacked(TFolderChange& change, const QString& command = QString(), const Listing* listing = nullptr)

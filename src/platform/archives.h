@@ -1,18 +1,20 @@
 #pragma once
 // Unpacking received archives and packing outgoing ones, waited for.
 //
-// ZIP archives are read in process and unpacked flat: each member lands in
-// the target folder under its own name, without the folders it is stored
-// under. RAR archives go through the outside unpacker "unar" (listed first
-// with "lsar") and keep their folders.
+// ZIP archives are read in process; RAR archives go through the outside
+// unpacker "unar" (listed first with "lsar"). Either way a received archive
+// leaves plain files only, flat: each member lands in the target folder
+// under its own name, without the folders it is stored under; no folder and
+// no link is made, and of members of one name the last one wins.
 //
 // Either way an archive is first unpacked into the hidden work folder of a
 // change of the target folder (filechange.h), and its plain files take their
 // places only once the whole archive was unpacked, all of them or none, also
 // when the program is killed on the way.
 // A member replaces the file whose name differs only in letter case, comes
-// without execute bits (the updater excepted) and never takes the place of
-// a file the program runs or loads (see receivedfiles.h).
+// without execute bits (the updater excepted) and never bears the name of
+// one of the program's own files (see receivedfiles.h): such a member
+// refuses the archive.
 //
 // Refused as a whole: a member whose name is absolute or climbs out with
 // "..", or that would lie under a link; an archive whose files would not

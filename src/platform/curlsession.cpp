@@ -9,13 +9,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QUrl>
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,16 +46,67 @@ bool hasWriteBits(const QFileInfo& fi)
                                | QFileDevice::WriteOther);
 }
 
-QByteArray encodePath(const QString& path)
+// Names on the wire: the supplier's code page, Windows-1251, unless the
+// server announced UTF-8 (RFC 2640). Whether a name could be written so
+// goes to *ok.
+QByteArray wireBytes(const QString& text, bool utf8, bool* ok)
+{
+    if (utf8)
+        return text.toUtf8();
+    QStringEncoder encoder("windows-1251");
+    QByteArray out = encoder.encode(text);
+    if (encoder.hasError() && ok)
+        *ok = false;
+    return out;
+}
+
+QString fromWire(const QByteArray& bytes, bool utf8)
+{
+    if (utf8)
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder("windows-1251");
+    return decoder.decode(bytes);
+}
+
+QByteArray encodePath(const QString& path, bool utf8, bool* ok)
 {
     QByteArray out;
     const QStringList parts = path.split(QLatin1Char('/'));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i)
             out += '/';
-        out += QUrl::toPercentEncoding(parts[i]);
+        out += wireBytes(parts[i], utf8, ok).toPercentEncoding();
     }
     return out;
+}
+
+// The control connection's replies of one command, as libcurl hands them
+// over; kept within bounds.
+constexpr qsizetype kMaxReplyLines = 400;
+
+// Whether a line is the last of a reply ("NNN text").
+bool isReplyEnd(const QByteArray& line)
+{
+    return line.size() >= 4 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1]))
+        && std::isdigit(uchar(line[2])) && line[3] == ' ';
+}
+
+// The first reply whose code begins with the digit, -1 when none.
+qsizetype indexOfReply(const QList<QByteArray>& lines, char digit)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (isReplyEnd(lines.at(i)) && lines.at(i).at(0) == digit)
+            return i;
+    return -1;
+}
+
+// The last reply before line `end`, -1 when none.
+qsizetype lastReplyBefore(const QList<QByteArray>& lines, qsizetype end)
+{
+    for (qsizetype i = end - 1; i >= 0; --i)
+        if (isReplyEnd(lines.at(i)))
+            return i;
+    return -1;
 }
 
 // A download in the making: a hidden temporary file beside the target that
@@ -170,6 +225,8 @@ struct CurlSession::Transfer {
     // a download: the size the server announced, -1 when none
     qint64 expectedBytes = -1;
     bool sizeMismatch = false;
+    // FTP: the server's reply lines to this command
+    QList<QByteArray> replies;
 
     bool openSink()
     {
@@ -276,6 +333,19 @@ size_t headerCallback(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+size_t replyCallback(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<CurlSession::Transfer*>(user);
+    const size_t n = size * count;
+    QByteArray line(data, qsizetype(n));
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (t->replies.size() >= kMaxReplyLines)
+        t->replies.removeFirst();
+    t->replies.append(line);
+    return n;
+}
+
 int progressCallback(void* user, curl_off_t downTotal, curl_off_t down, curl_off_t upTotal, curl_off_t up)
 {
     auto* t = static_cast<CurlSession::Transfer*>(user);
@@ -322,6 +392,7 @@ void CurlSession::resetHandle(bool ftp)
 {
     CURL* c = static_cast<CURL*>(handle());
     curl_easy_reset(c);
+    m_badName = false;
     m_errorBuffer[0] = 0;
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorBuffer);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -386,12 +457,15 @@ QByteArray CurlSession::serverUrl() const
 
 QByteArray CurlSession::ftpUrl(const QString& dir, const QString& name) const
 {
+    bool ok = true;
     QByteArray url = serverUrl();
     // "%2F" makes the folder absolute: the single CWD names it from the root.
-    url += "%2F" + encodePath(dir.mid(1));
+    url += "%2F" + encodePath(dir.mid(1), m_utf8Names, &ok);
     if (!url.endsWith('/'))
         url += '/';
-    url += QUrl::toPercentEncoding(name);
+    url += wireBytes(name, m_utf8Names, &ok).toPercentEncoding();
+    if (!ok)
+        m_badName = true;
     return url;
 }
 
@@ -412,9 +486,61 @@ bool CurlSession::perform(Transfer& t)
         t.header->clear();
         curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, headerCallback);
         curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
+    } else {
+        curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, replyCallback);
+        curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
     }
-    const CURLcode code = IsCancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(c);
-    return finish(int(code), t);
+    m_lastServerReply.clear();
+    if (m_badName) {
+        // a name the server's code page cannot hold would arrive as another
+        m_lastCode = CURLE_URL_MALFORMAT;
+        m_lastReply = 0;
+        m_lastBytes = 0;
+        m_lastError = QStringLiteral("Имя нельзя передать на сервер в его кодировке");
+        return false;
+    }
+    const int code = IsCancelled() ? int(CURLE_ABORTED_BY_CALLBACK) : runTransfer();
+    return finish(code, t);
+}
+
+int CurlSession::runTransfer()
+{
+    // The handle runs in a multi handle of our own rather than through
+    // curl_easy_perform: that one waits up to a second whenever libcurl
+    // has a step to take but names no socket for it (as while it opens a
+    // passive data connection on a connection it reused). Here such a pause
+    // is looked at again after a millisecond, the wait doubling while
+    // nothing happens, so a quiet server costs few wake-ups.
+    CURL* c = static_cast<CURL*>(m_curl);
+    if (!m_multi)
+        m_multi = curl_multi_init();
+    CURLM* m = static_cast<CURLM*>(m_multi);
+    if (!m || curl_multi_add_handle(m, c) != CURLM_OK)
+        return CURLE_OUT_OF_MEMORY;
+    constexpr int kLongestWaitMs = 100;
+    int waitMs = 1;
+    int running = 1;
+    CURLMcode mc = CURLM_OK;
+    for (;;) {
+        mc = curl_multi_perform(m, &running);
+        if (mc != CURLM_OK || running == 0)
+            break;
+        long due = -1;
+        curl_multi_timeout(m, &due);
+        const int wait = due >= 0 && due < waitMs ? int(due) : waitMs;
+        int events = 0;
+        mc = curl_multi_poll(m, nullptr, 0, wait, &events);
+        if (mc != CURLM_OK)
+            break;
+        waitMs = events > 0 ? 1 : std::min(waitMs * 2, kLongestWaitMs);
+    }
+    CURLcode code = mc == CURLM_OK ? CURLE_OK : CURLE_OUT_OF_MEMORY;
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c)
+            code = msg->data.result;
+    curl_multi_remove_handle(m, c);
+    return int(code);
 }
 
 bool CurlSession::finish(int code, Transfer& t)
@@ -424,6 +550,16 @@ bool CurlSession::finish(int code, Transfer& t)
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
     m_lastReply = reply;
     m_lastBytes = t.bytes;
+    // The last complete reply line ("NNN text") the server gave.
+    bool refusedConnection = false;
+    for (qsizetype i = t.replies.size() - 1; i >= 0; --i) {
+        const QByteArray& line = t.replies.at(i);
+        if (isReplyEnd(line)) {
+            m_lastServerReply = fromWire(line, m_utf8Names).trimmed();
+            refusedConnection = line.startsWith("421 ");
+            break;
+        }
+    }
 
     bool ok = code == CURLE_OK;
     if (ok && !t.localFile.isEmpty()) {
@@ -470,6 +606,9 @@ bool CurlSession::finish(int code, Transfer& t)
         m_lastError = QStringLiteral("Прокси-сервер отклонил имя пользователя или пароль");
     else if (proxyReply >= 300)
         m_lastError = QStringLiteral("Прокси-сервер отказал в соединении (%1)").arg(proxyReply);
+    else if (refusedConnection)
+        // libcurl takes a 421 for a time-out; the server closed the door
+        m_lastError = QStringLiteral("Сервер отказал в соединении");
     else
         m_lastError = DescribeCode(m_lastCode);
     return false;
@@ -481,9 +620,16 @@ bool CurlSession::Login()
 {
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
-    // No folder in the URL: log in and stay where the server starts.
+    // No folder in the URL: log in and stay where the server starts. FEAT
+    // tells whether the server takes names in UTF-8; a server that does not
+    // know FEAT takes them in the supplier's code page.
+    m_utf8Names = false;
+    m_renameRefused = false;
     curl_easy_setopt(c, CURLOPT_URL, serverUrl().constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    SList feat;
+    feat.append("*FEAT");
+    curl_easy_setopt(c, CURLOPT_QUOTE, feat.list);
     Transfer t;
     if (!perform(t)) {
         m_loggedIn = false;
@@ -491,7 +637,20 @@ bool CurlSession::Login()
     }
     const char* entry = nullptr;
     curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry);
-    const QString start = entry ? QString::fromUtf8(entry) : QString();
+    const QByteArray entryPath = entry ? QByteArray(entry) : QByteArray();
+    bool inFeatures = false;
+    for (const QByteArray& line : std::as_const(t.replies)) {
+        if (line.startsWith("211-"))
+            inFeatures = true;
+        else if (line.startsWith("211 "))
+            inFeatures = false;
+        else if (inFeatures && line.trimmed().toUpper() == "UTF8")
+            m_utf8Names = true;
+    }
+    // Servers that announce UTF8 may still wait to be told (RFC 2640).
+    if (m_utf8Names)
+        quoteCommands({QStringLiteral("*OPTS UTF8 ON")});
+    const QString start = fromWire(entryPath, m_utf8Names);
     m_currentDir = start.startsWith(QLatin1Char('/')) ? resolveDir(start) : QStringLiteral("/");
     m_loggedIn = true;
     return true;
@@ -499,9 +658,14 @@ bool CurlSession::Login()
 
 void CurlSession::Logout()
 {
+    // QUIT goes out here, from the multi handle that keeps the connection;
+    // a server that does not answer it is waited for no longer than the
+    // stall timeout.
+    if (m_multi) {
+        curl_multi_cleanup(static_cast<CURLM*>(m_multi));
+        m_multi = nullptr;
+    }
     if (m_curl) {
-        // QUIT goes out here; a server that does not answer it is waited
-        // for no longer than the stall timeout.
         curl_easy_cleanup(static_cast<CURL*>(m_curl));
         m_curl = nullptr;
     }
@@ -530,7 +694,7 @@ bool CurlSession::ChangeDir(const QString& folder)
     return true;
 }
 
-bool CurlSession::fetchListing(const QString& dir, bool namesOnly, QByteArray& out)
+bool CurlSession::fetchListing(const QString& dir, bool namesOnly, QByteArray& out, bool refusedIsEmpty)
 {
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
@@ -544,7 +708,7 @@ bool CurlSession::fetchListing(const QString& dir, bool namesOnly, QByteArray& o
         return true;
     out.clear();
     // Some servers answer the listing of an empty folder with "no files".
-    if (!IsCancelled() && !t.tooLarge && m_lastCode != CURLE_REMOTE_ACCESS_DENIED
+    if (refusedIsEmpty && !IsCancelled() && !t.tooLarge && m_lastCode != CURLE_REMOTE_ACCESS_DENIED
         && (m_lastReply == 450 || m_lastReply == 550)) {
         m_lastCode = CURLE_OK;
         m_lastError.clear();
@@ -553,14 +717,14 @@ bool CurlSession::fetchListing(const QString& dir, bool namesOnly, QByteArray& o
     return false;
 }
 
-static QStringList splitLines(const QByteArray& bytes)
+QStringList CurlSession::splitLines(const QByteArray& bytes) const
 {
     QStringList lines;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty())
-            lines << QString::fromUtf8(line);
+            lines << fromWire(line, m_utf8Names);
     }
     return lines;
 }
@@ -579,7 +743,7 @@ bool CurlSession::ListNames(QStringList& names)
 bool CurlSession::ListLines(QStringList& lines)
 {
     QByteArray raw;
-    if (!fetchListing(m_currentDir, false, raw))
+    if (!fetchListing(m_currentDir, false, raw, false))
         return false;
     lines << splitLines(raw);
     return true;
@@ -627,11 +791,22 @@ bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
     // once it is complete, so that the supplier never finds a part of it
     // under that name: not when the connection breaks, not while it is on
     // its way.
+    // A server that refused a rename in this session gets the rest of the
+    // session's files under their names directly, so that it keeps at most
+    // one part copy (an upload-only account cannot delete it).
     const QString partName = UploadPartName(remoteName);
-    if (!sendFile(source, localFile, partName)) {
+    bool stray = false;
+    if (m_renameRefused) {
+        if (!sendFile(source, localFile, remoteName))
+            return false;
+    } else if (!sendFile(source, localFile, partName, &stray)) {
         // A server that takes no file under the part's name (some take no
-        // name of that form) takes it under its name directly.
-        if (!storeRefused() || m_lastReply < 500 || IsCancelled() || !source.seek(0))
+        // name of that form) takes it under its name directly; so does one
+        // that stored the part elsewhere (it kept an older part it would
+        // not let go, or renames what would replace a file).
+        if (!stray && (!storeRefused() || m_lastReply < 500))
+            return false;
+        if (IsCancelled() || !source.seek(0))
             return false;
         if (!sendFile(source, localFile, remoteName))
             return false;
@@ -646,6 +821,7 @@ bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
             m_lastError = why.isEmpty() ? DescribeCode(m_lastCode) : why;
             return false;
         }
+        m_renameRefused = true;
         if (!sendFile(source, localFile, remoteName))
             return false;
     }
@@ -655,7 +831,7 @@ bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
     return true;
 }
 
-bool CurlSession::sendFile(QFile& source, const QString& localFile, const QString& name)
+bool CurlSession::sendFile(QFile& source, const QString& localFile, const QString& name, bool* stray)
 {
     const qint64 size = source.size();
     resetHandle(true);
@@ -663,6 +839,17 @@ bool CurlSession::sendFile(QFile& source, const QString& localFile, const QStrin
     curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, name).constData());
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
+    // A part left by an earlier upload goes first where the server allows,
+    // so that the new one takes its name (a server that renames uploads
+    // onto names in use would put it elsewhere). The command may fail.
+    SList before;
+    if (stray) {
+        bool ok = true;
+        before.append("*DELE " + wireBytes(name, m_utf8Names, &ok));
+        if (!ok)
+            m_badName = true;
+        curl_easy_setopt(c, CURLOPT_PREQUOTE, before.list);
+    }
     Transfer t;
     t.source = &source;
     if (!perform(t)) {
@@ -671,6 +858,13 @@ bool CurlSession::sendFile(QFile& source, const QString& localFile, const QStrin
         if (!storeRefused())
             discardUpload(name);
         return false;
+    }
+    // The reply just before the STOR's own preliminary one is the DELE's.
+    bool oldPartGone = false;
+    if (stray) {
+        const qsizetype opened = indexOfReply(t.replies, '1');
+        const qsizetype before = opened > 0 ? lastReplyBefore(t.replies, opened) : -1;
+        oldPartGone = before >= 0 && t.replies.at(before).startsWith('2');
     }
     if (t.bytes != size) {
         discardUpload(name);
@@ -689,6 +883,10 @@ bool CurlSession::sendFile(QFile& source, const QString& localFile, const QStrin
     }
     if (remote >= 0 && remote != size) {
         discardUpload(name);
+        // Where an older part may have stayed, this one may have landed
+        // under another name.
+        if (stray && !oldPartGone)
+            *stray = true;
         m_lastCode = CURLE_UPLOAD_FAILED;
         m_lastError = QStringLiteral("Файл на сервере (%1 байт) не совпадает с отправленным (%2 байт)")
                           .arg(remote)
@@ -717,6 +915,7 @@ bool CurlSession::placeUpload(const QString& partName, const QString& remoteName
     const int code = m_lastCode;
     const long reply = m_lastReply;
     const QString why = m_lastError;
+    const QString said = m_lastServerReply;
     const QString aside = UploadAsideName(remoteName);
     if (quoteCommands({QStringLiteral("RNFR ") + remoteName, QStringLiteral("RNTO ") + aside})) {
         if (quoteCommands(rename)) {
@@ -730,6 +929,7 @@ bool CurlSession::placeUpload(const QString& partName, const QString& remoteName
     m_lastCode = code;
     m_lastReply = reply;
     m_lastError = why;
+    m_lastServerReply = said;
     return false;
 }
 
@@ -754,12 +954,14 @@ void CurlSession::discardUpload(const QString& partName)
     const int code = m_lastCode;
     const long reply = m_lastReply;
     const QString why = m_lastError;
+    const QString said = m_lastServerReply;
     const qint64 bytes = m_lastBytes;
     if (!IsCancelled())
         quoteCommands({QStringLiteral("DELE ") + partName});
     m_lastCode = code;
     m_lastReply = reply;
     m_lastError = why;
+    m_lastServerReply = said;
     m_lastBytes = bytes;
 }
 
@@ -774,9 +976,12 @@ bool CurlSession::quoteCommands(const QStringList& commands)
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
     SList list;
+    bool ok = true;
     for (const QString& cmd : commands)
-        list.append(cmd.toUtf8());
+        list.append(wireBytes(cmd, m_utf8Names, &ok));
     curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, QString()).constData());
+    if (!ok)
+        m_badName = true;
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     // After the CWD into the current folder, so relative names work.
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, list.list);
@@ -802,18 +1007,47 @@ qint64 CurlSession::FileSize(const QString& name)
     if (file.isEmpty() || hasLineBreak(name))
         return -1;
     const qint64 told = sizeCommand(dir, file);
-    if (told >= 0 || IsCancelled())
+    if (told >= 0 || IsCancelled() || !serverRefused())
         return told;
-    // A server without SIZE still tells sizes in its listing.
+    // A server without SIZE may still tell sizes in its listing: only the
+    // line of a plain file of exactly this name, with a size in bytes.
     QByteArray raw;
-    if (!fetchListing(dir, false, raw))
+    if (fetchListing(dir, false, raw, false)) {
+        for (const QString& line : splitLines(raw)) {
+            FtpListEntry entry;
+            if (ParseListLine(line, entry) && entry.isFile && entry.name == file && entry.size >= 0)
+                return entry.size;
+        }
+    } else if (IsCancelled() || !serverRefused()) {
         return -1;
-    for (const QString& line : splitLines(raw)) {
-        FtpListEntry entry;
-        if (ParseListLine(line, entry) && !entry.isDir && entry.name == file)
-            return entry.size;
     }
+    // The server answered, but told no size.
+    m_lastCode = CURLE_OK;
+    m_lastError.clear();
     return -1;
+}
+
+bool CurlSession::serverRefused() const
+{
+    if (m_lastCode == CURLE_OK)
+        return true;
+    switch (m_lastCode) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_OUT_OF_MEMORY:
+        return false;
+    default:
+        return m_lastReply >= 400 && m_lastReply != 421;
+    }
 }
 
 qint64 CurlSession::sizeCommand(const QString& dir, const QString& file)
@@ -833,17 +1067,27 @@ qint64 CurlSession::sizeCommand(const QString& dir, const QString& file)
 bool CurlSession::ParseListLine(const QString& line, FtpListEntry& entry)
 {
     // -rw-r--r--   1 owner group   100000 Jun 10 10:00 name
+    // The name follows the date after one blank; blanks before or after it
+    // are the name's own.
     static const QRegularExpression unixLine(QStringLiteral(
-        R"(^([-dlcbps])\S{9}\S*\s+\d+\s+\S+\s+(?:\S+\s+)?(\d+)\s+[A-Za-z]{3}\s+\d{1,2}\s+(?:\d{1,2}:\d{2}|\d{4})\s(.+)$)"));
+        R"(^([-dlcbps])\S{9}\S*\s+\d+\s+\S+\s+(?:\S+\s+)?(\d+)\s+[A-Za-z]{3}\s+\d{1,2}\s+(?:\d{1,2}:\d{2}|\d{4}) (.+)$)"));
     // 06-10-24  10:00AM  <DIR>  name   or   06-10-24  10:00AM  100000 name
     static const QRegularExpression dosLine(QStringLiteral(
-        R"(^\d{2}-\d{2}-\d{2,4}\s+\d{1,2}:\d{2}(?:[AaPp][Mm])?\s+(<DIR>|\d+)\s+(.+)$)"));
+        R"(^\d{2}-\d{2}-\d{2,4}\s+\d{1,2}:\d{2}(?:[AaPp][Mm])?\s+(?:<DIR>\s+|(\d+) )(.+)$)"));
+    // a size that does not fit is no size
+    auto sizeOf = [](const QString& digits) {
+        bool ok = false;
+        const qint64 size = digits.toLongLong(&ok);
+        return ok ? size : qint64(-1);
+    };
     QRegularExpressionMatch m = unixLine.match(line);
     if (m.hasMatch()) {
-        entry.isDir = m.captured(1) == QLatin1String("d");
-        entry.size = m.captured(2).toLongLong();
-        entry.name = m.captured(3).trimmed();
-        if (m.captured(1) == QLatin1String("l")) {
+        const QString kind = m.captured(1);
+        entry.isDir = kind == QLatin1String("d");
+        entry.isFile = kind == QLatin1String("-");
+        entry.size = sizeOf(m.captured(2));
+        entry.name = m.captured(3);
+        if (kind == QLatin1String("l")) {
             const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
             if (arrow > 0)
                 entry.name.truncate(arrow);
@@ -852,8 +1096,9 @@ bool CurlSession::ParseListLine(const QString& line, FtpListEntry& entry)
     }
     m = dosLine.match(line);
     if (m.hasMatch()) {
-        entry.isDir = m.captured(1) == QLatin1String("<DIR>");
-        entry.size = entry.isDir ? 0 : m.captured(1).toLongLong();
+        entry.isDir = !m.hasCaptured(1) || m.captured(1).isEmpty();
+        entry.isFile = !entry.isDir;
+        entry.size = entry.isDir ? 0 : sizeOf(m.captured(1));
         entry.name = m.captured(2);
         return !entry.name.isEmpty();
     }

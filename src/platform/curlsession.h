@@ -26,9 +26,10 @@ class QFile;
 
 // One entry of a folder's full listing.
 struct FtpListEntry {
-    QString name;
-    qint64 size = 0;
+    QString name; // as the line holds it, blanks and letter case included
+    qint64 size = 0; // -1 when the line's size is no number that fits
     bool isDir = false;
+    bool isFile = false; // a plain file (not a folder, link or device)
 };
 
 struct ProxySettings {
@@ -74,7 +75,11 @@ public:
 
     // --- FTP ---
     // Logs in; the current folder becomes the one the server starts in.
+    // Names travel in Windows-1251, or in UTF-8 where the server announces
+    // UTF8 in its FEAT reply (it is then sent OPTS UTF8 ON).
     bool Login();
+    // Whether names travel in UTF-8 on this connection.
+    bool Utf8Names() const { return m_utf8Names; }
     // Closes the connection (QUIT); the next command logs in again.
     void Logout();
     bool IsLoggedIn() const { return m_loggedIn; }
@@ -86,19 +91,23 @@ public:
     // file names ("/", "\", "..", a drive) are left out. An empty folder is
     // an empty list, not a failure.
     bool ListNames(QStringList& names);
-    // The lines of a full listing (LIST) of the current folder.
+    // The lines of a full listing (LIST) of the current folder. A refused
+    // listing is a failure, not an empty folder.
     bool ListLines(QStringList& lines);
     // Downloads a file of the current folder (or an absolute remote path).
     // The whole data stream is taken; when the server announced the file's
     // size (SIZE), a transfer of another size fails.
     bool Download(const QString& remoteName, const QString& localFile);
     // Uploads into the current folder. The file goes up under
-    // UploadPartName, its size on the server is checked where the server
-    // tells it, and only then is it renamed to remoteName (replacing a file
-    // of that name). A failed upload leaves remoteName as it was and
-    // deletes its part where the server still answers. A server that
-    // refuses the renames gets the file under remoteName itself, its part
-    // deleted where it allows, with the same size check.
+    // UploadPartName (a part left there by an earlier upload is deleted
+    // first), its size on the server is checked where the server tells it,
+    // and only then is it renamed to remoteName (replacing a file of that
+    // name). A failed upload leaves remoteName as it was and deletes its
+    // part where the server still answers. A server that refuses the
+    // renames gets the file under remoteName itself, its part deleted where
+    // it allows, with the same size check; so do the rest of the session's
+    // files. So does a file whose part the server did not store under the
+    // part's name (an old part it keeps, a server that renames uploads).
     bool Upload(const QString& localFile, const QString& remoteName);
     // The name a file bears on the server while it is uploaded.
     static QString UploadPartName(const QString& remoteName);
@@ -109,9 +118,13 @@ public:
     // DELE/RNFR/RNTO take names relative to the current folder or absolute.
     bool Rename(const QString& from, const QString& to);
     // Size of a file: SIZE, or where the server does not answer that, the
-    // size its folder's listing gives; -1 when neither tells.
+    // listing line of a plain file of exactly that name with a plain number
+    // for its size; -1 when neither tells. LastCode is CURLE_OK when the
+    // server answered (the size is then unknown), else the failure's.
     qint64 FileSize(const QString& name);
     // One line of a LIST reply (Unix or DOS form); false when it is neither.
+    // The name is taken as it stands after the date (one blank), unlike
+    // the columns before it.
     static bool ParseListLine(const QString& line, FtpListEntry& entry);
 
     // --- HTTP ---
@@ -162,6 +175,8 @@ public:
     int LastCode() const { return m_lastCode; }     // libcurl's result code
     long LastReply() const { return m_lastReply; }  // the server's last reply code
     QString LastError() const { return m_lastError; } // a reason for the user
+    // The server's last reply line to the last command ("550 ..."), or empty.
+    QString LastServerReply() const { return m_lastServerReply; }
     qint64 LastTransferred() const { return m_lastBytes; }
 
     // A reason for the user for a libcurl result code.
@@ -184,12 +199,16 @@ private:
     QByteArray ftpUrl(const QString& dir, const QString& name) const;
     QString resolveDir(const QString& folder) const;
     bool perform(Transfer& t);
+    // Runs the prepared handle to its end; libcurl's result code.
+    int runTransfer();
     bool finish(int code, Transfer& t);
     bool quoteCommands(const QStringList& commands);
     // Sends the file under a name of the current folder and checks what
     // arrived; a failed send deletes that name where the server allows,
     // unless the server refused the STOR itself.
-    bool sendFile(QFile& source, const QString& localFile, const QString& name);
+    // *stray tells that what the server reports under the name is not
+    // what went up (another size): the file may have landed elsewhere.
+    bool sendFile(QFile& source, const QString& localFile, const QString& name, bool* stray = nullptr);
     // Whether the last transfer failed because the server refused its STOR.
     bool storeRefused() const;
     // Renames the uploaded part to its name, replacing a file of that name.
@@ -198,10 +217,16 @@ private:
     void discardUpload(const QString& partName);
     // The size the server gives for a file (SIZE), -1 when it gives none.
     qint64 sizeCommand(const QString& dir, const QString& file);
-    bool fetchListing(const QString& dir, bool namesOnly, QByteArray& out);
+    // A refused listing counts as an empty folder only with refusedIsEmpty.
+    bool fetchListing(const QString& dir, bool namesOnly, QByteArray& out, bool refusedIsEmpty = true);
+    QStringList splitLines(const QByteArray& bytes) const;
+    // Whether the last command failed with the server's own refusal rather
+    // than a lost or silent connection.
+    bool serverRefused() const;
     static bool hasLineBreak(const QString& s);
 
     void* m_curl = nullptr;
+    void* m_multi = nullptr; // runs m_curl and keeps its connection
     QString m_host;
     int m_port = 21;
     QString m_user;
@@ -212,6 +237,11 @@ private:
     int m_stallSeconds = 60;
     int m_connectSeconds = 30;
     bool m_loggedIn = false;
+    bool m_utf8Names = false;
+    // the server refused a rename in this session: files go up directly
+    bool m_renameRefused = false;
+    // a URL or command was built with a name the code page cannot hold
+    mutable bool m_badName = false;
     QString m_currentDir = QStringLiteral("/");
     ProgressFn m_progress;
     std::atomic<bool> m_cancel{false};
@@ -220,6 +250,7 @@ private:
     int m_lastCode = 0;
     long m_lastReply = 0;
     QString m_lastError;
+    QString m_lastServerReply;
     qint64 m_lastBytes = 0;
     QString m_refusedRecipient;
 };

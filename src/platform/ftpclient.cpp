@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <curl/curl.h>
+
 QString FtpClient::CommandName(int command)
 {
     static const char* const names[] = {"ChangeDir", "MakeDir", "Delete", "RemoveDir", "List",
@@ -83,6 +85,8 @@ void FtpClient::finishCommand(int command, bool transfer, bool report, const QSt
     QPointer<FtpClient> self(this);
     m_lastCode = code;
     m_lastError = error;
+    // the worker is done: the session is ours to read
+    m_lastReply = m_session->LastServerReply();
     if (ok && command == cmdList && items) {
         m_dirList.clear();
         if (ParseList)
@@ -196,11 +200,13 @@ bool FtpClient::Rename(const QString& from, const QString& to)
 qint64 FtpClient::FileSize(const QString& name)
 {
     auto size = std::make_shared<qint64>(-1);
-    if (!m_connected || Busy())
+    if (!m_connected || Busy()) {
+        m_lastCode = CURLE_COULDNT_CONNECT; // nobody was asked
         return -1;
+    }
     run(-1, false, false, [name, size](CurlSession& s) {
         *size = s.FileSize(name);
-        return *size >= 0;
+        return s.LastCode() == 0;
     });
     return *size;
 }

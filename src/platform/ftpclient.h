@@ -76,13 +76,16 @@ public:
     bool List();
     bool Delete(const QString& name);
     bool Rename(const QString& from, const QString& to);
-    // Size of a file of the current folder (SIZE, else the folder's
-    // listing), -1 when unknown. No signals.
+    // Size of a file of the current folder (SIZE, else the line of exactly
+    // that name in the folder's listing), -1 when unknown. No signals.
+    // LastCode is 0 when the server answered, told a size or not.
     qint64 FileSize(const QString& name);
 
     const QList<FtpListEntry>& DirectoryList() const { return m_dirList; }
     QString CurrentDir() const;
     int LastCode() const { return m_lastCode; }
+    // The server's last reply line to the last command, or empty.
+    QString LastReply() const { return m_lastReply; }
 
 signals:
     void transactionStart();
@@ -109,4 +112,5 @@ private:
     bool m_ascii = false;
     QList<FtpListEntry> m_dirList;
     int m_lastCode = 0;
+    QString m_lastReply;
 };

@@ -11,7 +11,11 @@
 #include <QHash>
 #include <QList>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<qint64> fileReads{0};
 
 bool isBlank(QChar c)
 {
@@ -74,6 +78,7 @@ QString readErrorText(const QString& fileName, const QString& why)
 // file without write permission counts as read-only.
 QByteArray readFile(const QString& nativePath, const QString& fileName)
 {
+    ++fileReads;
     const QFileInfo fi(nativePath);
     if (!fi.exists())
         return QByteArray();
@@ -266,6 +271,11 @@ void TIniFile::Content::reindex()
     for (qsizetype i = 1; i < sections.size(); ++i)
         if (!index.contains(fold(sections[i].name)))
             index.insert(fold(sections[i].name), i);
+}
+
+qint64 IniFileReads()
+{
+    return fileReads;
 }
 
 TIniFile::TIniFile(const QString& fileName)

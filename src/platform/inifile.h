@@ -17,7 +17,8 @@
 // A batch (BeginUpdate ... CommitUpdate, or TIniBatch) reads the file once
 // and works on that copy: reads see the batch's own writes, and the commit
 // replaces the file once with the finished copy, or not at all when nothing
-// changed. Without a commit the file stays as it was.
+// changed. Without a commit the file stays as it was. A batch that is never
+// committed is a snapshot: a command that reads many keys reads the file once.
 
 #include <QDate>
 #include <QString>
@@ -88,6 +89,10 @@ private:
     std::unique_ptr<Content> m_batch;
     bool m_batchChanged = false;
 };
+
+// How many times the INI store has read a file since the program started:
+// one for each read outside a batch and one for each batch begun.
+qint64 IniFileReads();
 
 // A batch for the life of a scope: begun at construction, written by
 // Commit, dropped unless committed.

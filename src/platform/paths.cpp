@@ -223,56 +223,59 @@ static bool isWithin(const QString& path, const QString& root)
     return path.compare(root, kPathCase) == 0 || path.startsWith(root + QLatin1Char('/'), kPathCase);
 }
 
+bool IsWithinFolder(const QString& path, const QString& folder)
+{
+    return isWithin(QDir::cleanPath(path), QDir::cleanPath(folder));
+}
+
+QString AbsoluteLocalPath(const QString& stored)
+{
+    const QString local = QDir::fromNativeSeparators(NativePath(stored));
+    return QDir::cleanPath(QDir::isAbsolutePath(local) ? local : QDir::currentPath() + QLatin1Char('/') + local);
+}
+
 bool StaysInWorkspace(const QString& stored)
 {
-    QString rest = stored;
-    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QString root;
-    if (rest.size() >= 2 && rest.at(1) == QLatin1Char(':') && rest.at(0).isLetter()) {
-        root = QDir::cleanPath(QDir::fromNativeSeparators(NativePath(rest.left(2) + QLatin1Char('\\'))));
-        rest = rest.mid(2);
-    } else {
-        root = QDir::cleanPath(QDir::currentPath());
-        if (rest.startsWith(QLatin1Char('/'))) {
-            // absolute: only as the workspace itself or a place below it
-            while (rest.contains(QStringLiteral("//")))
-                rest.replace(QStringLiteral("//"), QStringLiteral("/"));
-            if (!isWithin(rest, root))
-                return false;
-            rest = rest.mid(root.size());
+    // The value is judged as its readers will use it: through NativePath,
+    // and by its text alone. Inside the workspace and the drive folders
+    // only the user makes links, so a link there is the user's own and is
+    // followed wherever it leads; what the text may not do is climb out.
+    QString rest = QDir::fromNativeSeparators(NativePath(stored));
+    QString root = QDir::cleanPath(QDir::currentPath());
+    if (QDir::isAbsolutePath(rest)) {
+        while (rest.contains(QStringLiteral("//")))
+            rest.replace(QStringLiteral("//"), QStringLiteral("/"));
+        // the workspace, or one drive's folder, as the start of the text
+        const QString drives = QDir::cleanPath(DriveRoot()) + QLatin1Char('/');
+        QString driveRoot;
+        if (rest.startsWith(drives, kPathCase)) {
+            const qsizetype end = rest.indexOf(QLatin1Char('/'), drives.size());
+            const QString letter = rest.mid(drives.size(), end < 0 ? -1 : end - drives.size());
+            if (letter.size() == 1 && letter.at(0).isLetter())
+                driveRoot = drives + letter;
         }
+        const bool inWorkspace = rest.compare(root, kPathCase) == 0
+                                 || rest.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'),
+                                                    kPathCase);
+        if (!driveRoot.isEmpty() && (!inWorkspace || driveRoot.size() > root.size()))
+            root = driveRoot;
+        else if (!inWorkspace)
+            return false;
+        rest = rest.mid(root.size());
     }
 
-    // Walk the path from the root as the file system will: an existing part
-    // is replaced by its canonical form, so ".." after a link climbs from
-    // where the link leads; parts that do not exist yet are taken as written.
-    // The path as written may not climb above the root either, since the
-    // program cleans paths by their text ("Link/../.." is the root's parent
-    // to it, wherever the link leads).
-    const QFileInfo rootInfo(root);
-    const QString top = rootInfo.exists() ? rootInfo.canonicalFilePath() : root;
-    QString at = top;
+    // "." is skipped; ".." may not climb above the root at any point.
     int depth = 0;
     for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
-            if (depth == 0 || at.compare(top, kPathCase) == 0)
+            if (depth == 0)
                 return false;
             --depth;
-            at = QFileInfo(at).path();
         } else {
             ++depth;
-            at = at.endsWith(QLatin1Char('/')) ? at + part : at + QLatin1Char('/') + part;
-            const QFileInfo fi(at);
-            if (fi.exists() || fi.isSymLink()) {
-                at = fi.canonicalFilePath();
-                if (at.isEmpty()) // a link to nowhere
-                    return false;
-            }
         }
-        if (!isWithin(at, top))
-            return false;
     }
     return true;
 }

@@ -54,15 +54,23 @@ bool MatchesMask(const QString& name, const QString& mask);
 // that hold a "\" (a separator in stored paths) or a drive are left out.
 QStringList ListFiles(const QString& folder, const QString& mask);
 
-// Whether a stored folder or file path stays in the workspace: the current
-// folder and below, or for a drive-letter path that drive's folder and below.
-// "\" and "/" count alike; "." is skipped, and ".." may not climb above the
-// workspace or the drive's folder at any point, neither where the file system
-// leads nor by the path's text. The existing part of the path
-// is followed through symbolic links, so a link leading out (or a link to
-// nowhere) does not pass. An absolute path passes only when it names the
-// workspace or a place below it. An empty path is the current folder.
+// Whether a stored folder or file path stays in the workspace, judged by its
+// text as NativePath gives it: relative to the current folder and below, or
+// for a drive-letter path that drive's folder and below. "." is skipped, and
+// ".." may not climb above the workspace or the drive's folder at any point.
+// An absolute path passes only when it names the workspace, a drive's folder
+// or a place below one of them. An empty path is the current folder. No link
+// is followed: inside the workspace and the drive folders links are the
+// user's own, and lead where the user made them lead.
 bool StaysInWorkspace(const QString& stored);
+
+// The place a stored path names, by its text: NativePath's result made
+// absolute against the current folder and cleaned of "." and "..". No link
+// is followed. An empty path is the current folder.
+QString AbsoluteLocalPath(const QString& stored);
+
+// Whether a path is the folder or lies below it, by their cleaned texts.
+bool IsWithinFolder(const QString& path, const QString& folder);
 
 // Whether a name taken from outside (a server listing, an archive member)
 // is a plain file name: not empty, no separators, not "." or "..".

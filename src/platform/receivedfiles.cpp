@@ -1,5 +1,6 @@
 #include "receivedfiles.h"
 
+#include "filechange.h"
 #include "paths.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,10 @@ bool IsProgramFile(const QString& path)
     static const QString programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     const QFileInfo fi(NativePath(path));
     const QString name = fi.fileName();
+    // The program's temporaries (and the work folder of a change) are the
+    // program's wherever they lie.
+    if (IsTempName(name))
+        return true;
     const QString folder = canonicalFolder(fi.absolutePath());
     const bool inProgramDir = folder.compare(programDir, fileNameCase()) == 0;
     const bool belowProgramDir = inProgramDir || folder.startsWith(programDir + QLatin1Char('/'), fileNameCase());
@@ -107,14 +112,15 @@ bool IsProgramFile(const QString& path)
     // The settings file names the programs the client starts (received
     // settings reach it only through the merge, which leaves those keys
     // out); the phonebook names the modem and the number that the dial-up
-    // password goes to.
+    // password goes to; the help document is opened by the help command.
     // The program keeps its own state beside them as "pelmar.~xx" (the
-    // settings backup, the lock, the records of unfinished work): a received
-    // file of that name would fake or hide that state.
+    // settings backup, the lock, the records of unfinished work): a file of
+    // that name written, moved or deleted by anything else would fake or
+    // hide that state.
     const bool inWorkingDir = folder.compare(canonicalFolder(QDir::currentPath()), fileNameCase()) == 0;
     if (inWorkingDir && name.startsWith(QLatin1String(kStateFilePrefix), Qt::CaseInsensitive))
         return true;
-    for (const char* own : {kSettingsFileName, kPhonebookName})
+    for (const char* own : {kSettingsFileName, kPhonebookName, kHelpDocumentName})
         if (name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0 && inWorkingDir)
             return true;
     if (!inProgramDir)
@@ -124,6 +130,11 @@ bool IsProgramFile(const QString& path)
         if (name.compare(own, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+bool IsProgramFileName(const QString& folder, const QString& name)
+{
+    return IsProgramFile(JoinPath(folder.isEmpty() ? QStringLiteral(".") : folder, name));
 }
 
 bool KeepsExecuteBits(const QString& name)

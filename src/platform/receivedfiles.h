@@ -31,21 +31,30 @@ QString NamesakeIn(const QString& folder, const QString& name);
 // from its name only in letter case.
 void DropNamesakes(const QString& placedPath);
 
-// The program's settings file and its dial-up phonebook, in its working
-// folder.
+// The program's settings file, its dial-up phonebook and its help
+// document, in its working folder.
 inline constexpr const char* kSettingsFileName = "Pelmar.ini";
 inline constexpr const char* kPhonebookName = "phonebook.ini";
+inline constexpr const char* kHelpDocumentName = "Pelmar.doc";
 // The program's own state files in the working folder begin so: the
 // settings backup "pelmar.~in", the workspace lock "pelmar.~lk", the marks
 // of an unfinished settings OK "pelmar.~ok" and of a send "pelmar.~so".
 inline constexpr const char* kStateFilePrefix = "pelmar.~";
 
-// Whether a received file may not be placed at the path: in the program's
+// The one list of the program's own files, which nothing the program does
+// for a job, an export, an unpack or a recovery writes, replaces, moves or
+// deletes, neither as the source nor as the destination: in the program's
 // folder the program itself, its entry tool "Konbrel" and Qt's "qt.conf";
 // in that folder and below it any shared library (the dial library, and
 // the plugins Qt loads from there); in the working folder the settings
-// file and the phonebook.
+// file, the phonebook, the help document and the state files
+// ("pelmar.~*"); anywhere, a file or folder bearing a temporary name of the
+// program (".~pelmar-...", the work folder of a change among them). Letter
+// case is ignored; the folders are compared where they lead.
 bool IsProgramFile(const QString& path);
+// The same for a name that is to become a plain file in the folder (an
+// archive member, a received file).
+bool IsProgramFileName(const QString& folder, const QString& name);
 
 // Whether a received file of this name keeps the execute bits it arrived
 // with (only the updater does).

@@ -12,7 +12,9 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool TextReader::Open(const QString& path)
 {
@@ -169,15 +171,28 @@ bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
 
 bool TakePermissionsOf(const QString& path, const QString& model, bool* made)
 {
-    QFile file(NativePath(path));
-    const bool existed = file.exists();
     if (made)
         *made = false;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    struct stat modelStat;
+    if (::stat(QFile::encodeName(NativePath(model)).constData(), &modelStat) != 0)
         return false;
+    // The file itself, never what a link of that name leads to: a link is
+    // refused (ELOOP), so no permissions are changed through one.
+    const QByteArray local = QFile::encodeName(NativePath(path));
+    int fd = ::open(local.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    bool created = false;
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        created = fd >= 0;
+    }
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::fchmod(fd, modelStat.st_mode & 0777) == 0;
+    ::close(fd);
     if (made)
-        *made = !existed;
-    return file.setPermissions(QFile::permissions(NativePath(model)));
+        *made = created;
+    return ok;
 }
 
 bool TrySaveTextFile(const QString& path, const QString& text, QString* error)

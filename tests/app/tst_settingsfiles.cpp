@@ -1,13 +1,16 @@
 // The supplier's settings files: the merge into the INI file, its date, the
 // client-list replacement, the count message, the keys not taken (programs,
-// folders and files out of the workspace), a refused INI write, and what
-// follows a successful receive.
+// folders and files out of the workspace, places that are another's), a
+// refused INI write, and what follows a successful receive; every declared
+// key that names a place says what it is.
 
+#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/settingsfiles.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
+#include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "testsupport.h"
 
@@ -63,6 +66,9 @@ private slots:
     void fileForms();
     void pathsStayInWorkspace_data();
     void pathsStayInWorkspace();
+    void rolesNeverOverlap_data();
+    void rolesNeverOverlap();
+    void everyPathKeyHasAKind();
     void refusedWriteLeavesIniWhole();
     void unreadableFile_data();
     void unreadableFile();
@@ -193,94 +199,222 @@ void TestSettingsFiles::fileForms()
     QVERIFY(ws.readBytes("Pelmar.ini").contains("\r\n" + stored + "\r\n"));
 }
 
+// The keys that are a place here on some road, each once, and the file-name
+// keys, as the declarations give them.
+QStringList declaredKeys(bool places)
+{
+    using inikeys::PathKind;
+    QStringList keys;
+    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
+        const PathKind k = d.key->kind;
+        const bool place = k == PathKind::LocalFolder || k == PathKind::ProgramFolder || k == PathKind::LocalFile
+                           || k == PathKind::SupplierFolder || k == PathKind::FolderRoad;
+        const QString key = QString::fromLatin1(d.key->section) + '/' + QString::fromLatin1(d.key->name);
+        if ((places ? place : k == PathKind::FileName) && !keys.contains(key))
+            keys << key;
+    }
+    return keys;
+}
+
+QString refusedText(int count, const QString& heading, const QString& key)
+{
+    return countText(count) + "\r\n" + heading + " :\r\n[" + key.section('/', 0, 0) + "] " + key.section('/', 1);
+}
+
+const QString kOutside = QStringLiteral("Не приняты пути за пределами рабочей папки");
+const QString kRoles = QStringLiteral("Не приняты пути к рабочей папке, папкам поставщика и файлам программы");
+
 void TestSettingsFiles::pathsStayInWorkspace_data()
 {
     // "@out" is a folder outside the workspace, "@ws" the workspace itself;
-    // in the workspace "Link" leads to "@out", "Here" to the workspace and
-    // "Deep" to its folder "Doc/Sub".
+    // in the workspace "Link" is the user's link to "@out" (a second disk) and
+    // on drive z: "obmen" the user's link to it (a share),
+    // "Here" to the workspace and "Deep" to its folder "Data/Sub". Each value
+    // is judged by its text as its readers take it: the user's links are
+    // followed wherever they lead.
     QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("folderTaken"); // by the local folder and file keys
-    QTest::addColumn<bool>("nameTaken");   // by the file-name keys
+    QTest::addColumn<bool>("placeTaken"); // by the keys that are a place here
+    QTest::addColumn<bool>("nameTaken");  // by the file-name keys
     QTest::newRow("absolute path elsewhere") << "@out/" << false << false;
-    QTest::newRow("absolute path into the workspace") << "@ws/Doc/" << true << false;
-    QTest::newRow("relative folder") << ".\\Doc\\" << true << false;
+    QTest::newRow("absolute path elsewhere, its dot folder") << "@out/." << false << false;
+    QTest::newRow("absolute path into the workspace") << "@ws/Data/" << true << false;
+    QTest::newRow("relative folder") << ".\\Data\\" << true << false;
     QTest::newRow("dot-dot climbing out") << "..\\out\\" << false << false;
-    QTest::newRow("dot-dot climbing out and back") << "Doc/../../@wsname/Doc/" << false << false;
-    QTest::newRow("dot-dot staying in") << ".\\Doc\\..\\Ord\\" << true << false;
-    QTest::newRow("drive-letter path") << "c:\\Kestrova\\" << true << false;
+    QTest::newRow("dot-dot climbing out and back") << "Data/../../@wsname/Data/" << false << false;
+    QTest::newRow("dot-dot staying in") << ".\\Data\\..\\Data2\\" << true << false;
+    QTest::newRow("drive-letter path") << "c:\\Obmen\\" << true << false;
     QTest::newRow("drive-letter path climbing out of its drive") << "a:\\..\\..\\..\\etc\\" << false << false;
-    QTest::newRow("link leading out") << "Link\\" << false << false;
-    QTest::newRow("dot-dot climbing from where a link leads") << "Here\\..\\x\\" << false << false;
+    QTest::newRow("the user's link to a second disk") << "Link\\" << true << false;
+    QTest::newRow("the user's link to a share on a drive") << "z:\\obmen\\" << true << false;
+    QTest::newRow("dot-dot after the user's link, by the text") << "Here\\..\\x\\" << true << false;
     QTest::newRow("dot-dot climbing out by the text after a link leading deeper in")
         << "Deep\\..\\..\\" << false << false;
+    QTest::newRow("a no-break space before an absolute path names a folder here") << QString(QChar(0xA0)) + "@out/"
+                                                                                    << true << false;
     QTest::newRow("bare name") << ".bashrc" << true << true;
     QTest::newRow("name with a folder") << "Sub\\wares.rar" << true << false;
     QTest::newRow("name with a drive") << "c:wares.rar" << true << false;
     QTest::newRow("dot-dot alone") << ".." << false << false;
-    QTest::newRow("empty") << "" << true << true;
 }
 
 void TestSettingsFiles::pathsStayInWorkspace()
 {
-    // Keys that the program reads as its own folders and files on this
-    // machine, then those read as a file name both at the supplier and here.
-    const QStringList folderKeys{
-        "PriceList/DiskDir", "PriceList/LocalDir", "PriceList/PriceXLT", "Order/DiskDir",  "Order/LocalOrdDir",
-        "Order/LocalOrdArcDir", "Order/OrderXLT", "Docs/DiskDir", "Docs/LocalDocDir", "Docs/LocalDocArcDir",
-        "Otkaz/LocalDir", "Izves/LocalDir", "Izves/LocalArcDir", "Update/DiskDir", "Update/LocalDir",
-        "Update/MainDir", "Ini/DiskDir", "Ini/LocalDir", "Letter/LocalDir", "Letter/LocalArcDir", "List/Icon",
-        "List/Image"};
-    const QStringList nameKeys{"PriceList/FileName", "Order/InFile"};
-    // remote folders are the supplier's: they are always taken
-    const QStringList remoteKeys{"PriceList/FTPDir", "Docs/RemoteDocArcDir", "FTPInet/DirRoot"};
     QFETCH(QString, value);
-    QFETCH(bool, folderTaken);
+    QFETCH(bool, placeTaken);
     QFETCH(bool, nameTaken);
     Workspace ws;
     QTemporaryDir out;
     QVERIFY(QFile::link(out.path(), ws.file("Link")));
     QVERIFY(QFile::link(ws.path(), ws.file("Here")));
-    ws.mkdir("Doc");
-    ws.mkdir("Ord");
-    ws.mkdir("Doc/Sub");
-    QVERIFY(QFile::link(ws.file("Doc/Sub"), ws.file("Deep")));
+    ws.mkdir("Data/Sub");
+    QVERIFY(QFile::link(ws.file("Data/Sub"), ws.file("Deep")));
+    // drive z: holds "obmen", the user's link to a share
+    const QString share = DriveRoot() + "/z/obmen";
+    QDir().mkpath(DriveRoot() + "/z");
+    QFile::remove(share);
+    QVERIFY(QFile::link(out.path(), share));
     const QString stored = QString(value)
                                .replace("@out", out.path())
                                .replace("@wsname", QDir(ws.path()).dirName())
                                .replace("@ws", ws.path());
-    ws.writeIni(kIni);
-    // the file holds each section once, its keys in the order above
-    QStringList sections, lines, refused;
-    for (const QString& key : folderKeys + nameKeys + remoteKeys)
-        if (!sections.contains(key.section('/', 0, 0)))
-            sections << key.section('/', 0, 0);
-    int taken = 0;
-    for (const QString& section : sections) {
-        lines << "[" + section + "]";
-        for (const QString& key : folderKeys + nameKeys + remoteKeys) {
-            if (key.section('/', 0, 0) != section)
-                continue;
-            lines << key.section('/', 1) + "=" + stored;
-            if (remoteKeys.contains(key) || (nameKeys.contains(key) ? nameTaken : folderTaken))
-                ++taken;
-            else
-                refused << "[" + section + "] " + key.section('/', 1);
-        }
+    const QStringList places = declaredKeys(true);
+    const QStringList names = declaredKeys(false);
+    // every place key, [Docs] RemoteDocArcDir and [Order] InFile among them
+    QVERIFY(places.contains("Docs/RemoteDocArcDir") && places.contains("Order/InFile"));
+    // a remote folder is the supplier's: always taken
+    for (const QString& key : places + names + QStringList{"PriceList/FTPDir", "FTPInet/DirRoot"}) {
+        ws.writeIni(kIni);
+        ws.writeText("common.ini", "[" + key.section('/', 0, 0) + "]\n" + key.section('/', 1) + "=" + stored);
+        const bool taken = places.contains(key) ? placeTaken : names.contains(key) ? nameTaken : true;
+        QCOMPARE(ApplySettingsFile("common.ini", true), taken ? 1 : 0);
+        const QList<msgbox::Shown> shown = msgbox::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, taken ? countText(1) : refusedText(0, kOutside, key));
+        QCOMPARE(key + "=" + iniValue(key), key + "=" + (taken ? stored : QStringLiteral("<absent>")));
+        QVERIFY(!QFile::exists(ws.file("common.ini")));
     }
-    ws.writeText("common.ini", lines.join('\n'));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QFile::remove(share);
+}
 
-    QCOMPARE(ApplySettingsFile("common.ini", true), taken);
+void TestSettingsFiles::rolesNeverOverlap_data()
+{
+    // The INI file's own lines, then the one key of the settings file and
+    // its value ("@ws" the workspace), and whether it is taken.
+    QTest::addColumn<QStringList>("ini");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("taken");
+    const QStringList demo{"[PriceList]", "DiskDir=.\\Supplier\\", "LocalDir=.\\",       "[Order]",
+                           "DiskDir=.\\Supplier\\Orders\\",       "[Docs]", "DiskDir=.\\Supplier\\Docs\\",
+                           "[Ini]", "DiskDir=.\\Supplier\\Ini\\"};
+    QTest::newRow("the working folder as the control files' folder") << demo << "Ini/LocalDir" << ".\\" << false;
+    QTest::newRow("the working folder as the documents folder") << demo << "Docs/LocalDocDir" << ".\\" << false;
+    QTest::newRow("the working folder by its absolute path") << demo << "Docs/LocalDocDir" << "@ws/" << false;
+    QTest::newRow("the working folder by climbing back") << demo << "Letter/LocalDir" << ".\\Let\\..\\" << false;
+    QTest::newRow("an empty folder is the working folder") << demo << "Docs/LocalDocArcDir" << "" << false;
+    QTest::newRow("a folder of the workspace") << demo << "Docs/LocalDocDir" << ".\\Doc2\\" << true;
+    QTest::newRow("the price list in the working folder") << demo << "PriceList/LocalDir" << ".\\" << true;
+    QTest::newRow("the program's folder, empty") << demo << "Update/MainDir" << "" << true;
+    QTest::newRow("the price list in the supplier's folder")
+        << demo << "PriceList/LocalDir" << ".\\Supplier\\in\\" << false;
+    QTest::newRow("a folder in its own kind's supplier folder")
+        << demo << "Order/LocalOrdDir" << ".\\Supplier\\Orders\\Ord\\" << false;
+    QTest::newRow("a folder in another kind's supplier folder")
+        << demo << "Izves/LocalDir" << ".\\Supplier\\Docs\\Izv\\" << false;
+    QTest::newRow("a folder holding a supplier's folder") << demo << "Otkaz/LocalDir" << ".\\Supplier\\" << false;
+    QTest::newRow("the price list in the orders folder") << demo << "PriceList/LocalDir" << ".\\Ord\\" << false;
+    QTest::newRow("the documents in the price list's folder")
+        << QStringList{"[PriceList]", "LocalDir=.\\Price\\"} << "Docs/LocalDocDir" << ".\\Price\\" << false;
+    QTest::newRow("a folder below the price list's") << QStringList{"[PriceList]", "LocalDir=.\\Price\\"}
+                                                     << "Docs/LocalDocDir" << ".\\Price\\Doc\\" << true;
+    QTest::newRow("a folder in a supplier's drive folder")
+        << QStringList() << "Docs/LocalDocDir" << "a:\\Doc\\" << false;
+    QTest::newRow("a supplier's folder in the demo's place") << QStringList() << "Docs/DiskDir"
+                                                             << ".\\Supplier\\Docs\\" << true;
+    QTest::newRow("the working folder as a supplier's folder") << demo << "Docs/DiskDir" << ".\\" << false;
+    QTest::newRow("a supplier's folder holding the buyer's") << demo << "Docs/DiskDir" << ".\\Ord\\..\\Ord\\" << false;
+    QTest::newRow("a supplier's folder inside the buyer's") << demo << "Ini/DiskDir" << ".\\Ini\\In\\" << false;
+    QTest::newRow("a supplier's folder holding the price list's")
+        << QStringList{"[PriceList]", "LocalDir=.\\Data\\Price\\"} << "Order/DiskDir" << ".\\Data\\" << false;
+    QTest::newRow("the remote archive in the supplier's folder")
+        << demo << "Docs/RemoteDocArcDir" << ".\\Supplier\\Docs\\Arc\\" << true;
+    QTest::newRow("the remote archive in the documents folder")
+        << demo << "Docs/RemoteDocArcDir" << ".\\Doc\\Arc\\" << false;
+    QTest::newRow("the remote archive as the working folder") << demo << "Docs/RemoteDocArcDir" << "." << false;
+    QTest::newRow("no remote archive") << demo << "Docs/RemoteDocArcDir" << "" << true;
+    for (const char* own : {"phonebook.ini", "pelmar.~lk", "pelmar.~in", "Pelmar.doc", ".\\PELMAR.INI",
+                            ".\\.~pelmar-Order.txt-abc.tmp"})
+        QTest::addRow("the intermediate order file as %s", own) << demo << "Order/InFile" << own << false;
+    QTest::newRow("the intermediate order file in the report folder")
+        << demo << "Order/InFile" << ".\\Report\\Order.txt" << true;
+    QTest::newRow("the intermediate order file in the supplier's folder")
+        << demo << "Order/InFile" << ".\\Supplier\\Orders\\Order.txt" << false;
+    QTest::newRow("a template in the supplier's folder")
+        << demo << "Order/OrderXLT" << ".\\Supplier\\order.xlt" << false;
+    QTest::newRow("the picture as the settings file") << demo << "List/Image" << "Pelmar.ini" << false;
+}
+
+void TestSettingsFiles::rolesNeverOverlap()
+{
+    QFETCH(QStringList, ini);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, taken);
+    Workspace ws;
+    const QString stored = QString(value).replace("@ws", ws.path());
+    ws.writeIni(kIni + ini);
+    const QString before = iniValue(key);
+    ws.writeText("common.ini", "[" + key.section('/', 0, 0) + "]\n" + key.section('/', 1) + "=" + stored);
+    QCOMPARE(ApplySettingsFile("common.ini", true), taken ? 1 : 0);
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].text, refused.isEmpty() ? countText(taken)
-                                              : countText(taken) + "\r\nНе приняты пути за пределами рабочей папки :\r\n"
-                                                    + refused.join("\r\n"));
-    for (const QString& key : folderKeys + nameKeys + remoteKeys) {
-        const bool ok = !refused.contains("[" + key.section('/', 0, 0) + "] " + key.section('/', 1));
-        QCOMPARE(key + "=" + iniValue(key), key + "=" + (ok ? stored : QStringLiteral("<absent>")));
+    QCOMPARE(shown[0].text, taken ? countText(1) : refusedText(0, kRoles, key));
+    QCOMPARE(key + "=" + iniValue(key), key + "=" + (taken ? stored : before));
+
+    // Both keys of one file are judged by the places the INI file will
+    // name: a supplier's folder and a buyer's folder inside it come to
+    // nothing together.
+    ws.writeIni(kIni);
+    ws.writeText("common.ini", "[Docs]\nDiskDir=.\\Shared\\\nLocalDocDir=.\\Shared\\Doc\\");
+    QCOMPARE(ApplySettingsFile("common.ini", false), 0);
+    QCOMPARE(iniValue("Docs/DiskDir") + iniValue("Docs/LocalDocDir"), "<absent><absent>");
+}
+
+void TestSettingsFiles::everyPathKeyHasAKind()
+{
+    // Every text key the header declares is in the list the merge goes by,
+    // and every one named like a folder, a file or a program says what it
+    // is, the same in each of its declarations.
+    QFile header(QStringLiteral(PELMAR_SOURCE_DIR "/src/app/inikeys.h"));
+    QVERIFY(header.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(header.readAll());
+    QStringList declaredIds;
+    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys())
+        declaredIds << QString::fromLatin1(d.id);
+    static const QRegularExpression declaration(QStringLiteral("inline constexpr TextKey (\\w+)\\s*[\\[{]"));
+    int headerKeys = 0;
+    for (auto m = declaration.globalMatch(text); m.hasNext(); ++headerKeys) {
+        const QString id = m.next().captured(1);
+        QVERIFY2(declaredIds.contains(id), qPrintable(id + " is not in DeclaredTextKeys()"));
     }
-    QVERIFY(!QFile::exists(ws.file("common.ini")));
-    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(headerKeys > 0);
+
+    static const QRegularExpression pathName(
+        QStringLiteral("(Dir|DirRoot|File|FileName|XLT|Web|Icon|Image|Editor|Tonwell)$"));
+    QHash<QString, inikeys::PathKind> kinds;
+    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
+        const QString key = QString::fromLatin1(d.key->section) + '/' + QString::fromLatin1(d.key->name);
+        if (pathName.match(QString::fromLatin1(d.key->name)).hasMatch())
+            QVERIFY2(d.key->kind != inikeys::PathKind::None, qPrintable(key + " is in no class"));
+        if (kinds.contains(key))
+            QVERIFY2(kinds.value(key) == d.key->kind, qPrintable(key + " is declared with two kinds"));
+        kinds.insert(key, d.key->kind);
+        QCOMPARE(int(inikeys::KindOf(key.section('/', 0, 0).toUpper(), key.section('/', 1).toLower())),
+                 int(kinds.value(key)));
+    }
+    // a key the program does not declare is no place to anything
+    QCOMPARE(int(inikeys::KindOf("Extra", "LocalDir")), int(inikeys::PathKind::None));
 }
 
 void TestSettingsFiles::refusedWriteLeavesIniWhole()

@@ -425,17 +425,18 @@ void TestFileHelpers::unpackFixtures_data()
 {
     QTest::addColumn<QString>("archive");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("RAR 4 stored, with a link") << "rar/rar.rar" << QStringList{"test.txt:20", "testdir/test.txt:20"};
+    // A received archive leaves plain files only: members land flat, the
+    // last of one name winning.
+    QTest::newRow("RAR 4 stored, with a link") << "rar/rar.rar" << QStringList{"test.txt:20"};
     QTest::newRow("RAR 4 made on Windows") << "rar/rar_windows.rar"
-                                           << QStringList{"test.txt:16", "testdir/test.txt:16", "testshortcut.lnk:441"};
+                                           << QStringList{"test.txt:16", "testshortcut.lnk:441"};
     QTest::newRow("RAR 4 Unicode names")
         << "rar/rar_unicode.rar"
-        << QStringList{"abcdefghijklmnopqrsテスト.txt:16", "表だよ/新しいフォルダ/新規テキスト ドキュメント.txt:0",
-                       "表だよ/漢字長いファイル名long-filename-in-漢字.txt:5"};
+        << QStringList{"abcdefghijklmnopqrsテスト.txt:16", "新規テキスト ドキュメント.txt:0",
+                       "漢字長いファイル名long-filename-in-漢字.txt:5"};
     QTest::newRow("RAR 4 best compression")
         << "rar/rar_compress_best.rar"
-        << QStringList{"LibarchiveAddingTest.html:20111", "testdir/LibarchiveAddingTest.html:20111",
-                       "testdir/test.txt:20"};
+        << QStringList{"LibarchiveAddingTest.html:20111", "test.txt:20"};
     QTest::newRow("RAR 4 member over many blocks")
         << "rar/rar_multi_lzss_blocks.rar" << QStringList{"multi_lzss_blocks_test.txt:20131111"};
     QTest::newRow("RAR 5 stored") << "rar/rar5_stored.rar" << QStringList{"helloworld.txt:29"};
@@ -730,14 +731,14 @@ void TestFileHelpers::unpackHostile_data()
         << QStringList{"a.txt=old", "b.txt/", "c.txt=old"} << QStringList();
     QTest::newRow("one member cannot take its place, through unar")
         << "WARES.RAR" << QStringList{"a.txt=new", "sub/b.txt=new", "c.txt=new"}
-        << QStringList{"a.txt=old", "dir:sub/b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1: нет доступа."
-        << QStringList{"a.txt=old", "c.txt=old", "sub/", "sub/b.txt/"} << QStringList();
+        << QStringList{"a.txt=old", "dir:b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1: нет доступа."
+        << QStringList{"a.txt=old", "b.txt/", "c.txt=old"} << QStringList();
     QTest::newRow("names beginning with a colon are plain names, in process")
         << "WARES.ZIP" << QStringList{":top=t", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList() << false << 1 << ""
         << QStringList{":deep=d", ":top=t", "ok.txt=ok"} << QStringList();
     QTest::newRow("names beginning with a colon are plain names, through unar")
         << "WARES.RAR" << QStringList{":top=t", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList() << false << 1 << ""
-        << QStringList{":top=t", "sub/", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList();
+        << QStringList{":deep=d", ":top=t", "ok.txt=ok"} << QStringList();
     QTest::newRow("a member bearing the program's temporary name")
         << "WARES.RAR" << QStringList{"WaresCus.txt=new", ".~pelmar-x.chg/journal=[]"}
         << QStringList{"WaresCus.txt=old"} << false << 0 << "Невозможно открыть файл %1: архив содержит недопустимые имена файлов."

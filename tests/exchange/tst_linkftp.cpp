@@ -185,7 +185,9 @@ private slots:
 void TestLinkFtp::exchange_data()
 {
     QTest::addColumn<QStringList>("setup");
-    // "", "die=N", "throttle=N", "locked=folder", "refuse=COMMAND,..." or "size=N" (every SIZE says N)
+    // "", or ";"-separated: "die=N", "throttle=N", "locked=folder", "refuse=COMMAND,...", "size=N" (every
+    // SIZE says N), "codepage=cp1251" (names in it, no UTF8 in FEAT), "human" (LIST sizes as "1.0K"),
+    // "autorename" (an upload onto a name in use lands as NAME.1), "421" (every connection refused)
     QTest::addColumn<QString>("peer");
     QTest::addColumn<QStringList>("build"); // "kinds" or "kinds:file,file"
     QTest::addColumn<QString>("action");
@@ -285,6 +287,78 @@ void TestLinkFtp::exchange_data()
                 << QStringList{sent(1)} << ""
                 << QStringList{"ftp/orders/00123z001.txt", "OrdArc/00123z001.txt"}
                 << QStringList{"Ord/00123z001.txt"};
+        // Names travel in the server's code page: Windows-1251 unless it
+        // announces UTF8.
+        for (const QString codepage : {"cp1251", ""})
+            QTest::newRow(qPrintable(tag + "Cyrillic folder and document names, "
+                                     + (codepage.isEmpty() ? "server announces UTF8" : "server of Windows-1251 names")))
+                << road + QStringList{"text:Ord/00123z001.txt=o1", "ini:Order/FTPDir=Заказы", "dir:ftp/Заказы",
+                                      "dir:ftp/s0000", "ftp/d00123/00123Отчёт.txt=r"}
+                << (codepage.isEmpty() ? "" : "codepage=" + codepage) << QStringList{"1:Ord/00123z001.txt", "4"}
+                << "" << 1 << false << QList<int>{1, 1}
+                << QStringList{"Обмен 2 файлами успешно завершён." + kReminder} << ""
+                << QStringList{"ftp/Заказы/00123z001.txt", "Doc/00123Отчёт.txt=r", "OrdArc/00123z001.txt"}
+                << QStringList{"ftp/s0000/00123z001.txt", "Ord/00123z001.txt"};
+        // A checked order's size: SIZE, else the listing line of exactly its
+        // name with a size in bytes; a size the server does not tell is no
+        // failure, and the copy it holds stays.
+        const QStringList checked{"big:Ord/00123z001.txt=1500", "ini:Order/CheckRemote=1"};
+        const QStringList checkedSent{"ftp/orders/00123z001.txt", "OrdArc/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "checked order, listings refused, SIZE answers: the order went"))
+            << road + checked << "refuse=LIST,NLST" << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false
+            << QList<int>{1} << QStringList{sent(1)} << "" << checkedSent
+            << QStringList{"Ord/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "checked order, no SIZE, listing sizes like 1.0K: the order went"))
+            << road + checked << "refuse=SIZE;human" << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false
+            << QList<int>{1} << QStringList{sent(1)}
+            << "" << checkedSent
+            << QStringList{"Ord/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "checked order, no SIZE, no listings: the order went"))
+            << road + checked << "refuse=SIZE,LIST,NLST" << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false
+            << QList<int>{1} << QStringList{sent(1)} << "" << checkedSent << QStringList{"Ord/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "checked order, no SIZE: namesakes with blanks, a folder in other case"))
+            << road + checked
+                   + QStringList{"ftp/orders/ 00123z001.txt=x", "ftp/orders/00123z001.txt =x",
+                                 "dir:ftp/orders/00123Z001.TXT"}
+            << "refuse=SIZE" << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1}
+            << QStringList{sent(1)} << ""
+            << checkedSent + QStringList{"ftp/orders/ 00123z001.txt=x", "ftp/orders/00123z001.txt =x"}
+            << QStringList{"Ord/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "server refuses the connection (421): the reason is shown"))
+            << road + QStringList{"text:Ord/00123z001.txt=o1"} << "421" << QStringList{"1:Ord/00123z001.txt"}
+            << "" << 2 << true << QList<int>{0} << QStringList()
+            << (viaDirect ? "memo:Причина: Сервер отказал в соединении (ответ сервера: 421 Too many connections "
+                            "from your address.)"
+                          : "status:Сервер отказал в соединении")
+            << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "server takes no file: the failed run keeps its reason"))
+            << road + QStringList{"text:Ord/00123z001.txt=o1"} << "refuse=STOR"
+            << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{2} << QStringList{kEnded}
+            << (viaDirect ? "memo:{ws}/Ord/00123z001.txt - ошибка при отправке файла : Сервер не принял файл "
+                            "(ответ сервера: 550 Not allowed.)"
+                          : "memo:Причина: Сервер не принял файл (ответ сервера: 550 Not allowed.)")
+            << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt"};
+        // Leftovers: one part at most per session where the server neither
+        // renames nor deletes; an older part goes first; a part the server
+        // stored elsewhere sends the file directly.
+        QTest::newRow(qPrintable(tag + "no rename, no delete: the session's next order goes directly"))
+            << road + orders << "refuse=RNFR,DELE" << QStringList{"1:Ord/00123z001.txt,Ord/00123z002.txt"} << ""
+            << 1 << false << QList<int>{1, 1} << QStringList{sent(2)} << ""
+            << QStringList{"ftp/orders/00123z001.txt", "ftp/orders/00123z002.txt",
+                           "ftp/orders/~pelmar-00123z001.txt.part"}
+            << QStringList{"ftp/orders/~pelmar-00123z002.txt.part", "Ord/00123z001.txt", "Ord/00123z002.txt"};
+        QTest::newRow(qPrintable(tag + "part left by an earlier upload, server renames uploads: the part goes first"))
+            << road + checked + QStringList{"ftp/orders/~pelmar-00123z001.txt.part=stale"} << "autorename"
+            << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1} << QStringList{sent(1)}
+            << "" << checkedSent
+            << QStringList{"ftp/orders/~pelmar-00123z001.txt.part", "ftp/orders/~pelmar-00123z001.txt.part.1",
+                           "ftp/orders/00123z001.txt.1", "Ord/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "part the server keeps, server renames uploads: the order goes directly"))
+            << road + checked + QStringList{"ftp/orders/~pelmar-00123z001.txt.part=stale"}
+            << "autorename;refuse=DELE" << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1}
+            << QStringList{sent(1)} << ""
+            << checkedSent + QStringList{"ftp/orders/~pelmar-00123z001.txt.part=stale"}
+            << QStringList{"ftp/orders/00123z001.txt.1", "Ord/00123z001.txt"};
         QTest::newRow(qPrintable(tag + "server announces a size the file does not have: the old price list stays"))
             << road + priceZip << "size=3" << QStringList{"2"} << "" << 1 << false << QList<int>{2}
             << QStringList{kEnded + notReceived("WARES.ZIP")} << ""
@@ -379,18 +453,30 @@ void TestLinkFtp::exchange()
     FtpServer server;
     FtpServer::Options options;
     options.root = ws.file("ftp");
-    const QString peerKind = peer.section('=', 0, 0);
-    const QString peerValue = peer.section('=', 1);
-    if (peerKind == "die")
-        options.dieAfterBytes = peerValue.toLongLong();
-    else if (peerKind == "throttle")
-        options.throttleBytesPerSecond = peerValue.toInt();
-    else if (peerKind == "locked")
-        options.lockedFolders << peerValue;
-    else if (peerKind == "refuse")
-        options.refusedCommands << peerValue.split(',');
-    else if (peerKind == "size")
-        options.sizeReply = peerValue.toLongLong();
+    for (const QString& part : peer.split(';', Qt::SkipEmptyParts)) {
+        const QString peerKind = part.section('=', 0, 0);
+        const QString peerValue = part.section('=', 1);
+        if (peerKind == "die")
+            options.dieAfterBytes = peerValue.toLongLong();
+        else if (peerKind == "throttle")
+            options.throttleBytesPerSecond = peerValue.toInt();
+        else if (peerKind == "locked")
+            options.lockedFolders << peerValue;
+        else if (peerKind == "refuse")
+            options.refusedCommands << peerValue.split(',');
+        else if (peerKind == "size")
+            options.sizeReply = peerValue.toLongLong();
+        else if (peerKind == "codepage")
+            options.codepage = peerValue;
+        else if (peerKind == "human")
+            options.humanSizes = true;
+        else if (peerKind == "autorename")
+            options.autorename = true;
+        else if (peerKind == "421")
+            options.refuseConnections = true;
+        else
+            QFAIL(qPrintable("unknown peer " + part));
+    }
     QVERIFY2(server.start(options), qPrintable(server.error()));
     writeBaseIni(ws, server.port());
     pelmartest::ApplySetup(ws, setupLines(setup, true));
@@ -411,7 +497,7 @@ void TestLinkFtp::exchange()
         QVERIFY2(run.cancelOffered, "the dialog waits without Cancel");
     QCOMPARE(run.result, result);
     const QString noteKind = note.section(':', 0, 0);
-    const QString noteText = note.section(':', 1);
+    const QString noteText = note.section(':', 1).replace("{ws}", ws.path());
     if (noteKind == "status")
         QCOMPARE(run.statusText, noteText);
     else if (noteKind == "memo")

@@ -191,37 +191,42 @@ void TestWineHttp::ftpConnect_data()
 {
     QTest::addColumn<QStringList>("ini");
     QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("reason"); // the log's line after the failure's
 
     const QStringList server{"[FTPInet]", "Host=127.0.0.1", "Port=%FTP%", "User=buyer", "Password=secret",
                              "Passive=1"};
     const QStringList proxy{"[Proxy]", "ProxyUse=1", "Host=127.0.0.1:%PROXY%", "User=lan", "Password=proxypass"};
 
-    QTest::newRow("direct") << server << true;
+    const QString proxyRefused = "Причина: Прокси-сервер отклонил имя пользователя или пароль";
+    QTest::newRow("direct") << server << true << "";
     QTest::newRow("active transfers") << QStringList{"[FTPInet]", "Host=127.0.0.1", "Port=%FTP%", "User=buyer",
                                                      "Password=secret"}
-                                      << true;
-    QTest::newRow("wrong password") << QStringList{"[FTPInet]", "Host=127.0.0.1", "Port=%FTP%", "User=buyer",
-                                                   "Password=guess", "Passive=1"}
-                                    << false;
+                                      << true << "";
+    QTest::newRow("wrong password")
+        << QStringList{"[FTPInet]", "Host=127.0.0.1", "Port=%FTP%", "User=buyer", "Password=guess", "Passive=1"}
+        << false
+        << "Причина: Сервер отклонил имя пользователя или пароль (ответ сервера: 530 Authentication failed.)";
     QTest::newRow("modem section when receiving by modem")
         << QStringList{"[Connect]", "In=2", "[FTPModem]", "Host=127.0.0.1", "Port=%FTP%", "User=buyer",
                        "Password=secret", "Passive=1", "[FTPInet]", "Host=127.0.0.1", "Port=1"}
-        << true;
-    QTest::newRow("through the proxy") << server + proxy << true;
+        << true << "";
+    QTest::newRow("through the proxy") << server + proxy << true << "";
     QTest::newRow("proxy credentials with the connection") << server + proxy + QStringList{"SetOption4Internet=0"}
-                                                           << true;
-    QTest::newRow("proxy credentials nowhere") << server + proxy + QStringList{"SetOption4Internet=2"} << false;
+                                                           << true << "";
+    QTest::newRow("proxy credentials nowhere") << server + proxy + QStringList{"SetOption4Internet=2"} << false
+                                               << proxyRefused;
     QTest::newRow("proxy with a wrong password")
         << server + QStringList{"[Proxy]", "ProxyUse=1", "Host=127.0.0.1:%PROXY%", "User=lan", "Password=bad"}
-        << false;
+        << false << proxyRefused;
     QTest::newRow("proxy in use but no host: direct")
-        << server + QStringList{"[Proxy]", "ProxyUse=1", "Host=", "User=lan", "Password=bad"} << true;
+        << server + QStringList{"[Proxy]", "ProxyUse=1", "Host=", "User=lan", "Password=bad"} << true << "";
 }
 
 void TestWineHttp::ftpConnect()
 {
     QFETCH(QStringList, ini);
     QFETCH(bool, ok);
+    QFETCH(QString, reason);
     Workspace ws;
     writeFtpIni(ws, ini);
     QPlainTextEdit log;
@@ -230,7 +235,7 @@ void TestWineHttp::ftpConnect()
     QCOMPARE(ftp.Connect(), ok);
     QCOMPARE(ftp.LastOk, ok);
     QCOMPARE(ftp.HasConnection(), ok);
-    QCOMPARE(logLines(log), ok ? QStringList() : QStringList{"Не удалось установить соединение c хостом"});
+    QCOMPARE(logLines(log), ok ? QStringList() : QStringList({"Не удалось установить соединение c хостом", reason}));
     if (ok) {
         QVERIFY(ftp.ChangeDir("/price"));
         QVERIFY(ftp.GetFile("wares.rar", ws.file("wares.rar")));
@@ -329,12 +334,15 @@ void TestWineHttp::ftpTransfers()
 
     const QString local = ws.file("00123z001.txt");
     const QString missing = ws.file("missing.txt");
-    QCOMPARE(logLines(log), QStringList({"Ошибка при переходе в каталог /locked",
-                                         "Ошибка при переходе в каталог /nowhere",
-                                         "nothere.rar - ошибка при получении файла : 78",
-                                         "wares.rar - файл получен",
-                                         local + " - файл отправлен",
-                                         missing + " - ошибка при отправке файла : 26"}));
+    QCOMPARE(logLines(log),
+             QStringList({"Ошибка при переходе в каталог /locked",
+                          "Причина: Нет доступа к каталогу на сервере (ответ сервера: 550 Not enough privileges.)",
+                          "Ошибка при переходе в каталог /nowhere",
+                          "Причина: Нет доступа к каталогу на сервере (ответ сервера: 550 No such file or directory.)",
+                          "nothere.rar - ошибка при получении файла : Файл не найден на сервере (ответ сервера: 550 No such file or directory.)",
+                          "wares.rar - файл получен",
+                          local + " - файл отправлен",
+                          missing + " - ошибка при отправке файла : Не удалось открыть файл " + missing}));
 }
 
 void TestWineHttp::ftpServerKilledDuringDownload()

@@ -167,9 +167,16 @@ void TestFormCommands::intermediateFileName_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("default") << "Order.txt" << "Order.txt";
     QTest::newRow("another plain name") << "Ord1.txt" << "Ord1.txt";
-    QTest::newRow("a folder is dropped") << "..\\..\\home\\x.txt" << "x.txt";
+    QTest::newRow("a folder leading out is dropped") << "..\\..\\home\\x.txt" << "x.txt";
+    QTest::newRow("a folder of the workspace is kept") << ".\\Report\\Order.txt" << "./Report/Order.txt";
     QTest::newRow("never the INI file") << ".\\PELMAR.INI" << "Order.txt";
     QTest::newRow("never the price list") << "WaresCus.txt" << "Order.txt";
+    QTest::newRow("never the phonebook") << "phonebook.ini" << "Order.txt";
+    QTest::newRow("never the lock") << "pelmar.~lk" << "Order.txt";
+    QTest::newRow("never the settings backup") << "pelmar.~in" << "Order.txt";
+    QTest::newRow("never the help document") << "Pelmar.doc" << "Order.txt";
+    QTest::newRow("never the help document, its folder dropped") << "..\\Pelmar.doc" << "Order.txt";
+    QTest::newRow("never a temporary of the program") << ".~pelmar-x.tmp" << "Order.txt";
     QTest::newRow("no name at all") << "..\\" << "Order.txt";
 }
 

@@ -87,6 +87,8 @@ private slots:
     void saveOfSeveralFilesIsAllOrNothing_data();
     void saveOfSeveralFilesIsAllOrNothing();
     void customerCodeNotANumber();
+    void commandReadsSettingsOnce_data();
+    void commandReadsSettingsOnce();
     void closeQuestion_data();
     void closeQuestion();
     void newOrder();
@@ -392,6 +394,52 @@ void TestOrderFile::customerCodeNotANumber()
     order(*f, {{0, 1, "2"}});
     QVERIFY_THROWS_EXCEPTION(EConvertError, f->SaveOrder(true));
     QVERIFY(QDir(ws.file("Ord")).entryList(QDir::Files).isEmpty());
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::commandReadsSettingsOnce_data()
+{
+    QTest::addColumn<int>("consignees");
+    QTest::addColumn<bool>("exportOrder");
+    QTest::newRow("save, one consignee") << 1 << false;
+    QTest::newRow("save, six consignees") << 6 << false;
+    QTest::newRow("export, six consignees") << 6 << true;
+}
+
+// However many consignees and client keys, a command reads the INI file
+// once, and a save under the order's numbers does not write it.
+void TestOrderFile::commandReadsSettingsOnce()
+{
+    QFETCH(int, consignees);
+    QFETCH(bool, exportOrder);
+    Workspace ws;
+    QStringList extra{"[Setting]", "Custom=7", "[Client]", "4=44;Четвёртая;;;;;", "5=55;Пятая;;;;;",
+                      "6=66;Шестая;;;;;", "[SelClient]", "E1=22"};
+    for (int k = 1; k <= consignees; ++k)
+        extra << QStringLiteral("P%1=%2").arg(k).arg(11 * k);
+    ws.writeIni(orderIni(extra));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    auto f = Open();
+    QList<std::tuple<int, int, QString>> quantities;
+    for (int k = 1; k <= consignees; ++k)
+        quantities.append({k % 3, k, QStringLiteral("1")});
+    order(*f, quantities);
+    const QByteArray settings = ws.readBytes("Pelmar.ini");
+    for (int run = 0; run < 2; ++run) {
+        const qint64 before = IniFileReads();
+        if (exportOrder)
+            f->WriteOrderForExcel(QStringLiteral("Order.txt"));
+        else
+            QCOMPARE(f->SaveOrder(false), consignees);
+        QCOMPARE(IniFileReads() - before, 1);
+    }
+    QCOMPARE(ws.readBytes("Pelmar.ini"), settings);
+    if (exportOrder)
+        QVERIFY(ws.readBytes("Order.txt").contains(pelmartest::toCp1251(QStringLiteral(";Шестая;\r\n"))));
+    else
+        QVERIFY(ws.readBytes(QString::asprintf("Ord/00123z%03d.txt", 6 + consignees))
+                    .contains(QByteArray("\r\n!") + QByteArray::number(11 * consignees) + ';'));
     CloseWithoutSaving(f);
 }
 

@@ -422,22 +422,36 @@ void TestFtpClient::parseListLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<qint64>("size");
-    QTest::addColumn<bool>("isDir");
+    QTest::addColumn<qint64>("size"); // -1: no size in bytes
+    QTest::addColumn<QString>("kind"); // "file", "dir" or "other"
 
     QTest::newRow("unix file") << "-rw-r--r--   1 owner    group      100000 Jun 10 10:00 wares.rar" << true
-                               << "wares.rar" << qint64(100000) << false;
+                               << "wares.rar" << qint64(100000) << "file";
     QTest::newRow("unix, no group, year") << "-rw-r--r--   1 owner   5120 Jan  3  2023 my order.txt" << true
-                                          << "my order.txt" << qint64(5120) << false;
+                                          << "my order.txt" << qint64(5120) << "file";
     QTest::newRow("unix folder") << "drwxr-xr-x   2 owner    group        4096 Jun 10 10:00 d00123" << true
-                                 << "d00123" << qint64(4096) << true;
+                                 << "d00123" << qint64(4096) << "dir";
     QTest::newRow("unix link") << "lrwxrwxrwx   1 owner    group          9 Jun 10 10:00 last -> wares.rar"
-                               << true << "last" << qint64(9) << false;
+                               << true << "last" << qint64(9) << "other";
+    // the blanks around a name are the name's own
+    QTest::newRow("unix, blank before the name")
+        << "-rw-r--r--   1 owner    group           1 Jun 10 10:00  00123z009.txt" << true << " 00123z009.txt"
+        << qint64(1) << "file";
+    QTest::newRow("unix, blank after the name")
+        << "-rw-r--r--   1 owner    group           1 Jun 10 10:00 00123z009.txt " << true << "00123z009.txt "
+        << qint64(1) << "file";
+    QTest::newRow("unix, size beyond 64 bits")
+        << "-rw-r--r--   1 owner    group 99999999999999999999 Jun 10 10:00 00123z009.txt" << true
+        << "00123z009.txt" << qint64(-1) << "file";
+    QTest::newRow("unix, size as 1.0K") << "-rw-r--r--   1 owner    group        1.0K Jun 10 10:00 00123z009.txt"
+                                        << false << "" << qint64(0) << "";
     QTest::newRow("dos file") << "06-10-24  10:00AM               100000 wares.rar" << true << "wares.rar"
-                              << qint64(100000) << false;
+                              << qint64(100000) << "file";
+    QTest::newRow("dos, blank before the name") << "06-10-24  10:00AM                    1  00123z009.txt" << true
+                                                << " 00123z009.txt" << qint64(1) << "file";
     QTest::newRow("dos folder") << "06-10-24  10:00AM       <DIR>          d00123" << true << "d00123" << qint64(0)
-                                << true;
-    QTest::newRow("total line") << "total 12" << false << "" << qint64(0) << false;
+                                << "dir";
+    QTest::newRow("total line") << "total 12" << false << "" << qint64(0) << "";
 }
 
 void TestFtpClient::parseListLine()
@@ -446,13 +460,14 @@ void TestFtpClient::parseListLine()
     QFETCH(bool, ok);
     QFETCH(QString, name);
     QFETCH(qint64, size);
-    QFETCH(bool, isDir);
+    QFETCH(QString, kind);
     FtpListEntry e;
     QCOMPARE(CurlSession::ParseListLine(line, e), ok);
     if (ok) {
         QCOMPARE(e.name, name);
         QCOMPARE(e.size, size);
-        QCOMPARE(e.isDir, isDir);
+        QCOMPARE(e.isDir, kind == "dir");
+        QCOMPARE(e.isFile, kind == "file");
     }
 }
 

@@ -30,6 +30,8 @@ private slots:
     void writesCrLfAndRefusesForeignCharacters();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
+    void permissionsNeverThroughALink_data();
+    void permissionsNeverThroughALink();
     void writeSyncsItsFolder_data();
     void writeSyncsItsFolder();
 };
@@ -180,6 +182,45 @@ void TestTextFile::writeSyncsItsFolder()
     const QString native = QString(path).replace('\\', '/');
     QCOMPARE(ws.readBytes(native), QByteArray("new\r\n"));
     QCOMPARE(synced, QStringList{QDir::cleanPath(QFileInfo(ws.file(native)).absolutePath())});
+}
+
+void TestTextFile::permissionsNeverThroughALink_data()
+{
+    // What stands at the path: nothing, a file, the user's file reached by
+    // a link, a link to nowhere. The model is the owner's alone (0600).
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("no file yet: made, the owner's alone") << "none" << true;
+    QTest::newRow("a file: the owner's alone") << "file" << true;
+    QTest::newRow("a link to another file: refused, that file untouched") << "link" << false;
+    QTest::newRow("a link to nowhere: refused, nothing made") << "dangling" << false;
+}
+
+void TestTextFile::permissionsNeverThroughALink()
+{
+    QFETCH(QString, at);
+    QFETCH(bool, taken);
+    Workspace ws;
+    ws.writeBytes("model.ini", "secret");
+    QVERIFY(QFile::setPermissions(ws.file("model.ini"), QFile::ReadOwner | QFile::WriteOwner));
+    ws.writeBytes("other/mail.ini", "password");
+    const QFile::Permissions otherBefore = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(ws.file("other/mail.ini"), otherBefore));
+    if (at == "file")
+        ws.writeBytes("record", "");
+    else if (at == "link")
+        QVERIFY(QFile::link(ws.file("other/mail.ini"), ws.file("record")));
+    else if (at == "dangling")
+        QVERIFY(QFile::link(ws.file("other/nothing.ini"), ws.file("record")));
+
+    bool made = true;
+    QCOMPARE(TakePermissionsOf("record", "model.ini", &made), taken);
+    QCOMPARE(made, at == "none");
+    if (taken)
+        QCOMPARE(QFile::permissions(ws.file("record")) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(QFile::permissions(ws.file("other/mail.ini")) & 0x7077, otherBefore);
+    QCOMPARE(ws.readBytes("other/mail.ini"), QByteArray("password"));
+    QVERIFY(!QFile::exists(ws.file("other/nothing.ini")));
 }
 
 PELMAR_TEST_MAIN(TestTextFile)

@@ -4,6 +4,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <QtEndian>
+
 #include <ctime>
 
 namespace pelmartest {
@@ -41,6 +43,73 @@ bool WriteZip(const QString& path, const QList<ZipMember>& members)
     ok = archive_write_close(a) == ARCHIVE_OK && ok;
     archive_write_free(a);
     return ok;
+}
+
+namespace {
+
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+template <class T> void put(QByteArray& out, T value)
+{
+    char bytes[sizeof(T)];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, sizeof(T));
+}
+
+// A block: its header checksum (the low half of the CRC-32 of what
+// follows it in the header), then the header.
+QByteArray block(const QByteArray& header)
+{
+    QByteArray out;
+    put<quint16>(out, quint16(crc32Of(header) & 0xFFFFu));
+    return out + header;
+}
+
+} // namespace
+
+bool WriteRar(const QString& path, const QList<RarMember>& members)
+{
+    QByteArray out("Rar!\x1a\x07\x00", 7);
+    QByteArray main;
+    put<quint8>(main, 0x73);
+    put<quint16>(main, 0);
+    put<quint16>(main, 13);
+    main.append(6, '\0');
+    out += block(main);
+    for (const RarMember& m : members) {
+        const QByteArray data = m.folder ? QByteArray() : m.data;
+        QByteArray h;
+        put<quint8>(h, 0x74);                              // file
+        put<quint16>(h, m.folder ? 0x80E0 : 0x8000);       // data follows; a folder
+        put<quint16>(h, quint16(32 + m.name.size()));
+        put<quint32>(h, quint32(data.size()));             // packed
+        put<quint32>(h, quint32(data.size()));             // unpacked
+        put<quint8>(h, 2);                                 // made on Windows
+        put<quint32>(h, crc32Of(data));
+        put<quint32>(h, 0x5A210000u);                      // 1 January 2025, DOS time
+        put<quint8>(h, 20);                                // version to unpack
+        put<quint8>(h, 0x30);                              // stored
+        put<quint16>(h, quint16(m.name.size()));
+        put<quint32>(h, m.folder ? 0x10 : 0x20);           // folder, archive attributes
+        h += m.name;
+        out += block(h) + data;
+    }
+    QByteArray end;
+    put<quint8>(end, 0x7B);
+    put<quint16>(end, 0x4000);
+    put<quint16>(end, 7);
+    out += block(end);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size() && f.flush();
 }
 
 } // namespace pelmartest

@@ -1,5 +1,6 @@
 #pragma once
-// Small ZIP archives made by the tests themselves, hostile ones included.
+// Small ZIP and RAR archives made by the tests themselves, hostile ones
+// included.
 
 #include <QByteArray>
 #include <QList>
@@ -16,5 +17,15 @@ struct ZipMember {
 
 // Writes a ZIP archive; false when it cannot be written.
 bool WriteZip(const QString& path, const QList<ZipMember>& members);
+
+struct RarMember {
+    QByteArray name;     // stored exactly as given; RAR separates folders with "\"
+    QByteArray data;     // the file's bytes
+    bool folder = false; // a folder entry (no data)
+};
+
+// Writes a RAR 4 archive as a Windows archiver stores it without
+// compression; false when it cannot be written.
+bool WriteRar(const QString& path, const QList<RarMember>& members);
 
 } // namespace pelmartest

@@ -10,11 +10,18 @@ went over a data connection, --stop-after N freezes it there (a hung server).
 --size-reply N answers every SIZE with "213 N", whatever the file's size.
 --no-replace refuses to rename onto a file that exists, as some servers do.
 --endless-listing answers every folder listing with names that never end.
+--codepage CP speaks names in that code page (commands, replies, listings)
+and announces no UTF8 in FEAT, as servers of Windows-1251 names do.
+--human-sizes gives sizes in LIST lines as "1.0K", "2.5M".
+--autorename stores an upload onto a name that exists as NAME.1, NAME.2, ...
+--refuse-connections greets every connection with 421 and closes it.
 """
 import argparse
 import os
 import signal
+import time
 
+from pyftpdlib import handlers as handlers_module
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
@@ -32,6 +39,10 @@ p.add_argument("--refuse", action="append", default=[])
 p.add_argument("--size-reply", type=int, default=-1)
 p.add_argument("--no-replace", action="store_true")
 p.add_argument("--endless-listing", action="store_true")
+p.add_argument("--codepage", default="")
+p.add_argument("--human-sizes", action="store_true")
+p.add_argument("--autorename", action="store_true")
+p.add_argument("--refuse-connections", action="store_true")
 a = p.parse_args()
 
 authorizer = DummyAuthorizer()
@@ -75,7 +86,69 @@ class EndlessNames:
         return self.line * 64
 
 
+def human(size):
+    for unit in ("", "K", "M", "G"):
+        if size < 1024 or unit == "G":
+            return str(size) if not unit else "%.1f%s" % (size, unit)
+        size /= 1024.0
+
+
+MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
+
+
+def list_line(folder, name):
+    st = os.lstat(os.path.join(folder, name))
+    kind = "d" if os.path.isdir(os.path.join(folder, name)) else "-"
+    size = human(st.st_size) if a.human_sizes else str(st.st_size)
+    t = time.gmtime(st.st_mtime)
+    return "%srw-r--r--   1 owner    group %12s %s %2d %02d:%02d %s" % (
+        kind, size, MONTHS[t.tm_mon - 1], t.tm_mday, t.tm_hour, t.tm_min, name)
+
+
 class Handler(FTPHandler):
+    def handle(self):
+        if a.refuse_connections:
+            self.push("421 Too many connections from your address.\r\n")
+            self.close_when_done()
+            return
+        super().handle()
+
+    def decode(self, data):
+        if a.codepage:
+            return data.decode(a.codepage, self.unicode_errors)
+        return super().decode(data)
+
+    def push(self, s):
+        if a.codepage:
+            return handlers_module.asynchat.async_chat.push(self, s.encode(a.codepage, "replace"))
+        return super().push(s)
+
+    def ftp_FEAT(self, line):
+        if not a.codepage:
+            return super().ftp_FEAT(line)
+        self.push("211-Features supported:\r\n EPSV\r\n SIZE\r\n REST STREAM\r\n")
+        self.respond("211 End FEAT.")
+
+    def own_listing(self, path, names_only, cmd):
+        try:
+            names = sorted(os.listdir(path)) if os.path.isdir(path) else [os.path.basename(path)]
+            folder = path if os.path.isdir(path) else os.path.dirname(path)
+            lines = names if names_only else [list_line(folder, n) for n in names]
+        except OSError as err:
+            self.respond("550 %s." % err.strerror)
+            return None
+        data = "".join(l + "\r\n" for l in lines)
+        self.push_dtp_data(data.encode(a.codepage or "utf8", "replace"), cmd=cmd)
+        return path
+
+    def ftp_STOR(self, file, mode="w"):
+        if a.autorename and mode == "w" and os.path.exists(file):
+            n = 1
+            while os.path.exists("%s.%d" % (file, n)):
+                n += 1
+            file = "%s.%d" % (file, n)
+        return super().ftp_STOR(file, mode)
+
     def pre_process_command(self, line, cmd, arg):
         for refused in a.refuse:
             name, _, prefix = refused.partition(" ")
@@ -98,12 +171,16 @@ class Handler(FTPHandler):
 
     def ftp_NLST(self, path):
         if not a.endless_listing:
+            if a.codepage:
+                return self.own_listing(path, True, "NLST")
             return super().ftp_NLST(path)
         self.push_dtp_data(EndlessNames(), isproducer=True, cmd="NLST")
         return path
 
     def ftp_LIST(self, path):
         if not a.endless_listing:
+            if a.codepage or a.human_sizes:
+                return self.own_listing(path, False, "LIST")
             return super().ftp_LIST(path)
         self.push_dtp_data(EndlessNames(), isproducer=True, cmd="LIST")
         return path

@@ -183,6 +183,14 @@ bool FtpServer::start(const Options& options)
         args << QStringLiteral("--no-replace");
     if (options.endlessListing)
         args << QStringLiteral("--endless-listing");
+    if (!options.codepage.isEmpty())
+        args << QStringLiteral("--codepage") << options.codepage;
+    if (options.humanSizes)
+        args << QStringLiteral("--human-sizes");
+    if (options.autorename)
+        args << QStringLiteral("--autorename");
+    if (options.refuseConnections)
+        args << QStringLiteral("--refuse-connections");
     QFile::remove(workFile(QStringLiteral("port")));
     return launch(kPython, args, workFile(QStringLiteral("port")));
 }

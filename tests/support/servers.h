@@ -69,6 +69,10 @@ public:
         qint64 sizeReply = -1;       // SIZE answers this for every file, whatever its size
         bool renameReplaces = true;  // RNTO onto a file that exists; else 550
         bool endlessListing = false; // every folder listing goes on for ever
+        QString codepage;            // names in this code page, no UTF8 in FEAT ("cp1251")
+        bool humanSizes = false;     // LIST shows sizes as "1.0K"
+        bool autorename = false;     // an upload onto a name that exists lands as NAME.1
+        bool refuseConnections = false; // 421 at every connection
     };
     bool start(const Options& options);
     const Options& options() const { return m_options; }
