@@ -1,6 +1,7 @@
 #include "filechange.h"
 
 #include "platform/msgbox.h"
+#include "platform/receivedfiles.h"
 #include "platform/workspacelock.h"
 
 #include <QDir>
@@ -388,6 +389,27 @@ QString linkFault(int folder, int work, const Journal& j)
     return QString();
 }
 
+// The journal's places that are the program's own files: a change never
+// writes, replaces, moves or deletes one of them, neither as what it
+// places nor as where it places it.
+QString programFileFault(const QString& folder, const QString& work, const Journal& j)
+{
+    const auto own = [](const QString& base, const QString& rel) {
+        return received::IsProgramFile(JoinPath(base, rel));
+    };
+    for (qsizetype i = 0; i < j.items.size(); ++i) {
+        const Journal::Item& item = j.items[i];
+        if (own(folder, item.target))
+            return QStringLiteral("«%1» — файл самой программы").arg(item.target);
+        if (!item.staged.isEmpty() && own(work, item.staged))
+            return QStringLiteral("«%1» — файл самой программы").arg(item.staged);
+    }
+    for (const QString& f : j.folders)
+        if (own(folder, f))
+            return QStringLiteral("«%1» — файл самой программы").arg(f);
+    return QString();
+}
+
 // Reads the journal file of a work folder, a plain file opened without
 // following a link.
 bool readJournal(int work, const QString& name, QByteArray& text)
@@ -579,6 +601,8 @@ QString recoverWork(const QString& folderPath, int folder, const QByteArray& nam
         QString fault = j.fault();
         if (fault.isEmpty())
             fault = linkFault(folder, work.get(), j);
+        if (fault.isEmpty())
+            fault = programFileFault(folderPath, workPath, j);
         if (!fault.isEmpty())
             return refusedText(workPath, fault);
         Failure failure;

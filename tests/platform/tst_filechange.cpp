@@ -329,6 +329,8 @@ void TestFileChange::plantedJournalIsLeftAlone_data()
     QTest::newRow("a place named twice")
         << QStringList{} << QByteArray(R"({"files":[{"target":"a.txt","staged":""},{"target":"a.txt","staged":""}]})")
         << true;
+    QTest::newRow("the settings file in the working folder")
+        << QStringList{} << QByteArray(R"({"files":[{"target":"Pelmar.ini","staged":""}]})") << true;
     QTest::newRow("no journal at all") << QStringList{} << QByteArray("[") << true;
 }
 
@@ -341,6 +343,10 @@ void TestFileChange::plantedJournalIsLeftAlone()
         Workspace ws;
         makeOld(ws);
         ws.writeBytes("victim.txt", "victim");
+        // the folder of the change is the working folder, its Pelmar.ini
+        // the program's own
+        ws.writeBytes("f/Pelmar.ini", "[Buyer]");
+        QDir::setCurrent(ws.file("f"));
         QTemporaryDir outside;
         pelmartest::writeFile(outside.path() + "/victim.txt", "victim");
         QDir().mkpath(outside.path() + "/work");
