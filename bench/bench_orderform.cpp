@@ -19,7 +19,7 @@
 #include "orders/formstock.h"
 #include "platform/cp1251.h"
 #include "platform/fonts.h"
-#include "platform/foldersync.h"
+#include "platform/nofollow.h"
 #include "platform/inifile.h"
 #include "pricegen.h"
 
@@ -272,10 +272,14 @@ int main(int argc, char* argv[])
     std::vector<double> saveSync, saveBare, sendSync, sendBare;
     QStringList synced;
     qsizetype saveSyncs = 0, sendSyncs = 0;
+    nofollow::SetRecorder([&](const QString& line) {
+        if (line.startsWith(QLatin1String("sync ")))
+            synced << line.mid(5);
+    });
     for (int i = 0; i < repeat * 2; ++i) {
         const bool without = i % 2;
         synced.clear();
-        foldersync::testing::Record(&synced, !without);
+        nofollow::SetFolderSyncs(!without);
         wares.Ware(0).Qnt.Set(0, QString::number(i + 1));
         t.start();
         form->SaveOrder(false);
@@ -289,7 +293,8 @@ int main(int argc, char* argv[])
         (without ? sendBare : sendSync).push_back(ms(t));
         sendSyncs = synced.size();
     }
-    foldersync::testing::Record(nullptr);
+    nofollow::SetRecorder({});
+    nofollow::SetFolderSyncs(true);
     std::printf("save_ms=%.2f\n", median(saveSync));
     std::printf("save_without_folder_syncs_ms=%.2f\n", median(saveBare));
     std::printf("save_folder_syncs=%lld\n", (long long)saveSyncs);

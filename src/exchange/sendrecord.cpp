@@ -1,7 +1,7 @@
 #include "sendrecord.h"
 
-#include "platform/foldersync.h"
 #include "platform/msgbox.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
@@ -45,7 +45,7 @@ void End(Kind kind)
     // Gone for good only once its folder is on the disk: a power cut must
     // not bring back a record of files that did reach the supplier.
     if (QFile::remove(recordFile(kind)))
-        SyncFolderOf(recordFile(kind));
+        nofollow::SyncFolderOf(recordFile(kind));
 }
 
 QStringList ReportInterrupted()

@@ -34,6 +34,7 @@ Recorder& recorder()
 }
 
 bool g_stepwise = false;
+bool g_folderSyncs = true;
 
 // The folders open as guarded, by descriptor: what their paths stand for.
 QHash<int, QString>& pinned()
@@ -332,10 +333,11 @@ bool Folder::sync() const
 {
     if (m_fd < 0)
         return false;
-    int rc;
-    do
-        rc = ::fsync(m_fd);
-    while (rc != 0 && errno == EINTR);
+    int rc = 0;
+    if (g_folderSyncs)
+        do
+            rc = ::fsync(m_fd);
+        while (rc != 0 && errno == EINTR);
     // Some file systems (a share) cannot sync a folder: their entries go
     // with the files' own sync.
     const bool ok = rc == 0 || errno == EINVAL || errno == EROFS;
@@ -343,11 +345,20 @@ bool Folder::sync() const
     return ok;
 }
 
+bool SyncFolder(const QString& folder)
+{
+    const Folder f(folder.isEmpty() ? QStringLiteral(".") : folder);
+    return f.sync();
+}
+
 bool SyncFolderOf(const QString& path)
 {
-    const QString dir = path.endsWith(QLatin1Char('/')) ? path : QFileInfo(path).absolutePath();
-    const Folder f(dir);
-    return f.sync();
+    return SyncFolder(path.endsWith(QLatin1Char('/')) ? path : QFileInfo(path).absolutePath());
+}
+
+void SetFolderSyncs(bool on)
+{
+    g_folderSyncs = on;
 }
 
 void SetRecorder(Recorder r)

@@ -10,8 +10,12 @@
 // reached through its descriptor, so that a step turned into a link after
 // the check redirects nothing.
 //
-// Folder syncs and the removals that depend on them are reported to a
-// recorder that tests install.
+// A file renamed into place, or removed, is on the disk only once its folder
+// is: until then a power cut may bring back the old name. Every change the
+// program counts on afterwards (a record that an order is on its way, the
+// settings file, a letter made) syncs its folder when it is done. Folder
+// syncs and the removals that depend on them are reported to a recorder
+// that tests install.
 
 #include <QString>
 #include <QStringList>
@@ -86,8 +90,13 @@ private:
     bool m_guarded = false;
 };
 
+// Syncs the folder (its names); false when it cannot be opened or synced.
+bool SyncFolder(const QString& folder);
 // Syncs the folder that holds (or is, with a trailing separator) the path.
 bool SyncFolderOf(const QString& path);
+// With `on` false no folder sync reaches the disk, each is still reported:
+// a stand-in for a power cut, and the yardstick of what the syncs cost.
+void SetFolderSyncs(bool on);
 
 // What tests see, one line per step: "sync <folder>" after a folder was
 // synced, "remove <file>" before a file is removed, "rename <from> -> <to>"

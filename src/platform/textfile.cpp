@@ -3,7 +3,7 @@
 #include "cp1251.h"
 #include "exceptions.h"
 #include "filechange.h"
-#include "foldersync.h"
+#include "nofollow.h"
 #include "paths.h"
 #include "receivedfiles.h"
 
@@ -165,7 +165,7 @@ bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
         return fail(WriteErrorText(native, errno));
     f.setAutoRemove(false);
     // the new name is on the disk before anything counts on it
-    SyncFolder(fi.absolutePath());
+    nofollow::SyncFolder(fi.absolutePath());
     return true;
 }
 

@@ -13,7 +13,6 @@
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
 #include "platform/exceptions.h"
-#include "platform/foldersync.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -718,9 +717,9 @@ void TestMainFormExchange::sendRecordReachesTheDisk()
         syncedBeforeTheDialog = synced;
         return int(QDialog::Rejected);
     });
-    foldersync::testing::Record(&synced, false);
+    pelmartest::RecordSyncs(&synced, false);
     form.SendOrders(3);
-    foldersync::testing::Record(nullptr);
+    pelmartest::RecordSyncs(nullptr);
     const QString workspace = QDir::cleanPath(QDir(ws.path()).canonicalPath());
     for (QString& f : synced)
         f = QDir(f).canonicalPath();

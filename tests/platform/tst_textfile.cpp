@@ -2,7 +2,6 @@
 
 #include "platform/cp1251.h"
 #include "platform/exceptions.h"
-#include "platform/foldersync.h"
 #include "platform/textfile.h"
 #include "testfiles.h"
 #include "testsupport.h"
@@ -141,7 +140,7 @@ void TestTextFile::failedWriteKeepsOldFile()
     ws.writeBytes("ro/order.txt", "old\r\n");
     QString why;
     QStringList synced;
-    foldersync::testing::Record(&synced);
+    pelmartest::RecordSyncs(&synced);
     if (readOnly) {
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
         QVERIFY(!TrySaveTextFile("ro/order.txt", "new", &why));
@@ -150,7 +149,7 @@ void TestTextFile::failedWriteKeepsOldFile()
         FileSizeLimit full(16);
         QVERIFY(!TrySaveTextFile("ro/order.txt", QString(100, QLatin1Char('n')), &why));
     }
-    foldersync::testing::Record(nullptr);
+    pelmartest::RecordSyncs(nullptr);
     QVERIFY2(why.contains(reason), qPrintable(why));
     QCOMPARE(ws.readBytes("ro/order.txt"), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"order.txt"}));
@@ -176,9 +175,9 @@ void TestTextFile::writeSyncsItsFolder()
     if (existed)
         ws.writeBytes(path, "old\r\n");
     QStringList synced;
-    foldersync::testing::Record(&synced, false);
+    pelmartest::RecordSyncs(&synced, false);
     SaveTextFile(path, "new\n");
-    foldersync::testing::Record(nullptr);
+    pelmartest::RecordSyncs(nullptr);
     const QString native = QString(path).replace('\\', '/');
     QCOMPARE(ws.readBytes(native), QByteArray("new\r\n"));
     QCOMPARE(synced, QStringList{QDir::cleanPath(QFileInfo(ws.file(native)).absolutePath())});

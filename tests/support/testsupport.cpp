@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 #include "platform/killpoint.h"
 #include "platform/msgbox.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/sysutils.h"
@@ -110,6 +111,19 @@ void Workspace::writeBytes(const QString& name, const QByteArray& bytes) const
     QDir().mkpath(QFileInfo(f).absolutePath());
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
         qFatal("cannot write %s", qPrintable(f.fileName()));
+}
+
+void RecordSyncs(QStringList* synced, bool sync)
+{
+    nofollow::SetFolderSyncs(!synced || sync);
+    if (!synced) {
+        nofollow::SetRecorder({});
+        return;
+    }
+    nofollow::SetRecorder([synced](const QString& line) {
+        if (line.startsWith(QLatin1String("sync ")))
+            synced->append(line.mid(5));
+    });
 }
 
 void Workspace::writeText(const QString& name, const QString& text) const

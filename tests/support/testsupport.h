@@ -52,6 +52,10 @@ private:
 // about it, followed by extra lines.
 void writeBuyerIni(const Workspace& ws, const QStringList& extra = {});
 
+// From now on every folder synced is appended to *synced (absolute,
+// cleaned); with `sync` false none reaches the disk. Null: back to normal.
+void RecordSyncs(QStringList* synced, bool sync = true);
+
 // The texts of the message boxes shown since the last look, in order.
 QStringList shownTexts();
 
