@@ -11,6 +11,7 @@
 #include "app/mainform.h"
 #include "app/workspacesweep.h"
 #include "platform/filechange.h"
+#include "benchstats.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,13 +72,6 @@ double readdirMs(const QString& dir)
     return names >= 0 ? ms : 0;
 }
 
-void print(const char* name, std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t p90 = std::min(v.size() - 1, size_t(double(v.size()) * 0.9));
-    std::printf("%s_min=%.3f\n%s_median=%.3f\n%s_p90=%.3f\n", name, v.front(), name, v[v.size() / 2], name, v[p90]);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -106,9 +100,9 @@ int main(int argc, char* argv[])
         if (r == 0)
             std::printf("orders=%d\nfolder_reads_per_start=%d\n", n, listings);
     }
-    print("start_empty_ms", startEmpty);
-    print("start_full_ms", startFull);
-    print("readdir_ms", plain);
-    print("ratio", ratio);
+    printStats("start_empty_ms", startEmpty);
+    printStats("start_full_ms", startFull);
+    printStats("readdir_ms", plain);
+    printStats("ratio", ratio);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/archives.h"
 #include "platform/filechange.h"
+#include "benchstats.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,13 +62,6 @@ double unpack(const QString& archive, const QString& dest)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-void print(const char* name, std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t p90 = std::min(v.size() - 1, size_t(double(v.size()) * 0.9));
-    std::printf("%s_min=%.3f\n%s_median=%.3f\n%s_p90=%.3f\n", name, v.front(), name, v[v.size() / 2], name, v[p90]);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -110,8 +104,8 @@ int main(int argc, char* argv[])
         QDir(a).removeRecursively();
         QDir(b).removeRecursively();
     }
-    print("unpack_ms", ours);
-    print("unzip_fsync_ms", reference);
-    print("ratio", ratio);
+    printStats("unpack_ms", ours);
+    printStats("unzip_fsync_ms", reference);
+    printStats("ratio", ratio);
     return 0;
 }
