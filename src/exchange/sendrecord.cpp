@@ -48,26 +48,34 @@ void End(Kind kind)
         nofollow::SyncFolderOf(recordFile(kind));
 }
 
+namespace {
+
+// Warns of the files an unfinished send's record names, between `head` and
+// `tail`, and drops the record; the files named.
+QStringList reportRecord(Kind kind, const QString& head, const QString& tail)
+{
+    const QStringList names = namedInRecord(recordFile(kind));
+    if (!names.isEmpty())
+        msgbox::Application(head + names.join(QLatin1Char('\n')) + tail, QStringLiteral("Предупреждение"),
+                            msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    End(kind);
+    return names;
+}
+
+} // namespace
+
 QStringList ReportInterrupted()
 {
-    const QStringList orders = namedInRecord(FileName);
-    if (!orders.isEmpty())
-        msgbox::Application(
-            QStringLiteral("Отправка заказов была прервана. Эти заказы остались в папке заказов, но, возможно, "
-                           "уже получены поставщиком :\n")
-                + orders.join(QLatin1Char('\n'))
-                + QStringLiteral("\nПрежде чем отправлять их повторно, уточните у поставщика, получил ли он их."),
-            QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
-    End(Kind::Orders);
-    const QStringList letter = namedInRecord(LetterFileName);
-    if (!letter.isEmpty())
-        msgbox::Application(
-            QStringLiteral("Отправка письма была прервана. Эти файлы письма остались в папке писем, но часть "
-                           "письма, возможно, уже получена поставщиком :\n")
-                + letter.join(QLatin1Char('\n'))
-                + QStringLiteral("\nПрежде чем отправлять письмо повторно, уточните у поставщика, что он получил."),
-            QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
-    End(Kind::Letter);
+    const QStringList orders = reportRecord(
+        Kind::Orders,
+        QStringLiteral("Отправка заказов была прервана. Эти заказы остались в папке заказов, но, возможно, "
+                       "уже получены поставщиком :\n"),
+        QStringLiteral("\nПрежде чем отправлять их повторно, уточните у поставщика, получил ли он их."));
+    const QStringList letter = reportRecord(
+        Kind::Letter,
+        QStringLiteral("Отправка письма была прервана. Эти файлы письма остались в папке писем, но часть "
+                       "письма, возможно, уже получена поставщиком :\n"),
+        QStringLiteral("\nПрежде чем отправлять письмо повторно, уточните у поставщика, что он получил."));
     return orders + letter;
 }
 

@@ -22,6 +22,7 @@
 #include <optional>
 
 using pelmartest::FileSizeLimit;
+using pelmartest::listing;
 using pelmartest::randomBytes;
 using pelmartest::shownTexts;
 using pelmartest::Workspace;
@@ -53,31 +54,6 @@ void setReadOnly(const QString& path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther
                                     | (QFileInfo(path).isDir() ? QFileDevice::ExeOwner : QFileDevice::Permissions()));
-}
-
-// Every entry below a folder, hidden ones too, sorted: a folder as "name/",
-// a small file as "name=text", a larger one as "name:size".
-QStringList listing(const QString& dir)
-{
-    QStringList out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    const QDir base(dir);
-    while (it.hasNext()) {
-        const QString rel = base.relativeFilePath(it.next());
-        const QFileInfo fi = it.fileInfo();
-        if (fi.isDir()) {
-            out << rel + "/";
-        } else if (fi.size() > 64) {
-            out << rel + ":" + QString::number(fi.size());
-        } else {
-            QFile f(fi.filePath());
-            f.open(QIODevice::ReadOnly);
-            out << rel + "=" + QString::fromUtf8(f.readAll());
-        }
-    }
-    out.sort();
-    return out;
 }
 
 // Hides every outside program while the object lives.

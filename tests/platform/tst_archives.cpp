@@ -17,34 +17,10 @@
 
 using pelmartest::shownTexts;
 using pelmartest::Workspace;
+using pelmartest::listing;
 using pelmartest::ZipMember;
 
 namespace {
-
-// Every entry below a folder, hidden ones too, sorted: "name=text" for a
-// small file, "name:size" for a larger one, "name/" for a folder.
-QStringList listing(const QString& dir)
-{
-    QStringList out;
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    const QDir base(dir);
-    while (it.hasNext()) {
-        const QString rel = base.relativeFilePath(it.next());
-        const QFileInfo fi = it.fileInfo();
-        if (fi.isDir()) {
-            out << rel + "/";
-        } else if (fi.size() > 64) {
-            out << rel + ":" + QString::number(fi.size());
-        } else {
-            QFile f(fi.filePath());
-            f.open(QIODevice::ReadOnly);
-            out << rel + "=" + QString::fromUtf8(f.readAll());
-        }
-    }
-    out.sort();
-    return out;
-}
 
 // unar as a stand-in first on PATH while the object lives: the real one
 // runs, then `after` (a shell command; $out is the folder unar wrote into)

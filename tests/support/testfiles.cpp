@@ -64,4 +64,27 @@ FileSizeLimit::~FileSizeLimit()
     setrlimit(RLIMIT_FSIZE, &m_old);
 }
 
+QStringList listing(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    const QDir base(dir);
+    while (it.hasNext()) {
+        const QString rel = base.relativeFilePath(it.next());
+        const QFileInfo fi = it.fileInfo();
+        if (fi.isDir()) {
+            out << rel + "/";
+        } else if (fi.size() > 64) {
+            out << rel + ":" + QString::number(fi.size());
+        } else {
+            QFile f(fi.filePath());
+            f.open(QIODevice::ReadOnly);
+            out << rel + "=" + QString::fromUtf8(f.readAll());
+        }
+    }
+    out.sort();
+    return out;
+}
+
 } // namespace pelmartest

@@ -20,6 +20,9 @@ void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 // The names of a folder's files, hidden ones too, sorted.
 QStringList filesIn(const QString& dir);
+// Every entry below a folder, hidden ones too, sorted: a folder as "name/",
+// a small file as "name=text", a larger one as "name:size".
+QStringList listing(const QString& dir);
 // Every file or folder below a folder whose name starts with a dot (what a
 // half-done write leaves behind), as full paths.
 QStringList hiddenFiles(const QString& dir);
