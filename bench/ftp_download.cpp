@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -166,96 +167,76 @@ int main(int argc, char* argv[])
     const QString upUrl = QStringLiteral("ftp://127.0.0.1:%1/%2Fup/wares.rar").arg(server.port());
     QDir(root.path()).mkpath(QStringLiteral("up"));
     const QString source = root.filePath(QStringLiteral("price/wares.dat"));
-    auto runLibDown = [&]() -> bool {
-        QFile::remove(target);
+    // One timed transfer: `produced` is removed first and must then be there
+    // with the source's size; `failed` says what went wrong when not.
+    auto timed = [&](const QString& produced, QList<double>& ms, const std::function<bool(QString& failed)>& run) {
+        QFile::remove(produced);
         QElapsedTimer clock;
         clock.start();
-        const bool ok = curlLibrary(url, credentials, target, false);
-        libDownMs << clock.nsecsElapsed() / 1e6;
-        if (!ok || QFileInfo(target).size() != size) {
-            std::fprintf(stderr, "curl's library failed to download\n");
+        QString failed;
+        const bool ok = run(failed);
+        ms << clock.nsecsElapsed() / 1e6;
+        if (!ok || QFileInfo(produced).size() != size) {
+            std::fprintf(stderr, "%s\n", qPrintable(failed));
             return false;
         }
         return true;
     };
-    auto runLibSynced = [&]() -> bool {
-        QFile::remove(target);
-        QElapsedTimer clock;
-        clock.start();
-        const bool ok = curlLibrary(url, credentials, target, false, true);
-        libSyncedMs << clock.nsecsElapsed() / 1e6;
-        if (!ok || QFileInfo(target).size() != size) {
-            std::fprintf(stderr, "curl's library failed to download\n");
-            return false;
-        }
-        return true;
-    };
-    auto runLibUp = [&]() -> bool {
-        QFile::remove(root.filePath(QStringLiteral("up/wares.rar")));
-        QElapsedTimer clock;
-        clock.start();
-        const bool ok = curlLibrary(upUrl, credentials, source, true);
-        libUpMs << clock.nsecsElapsed() / 1e6;
-        if (!ok || QFileInfo(root.filePath(QStringLiteral("up/wares.rar"))).size() != size) {
-            std::fprintf(stderr, "curl's library failed to upload\n");
-            return false;
-        }
-        return true;
-    };
-    auto runComponentUp = [&]() -> bool {
-        QFile::remove(root.filePath(QStringLiteral("up/wares.rar")));
-        QElapsedTimer clock;
-        clock.start();
+    const QString uploaded = root.filePath(QStringLiteral("up/wares.rar"));
+    // The component's transfer in a folder of the server.
+    auto component = [&](const QString& folder, const std::function<bool(FtpClient&)>& transfer, QString& failed) {
         FtpClient client;
         client.Host = QStringLiteral("127.0.0.1");
         client.Port = server.port();
         client.UserID = options.user;
         client.Password = options.password;
         client.Passive = true;
-        const bool ok = client.Connect() && client.ChangeDir(QStringLiteral("/up"))
-            && client.Upload(source, QStringLiteral("wares.rar"));
+        const bool ok = client.Connect() && client.ChangeDir(folder) && transfer(client);
         client.Disconnect();
-        componentUpMs << clock.nsecsElapsed() / 1e6;
-        if (!ok || QFileInfo(root.filePath(QStringLiteral("up/wares.rar"))).size() != size) {
-            std::fprintf(stderr, "component failed to upload: %s\n", qPrintable(client.LastError()));
-            return false;
-        }
-        return true;
+        failed += client.LastError();
+        return ok;
     };
-    auto runCurl = [&]() -> bool {
-        QFile::remove(target);
-        QElapsedTimer clock;
-        clock.start();
-        const RunResult r = RunAndWait(curl, {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-u"), credentials,
-                                              QStringLiteral("--ftp-method"), QStringLiteral("singlecwd"), url,
-                                              QStringLiteral("-o"), target},
-                                       QString(), 120000);
-        curlMs << clock.nsecsElapsed() / 1e6;
-        if (!r.finished || r.exitCode != 0 || QFileInfo(target).size() != size) {
-            std::fprintf(stderr, "curl failed: %s\n", r.output.constData());
-            return false;
-        }
-        return true;
+    auto runLibDown = [&] {
+        return timed(target, libDownMs, [&](QString& failed) {
+            failed = QStringLiteral("curl's library failed to download");
+            return curlLibrary(url, credentials, target, false);
+        });
     };
-    auto runComponent = [&]() -> bool {
-        QFile::remove(target);
-        QElapsedTimer clock;
-        clock.start();
-        FtpClient client;
-        client.Host = QStringLiteral("127.0.0.1");
-        client.Port = server.port();
-        client.UserID = options.user;
-        client.Password = options.password;
-        client.Passive = true;
-        const bool ok = client.Connect() && client.ChangeDir(QStringLiteral("/price"))
-            && client.Download(QStringLiteral("wares.rar"), target);
-        client.Disconnect();
-        componentMs << clock.nsecsElapsed() / 1e6;
-        if (!ok || QFileInfo(target).size() != size) {
-            std::fprintf(stderr, "component failed: %s\n", qPrintable(client.LastError()));
-            return false;
-        }
-        return true;
+    auto runLibSynced = [&] {
+        return timed(target, libSyncedMs, [&](QString& failed) {
+            failed = QStringLiteral("curl's library failed to download");
+            return curlLibrary(url, credentials, target, false, true);
+        });
+    };
+    auto runLibUp = [&] {
+        return timed(uploaded, libUpMs, [&](QString& failed) {
+            failed = QStringLiteral("curl's library failed to upload");
+            return curlLibrary(upUrl, credentials, source, true);
+        });
+    };
+    auto runComponentUp = [&] {
+        return timed(uploaded, componentUpMs, [&](QString& failed) {
+            failed = QStringLiteral("component failed to upload: ");
+            return component(QStringLiteral("/up"),
+                             [&](FtpClient& c) { return c.Upload(source, QStringLiteral("wares.rar")); }, failed);
+        });
+    };
+    auto runCurl = [&] {
+        return timed(target, curlMs, [&](QString& failed) {
+            const RunResult r = RunAndWait(curl, {QStringLiteral("-s"), QStringLiteral("-S"), QStringLiteral("-u"),
+                                                  credentials, QStringLiteral("--ftp-method"),
+                                                  QStringLiteral("singlecwd"), url, QStringLiteral("-o"), target},
+                                           QString(), 120000);
+            failed = QStringLiteral("curl failed: ") + QString::fromLocal8Bit(r.output);
+            return r.finished && r.exitCode == 0;
+        });
+    };
+    auto runComponent = [&] {
+        return timed(target, componentMs, [&](QString& failed) {
+            failed = QStringLiteral("component failed: ");
+            return component(QStringLiteral("/price"),
+                             [&](FtpClient& c) { return c.Download(QStringLiteral("wares.rar"), target); }, failed);
+        });
     };
     const QString dialogTarget = out.filePath(QStringLiteral("wares.dat"));
     auto runDialog = [&]() -> bool {
