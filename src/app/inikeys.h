@@ -26,7 +26,8 @@ enum class PathKind {
     None,           // not a place
     LocalFolder,    // one of the buyer's folders here; never the working folder itself
     ProgramFolder,  // a folder here that by its role may be the working folder (price list, the program)
-    LocalFile,      // a file here that the program reads or writes
+    LocalFile,      // a file here that the program only reads
+    WorkFile,       // a file here that the program writes and deletes again
     SupplierFolder, // the supplier's folder on the folder road ("a:\", a share), read with NativePath
     FolderRoad,     // a folder on the supplier's servers; on the folder road a folder here
     Remote,         // a folder or address on the supplier's servers only
@@ -228,7 +229,7 @@ inline constexpr TextKey OrderLocalOrdArcDir{"Order", "LocalOrdArcDir", ".\\OrdA
 inline constexpr TextKey OrderLocalOrdArcDirForTransfers{"Order", "LocalOrdArcDir", "", nullptr, PathKind::LocalFolder};
 inline constexpr TextKey OrderOrderXLT{"Order", "OrderXLT", ".\\Report\\order.xlt", nullptr, PathKind::LocalFile};
 inline constexpr TextKey OrderOrderXLTForFolderCheck{"Order", "OrderXLT", "", nullptr, PathKind::LocalFile};
-inline constexpr TextKey OrderInFile{"Order", "InFile", "Order.txt", nullptr, PathKind::LocalFile};
+inline constexpr TextKey OrderInFile{"Order", "InFile", "Order.txt", nullptr, PathKind::WorkFile};
 inline constexpr FlagKey OrderCustomIncrement{"Order", "CustomIncrement", false};
 inline constexpr FlagKey OrderShowLast{"Order", "ShowLast", false};
 inline constexpr IntKey OrderCheckQnt{"Order", "CheckQnt", 0};                           // choice

@@ -36,12 +36,25 @@ enum class Refusal {
 // The places that the INI file will name once the settings file is merged,
 // each as AbsoluteLocalPath gives it: the supplier's folders (the folder
 // road), the buyer's own folders, and the folders that may be the working
-// folder (the price list's, the program's).
+// folder (the price list's, the program's). Each of the buyer's folders is
+// also known by its key ("section/name", lower case) and by the place the
+// INI file names before the merge: the files there are those of its role.
 struct Places {
     QStringList supplier;
     QStringList local;
     QStringList program;
+    struct Role {
+        QString id;
+        QString after;
+        QString before;
+    };
+    QList<Role> roles;
 };
+
+QString keyId(const QString& section, const QString& name)
+{
+    return (section + QLatin1Char('/') + name).toLower();
+}
 
 Places placesAfterMerge(const TIniFile& settings, const TIniFile& ini)
 {
@@ -54,12 +67,21 @@ Places placesAfterMerge(const TIniFile& settings, const TIniFile& ini)
                             : key.kind == inikeys::PathKind::ProgramFolder ? &places.program
                                                                            : nullptr;
         // the first declaration of a key gives its default
-        const QString id = (inikeys::Section(key) + QLatin1Char('/') + inikeys::Name(key)).toLower();
+        const QString id = keyId(inikeys::Section(key), inikeys::Name(key));
         if (!list || seen.contains(id))
             continue;
         seen << id;
         const bool received = inikeys::Exists(settings, key);
         *list << AbsoluteLocalPath(inikeys::Read(received ? settings : ini, key));
+        if (key.kind == inikeys::PathKind::LocalFolder) {
+            // a value that is refused whatever the others are (out of the
+            // workspace, the working folder) leaves the folder where it is
+            const QString before = AbsoluteLocalPath(inikeys::Read(ini, key));
+            const bool stays = !received
+                               || (StaysInWorkspace(inikeys::Read(settings, key))
+                                   && list->last() != AbsoluteLocalPath(QString()));
+            places.roles << Places::Role{id, stays ? list->last() : before, before};
+        }
     }
     return places;
 }
@@ -69,10 +91,11 @@ bool overlaps(const QString& a, const QString& b)
     return IsWithinFolder(a, b) || IsWithinFolder(b, a);
 }
 
-// Whether the value that the key's readers will see may come from the
-// supplier. A place is judged as its readers take it (NativePath) and by
-// its text (see StaysInWorkspace): the user's own links are followed.
-Refusal judge(inikeys::PathKind kind, const QString& value, const Places& places)
+// Whether the value of the key ("section/name", lower case) that its
+// readers will see may come from the supplier. A place is judged as its
+// readers take it (NativePath) and by its text (see StaysInWorkspace): the
+// user's own links are followed.
+Refusal judge(const QString& id, inikeys::PathKind kind, const QString& value, const Places& places)
 {
     using inikeys::PathKind;
     switch (kind) {
@@ -86,13 +109,14 @@ Refusal judge(inikeys::PathKind kind, const QString& value, const Places& places
     case PathKind::LocalFolder:
     case PathKind::ProgramFolder:
     case PathKind::LocalFile:
+    case PathKind::WorkFile:
     case PathKind::SupplierFolder:
     case PathKind::FolderRoad:
         break;
     }
     // An empty file or remote archive folder names none; an empty folder
     // is the working folder.
-    if (value.isEmpty() && (kind == PathKind::LocalFile || kind == PathKind::FolderRoad))
+    if (value.isEmpty() && (kind == PathKind::LocalFile || kind == PathKind::WorkFile || kind == PathKind::FolderRoad))
         return Refusal::None;
     if (!StaysInWorkspace(value))
         return Refusal::Outside;
@@ -102,16 +126,23 @@ Refusal judge(inikeys::PathKind kind, const QString& value, const Places& places
         return std::any_of(list.begin(), list.end(), [&](const QString& other) { return test(place, other); });
     };
     // Roles never overlap: the buyer's folders are neither the working
-    // folder nor in or around a supplier's folder, and the price list's and
-    // the program's folders lie in none of them (what is unpacked there
-    // would take the place of the buyer's files); a supplier's folder (and
-    // on the folder road its remote archive) holds none of the buyer's; a
-    // file is none of the program's own and not in a supplier's folder.
+    // folder nor in or around a supplier's folder, nor in or around one
+    // another (where the other lies now or once this file is merged: the
+    // documents' receive would empty the orders folder into its archive),
+    // and the price list's and the program's folders lie in none of them
+    // (what is unpacked there would take the place of the buyer's files); a
+    // supplier's folder (and on the folder road its remote archive) holds
+    // none of the buyer's; a file is none of the program's own and not in a
+    // supplier's folder, and one that the program writes and deletes lies
+    // in none of the buyer's folders either.
     bool taken = true;
     switch (kind) {
     case PathKind::LocalFolder:
         taken = place != work && !any(places.supplier, overlaps)
-                && !any(places.program, [](const QString& p, const QString& o) { return IsWithinFolder(o, p); });
+                && !any(places.program, [](const QString& p, const QString& o) { return IsWithinFolder(o, p); })
+                && std::none_of(places.roles.begin(), places.roles.end(), [&](const Places::Role& r) {
+                       return r.id != id && (overlaps(place, r.after) || overlaps(place, r.before));
+                   });
         break;
     case PathKind::ProgramFolder:
         taken = !any(places.supplier, IsWithinFolder) && !any(places.local, IsWithinFolder);
@@ -123,6 +154,12 @@ Refusal judge(inikeys::PathKind kind, const QString& value, const Places& places
         break;
     case PathKind::LocalFile:
         taken = !received::IsProgramFile(place) && !any(places.supplier, IsWithinFolder);
+        break;
+    case PathKind::WorkFile:
+        taken = !received::IsProgramFile(place) && !any(places.supplier, IsWithinFolder)
+                && std::none_of(places.roles.begin(), places.roles.end(), [&](const Places::Role& r) {
+                       return IsWithinFolder(place, r.after) || IsWithinFolder(place, r.before);
+                   });
         break;
     default:
         break;
@@ -155,8 +192,8 @@ int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
                     inikeys::Remove(ini, inikeys::ClientNumbered, i);
         }
         for (const QString& key : keys) {
-            const Refusal refusal =
-                judge(inikeys::KindOf(section, key), settings.ReadString(section, key, QString()), places);
+            const Refusal refusal = judge(keyId(section, key), inikeys::KindOf(section, key),
+                                          settings.ReadString(section, key, QString()), places);
             if (refusal != Refusal::None) {
                 (refusal == Refusal::Program  ? refused.programs
                  : refusal == Refusal::Outside ? refused.paths

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -68,6 +69,7 @@ private slots:
     void pathsStayInWorkspace();
     void rolesNeverOverlap_data();
     void rolesNeverOverlap();
+    void foldersOfOneFile();
     void everyPathKeyHasAKind();
     void refusedWriteLeavesIniWhole();
     void unreadableFile_data();
@@ -208,7 +210,7 @@ QStringList declaredKeys(bool places)
     for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
         const PathKind k = d.key->kind;
         const bool place = k == PathKind::LocalFolder || k == PathKind::ProgramFolder || k == PathKind::LocalFile
-                           || k == PathKind::SupplierFolder || k == PathKind::FolderRoad;
+                           || k == PathKind::WorkFile || k == PathKind::SupplierFolder || k == PathKind::FolderRoad;
         const QString key = QString::fromLatin1(d.key->section) + '/' + QString::fromLatin1(d.key->name);
         if ((places ? place : k == PathKind::FileName) && !keys.contains(key))
             keys << key;
@@ -348,10 +350,28 @@ void TestSettingsFiles::rolesNeverOverlap_data()
         QTest::addRow("the intermediate order file as %s", own) << demo << "Order/InFile" << own << false;
     QTest::newRow("the intermediate order file in the report folder")
         << demo << "Order/InFile" << ".\\Report\\Order.txt" << true;
+    QTest::newRow("the intermediate order file as an order")
+        << demo << "Order/InFile" << ".\\Ord\\00012z001.txt" << false;
+    QTest::newRow("the intermediate order file in the orders archive")
+        << demo << "Order/InFile" << ".\\OrdArc\\00012z001.txt" << false;
+    QTest::newRow("the intermediate order file in the user's orders folder")
+        << QStringList{"[Order]", "LocalOrdDir=.\\Orders\\"} << "Order/InFile" << ".\\Orders\\Order.txt" << false;
+    QTest::newRow("the intermediate order file in the documents by climbing back")
+        << demo << "Order/InFile" << ".\\Report\\..\\Doc\\Order.txt" << false;
+    QTest::newRow("the documents as the orders folder") << demo << "Docs/LocalDocDir" << ".\\Ord\\" << false;
+    QTest::newRow("the orders archive as the orders folder") << demo << "Order/LocalOrdArcDir" << ".\\Ord\\" << false;
+    QTest::newRow("the notices' archive inside the notices")
+        << demo << "Izves/LocalArcDir" << ".\\Izv\\Arc\\" << false;
+    QTest::newRow("a folder around the user's orders folder")
+        << QStringList{"[Order]", "LocalOrdDir=.\\Data\\Ord\\"} << "Letter/LocalArcDir" << ".\\Data\\" << false;
+    QTest::newRow("another's folder written otherwise") << demo << "Otkaz/LocalDir" << ".\\ord\\..\\Ord" << false;
+    QTest::newRow("its own folder written otherwise") << demo << "Order/LocalOrdDir" << ".\\ord\\..\\Ord" << true;
     QTest::newRow("the intermediate order file in the supplier's folder")
         << demo << "Order/InFile" << ".\\Supplier\\Orders\\Order.txt" << false;
     QTest::newRow("a template in the supplier's folder")
         << demo << "Order/OrderXLT" << ".\\Supplier\\order.xlt" << false;
+    QTest::newRow("a template in the orders folder, only read")
+        << demo << "Order/OrderXLT" << ".\\Ord\\order.xlt" << true;
     QTest::newRow("the picture as the settings file") << demo << "List/Image" << "Pelmar.ini" << false;
 }
 
@@ -379,6 +399,55 @@ void TestSettingsFiles::rolesNeverOverlap()
     ws.writeText("common.ini", "[Docs]\nDiskDir=.\\Shared\\\nLocalDocDir=.\\Shared\\Doc\\");
     QCOMPARE(ApplySettingsFile("common.ini", false), 0);
     QCOMPARE(iniValue("Docs/DiskDir") + iniValue("Docs/LocalDocDir"), "<absent><absent>");
+}
+
+void TestSettingsFiles::foldersOfOneFile()
+{
+    Workspace ws;
+    // A folder may not take the place another leaves: its files are still
+    // there. Folders that move apart are taken.
+    ws.writeIni(kIni);
+    ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\Orders\\\n[Docs]\nLocalDocDir=.\\Ord\\");
+    QCOMPARE(ApplySettingsFile("common.ini", false), 1);
+    QCOMPARE(iniValue("Order/LocalOrdDir") + iniValue("Docs/LocalDocDir"), ".\\Orders\\<absent>");
+    ws.writeIni(kIni);
+    ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\Orders\\\nLocalOrdArcDir=.\\Ord\\");
+    QCOMPARE(ApplySettingsFile("common.ini", false), 1);
+    ws.writeIni(kIni);
+    ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\Orders\\\nLocalOrdArcDir=.\\OrdersArc\\");
+    QCOMPARE(ApplySettingsFile("common.ini", false), 2);
+
+    // Every place sent again as it stands is taken, in a workspace of the
+    // defaults and in the demo's.
+    QFile demoIni(QStringLiteral(PELMAR_SOURCE_DIR "/demo/Pelmar.ini"));
+    QVERIFY(demoIni.open(QIODevice::ReadOnly));
+    const QByteArray demoBytes = demoIni.readAll();
+    for (bool demoWorkspace : {false, true}) {
+        if (demoWorkspace)
+            ws.writeBytes("Pelmar.ini", demoBytes);
+        else
+            ws.writeIni(kIni);
+        QMap<QString, QStringList> sections;
+        QStringList seen;
+        {
+            TIniFile current(IniPath);
+            for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
+                const inikeys::PathKind k = d.key->kind;
+                const QString id = inikeys::Section(*d.key) + '/' + inikeys::Name(*d.key);
+                if (seen.contains(id) || k == inikeys::PathKind::None || k == inikeys::PathKind::Program
+                    || k == inikeys::PathKind::Remote || k == inikeys::PathKind::FileName)
+                    continue;
+                seen << id;
+                sections[inikeys::Section(*d.key)] << inikeys::Name(*d.key) + "=" + inikeys::Read(current, *d.key);
+            }
+        }
+        QString text;
+        for (auto it = sections.begin(); it != sections.end(); ++it)
+            text += "[" + it.key() + "]\n" + it.value().join('\n') + '\n';
+        ws.writeText("common.ini", text);
+        QCOMPARE(ApplySettingsFile("common.ini", true), int(seen.size()));
+        QCOMPARE(msgbox::TakeShown().value(0).text, countText(int(seen.size())));
+    }
 }
 
 void TestSettingsFiles::everyPathKeyHasAKind()
