@@ -10,6 +10,7 @@
 #include "app/mainform.h"
 #include "app/pagesdlg.h"
 #include "app/settingsfiles.h"
+#include "benchstats.h"
 #include "platform/cp1251.h"
 
 #include <QApplication>
@@ -27,17 +28,6 @@ namespace {
 double ms(const QElapsedTimer& t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-void writeFile(const QString& name, const QStringList& lines)
-{
-    QByteArray bytes;
-    cp1251::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), bytes);
-    QFile out(name);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
-        std::exit(1);
-    }
 }
 
 // A buyer's INI file as the program leaves it: every section of the

@@ -13,6 +13,7 @@
 #include "app/mainform.h"
 #include "orders/orderbook.h"
 #include "orders/pricelist.h"
+#include "benchstats.h"
 #include "platform/cp1251.h"
 #include "platform/inifile.h"
 #include "pricegen.h"
@@ -57,17 +58,6 @@ void print(const char* name, const std::vector<double>& v, const char* format = 
     std::printf("\n%s_p90=", name);
     std::printf(format, s.p90);
     std::printf("\n");
-}
-
-void writeFile(const QString& name, const QStringList& lines)
-{
-    QByteArray bytes;
-    cp1251::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), bytes);
-    QFile out(name);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
-        std::exit(1);
-    }
 }
 
 // A buyer's INI file as the program leaves it: the sections of the settings
