@@ -87,7 +87,9 @@ void OpenHelpDocument()
 
 int CountClients()
 {
-    const QStringList clients = ReadClientKeys(TIniFile(IniPath));
+    TIniFile ini(IniPath);
+    const TIniBatch snapshot(ini);
+    const QStringList clients = ReadClientKeys(ini);
     return int(std::count_if(clients.begin(), clients.end(), [](const QString& value) { return !value.isEmpty(); }));
 }
 

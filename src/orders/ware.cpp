@@ -191,10 +191,8 @@ void TQuantities::Set(int k, const QString& text)
     m_texts[k] = text;
 }
 
-bool TQuantities::Any() const
+bool TQuantities::anyText() const
 {
-    if (!m_texts)
-        return false;
     for (int k = 0; k < Count; ++k)
         if (!m_texts[k].isEmpty())
             return true;
