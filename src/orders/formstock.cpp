@@ -1,7 +1,8 @@
 #include "formstock.h"
 
-#include "app/inikeys.h"
 #include "docs/excelexport.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
 
 #include "app/mainform.h"
 #include "docs/repcust.h"
@@ -23,6 +24,7 @@
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "platform/tcolor.h"
+#include "settings/workspacefiles.h"
 #include "ui_formstock.h"
 
 #include <QAction>
