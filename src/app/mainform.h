@@ -4,6 +4,7 @@
 // destruction starts the updater when a newer version has been announced.
 
 #include "platform/dialogs.h"
+#include "settings/shell.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -24,24 +25,9 @@ namespace Ui {
 class TMainForm;
 }
 
-// The INI file of the program, in the current folder.
-extern const QString IniPath;
-// IniPath in this machine's form.
-QString LocalIniPath();
-
 class TMainForm;
 // The main form in use.
 extern TMainForm* MainForm;
-
-// Loads the icon named by [List] Icon when that file exists; false leaves the
-// icon unchanged.
-bool LoadIconFromIni(QIcon& icon, const QString& iniPath);
-// Loads the picture named by [List] Image into an image control, stretched by
-// [List] Stretch, when that file exists; otherwise the control keeps its own.
-bool LoadImageFromIni(QLabel* image, const QString& iniPath);
-// The same for a picture of a report: the picture and whether it stretches
-// to its frame, both left unchanged when no picture is loaded.
-bool LoadImageFromIni(QImage& picture, bool& stretch, const QString& iniPath);
 
 // Takes the workspace (the current folder) for this run. False, the user
 // told, when another running program works in it: this run must end. A
@@ -53,19 +39,7 @@ bool TakeWorkspace();
 // cannot start.
 QString UpdaterCannotRunText();
 
-// Transfer kinds, as bits of one request mask.
-enum TransferKind : unsigned {
-    tkSendOrders = 0x01,
-    tkPriceList = 0x02,
-    tkDocuments = 0x04,
-    tkUpdate = 0x08,
-    tkLetter = 0x10,
-    tkSenderSettings = 0x20,
-    tkNews = 0x40,
-    tkChangedSettings = 0x80,
-};
-
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TShell {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* owner = nullptr);
@@ -113,6 +87,11 @@ public:
     // Shows a window as a child of the frame.
     void AddMdiChild(QWidget* child);
 
+    // ---- what the subsystems ask of it ---------------------------------------
+    QWidget* Window() override;
+    QStatusBar* StatusBar() override;
+    void EnableCommand(ShellCommand command, bool enabled) override;
+
     // ---- start-up and the window ----------------------------------------
     void FormCreate();
     void FormActivate();
@@ -141,7 +120,7 @@ public:
     void ExitItemClick();
     // Creates the order form and, when restoreFile is not empty, reopens that
     // order file in it.
-    void OpenOrderForm(const QString& restoreFile);
+    void OpenOrderForm(const QString& restoreFile) override;
 
     // ---- enrolment ----------------------------------------------------------
     // Step 1 (firm details); true when its dialog closed with OK.
@@ -161,8 +140,8 @@ public:
     // upload failed, was not done or was taken back (the file could not leave
     // the order folder), or the channel has no dialog. Once the dialog ran,
     // the user is told which orders stayed behind.
-    int SendOrders(int channel, QStringList* unsent = nullptr);
-    void DistributeDocs();
+    int SendOrders(int channel, QStringList* unsent = nullptr) override;
+    void DistributeDocs() override;
     // Start-up: what a killed run left half done in the exchange is
     // completed or told: refusals and notices received but not yet moved
     // into their folders go there, and orders whose send was cut short are

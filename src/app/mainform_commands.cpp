@@ -1,7 +1,7 @@
 // Main-menu commands that do not exchange files with the supplier.
 
 #include "app/aboutbox.h"
-#include "app/inikeys.h"
+#include "settings/inikeys.h"
 #include "app/mainform.h"
 #include "orders/formstock.h"
 #include "app/neworder.h"
@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
+#include "settings/workspacefiles.h"
 
 #include <QDate>
 #include <QDesktopServices>
@@ -295,7 +296,7 @@ void TMainForm::NewsItemClick()
     // The general news, then the order sender's; a viewer whose file is
     // missing closes at once.
     FNewsFile = QStringLiteral("news.rtf");
-    dialogs::ExecModal(new TFormNews(this));
+    dialogs::ExecModal(new TFormNews(FNewsFile, this));
 
     QString docDir;
     QString customerText;
@@ -306,7 +307,7 @@ void TMainForm::NewsItemClick()
     }
     const int customer = CustomerCode(customerText);
     FNewsFile = docDir + QString::asprintf("%05dn.rtf", customer);
-    dialogs::ExecModal(new TFormNews(this));
+    dialogs::ExecModal(new TFormNews(FNewsFile, this));
 }
 
 void TMainForm::ArchiveItemClick()

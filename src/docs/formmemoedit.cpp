@@ -1,7 +1,5 @@
 #include "formmemoedit.h"
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "docs/docfile.h"
 #include "docs/docprint.h"
 #include "platform/exceptions.h"
@@ -9,6 +7,9 @@
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/textfile.h"
+#include "settings/inikeys.h"
+#include "settings/shell.h"
+#include "settings/workspacefiles.h"
 #include "ui_formmemoedit.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ void TFormMemoEdit::FormCreate()
         TIniFile ini(IniPath);
         OpenDialog1.InitialDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir);
     }
-    if (!OpenDialog1.Execute(MainForm)) {
+    if (!OpenDialog1.Execute(ShellWindow())) {
         FClosedAtCreation = true;
         deleteLater();
         return;

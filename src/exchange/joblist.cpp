@@ -1,7 +1,5 @@
 #include "joblist.h"
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "exchange/loadfiles.h"
 #include "orders/client.h"
@@ -11,6 +9,9 @@
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
+#include "settings/inikeys.h"
+#include "settings/transferkind.h"
+#include "settings/workspacefiles.h"
 
 namespace {
 
@@ -191,9 +192,4 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
                     local(inikeys::OrEmpty(inikeys::IniLocalDir)), QString(), 1, true);
 
     return modem;
-}
-
-bool TMainForm::BuildJobList(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files)
-{
-    return BuildTransferJobs(jobs, kinds, channel, files, QDate::currentDate());
 }

@@ -1,8 +1,6 @@
-#include "app/inikeys.h"
 #include "exchange/linkhttp.h"
+#include "settings/inikeys.h"
 
-#include "app/mainform.h"
-#include "app/scrambler.h"
 #include "exchange/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
@@ -13,6 +11,9 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/scrambler.h"
+#include "settings/shell.h"
+#include "settings/workspacefiles.h"
 
 #include "ui_linkhttp.h"
 
@@ -322,6 +323,6 @@ void TLinkHTTP::NMHTTP1Status(const QString& text)
 
 int RunLinkHttp(QList<TLoadFiles*>& jobs)
 {
-    TLinkHTTP dialog(MainForm);
+    TLinkHTTP dialog(ShellWindow());
     return dialog.ExecWithJobs(jobs);
 }

@@ -1,9 +1,9 @@
 #include "formstock.h"
 
-#include "app/inikeys.h"
 #include "docs/excelexport.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
 
-#include "app/mainform.h"
 #include "docs/repcust.h"
 #include "docs/warecopy.h"
 #include "exchange/exchangedialogs.h"
@@ -23,9 +23,10 @@
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "platform/tcolor.h"
+#include "settings/shell.h"
+#include "settings/workspacefiles.h"
 #include "ui_formstock.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCollator>
@@ -293,13 +294,12 @@ void TFormStock::holdMainMenu(bool hold)
         return;
     FHoldsMenu = hold;
     g_formsHoldingMenu += hold ? 1 : -1;
-    if (!MainForm)
+    if (!Shell)
         return;
     // disabled while any order form is open
     const bool enabled = g_formsHoldingMenu == 0;
-    for (QAction* a : {MainForm->NewStockItem, MainForm->StockListItem, MainForm->MailItem, MainForm->DocsItem})
-        if (a)
-            a->setEnabled(enabled);
+    for (ShellCommand c : {ShellCommand::NewStock, ShellCommand::StockList, ShellCommand::Mail, ShellCommand::Docs})
+        Shell->EnableCommand(c, enabled);
 }
 
 // ---- opening ------------------------------------------------------------------
@@ -1243,7 +1243,7 @@ void TFormStock::btnFileClick()
         sent = RunMailDialog(true) == mrOk;
     } else {
         QStringList unsent;
-        sent = MainForm && MainForm->SendOrders(out, &unsent) == mrOk && unsent.isEmpty();
+        sent = Shell && Shell->SendOrders(out, &unsent) == mrOk && unsent.isEmpty();
     }
     if (!sent)
         return;
@@ -1268,7 +1268,7 @@ void TFormStock::btnExcelClick()
     }
     const QString input = folder + QStringLiteral("WaresCus.txt");
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
-    ExportPriceList(input, templateFile, output, MainForm ? MainForm->StatusLine : nullptr, IniPath);
+    ExportPriceList(input, templateFile, output, Shell ? Shell->StatusBar() : nullptr, IniPath);
 }
 
 // The intermediate file is written and deleted again. Its name comes from
@@ -1290,7 +1290,7 @@ QString TFormStock::IntermediateFileName(const QString& stored)
 
 void TFormStock::btnOrderExcelClick()
 {
-    QStatusBar* status = MainForm ? MainForm->StatusLine : nullptr;
+    QStatusBar* status = Shell ? Shell->StatusBar() : nullptr;
     if (status)
         status->showMessage(QStringLiteral("Выполняется экспорт заказа в Excel ..."));
     FillGrid(fmAll);
@@ -1308,7 +1308,7 @@ void TFormStock::btnOrderExcelClick()
     } else {
         WriteOrderForExcel(inFile);
         // the export proper; it reads the intermediate file just written
-        ExportOrder(inFile, templateFile, output, FClientCount, MainForm ? MainForm->StatusLine : nullptr, IniPath);
+        ExportOrder(inFile, templateFile, output, FClientCount, Shell ? Shell->StatusBar() : nullptr, IniPath);
         QFile::remove(inFile);
     }
     if (status)

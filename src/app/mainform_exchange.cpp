@@ -3,7 +3,6 @@
 // commands of the menu, and the distribution of received refusal and notice
 // files.
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/settingsfiles.h"
 #include "exchange/exchangedialogs.h"
@@ -21,6 +20,9 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/sysutils.h"
+#include "settings/inikeys.h"
+#include "settings/transferkind.h"
+#include "settings/workspacefiles.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -126,11 +128,11 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     // before they close, so the news files and the updater are in place now.
     if (IsFileFresh(newsRtf, newsRtfAge) || IsFileFresh(newsTxt, newsTxtAge)) {
         FNewsFile = newsRtf;
-        ShowNewsViewer();
+        ShowNewsViewer(FNewsFile);
     }
     if (IsFileFresh(senderRtf, senderRtfAge) || IsFileFresh(senderTxt, senderTxtAge)) {
         FNewsFile = senderRtf;
-        ShowNewsViewer();
+        ShowNewsViewer(FNewsFile);
     }
 
     DistributeDocs();
@@ -244,6 +246,11 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
     if (unsent)
         *unsent = notSent;
     return result;
+}
+
+bool TMainForm::BuildJobList(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files)
+{
+    return BuildTransferJobs(jobs, kinds, channel, files, QDate::currentDate());
 }
 
 // ---- distribution --------------------------------------------------------------
