@@ -738,6 +738,18 @@ int WriteRefusal(const QString& path)
     return 0;
 }
 
+QStringList NamesIn(const QString& folder)
+{
+    QStringList out;
+    const Fd dir = openFolder(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!dir.ok())
+        return out;
+    for (const QByteArray& name : namesIn(dir.get(), QByteArray()))
+        if (name != "." && name != "..")
+            out << QFile::decodeName(name);
+    return out;
+}
+
 bool SyncFile(int fd)
 {
     int rc;

@@ -67,6 +67,10 @@ QString WriteErrorText(const QString& path, int err, const QString& system = QSt
 // 0 when nothing stands against it.
 int WriteRefusal(const QString& path);
 
+// Every name in the folder but "." and "..": one pass over its names,
+// unsorted, nothing read but the names.
+QStringList NamesIn(const QString& folder);
+
 // Pushes a written file to the disk; false when the disk refused the bytes.
 bool SyncFile(int fd);
 
