@@ -1,6 +1,7 @@
 #include "archives.h"
 
 #include "filechange.h"
+#include "tempnames.h"
 #include "paths.h"
 #include "process.h"
 #include "receivedfiles.h"

@@ -1,5 +1,8 @@
 #include "filechange.h"
 
+#include "platform/tempnames.h"
+#include "platform/writeerrors.h"
+
 #include "platform/msgbox.h"
 #include "platform/receivedfiles.h"
 #include "platform/workspacelock.h"
@@ -24,13 +27,10 @@
 namespace {
 
 const QString kChangeSuffix = QStringLiteral(".chg");
-const QString kTempSuffix = QStringLiteral(".tmp");
 // In a change's work folder: the journal while the change is being made,
 // and the same file under the second name while it is being put back.
 const QString kJournal = QStringLiteral("journal");
 const QString kRollback = QStringLiteral("rollback");
-// Longest part of a file name a temporary name takes over.
-constexpr qsizetype kHintRoom = 100;
 // A journal is a few lines per file; anything larger is no journal of ours.
 constexpr qint64 kJournalRoom = 16 * 1024 * 1024;
 
@@ -117,11 +117,6 @@ void syncFolder(const QString& folder)
         return;
     syncFd(fd);
     ::close(fd);
-}
-
-bool hasWriteBits(const QFileInfo& fi)
-{
-    return fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
 }
 
 // A path below `base` from the journal: plain relative names only, none of
@@ -674,70 +669,6 @@ void removeWork(const QString& work)
 }
 
 } // namespace
-bool IsTempName(const QString& name)
-{
-    return name.startsWith(QLatin1String(kTempPrefix));
-}
-
-QString JoinPath(const QString& folder, const QString& name)
-{
-    if (folder.isEmpty())
-        return QStringLiteral("./") + name;
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-QString TempTemplate(const QString& folder, const QString& hint)
-{
-    // the last run of six X is the one that is replaced
-    QString name = QLatin1String(kTempPrefix);
-    if (!hint.isEmpty())
-        name += hint.left(kHintRoom) + QLatin1Char('-');
-    return JoinPath(folder, name + QStringLiteral("XXXXXX") + kTempSuffix);
-}
-
-QString WriteErrorReason(int err, const QString& system)
-{
-    switch (err) {
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-    case EFBIG: return QStringLiteral("недостаточно места на диске");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return QStringLiteral("нет доступа");
-    case EBUSY:
-    case EWOULDBLOCK: return QStringLiteral("папка занята другой программой");
-    case EEXIST: return QStringLiteral("файл с этим именем уже есть");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("папка не найдена");
-    default: return system.isEmpty() ? qt_error_string(err) : system;
-    }
-}
-
-QString WriteErrorText(const QString& path, int err, const QString& system)
-{
-    return QStringLiteral("Невозможно записать файл %1: %2").arg(path, WriteErrorReason(err, system));
-}
-
-int WriteRefusal(const QString& path)
-{
-    const QFileInfo fi(path);
-    const QFileInfo dir(fi.absolutePath());
-    if (!dir.exists())
-        return ENOENT;
-    if (!dir.isDir())
-        return ENOTDIR;
-    if (!hasWriteBits(dir))
-        return EACCES;
-    if (fi.exists() && !fi.isFile())
-        return EISDIR;
-    if (fi.exists() && !hasWriteBits(fi))
-        return EACCES;
-    return 0;
-}
-
 QStringList NamesIn(const QString& folder)
 {
     QStringList out;
@@ -981,7 +912,7 @@ bool TFolderChange::Commit(QString* error)
     if (!nextStep())
         return stopped();
     {
-        const QString part = JoinPath(m_work, kJournal + kTempSuffix);
+        const QString part = JoinPath(m_work, kJournal + QLatin1String(kTempSuffix));
         QFile f(part);
         errno = 0;
         const QByteArray bytes = j.bytes();
@@ -1126,16 +1057,13 @@ void RemoveTempsFor(const QString& folder, const QString& name)
     // ours, and the hidden "." + name + "." + six characters that earlier
     // versions made; one pass over the folder's names, nothing followed, a
     // folder of such a name stays
-    const QString head = QLatin1String(kTempPrefix) + name.left(kHintRoom) + QLatin1Char('-');
-    const qsizetype length = head.size() + 6 + kTempSuffix.size();
     const QString oldHead = QLatin1Char('.') + name + QLatin1Char('.');
     const Fd dir = openFolder(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (!dir.ok())
         return;
     for (const QByteArray& raw : namesIn(dir.get(), QByteArray("."))) {
         const QString entry = QFile::decodeName(raw);
-        const bool ours =
-            entry.size() == length && entry.startsWith(head, Qt::CaseInsensitive) && entry.endsWith(kTempSuffix);
+        const bool ours = IsTempNameFor(entry, name);
         const bool earlier = entry.size() == oldHead.size() + 6 && entry.startsWith(oldHead, Qt::CaseInsensitive);
         if ((ours || earlier) && kindAt(dir.get(), raw) != Kind::Dir)
             ::unlinkat(dir.get(), raw.constData(), 0);

@@ -1,6 +1,7 @@
 #include "receivedfiles.h"
 
 #include "filechange.h"
+#include "tempnames.h"
 #include "paths.h"
 
 #include <QCoreApplication>
