@@ -36,6 +36,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace filechange {
+struct Journal;
+}
+
 // Every name in the folder but "." and "..": one pass over its names,
 // unsorted, nothing read but the names.
 QStringList NamesIn(const QString& folder);
@@ -94,7 +98,33 @@ private:
     };
     // The file a failure of the whole change is told by: the first one.
     QString shownFile() const;
-    bool fail(QString* error, const QString& text);
+    static bool fail(QString* error, const QString& text);
+    // The change stopped by the test hook as if the program were killed:
+    // it is abandoned as it is.
+    bool stopped(QString* error);
+
+    // The steps of Commit, in their order; those that can fail say why.
+    // The journal: each place once, as a path below the folder, with
+    // whether a file is there now.
+    bool planJournal(filechange::Journal& journal, QString* error) const;
+    // The new files made in the staging folder, and the folders they are
+    // in, pushed to the disk.
+    bool syncStaged(QString* error) const;
+    // The journal written and pushed to the disk under a temporary name...
+    bool writeJournal(const filechange::Journal& journal, QString* error) const;
+    // ...and under its own: from here on the change counts as made.
+    bool nameJournal(QString* error) const;
+    // The new folders made, each old file set aside into the work folder and
+    // each new one renamed into its place; a refusal puts everything back.
+    bool placeFiles(const filechange::Journal& journal, QString* error);
+    // Puts back what placeFiles did, after `path` was refused for `err`.
+    bool putBack(const filechange::Journal& journal, const QString& path, int err, QString* error);
+    // Each folder a file was placed in pushed to the disk.
+    void syncTargets() const;
+    // The journal removed: the change is made.
+    void dropJournal() const;
+    // The work folder removed with what was set aside in it.
+    void dropWork();
 
     QString m_folder;
     workspacelock::TFolderLock m_lock;
