@@ -1,7 +1,8 @@
 #include "filehelpers.h"
 
 #include "platform/archives.h"
-#include "platform/filechange.h"
+#include "platform/tempnames.h"
+#include "platform/writeerrors.h"
 #include "platform/msgbox.h"
 #include "platform/nofollow.h"
 #include "platform/paths.h"

@@ -5,6 +5,8 @@
 #include "orders/client.h"
 #include "platform/exceptions.h"
 #include "platform/filechange.h"
+#include "platform/tempnames.h"
+#include "platform/writeerrors.h"
 #include "platform/filelistpanel.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251validator.h"

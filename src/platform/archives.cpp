@@ -1,6 +1,7 @@
 #include "archives.h"
 
 #include "filechange.h"
+#include "tempnames.h"
 #include "paths.h"
 #include "process.h"
 #include "receivedfiles.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QStorageInfo>
 
 #include <archive.h>
@@ -184,13 +186,16 @@ public:
                 return Result::Refused;
             }
         }
-        QStringList dests;
+        // the target's names are read once for all the files
+        const received::TFolderNames present(target());
+        QSet<QString> taken; // the names placed, free of letter case
         for (auto at = files.crbegin(); at != files.crend(); ++at) {
             const QString& rel = *at;
             const QString staged = JoinPath(m_staging, rel);
             const QString name = nameOf(rel);
-            const QString dest = JoinPath(target(), received::NamesakeIn(target(), name));
-            if (dests.contains(dest, Qt::CaseInsensitive))
+            const QString destName = present.NamesakeOf(name);
+            const QString dest = JoinPath(target(), destName);
+            if (taken.contains(destName.toCaseFolded()))
                 continue;
             ::chmod(QFile::encodeName(staged).constData(),
                     mode_t(received::ReceivedMode(name, received::NewFileMode() | (fileMode(staged) & 0111))));
@@ -200,13 +205,12 @@ public:
                 return Result::Failed;
             }
             m_change.Place(staged, dest);
-            dests << dest;
-            placed << dest.mid(target().size() + 1);
+            taken << destName.toCaseFolded();
+            placed << destName;
         }
         if (!m_change.Commit(&why))
             return Result::Failed;
-        for (const QString& dest : std::as_const(dests))
-            received::DropNamesakes(dest);
+        received::DropNamesakes(target(), placed);
         return Result::Ok;
     }
 
@@ -381,6 +385,9 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
     const QString stage = change.StagingFolder();
     const SizeLimit limit = unpackLimit(archiveAbs, targetAbs);
     qint64 total = 0;
+    // The staging folder holds only what is written here: each name, free
+    // of letter case, and the file it went to.
+    QHash<QString, QString> staged;
 
     QByteArray buffer(65536, Qt::Uninitialized);
     for (;;) {
@@ -419,7 +426,10 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir)
             return refuse();
         // A later member replaces an earlier one of the same name, whatever
         // the letter case.
-        QFile f(JoinPath(stage, received::NamesakeIn(stage, flat)));
+        const QString key = flat.toCaseFolded();
+        if (!staged.contains(key))
+            staged.insert(key, flat);
+        QFile f(JoinPath(stage, staged.value(key)));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return failed(Result::Failed, f.errorString());
         for (;;) {

@@ -1,6 +1,6 @@
 #include "platform/curlsession.h"
 
-#include "platform/filechange.h"
+#include "platform/tempnames.h"
 #include "platform/mailformat.h"
 #include "platform/paths.h"
 #include "platform/receivedfiles.h"

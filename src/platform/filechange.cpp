@@ -1,5 +1,8 @@
 #include "filechange.h"
 
+#include "platform/tempnames.h"
+#include "platform/writeerrors.h"
+
 #include "platform/msgbox.h"
 #include "platform/receivedfiles.h"
 #include "platform/workspacelock.h"
@@ -24,13 +27,10 @@
 namespace {
 
 const QString kChangeSuffix = QStringLiteral(".chg");
-const QString kTempSuffix = QStringLiteral(".tmp");
 // In a change's work folder: the journal while the change is being made,
 // and the same file under the second name while it is being put back.
 const QString kJournal = QStringLiteral("journal");
 const QString kRollback = QStringLiteral("rollback");
-// Longest part of a file name a temporary name takes over.
-constexpr qsizetype kHintRoom = 100;
 // A journal is a few lines per file; anything larger is no journal of ours.
 constexpr qint64 kJournalRoom = 16 * 1024 * 1024;
 
@@ -117,11 +117,6 @@ void syncFolder(const QString& folder)
         return;
     syncFd(fd);
     ::close(fd);
-}
-
-bool hasWriteBits(const QFileInfo& fi)
-{
-    return fi.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
 }
 
 // A path below `base` from the journal: plain relative names only, none of
@@ -284,6 +279,10 @@ Spot spotBeneath(int base, const QString& rel)
     return Spot{openBeneath(base, parts), encoded(last)};
 }
 
+} // namespace
+
+namespace filechange {
+
 // A change as its journal records it: paths relative to the folder, staged
 // files relative to the work folder ("" for a removal), and whether a file
 // was at the place when the change began (-1 in journals that do not say).
@@ -351,6 +350,12 @@ struct Journal {
         return QString();
     }
 };
+
+} // namespace filechange
+
+namespace {
+
+using filechange::Journal;
 
 // Whether a place below `base` leads through a link: any part of its path
 // that exists, the last one included.
@@ -674,68 +679,16 @@ void removeWork(const QString& work)
 }
 
 } // namespace
-bool IsTempName(const QString& name)
+QStringList NamesIn(const QString& folder)
 {
-    return name.startsWith(QLatin1String(kTempPrefix));
-}
-
-QString JoinPath(const QString& folder, const QString& name)
-{
-    if (folder.isEmpty())
-        return QStringLiteral("./") + name;
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
-QString TempTemplate(const QString& folder, const QString& hint)
-{
-    // the last run of six X is the one that is replaced
-    QString name = QLatin1String(kTempPrefix);
-    if (!hint.isEmpty())
-        name += hint.left(kHintRoom) + QLatin1Char('-');
-    return JoinPath(folder, name + QStringLiteral("XXXXXX") + kTempSuffix);
-}
-
-QString WriteErrorReason(int err, const QString& system)
-{
-    switch (err) {
-    case ENOSPC:
-#ifdef EDQUOT
-    case EDQUOT:
-#endif
-    case EFBIG: return QStringLiteral("недостаточно места на диске");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return QStringLiteral("нет доступа");
-    case EBUSY:
-    case EWOULDBLOCK: return QStringLiteral("папка занята другой программой");
-    case EEXIST: return QStringLiteral("файл с этим именем уже есть");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("папка не найдена");
-    default: return system.isEmpty() ? qt_error_string(err) : system;
-    }
-}
-
-QString WriteErrorText(const QString& path, int err, const QString& system)
-{
-    return QStringLiteral("Невозможно записать файл %1: %2").arg(path, WriteErrorReason(err, system));
-}
-
-int WriteRefusal(const QString& path)
-{
-    const QFileInfo fi(path);
-    const QFileInfo dir(fi.absolutePath());
-    if (!dir.exists())
-        return ENOENT;
-    if (!dir.isDir())
-        return ENOTDIR;
-    if (!hasWriteBits(dir))
-        return EACCES;
-    if (fi.exists() && !fi.isFile())
-        return EISDIR;
-    if (fi.exists() && !hasWriteBits(fi))
-        return EACCES;
-    return 0;
+    QStringList out;
+    const Fd dir = openFolder(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!dir.ok())
+        return out;
+    for (const QByteArray& name : namesIn(dir.get(), QByteArray()))
+        if (name != "." && name != "..")
+            out << QFile::decodeName(name);
+    return out;
 }
 
 bool SyncFile(int fd)
@@ -914,16 +867,41 @@ bool TFolderChange::Commit(QString* error)
     int err = 0;
     if (!Open(&err))
         return fail(error, m_abandoned ? QString() : WriteErrorText(shownFile(), err));
-    const auto stopped = [&] {
-        m_abandoned = true;
-        return fail(error, QString());
-    };
+    Journal journal;
+    if (!planJournal(journal, error) || !syncStaged(error))
+        return false;
+    // From the journal's naming on the change counts as made.
+    if (!nextStep())
+        return stopped(error);
+    if (!writeJournal(journal, error))
+        return false;
+    if (!nextStep())
+        return stopped(error);
+    if (!nameJournal(error) || !placeFiles(journal, error))
+        return false;
+    syncTargets();
+    // Made: the journal goes first, then what was set aside.
+    if (!nextStep())
+        return stopped(error);
+    dropJournal();
+    if (!nextStep())
+        return stopped(error);
+    dropWork();
+    return true;
+}
 
+bool TFolderChange::stopped(QString* error)
+{
+    m_abandoned = true;
+    return fail(error, QString());
+}
+
+bool TFolderChange::planJournal(Journal& journal, QString* error) const
+{
     // Each place once: a second name of one place could leave it holding
     // neither its old nor its new file.
-    Journal j;
     QSet<QString> places;
-    for (const Entry& e : std::as_const(m_entries)) {
+    for (const Entry& e : m_entries) {
         Journal::Item item{relativeTo(m_folder, e.target), e.staged.isEmpty() ? QString() : relativeTo(m_work, e.staged)};
         if (!isConfined(item.target) || (!e.staged.isEmpty() && !isConfined(item.staged)))
             return fail(error, WriteErrorText(e.target, EACCES));
@@ -935,20 +913,24 @@ bool TFolderChange::Commit(QString* error)
         item.old = present(e.target) ? 1 : 0;
         if (item.old && e.fresh)
             return fail(error, WriteErrorText(e.shown, EEXIST));
-        j.items << item;
+        journal.items << item;
     }
-    for (const QString& f : std::as_const(m_folders)) {
+    for (const QString& f : m_folders) {
         const QString rel = relativeTo(m_folder, f);
         if (!isConfined(rel))
             return fail(error, WriteErrorText(f, EACCES));
-        j.folders << rel;
+        journal.folders << rel;
     }
+    return true;
+}
 
+bool TFolderChange::syncStaged(QString* error) const
+{
     // The files made in the staging folder must be on the disk before the
     // journal names them: each file once, then each folder they are in
     // once (the work folder itself with the journal).
     QStringList stagingFolders;
-    for (const Entry& e : std::as_const(m_entries)) {
+    for (const Entry& e : m_entries) {
         if (e.staged.isEmpty() || e.synced)
             continue;
         const int fd = ::open(encoded(e.staged).constData(), O_RDONLY | O_CLOEXEC);
@@ -964,93 +946,103 @@ bool TFolderChange::Commit(QString* error)
     }
     for (const QString& dir : std::as_const(stagingFolders))
         syncFolder(dir);
+    return true;
+}
 
-    // The journal: from here on the change counts as made.
-    if (!nextStep())
-        return stopped();
-    {
-        const QString part = JoinPath(m_work, kJournal + kTempSuffix);
-        QFile f(part);
-        errno = 0;
-        const QByteArray bytes = j.bytes();
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !SyncFile(f.handle())) {
-            const int e = errno;
-            f.close();
-            QFile::remove(part);
-            return fail(error, WriteErrorText(shownFile(), e ? e : EIO));
-        }
+bool TFolderChange::writeJournal(const Journal& journal, QString* error) const
+{
+    const QString part = JoinPath(m_work, kJournal + QLatin1String(kTempSuffix));
+    QFile f(part);
+    errno = 0;
+    const QByteArray bytes = journal.bytes();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !SyncFile(f.handle())) {
+        const int e = errno;
         f.close();
-        if (!nextStep())
-            return stopped();
-        if (!renamePath(part, JoinPath(m_work, kJournal)))
-            return fail(error, WriteErrorText(shownFile(), errno));
-        syncFolder(m_work);
+        QFile::remove(part);
+        return fail(error, WriteErrorText(shownFile(), e ? e : EIO));
     }
+    return true;
+}
 
-    // A rename refused puts everything back.
-    const auto undo = [&](const QString& path, int e) {
-        renamePath(JoinPath(m_work, kJournal), JoinPath(m_work, kRollback));
-        syncFolder(m_work);
-        Failure failure;
-        if (!rollBack(m_folder, m_work, j, failure)) {
-            // stopped by the test hook, or a file could not return: the
-            // next start puts back the rest
-            m_abandoned = true;
-            return fail(error, g_stopped ? QString()
-                                         : WriteErrorText(path, e) + QStringLiteral("\r\n")
-                                               + waitingText(m_folder, m_work, failure));
-        }
-        removeWork(m_work);
-        g_live.remove(m_work);
-        m_work.clear();
-        return fail(error, WriteErrorText(path, e));
-    };
+bool TFolderChange::nameJournal(QString* error) const
+{
+    if (!renamePath(JoinPath(m_work, kJournal + QLatin1String(kTempSuffix)), JoinPath(m_work, kJournal)))
+        return fail(error, WriteErrorText(shownFile(), errno));
+    syncFolder(m_work);
+    return true;
+}
+
+bool TFolderChange::placeFiles(const Journal& journal, QString* error)
+{
     for (const QString& f : std::as_const(m_folders)) {
         if (!nextStep())
-            return stopped();
+            return stopped(error);
         if (!QDir().mkdir(f) && !isRealDir(f))
-            return undo(f, present(f) ? ENOTDIR : errno);
+            return putBack(journal, f, present(f) ? ENOTDIR : errno, error);
     }
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
         if (present(e.target)) {
             if (!nextStep())
-                return stopped();
+                return stopped(error);
             if (isRealDir(e.target))
-                return undo(e.target, EISDIR);
+                return putBack(journal, e.target, EISDIR, error);
             // a file that appeared since the journal is no file of this change
-            if (!j.items[i].old)
-                return undo(e.target, EEXIST);
+            if (!journal.items[i].old)
+                return putBack(journal, e.target, EEXIST, error);
             if (!renamePath(e.target, JoinPath(m_work, asideName(i))))
-                return undo(e.target, errno);
+                return putBack(journal, e.target, errno, error);
         }
         if (e.staged.isEmpty())
             continue;
         if (!nextStep())
-            return stopped();
+            return stopped(error);
         if (!renameNoReplace(AT_FDCWD, encoded(e.staged), AT_FDCWD, encoded(e.target)))
-            return undo(e.target, errno);
+            return putBack(journal, e.target, errno, error);
     }
+    return true;
+}
+
+bool TFolderChange::putBack(const Journal& journal, const QString& path, int err, QString* error)
+{
+    renamePath(JoinPath(m_work, kJournal), JoinPath(m_work, kRollback));
+    syncFolder(m_work);
+    Failure failure;
+    if (!rollBack(m_folder, m_work, journal, failure)) {
+        // stopped by the test hook, or a file could not return: the next
+        // start puts back the rest
+        m_abandoned = true;
+        return fail(error, g_stopped ? QString()
+                                     : WriteErrorText(path, err) + QStringLiteral("\r\n")
+                                           + waitingText(m_folder, m_work, failure));
+    }
+    dropWork();
+    return fail(error, WriteErrorText(path, err));
+}
+
+void TFolderChange::syncTargets() const
+{
     QStringList synced;
-    for (const Entry& e : std::as_const(m_entries)) {
+    for (const Entry& e : m_entries) {
         const QString dir = QFileInfo(e.target).absolutePath();
         if (!synced.contains(dir)) {
             syncFolder(dir);
             synced << dir;
         }
     }
+}
 
-    // Made: the journal goes first, then what was set aside.
-    if (!nextStep())
-        return stopped();
+void TFolderChange::dropJournal() const
+{
     QFile::remove(JoinPath(m_work, kJournal));
     syncFolder(m_work);
-    if (!nextStep())
-        return stopped();
+}
+
+void TFolderChange::dropWork()
+{
     removeWork(m_work);
     g_live.remove(m_work);
     m_work.clear();
-    return true;
 }
 
 // ---- recovery and sweeping ------------------------------------------------------------
@@ -1114,16 +1106,13 @@ void RemoveTempsFor(const QString& folder, const QString& name)
     // ours, and the hidden "." + name + "." + six characters that earlier
     // versions made; one pass over the folder's names, nothing followed, a
     // folder of such a name stays
-    const QString head = QLatin1String(kTempPrefix) + name.left(kHintRoom) + QLatin1Char('-');
-    const qsizetype length = head.size() + 6 + kTempSuffix.size();
     const QString oldHead = QLatin1Char('.') + name + QLatin1Char('.');
     const Fd dir = openFolder(folder.isEmpty() ? QStringLiteral(".") : folder);
     if (!dir.ok())
         return;
     for (const QByteArray& raw : namesIn(dir.get(), QByteArray("."))) {
         const QString entry = QFile::decodeName(raw);
-        const bool ours =
-            entry.size() == length && entry.startsWith(head, Qt::CaseInsensitive) && entry.endsWith(kTempSuffix);
+        const bool ours = IsTempNameFor(entry, name);
         const bool earlier = entry.size() == oldHead.size() + 6 && entry.startsWith(oldHead, Qt::CaseInsensitive);
         if ((ours || earlier) && kindAt(dir.get(), raw) != Kind::Dir)
             ::unlinkat(dir.get(), raw.constData(), 0);

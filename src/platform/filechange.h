@@ -1,17 +1,12 @@
 #pragma once
-// Temporary names and changes of several files at once.
-//
-// Every file or folder the program makes for a while only bears a name that
-// begins with ".~pelmar-" (kTempPrefix) and ends in ".tmp" or, for the work
-// folder of a change, ".chg". No mask the program or the supplier lists
-// files by takes such a name for an order, a document or any received
-// file, and the program's own listings skip it.
+// Changes of several files at once.
 //
 // TFolderChange replaces, adds and removes files of one folder (and of its
 // sub-folders) all together or not at all, also when the program is killed
 // on the way:
 //  1. every new file is written in full, and pushed to the disk, into a
-//     hidden work folder inside the folder;
+//     hidden work folder inside the folder (under a temporary name, see
+//     tempnames.h);
 //  2. a journal naming each file's place is written there and pushed to the
 //     disk: from now on the change counts as made;
 //  3. each old file is set aside into the work folder and the new one
@@ -41,31 +36,13 @@
 #include <QString>
 #include <QStringList>
 
-inline constexpr const char* kTempPrefix = ".~pelmar-";
+namespace filechange {
+struct Journal;
+}
 
-// Whether a file name is one of the program's temporary names.
-bool IsTempName(const QString& name);
-
-// A template for QTemporaryFile or QTemporaryDir: the folder followed by a
-// temporary name. `hint` (a file name this temporary stands for) goes into
-// the name, so that the temporaries of one file can be found again.
-QString TempTemplate(const QString& folder, const QString& hint = QString());
-
-// The folder and a file name joined as plain names (a name beginning with
-// ":" is no resource path here).
-QString JoinPath(const QString& folder, const QString& name);
-
-// The user's words for the usual reasons a file cannot be written
-// ("недостаточно места на диске", "нет доступа", "папка не найдена"),
-// else the system's text.
-QString WriteErrorReason(int err, const QString& system = QString());
-// "Невозможно записать файл <path>: <reason>".
-QString WriteErrorText(const QString& path, int err, const QString& system = QString());
-// Why a new file may not be written at the path although the system would
-// let it (a file or folder without any write permission counts as
-// read-only whoever runs the program, as on Windows), as an errno value;
-// 0 when nothing stands against it.
-int WriteRefusal(const QString& path);
+// Every name in the folder but "." and "..": one pass over its names,
+// unsorted, nothing read but the names.
+QStringList NamesIn(const QString& folder);
 
 // Pushes a written file to the disk; false when the disk refused the bytes.
 bool SyncFile(int fd);
@@ -121,7 +98,33 @@ private:
     };
     // The file a failure of the whole change is told by: the first one.
     QString shownFile() const;
-    bool fail(QString* error, const QString& text);
+    static bool fail(QString* error, const QString& text);
+    // The change stopped by the test hook as if the program were killed:
+    // it is abandoned as it is.
+    bool stopped(QString* error);
+
+    // The steps of Commit, in their order; those that can fail say why.
+    // The journal: each place once, as a path below the folder, with
+    // whether a file is there now.
+    bool planJournal(filechange::Journal& journal, QString* error) const;
+    // The new files made in the staging folder, and the folders they are
+    // in, pushed to the disk.
+    bool syncStaged(QString* error) const;
+    // The journal written and pushed to the disk under a temporary name...
+    bool writeJournal(const filechange::Journal& journal, QString* error) const;
+    // ...and under its own: from here on the change counts as made.
+    bool nameJournal(QString* error) const;
+    // The new folders made, each old file set aside into the work folder and
+    // each new one renamed into its place; a refusal puts everything back.
+    bool placeFiles(const filechange::Journal& journal, QString* error);
+    // Puts back what placeFiles did, after `path` was refused for `err`.
+    bool putBack(const filechange::Journal& journal, const QString& path, int err, QString* error);
+    // Each folder a file was placed in pushed to the disk.
+    void syncTargets() const;
+    // The journal removed: the change is made.
+    void dropJournal() const;
+    // The work folder removed with what was set aside in it.
+    void dropWork();
 
     QString m_folder;
     workspacelock::TFolderLock m_lock;

@@ -1,6 +1,6 @@
 #include "nofollow.h"
 
-#include "platform/filechange.h"
+#include "platform/tempnames.h"
 #include "platform/paths.h"
 
 #include <QDir>

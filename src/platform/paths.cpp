@@ -1,6 +1,6 @@
 #include "paths.h"
 
-#include "filechange.h"
+#include "tempnames.h"
 
 #include <QCoreApplication>
 #include <QDir>

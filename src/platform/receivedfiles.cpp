@@ -1,6 +1,7 @@
 #include "receivedfiles.h"
 
 #include "filechange.h"
+#include "tempnames.h"
 #include "paths.h"
 
 #include <QCoreApplication>
@@ -66,19 +67,6 @@ bool isSharedLibraryName(const QString& name)
 
 } // namespace
 
-QString NamesakeIn(const QString& folder, const QString& name)
-{
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    if (QFileInfo::exists(dir.filePath(name)))
-        return name;
-    const QStringList entries =
-        dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return e;
-    return name;
-}
-
 QString Target(const QString& path)
 {
     return NativeFilePath(path);
@@ -92,6 +80,41 @@ void DropNamesakes(const QString& placedPath)
     for (const QString& e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
         if (e != name && e.compare(name, Qt::CaseInsensitive) == 0)
             QFile::remove(dir.filePath(e));
+}
+
+TFolderNames::TFolderNames(const QString& folder) : m_folder(folder.isEmpty() ? QStringLiteral(".") : folder)
+{
+    // of names that differ only in letter case, the first in name order
+    for (const QString& e : NamesIn(m_folder)) {
+        const auto it = m_entries.find(e.toCaseFolded());
+        if (it == m_entries.end())
+            m_entries.insert(e.toCaseFolded(), e);
+        else if (e.compare(*it) < 0)
+            *it = e;
+    }
+}
+
+QString TFolderNames::NamesakeOf(const QString& name) const
+{
+    if (QFileInfo::exists(JoinPath(m_folder, name)))
+        return name;
+    return m_entries.value(name.toCaseFolded(), name);
+}
+
+void DropNamesakes(const QString& folder, const QStringList& placedNames)
+{
+    QHash<QString, QString> placed;
+    for (const QString& name : placedNames)
+        placed.insert(name.toCaseFolded(), name);
+    for (const QString& e : NamesIn(folder)) {
+        const auto it = placed.constFind(e.toCaseFolded());
+        if (it == placed.cend() || *it == e)
+            continue;
+        // files only (a link to one, or a dangling link, counts as a file)
+        const QString path = JoinPath(folder.isEmpty() ? QStringLiteral(".") : folder, e);
+        if (!QFileInfo(path).isDir())
+            QFile::remove(path);
+    }
 }
 
 bool IsProgramFile(const QString& path)

@@ -10,7 +10,9 @@
 // - A received file never takes the place of a file the program runs or
 //   loads as code.
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace received {
 
@@ -22,14 +24,30 @@ inline constexpr const char* kUpdaterName = "PUpdate.exe";
 // path itself (in this machine's form).
 QString Target(const QString& path);
 
-// The name in a folder that a received entry of this name replaces: the
-// name when it exists there, else an entry (file or folder) whose name
-// differs only in letter case, else the name itself.
-QString NamesakeIn(const QString& folder, const QString& name);
-
 // Removes the other files of the placed file's folder whose names differ
 // from its name only in letter case.
 void DropNamesakes(const QString& placedPath);
+
+// The names of one folder, read once for all the received files that go
+// into it.
+class TFolderNames {
+public:
+    explicit TFolderNames(const QString& folder);
+    // The name in the folder that a received entry of this name replaces:
+    // the name when it exists there, else an entry (file or folder) whose
+    // name differs only in letter case (of several, the first in name
+    // order), else the name itself.
+    QString NamesakeOf(const QString& name) const;
+
+private:
+    QString m_folder;
+    // each name in letter-case-free form -> the first entry of that name
+    QHash<QString, QString> m_entries;
+};
+
+// DropNamesakes for files placed into one folder under these names (no two
+// of them differing only in letter case): one pass over the folder.
+void DropNamesakes(const QString& folder, const QStringList& placedNames);
 
 // The program's settings file, its dial-up phonebook and its help
 // document, in its working folder.

@@ -3,6 +3,8 @@
 #include "cp1251.h"
 #include "exceptions.h"
 #include "filechange.h"
+#include "tempnames.h"
+#include "writeerrors.h"
 #include "nofollow.h"
 #include "paths.h"
 #include "receivedfiles.h"

@@ -7,6 +7,7 @@
 #include "archivemaker.h"
 #include "exchange/filehelpers.h"
 #include "platform/archives.h"
+#include "platform/filechange.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "testfiles.h"
@@ -84,6 +85,7 @@ private slots:
     void caseNamesakesKeepTheLaterMember();
     void plainFilesOnly_data();
     void plainFilesOnly();
+    void syncsAndListingsOfAnUnpack();
 };
 
 // An update received as an archive: unar reports success although the disk
@@ -245,6 +247,36 @@ void TestArchives::plainFilesOnly()
         expected.sort();
         QCOMPARE(entries(ws.path()), expected);
     }
+}
+
+// However many members an archive has, an unpack reads the names of its
+// folders the same number of times, and each further member costs one sync.
+void TestArchives::syncsAndListingsOfAnUnpack()
+{
+    struct Counts {
+        int syncs = -1;
+        int listings = -1;
+    };
+    const auto unpack = [](int members) {
+        Workspace ws;
+        // a folder already holding files, some of them namesakes of members
+        for (int i = 0; i < 300; i += 2)
+            ws.writeBytes(QString("out/M%1.TXT").arg(i), "old");
+        QList<ZipMember> zip;
+        for (int i = 0; i < members; ++i)
+            zip.append({QString("m%1.txt").arg(i).toUtf8(), "new", {}});
+        if (!pelmartest::WriteZip(ws.file("docs.zip"), zip))
+            return Counts();
+        filechange::testing::ResetCounts();
+        if (archives::UnpackZip(ws.file("docs.zip"), ws.file("out")).result != archives::Result::Ok)
+            return Counts();
+        return Counts{filechange::testing::Syncs(), filechange::testing::Listings()};
+    };
+    const Counts one = unpack(1);
+    const Counts many = unpack(200);
+    QVERIFY(one.syncs > 0);
+    QCOMPARE(many.syncs - one.syncs, 199);
+    QCOMPARE(many.listings, one.listings);
 }
 
 PELMAR_TEST_MAIN(TestArchives)

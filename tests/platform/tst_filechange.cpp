@@ -2,6 +2,7 @@
 // program's temporary names.
 
 #include "platform/filechange.h"
+#include "platform/tempnames.h"
 #include "platform/paths.h"
 #include "testfiles.h"
 #include "testsupport.h"
