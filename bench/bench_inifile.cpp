@@ -7,7 +7,6 @@
 //
 // Prints name=value lines; times in milliseconds, the best of the runs.
 
-#include "app/mainform.h"
 #include "app/pagesdlg.h"
 #include "app/settingsfiles.h"
 #include "benchstats.h"

@@ -13,7 +13,6 @@
 // spread of the later ones), memory in megabytes, and the INI file's reads
 // per later opening.
 
-#include "app/mainform.h"
 #include "exchange/sendrecord.h"
 #include "orders/orderbook.h"
 #include "orders/formstock.h"

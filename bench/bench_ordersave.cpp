@@ -10,12 +10,12 @@
 // p90; the ratio save / reference pair by pair; the INI file's reads per
 // save.
 
-#include "app/mainform.h"
 #include "orders/orderbook.h"
 #include "orders/pricelist.h"
 #include "benchstats.h"
 #include "platform/cp1251.h"
 #include "platform/inifile.h"
+#include "settings/workspacefiles.h"
 #include "pricegen.h"
 
 #include <QApplication>

@@ -11,7 +11,6 @@
 // before it shows one, for comparison. Prints name=value lines; times in
 // milliseconds, memory in megabytes.
 
-#include "app/mainform.h"
 #include "docs/repcust.h"
 #include "docs/warecopy.h"
 #include "orders/formstock.h"

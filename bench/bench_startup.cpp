@@ -8,9 +8,9 @@
 // interleaved runs) and the ratio start(N) / (start(0) + readdir(N)) for
 // each run pair, with the folder reads of one start.
 
-#include "app/mainform.h"
 #include "app/workspacesweep.h"
 #include "platform/filechange.h"
+#include "settings/workspacefiles.h"
 #include "benchstats.h"
 
 #include <QCoreApplication>

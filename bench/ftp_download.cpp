@@ -9,12 +9,12 @@
 //
 //   ftp_download [runs]
 
-#include "app/scrambler.h"
 #include "exchange/linkftp.h"
 #include "exchange/loadfiles.h"
 #include "platform/ftpclient.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
+#include "settings/scrambler.h"
 #include "servers.h"
 
 #include <QApplication>

@@ -1,10 +1,11 @@
 #include "aboutbox.h"
 
-#include "app/branding.h"
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "platform/inifile.h"
 #include "platform/version.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 #include "ui_aboutbox.h"
 
 #include <QApplication>

@@ -4,11 +4,9 @@
 
 #include "app/enrolment.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/registrationdlg.h"
 #include "app/registrcoddlg.h"
-#include "app/scrambler.h"
 #include "app/settingsfiles.h"
 #include "exchange/exchangedialogs.h"
 #include "exchange/joblist.h"
@@ -20,6 +18,10 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
+#include "settings/inikeys.h"
+#include "settings/scrambler.h"
+#include "settings/transferkind.h"
+#include "settings/workspacefiles.h"
 
 #include <QLineEdit>
 #include <QScopeGuard>

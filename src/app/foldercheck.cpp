@@ -2,11 +2,11 @@
 // folder with the one recorded in the INI file and offers to move every
 // local folder setting below its own folder.
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/inikeys.h"
 
 #include <QDir>
 

@@ -1,12 +1,13 @@
 // Login at start-up and before the settings.
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/passworddlg.h"
-#include "app/scrambler.h"
 #include "app/unblockcode.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
+#include "settings/inikeys.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 
 #include <QLineEdit>
 

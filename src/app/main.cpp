@@ -6,6 +6,7 @@
 #include "platform/exceptions.h"
 #include "platform/fonts.h"
 #include "platform/uilanguage.h"
+#include "settings/workspacefiles.h"
 
 #include <QApplication>
 

@@ -24,24 +24,9 @@ namespace Ui {
 class TMainForm;
 }
 
-// The INI file of the program, in the current folder.
-extern const QString IniPath;
-// IniPath in this machine's form.
-QString LocalIniPath();
-
 class TMainForm;
 // The main form in use.
 extern TMainForm* MainForm;
-
-// Loads the icon named by [List] Icon when that file exists; false leaves the
-// icon unchanged.
-bool LoadIconFromIni(QIcon& icon, const QString& iniPath);
-// Loads the picture named by [List] Image into an image control, stretched by
-// [List] Stretch, when that file exists; otherwise the control keeps its own.
-bool LoadImageFromIni(QLabel* image, const QString& iniPath);
-// The same for a picture of a report: the picture and whether it stretches
-// to its frame, both left unchanged when no picture is loaded.
-bool LoadImageFromIni(QImage& picture, bool& stretch, const QString& iniPath);
 
 // Takes the workspace (the current folder) for this run. False, the user
 // told, when another running program works in it: this run must end. A
@@ -52,18 +37,6 @@ bool TakeWorkspace();
 // What the user is told when an update brings an updater that this system
 // cannot start.
 QString UpdaterCannotRunText();
-
-// Transfer kinds, as bits of one request mask.
-enum TransferKind : unsigned {
-    tkSendOrders = 0x01,
-    tkPriceList = 0x02,
-    tkDocuments = 0x04,
-    tkUpdate = 0x08,
-    tkLetter = 0x10,
-    tkSenderSettings = 0x20,
-    tkNews = 0x40,
-    tkChangedSettings = 0x80,
-};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT

@@ -1,7 +1,7 @@
 // Main-menu commands that do not exchange files with the supplier.
 
 #include "app/aboutbox.h"
-#include "app/inikeys.h"
+#include "settings/inikeys.h"
 #include "app/mainform.h"
 #include "orders/formstock.h"
 #include "app/neworder.h"
@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
+#include "settings/workspacefiles.h"
 
 #include <QDate>
 #include <QDesktopServices>

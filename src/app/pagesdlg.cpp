@@ -2,10 +2,10 @@
 
 #include "pagesdlg.h"
 
-#include "app/branding.h"
-#include "app/inikeys.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
 #include "app/mainform.h"
-#include "app/scrambler.h"
+#include "settings/scrambler.h"
 #include "orders/client.h"
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
@@ -18,6 +18,7 @@
 #include "platform/tabrows.h"
 #include "platform/textfile.h"
 #include "platform/cp1251validator.h"
+#include "settings/workspacefiles.h"
 #include "ui_pagesdlg.h"
 
 #include <QFile>
@@ -28,15 +29,6 @@
 #include <QMouseEvent>
 
 TPagesDlg* PagesDlg = nullptr;
-const QString IniBackupPath = QStringLiteral(".\\pelmar.~in");
-
-QString LocalIniBackupPath()
-{
-    return NativePath(IniBackupPath);
-}
-
-const QString DialupEntryName = QStringLiteral("Zerengal");
-
 namespace {
 
 constexpr int kClientRows = 30;

@@ -22,13 +22,6 @@ namespace Ui {
 class TPagesDlg;
 }
 
-// The copy of the INI file taken when the dialog opens.
-extern const QString IniBackupPath;
-// IniBackupPath in this machine's form.
-QString LocalIniBackupPath();
-// The name of the entry of the dial-up phonebook that the modem uses.
-extern const QString DialupEntryName;
-
 // The control file of changed settings for a folder text and a moment:
 // the folder text directly followed by MMDDhhmm and ".ini".
 QString ChangedSettingsFileName(const QString& folderText, const QDateTime& moment);
@@ -40,12 +33,6 @@ QString ChangedSettingsFileName(const QString& folderText, const QDateTime& mome
 // EIniFileException and leaves the backup copy in place.
 QString RecordChangedSettings(const QString& iniPath, const QString& backupPath, const QDateTime& moment);
 
-// The mark of an OK that has begun writing the INI file and has not yet
-// recorded its changes: it is written before the INI file and removed after
-// the control file.
-extern const QString IniRecordPendingPath;
-// IniRecordPendingPath in this machine's form.
-QString LocalIniRecordPendingPath();
 // An OK killed between the INI file and the control file left its mark and
 // its backup copy: its changes are recorded now, against that copy. Called
 // at start-up, before anything else writes the INI file, and when the

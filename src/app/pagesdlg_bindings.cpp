@@ -3,11 +3,11 @@
 
 #include "pagesdlg.h"
 
-#include "app/inikeys.h"
-#include "app/scrambler.h"
 #include "platform/colorbox.h"
 #include "platform/inifile.h"
 #include "platform/radiogroup.h"
+#include "settings/inikeys.h"
+#include "settings/scrambler.h"
 #include "ui_pagesdlg.h"
 
 namespace {

@@ -4,11 +4,8 @@
 
 #include "pagesdlg.h"
 
-#include "app/branding.h"
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/newpassworddlg.h"
-#include "app/scrambler.h"
 #include "app/sel6custdlg.h"
 #include "orders/client.h"
 #include "platform/dialogs.h"
@@ -17,6 +14,10 @@
 #include "platform/rasclient.h"
 #include "platform/stringgrid.h"
 #include "platform/uilanguage.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 #include "ui_pagesdlg.h"
 
 #include <QApplication>

@@ -3,9 +3,7 @@
 
 #include "pagesdlg.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
-#include "app/scrambler.h"
 #include "exchange/joblist.h"
 #include "exchange/winehttp.h"
 #include "orders/client.h"
@@ -20,6 +18,9 @@
 #include "platform/stringgrid.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
+#include "settings/inikeys.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 #include "ui_pagesdlg.h"
 
 #include <QDir>
@@ -107,13 +108,6 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
     }
     QFile::remove(NativePath(backupPath));
     return recorded ? name : QString();
-}
-
-const QString IniRecordPendingPath = QStringLiteral(".\\pelmar.~ok");
-
-QString LocalIniRecordPendingPath()
-{
-    return NativePath(IniRecordPendingPath);
 }
 
 void RecordPendingSettingsChanges()

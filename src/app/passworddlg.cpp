@@ -3,6 +3,8 @@
 #include "app/mainform.h"
 #include "app/unblockdlg.h"
 #include "platform/dialogs.h"
+#include "settings/branding.h"
+#include "settings/workspacefiles.h"
 #include "ui_passworddlg.h"
 
 #include <QMouseEvent>

@@ -1,7 +1,6 @@
 #include "registrationdlg.h"
 
 #include "app/enrolment.h"
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/setlinkdlg.h"
 #include "exchange/exchangedialogs.h"
@@ -14,6 +13,9 @@
 #include "platform/msgbox.h"
 #include "platform/radiogroup.h"
 #include "platform/textfile.h"
+#include "settings/inikeys.h"
+#include "settings/transferkind.h"
+#include "settings/workspacefiles.h"
 
 #include "ui_registrationdlg.h"
 

@@ -1,11 +1,12 @@
 #include "sel6custdlg.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
 #include "platform/stringgrid.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 #include "ui_sel6custdlg.h"
 
 #include <QHeaderView>

@@ -1,15 +1,17 @@
 #include "setlinkdlg.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/pagesdlg.h"
-#include "app/scrambler.h"
 #include "platform/cp1251validator.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/radiogroup.h"
 #include "platform/rasclient.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 
 #include "ui_setlinkdlg.h"
 

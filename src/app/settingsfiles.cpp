@@ -1,6 +1,5 @@
 #include "settingsfiles.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "orders/client.h"
 #include "platform/exceptions.h"
@@ -10,6 +9,8 @@
 #include "platform/receivedfiles.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "unblockcode.h"
 
-#include "app/scrambler.h"
 #include "app/textscan.h"
+#include "settings/scrambler.h"
 
 namespace {
 

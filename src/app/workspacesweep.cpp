@@ -1,8 +1,8 @@
 #include "workspacesweep.h"
 
-#include "app/inikeys.h"
 #include "platform/filechange.h"
 #include "platform/inifile.h"
+#include "settings/inikeys.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
 #include "docprint.h"
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "platform/inifile.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 
 #include <QFont>
 #include <QFontMetricsF>

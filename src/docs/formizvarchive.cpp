@@ -1,6 +1,5 @@
 #include "formizvarchive.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "docs/formizvdetail.h"
 #include "docs/izv.h"
@@ -16,6 +15,9 @@
 #include "platform/paths.h"
 #include "platform/stringgrid.h"
 #include "platform/textfile.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 #include "ui_formizvarchive.h"
 
 #include <QAction>

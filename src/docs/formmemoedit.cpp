@@ -1,6 +1,5 @@
 #include "formmemoedit.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "docs/docfile.h"
 #include "docs/docprint.h"
@@ -9,6 +8,8 @@
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/textfile.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 #include "ui_formmemoedit.h"
 
 #include <QDir>

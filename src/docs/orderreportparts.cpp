@@ -1,11 +1,11 @@
 #include "orderreportparts.h"
 
-#include "app/branding.h"
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "orders/client.h"
 #include "platform/bandreport.h"
 #include "platform/inifile.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 
 TReportBand* AddSupplierHeader(TBandReport& report, TReportLabel*& labelFirm, TReportLabel*& labelPhone)
 {

@@ -1,5 +1,5 @@
-#include "app/inikeys.h"
 #include "docs/ordexcel.h"
+#include "settings/inikeys.h"
 
 #include "platform/inifile.h"
 #include "platform/msgbox.h"

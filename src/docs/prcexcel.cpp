@@ -1,5 +1,5 @@
-#include "app/inikeys.h"
 #include "docs/prcexcel.h"
+#include "settings/inikeys.h"
 
 #include "orders/ware.h"
 #include "platform/inifile.h"

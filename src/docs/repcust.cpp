@@ -1,12 +1,12 @@
 #include "repcust.h"
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "docs/orderreportparts.h"
 #include "orders/fields.h"
 #include "orders/formstock.h"
 #include "platform/inifile.h"
 #include "platform/printing.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 
 namespace {
 

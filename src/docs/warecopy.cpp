@@ -1,11 +1,11 @@
 #include "warecopy.h"
 
-#include "app/branding.h"
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "orders/ware.h"
 #include "platform/inifile.h"
 #include "platform/printing.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 
 #include <QVariantList>
 

@@ -1,5 +1,5 @@
-#include "app/inikeys.h"
 #include "exchange/formsendmail.h"
+#include "settings/inikeys.h"
 
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
@@ -13,6 +13,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/smtpclient.h"
+#include "settings/workspacefiles.h"
 
 #include "ui_formsendmail.h"
 

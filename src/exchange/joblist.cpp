@@ -1,6 +1,5 @@
 #include "joblist.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "exchange/loadfiles.h"
@@ -11,6 +10,9 @@
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
+#include "settings/inikeys.h"
+#include "settings/transferkind.h"
+#include "settings/workspacefiles.h"
 
 namespace {
 

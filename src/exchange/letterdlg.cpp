@@ -1,7 +1,6 @@
 #include "letterdlg.h"
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
+#include "settings/inikeys.h"
 #include "exchange/filehelpers.h"
 #include "orders/client.h"
 #include "platform/exceptions.h"
@@ -14,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
+#include "settings/workspacefiles.h"
 #include "ui_letterdlg.h"
 
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "linkftp.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
@@ -11,6 +10,8 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 
 #include "ui_linkftp.h"
 

@@ -13,16 +13,16 @@
 
 #include "linkftp.h"
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
-#include "app/pagesdlg.h"
-#include "app/scrambler.h"
 #include "platform/cp1251.h"
 #include "platform/diallibrary.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/rasclient.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>

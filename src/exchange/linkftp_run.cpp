@@ -3,10 +3,6 @@
 
 #include "linkftp.h"
 
-#include "app/branding.h"
-#include "app/inikeys.h"
-#include "app/mainform.h"
-#include "app/scrambler.h"
 #include "exchange/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
@@ -15,6 +11,10 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,8 +1,7 @@
-#include "app/inikeys.h"
 #include "exchange/linkhttp.h"
+#include "settings/inikeys.h"
 
 #include "app/mainform.h"
-#include "app/scrambler.h"
 #include "exchange/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
@@ -13,6 +12,8 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 
 #include "ui_linkhttp.h"
 

@@ -3,7 +3,6 @@
 // commands of the menu, and the distribution of received refusal and notice
 // files.
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "app/settingsfiles.h"
 #include "exchange/exchangedialogs.h"
@@ -21,6 +20,9 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/sysutils.h"
+#include "settings/inikeys.h"
+#include "settings/transferkind.h"
+#include "settings/workspacefiles.h"
 
 #include <QDate>
 #include <QDateTime>

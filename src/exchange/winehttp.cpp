@@ -1,12 +1,12 @@
-#include "app/inikeys.h"
 #include "exchange/winehttp.h"
+#include "settings/inikeys.h"
 
-#include "app/branding.h"
-#include "app/mainform.h"
-#include "app/scrambler.h"
 #include "platform/curlsession.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "settings/branding.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 #include "client.h"
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "orders/fields.h"
 #include "platform/inifile.h"
 #include "platform/sysutils.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 
 void TClient::Parse(QString value)
 {

@@ -2,7 +2,7 @@
 // The record of one firm as the INI file and the order files hold it: code,
 // alias, name, telephone, address and tax number, each ended by ";".
 
-#include "app/inikeys.h"
+#include "settings/inikeys.h"
 
 #include <QString>
 #include <QStringList>

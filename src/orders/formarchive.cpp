@@ -1,6 +1,5 @@
 #include "formarchive.h"
 
-#include "app/inikeys.h"
 #include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "orders/client.h"
@@ -15,6 +14,9 @@
 #include "platform/paths.h"
 #include "platform/stringgrid.h"
 #include "platform/textfile.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 #include "ui_formarchive.h"
 
 #include <QAction>

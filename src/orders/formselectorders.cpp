@@ -1,6 +1,5 @@
 #include "formselectorders.h"
 
-#include "app/mainform.h"
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"
 #include "platform/exceptions.h"

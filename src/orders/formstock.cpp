@@ -1,6 +1,7 @@
 #include "formstock.h"
 
-#include "app/inikeys.h"
+#include "settings/branding.h"
+#include "settings/inikeys.h"
 
 #include "app/mainform.h"
 #include "orders/client.h"
@@ -21,6 +22,7 @@
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "platform/tcolor.h"
+#include "settings/workspacefiles.h"
 #include "ui_formstock.h"
 
 #include <QAction>

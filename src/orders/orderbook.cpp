@@ -1,7 +1,5 @@
 #include "orderbook.h"
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/custware.h"
 #include "orders/fields.h"
@@ -14,6 +12,8 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 
 #include <QDir>
 #include <QFile>

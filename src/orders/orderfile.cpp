@@ -1,7 +1,5 @@
 #include "orderfile.h"
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/cp1251.h"
@@ -9,6 +7,8 @@
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 
 #include <QDate>
 #include <QDir>

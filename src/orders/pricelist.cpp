@@ -1,12 +1,12 @@
 #include "pricelist.h"
 
-#include "app/inikeys.h"
 #include "orders/fields.h"
 #include "platform/cp1251.h"
 #include "platform/hugepages.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "settings/inikeys.h"
 
 #include <QFile>
 #include <QSet>

@@ -6,8 +6,8 @@
 // to the sent-orders folder.
 
 #include "app/mainform.h"
-#include "app/scrambler.h"
 #include "app/sel6custdlg.h"
+#include "settings/scrambler.h"
 #include "archivemaker.h"
 #include "demoworkspace.h"
 #include "orders/formselectorders.h"
@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/version.h"
+#include "settings/workspacefiles.h"
 #include "servers.h"
 #include "stockfixture.h"
 #include "testsupport.h"

@@ -7,7 +7,6 @@
 #include "app/mainform.h"
 #include "app/registrationdlg.h"
 #include "app/registrcoddlg.h"
-#include "app/scrambler.h"
 #include "app/setlinkdlg.h"
 #include "exchange/linkftp.h"
 #include "platform/dialogs.h"
@@ -16,6 +15,8 @@
 #include "platform/paths.h"
 #include "platform/radiogroup.h"
 #include "platform/sysutils.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 #include "servers.h"
 #include "testsupport.h"
 

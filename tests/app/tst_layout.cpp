@@ -28,6 +28,7 @@
 #include "platform/reportpreview.h"
 #include "platform/tabrows.h"
 #include "platform/uilanguage.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 #include "textfit.h"
 

@@ -4,13 +4,14 @@
 #include "app/mainform.h"
 #include "app/newpassworddlg.h"
 #include "app/passworddlg.h"
-#include "app/scrambler.h"
 #include "app/unblockcode.h"
 #include "app/unblockdlg.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 
 #include <QLabel>

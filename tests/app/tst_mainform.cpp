@@ -9,6 +9,7 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/workspacefiles.h"
 #include "stockfixture.h"
 #include "testsupport.h"
 

@@ -10,6 +10,7 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 
 #include <QDate>

@@ -7,7 +7,7 @@
 #include "app/newpassworddlg.h"
 #include "app/pagesdlg.h"
 #include "app/passworddlg.h"
-#include "app/scrambler.h"
+#include "settings/scrambler.h"
 #include "platform/cp1251validator.h"
 #include "platform/colorbox.h"
 #include "platform/dialogs.h"
@@ -19,6 +19,7 @@
 #include "platform/rasclient.h"
 #include "platform/rasentrydlg.h"
 #include "platform/stringgrid.h"
+#include "settings/workspacefiles.h"
 #include "testfiles.h"
 #include "testsupport.h"
 

@@ -1,9 +1,9 @@
 // The consignee choice: the lists, picking and clearing slots, the packed
 // keys written on OK, and the help lines.
 
-#include "app/mainform.h"
 #include "app/sel6custdlg.h"
 #include "platform/inifile.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

@@ -3,8 +3,6 @@
 // or nothing for the Internet; never an entry tool, which would take the
 // password on its command line.
 
-#include "app/mainform.h"
-#include "app/scrambler.h"
 #include "app/setlinkdlg.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
@@ -12,6 +10,8 @@
 #include "platform/radiogroup.h"
 #include "platform/rasclient.h"
 #include "platform/rasentrydlg.h"
+#include "settings/scrambler.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 
 #include <QCheckBox>

@@ -4,14 +4,14 @@
 // refused INI write, and what follows a successful receive; every declared
 // key that names a place says what it is.
 
-#include "app/inikeys.h"
-#include "app/mainform.h"
 #include "app/settingsfiles.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
+#include "settings/inikeys.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -455,7 +455,7 @@ void TestSettingsFiles::everyPathKeyHasAKind()
     // Every text key the header declares is in the list the merge goes by,
     // and every one named like a folder, a file or a program says what it
     // is, the same in each of its declarations.
-    QFile header(QStringLiteral(PELMAR_SOURCE_DIR "/src/app/inikeys.h"));
+    QFile header(QStringLiteral(PELMAR_SOURCE_DIR "/src/settings/inikeys.h"));
     QVERIFY(header.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(header.readAll());
     QStringList declaredIds;

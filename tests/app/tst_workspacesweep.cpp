@@ -1,8 +1,8 @@
 // The start-up sweep: what a killed run left in the workspace.
 
-#include "app/mainform.h"
 #include "app/workspacesweep.h"
 #include "platform/filechange.h"
+#include "settings/workspacefiles.h"
 #include "testfiles.h"
 #include "testsupport.h"
 

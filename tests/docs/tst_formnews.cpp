@@ -7,6 +7,7 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/workspacefiles.h"
 #include "pdfpages.h"
 #include "testsupport.h"
 

@@ -3,14 +3,14 @@
 // title, the columns for one to six consignees, the pages of a long order,
 // and the print button, which saves the order before it shows the report.
 
-#include "app/branding.h"
-#include "app/mainform.h"
 #include "docs/repcust.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/reportpreview.h"
 #include "platform/sysutils.h"
+#include "settings/branding.h"
+#include "settings/workspacefiles.h"
 #include "reportpaint.h"
 #include "stockfixture.h"
 #include "testsupport.h"

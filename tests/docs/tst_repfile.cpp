@@ -2,9 +2,9 @@
 // a file prints, the title's number, date, buyer and consignee, the pages of
 // a long file in the preview and on paper, and a file that cannot be opened.
 
-#include "app/branding.h"
 #include "docs/repcustfile.h"
 #include "docs/repizvfile.h"
+#include "settings/branding.h"
 #include "noticefiles.h"
 #include "pdfpages.h"
 #include "platform/dialogs.h"

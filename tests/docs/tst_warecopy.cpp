@@ -3,8 +3,8 @@
 // picture), the pages of a long list in the preview and on paper, a file
 // that cannot be opened, and the order form's price-list button.
 
-#include "app/branding.h"
 #include "docs/warecopy.h"
+#include "settings/branding.h"
 #include "pdfpages.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"

@@ -6,8 +6,6 @@
 // a modem on a pseudo-terminal with the real chat, and a stand-in plays
 // pppd's link phase.
 
-#include "app/mainform.h"
-#include "app/scrambler.h"
 #include "exchange/joblist.h"
 #include "exchange/linkftp.h"
 #include "exchange/loadfiles.h"
@@ -15,6 +13,9 @@
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
+#include "settings/scrambler.h"
+#include "settings/transferkind.h"
+#include "settings/workspacefiles.h"
 #include "servers.h"
 #include "testsupport.h"
 

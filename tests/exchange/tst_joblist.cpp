@@ -6,6 +6,7 @@
 #include "exchange/loadfiles.h"
 #include "platform/exceptions.h"
 #include "platform/paths.h"
+#include "settings/transferkind.h"
 #include "testsupport.h"
 
 using pelmartest::Workspace;

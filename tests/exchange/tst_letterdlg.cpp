@@ -21,8 +21,9 @@
 #include "servers.h"
 #include "testsupport.h"
 #include "transferjobs.h"
-#include "app/mainform.h"
-#include "app/scrambler.h"
+#include "settings/scrambler.h"
+#include "settings/transferkind.h"
+#include "settings/workspacefiles.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,7 +5,6 @@
 #include "demoworkspace.h"
 #include "testfiles.h"
 #include "transferjobs.h"
-#include "app/mainform.h"
 #include "exchange/joblist.h"
 #include "exchange/linkdisk.h"
 #include "exchange/loadfiles.h"
@@ -13,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/nofollow.h"
 #include "platform/paths.h"
+#include "settings/transferkind.h"
 #include "testsupport.h"
 
 #include <QLabel>

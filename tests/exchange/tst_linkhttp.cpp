@@ -4,11 +4,11 @@
 
 #include "archivemaker.h"
 #include "servers.h"
-#include "app/scrambler.h"
 #include "exchange/linkhttp.h"
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
+#include "settings/scrambler.h"
 #include "testfiles.h"
 #include "testsupport.h"
 

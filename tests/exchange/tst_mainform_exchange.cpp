@@ -17,6 +17,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 
 #include <QAction>

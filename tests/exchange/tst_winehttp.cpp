@@ -3,7 +3,7 @@
 
 #include "exchange/winehttp.h"
 #include "servers.h"
-#include "app/scrambler.h"
+#include "settings/scrambler.h"
 #include "testfiles.h"
 #include "testsupport.h"
 

@@ -1,10 +1,10 @@
 // The field splitter, the half-up rounding, number scans and the client record.
 
-#include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 
 class TestFields : public QObject {

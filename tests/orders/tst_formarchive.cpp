@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/stringgrid.h"
 #include "platform/sysutils.h"
+#include "settings/workspacefiles.h"
 #include "stockfixture.h"
 #include "testsupport.h"
 

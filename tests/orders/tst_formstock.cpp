@@ -9,6 +9,7 @@
 #include "platform/msgbox.h"
 #include "stockfixture.h"
 #include "platform/cp1251validator.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 
 #include <QAction>

@@ -1,7 +1,6 @@
 // Order numbers, order files byte for byte, the close-time question,
 // reopening and duplicating orders, and orders that must never be lost.
 
-#include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "app/workspacesweep.h"
 #include "orders/formstock.h"
@@ -14,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
+#include "settings/workspacefiles.h"
 #include "stockfixture.h"
 #include "testfiles.h"
 #include "testsupport.h"

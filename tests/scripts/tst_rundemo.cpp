@@ -15,6 +15,7 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "settings/workspacefiles.h"
 #include "testsupport.h"
 
 #include <QDialog>

@@ -2,10 +2,10 @@
 
 #include "archivemaker.h"
 #include "testfiles.h"
-#include "app/mainform.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "settings/workspacefiles.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The scrambled form of stored passwords and the unblock challenge and key.
 
-#include "app/scrambler.h"
 #include "app/unblockcode.h"
+#include "settings/scrambler.h"
 #include "testsupport.h"
 
 #include <QRegularExpression>

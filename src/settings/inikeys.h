@@ -8,8 +8,8 @@
 // the caller opened (so a batch keeps working): the values read and the
 // text written are those of the TIniFile operations of the entry's type.
 
-#include "app/branding.h"
 #include "platform/inifile.h"
+#include "settings/branding.h"
 
 #include <QDate>
 #include <QLatin1String>

@@ -1,4 +1,4 @@
-#include "app/inikeys.h"
+#include "settings/inikeys.h"
 
 #include "platform/paths.h"
 
