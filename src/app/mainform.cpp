@@ -58,6 +58,7 @@ TMainForm::TMainForm(QWidget* owner) : QMainWindow(owner), ui(new Ui::TMainForm)
     ui->setupUi(this);
     bindMenu();
     MainForm = this;
+    Shell = this;
     OpenDialog1.Filter = QStringLiteral("Текстовые файлы|*.txt|Все файлы|*.*");
     OpenDialog1.Title = QStringLiteral("Открыть файл");
 
@@ -84,6 +85,8 @@ TMainForm::~TMainForm()
     endRun();
     if (MainForm == this)
         MainForm = nullptr;
+    if (Shell == this)
+        Shell = nullptr;
     delete ui;
 }
 
@@ -210,6 +213,32 @@ void TMainForm::AddMdiChild(QWidget* child)
     const int others = int(MdiArea->subWindowList().size()) - 1;
     sub->move(qBound(0, step * others, area.width() - size.width()), qBound(0, step * others, area.height() - size.height()));
     child->show();
+}
+
+QWidget* TMainForm::Window()
+{
+    return this;
+}
+
+QStatusBar* TMainForm::StatusBar()
+{
+    return StatusLine;
+}
+
+void TMainForm::EnableCommand(ShellCommand command, bool enabled)
+{
+    QAction* item = nullptr;
+    switch (command) {
+    case ShellCommand::NewStock: item = NewStockItem; break;
+    case ShellCommand::StockList: item = StockListItem; break;
+    case ShellCommand::Mail: item = MailItem; break;
+    case ShellCommand::Docs: item = DocsItem; break;
+    case ShellCommand::Archive: item = ArchiveItem; break;
+    case ShellCommand::IzvArchive: item = IzvArchiveItem; break;
+    case ShellCommand::News: item = NewsItem; break;
+    }
+    if (item)
+        item->setEnabled(enabled);
 }
 
 bool TMainForm::event(QEvent* e)

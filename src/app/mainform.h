@@ -4,6 +4,7 @@
 // destruction starts the updater when a newer version has been announced.
 
 #include "platform/dialogs.h"
+#include "settings/shell.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -38,7 +39,7 @@ bool TakeWorkspace();
 // cannot start.
 QString UpdaterCannotRunText();
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public TShell {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget* owner = nullptr);
@@ -86,6 +87,11 @@ public:
     // Shows a window as a child of the frame.
     void AddMdiChild(QWidget* child);
 
+    // ---- what the subsystems ask of it ---------------------------------------
+    QWidget* Window() override;
+    QStatusBar* StatusBar() override;
+    void EnableCommand(ShellCommand command, bool enabled) override;
+
     // ---- start-up and the window ----------------------------------------
     void FormCreate();
     void FormActivate();
@@ -114,7 +120,7 @@ public:
     void ExitItemClick();
     // Creates the order form and, when restoreFile is not empty, reopens that
     // order file in it.
-    void OpenOrderForm(const QString& restoreFile);
+    void OpenOrderForm(const QString& restoreFile) override;
 
     // ---- enrolment ----------------------------------------------------------
     // Step 1 (firm details); true when its dialog closed with OK.
@@ -134,8 +140,8 @@ public:
     // upload failed, was not done or was taken back (the file could not leave
     // the order folder), or the channel has no dialog. Once the dialog ran,
     // the user is told which orders stayed behind.
-    int SendOrders(int channel, QStringList* unsent = nullptr);
-    void DistributeDocs();
+    int SendOrders(int channel, QStringList* unsent = nullptr) override;
+    void DistributeDocs() override;
     // Start-up: what a killed run left half done in the exchange is
     // completed or told: refusals and notices received but not yet moved
     // into their folders go there, and orders whose send was cut short are

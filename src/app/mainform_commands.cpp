@@ -294,7 +294,7 @@ void TMainForm::NewsItemClick()
     // The general news, then the order sender's; a viewer whose file is
     // missing closes at once.
     FNewsFile = QStringLiteral("news.rtf");
-    dialogs::ExecModal(new TFormNews(this));
+    dialogs::ExecModal(new TFormNews(FNewsFile, this));
 
     QString docDir;
     QString customerText;
@@ -305,7 +305,7 @@ void TMainForm::NewsItemClick()
     }
     const int customer = CustomerCode(customerText);
     FNewsFile = docDir + QString::asprintf("%05dn.rtf", customer);
-    dialogs::ExecModal(new TFormNews(this));
+    dialogs::ExecModal(new TFormNews(FNewsFile, this));
 }
 
 void TMainForm::ArchiveItemClick()

@@ -1,6 +1,5 @@
 #include "formizvarchive.h"
 
-#include "app/mainform.h"
 #include "docs/formizvdetail.h"
 #include "docs/izv.h"
 #include "docs/izvware.h"
@@ -17,10 +16,10 @@
 #include "platform/textfile.h"
 #include "settings/branding.h"
 #include "settings/inikeys.h"
+#include "settings/shell.h"
 #include "settings/workspacefiles.h"
 #include "ui_formizvarchive.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
@@ -147,12 +146,12 @@ TFormIzvArchive::~TFormIzvArchive()
 
 void TFormIzvArchive::FormCreate()
 {
-    if (MainForm && MainForm->IzvArchiveItem) {
-        FMenuItem = MainForm->IzvArchiveItem;
-        FMenuItem->setEnabled(false);
+    if (Shell) {
+        FHoldsMenuItem = true;
+        Shell->EnableCommand(ShellCommand::IzvArchive, false);
     }
-    if (MainForm)
-        MainForm->DistributeDocs();
+    if (Shell)
+        Shell->DistributeDocs();
     const Folders folders = readFolders();
 
     const int listWidths[] = {35, 38, 50, 60, 48, 60};
@@ -176,9 +175,9 @@ void TFormIzvArchive::FormShow()
 
 void TFormIzvArchive::FormClose()
 {
-    if (FMenuItem)
-        FMenuItem->setEnabled(true);
-    FMenuItem = nullptr;
+    if (FHoldsMenuItem && Shell)
+        Shell->EnableCommand(ShellCommand::IzvArchive, true);
+    FHoldsMenuItem = false;
 }
 
 void TFormIzvArchive::FormDestroy()

@@ -6,11 +6,9 @@
 // it is disabled.
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class QAction;
 class QFrame;
 class QPushButton;
 class QToolButton;
@@ -86,7 +84,8 @@ private:
     TIzv* selectedIzv() const;
 
     Ui::TFormIzvArchive* ui;
-    QPointer<QAction> FMenuItem;
+    // The notices-archive command was disabled by this window.
+    bool FHoldsMenuItem = false;
     bool FShown = false;
 };
 

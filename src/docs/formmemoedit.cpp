@@ -1,6 +1,5 @@
 #include "formmemoedit.h"
 
-#include "app/mainform.h"
 #include "docs/docfile.h"
 #include "docs/docprint.h"
 #include "platform/exceptions.h"
@@ -9,6 +8,7 @@
 #include "platform/printing.h"
 #include "platform/textfile.h"
 #include "settings/inikeys.h"
+#include "settings/shell.h"
 #include "settings/workspacefiles.h"
 #include "ui_formmemoedit.h"
 
@@ -74,7 +74,7 @@ void TFormMemoEdit::FormCreate()
         TIniFile ini(IniPath);
         OpenDialog1.InitialDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir);
     }
-    if (!OpenDialog1.Execute(MainForm)) {
+    if (!OpenDialog1.Execute(ShellWindow())) {
         FClosedAtCreation = true;
         deleteLater();
         return;

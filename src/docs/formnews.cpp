@@ -1,15 +1,14 @@
 #include "formnews.h"
 
-#include "app/mainform.h"
 #include "docs/docfile.h"
 #include "docs/rtfreader.h"
 #include "platform/cp1251.h"
 #include "platform/exceptions.h"
 #include "platform/paths.h"
 #include "platform/printing.h"
+#include "settings/shell.h"
 #include "ui_formnews.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QPrinter>
@@ -17,7 +16,8 @@
 
 TFormNews* FormNews = nullptr;
 
-TFormNews::TFormNews(QWidget* owner) : QDialog(owner), ui(new Ui::TFormNews)
+TFormNews::TFormNews(const QString& newsFile, QWidget* owner)
+    : QDialog(owner), ui(new Ui::TFormNews), FNewsFile(newsFile)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -51,12 +51,12 @@ TFormNews::~TFormNews()
 
 void TFormNews::FormCreate()
 {
-    if (MainForm && MainForm->NewsItem) {
-        FNewsItem = MainForm->NewsItem;
-        FNewsItem->setEnabled(false);
+    if (Shell) {
+        FHoldsNewsItem = true;
+        Shell->EnableCommand(ShellCommand::News, false);
     }
-    // The main form names the file in this machine's form.
-    const QString name = MainForm ? MainForm->FNewsFile : QString();
+    // The file is named in this machine's form.
+    const QString name = FNewsFile;
     QString file = FindLocalFileNoCase(name);
     if (file.isEmpty())
         file = FindLocalFileNoCase(ChangeFileExt(name, QStringLiteral(".txt")));
@@ -80,9 +80,9 @@ void TFormNews::loadFile(const QString& file)
 
 void TFormNews::FormClose()
 {
-    if (FNewsItem)
-        FNewsItem->setEnabled(true);
-    FNewsItem = nullptr;
+    if (FHoldsNewsItem && Shell)
+        Shell->EnableCommand(ShellCommand::News, true);
+    FHoldsNewsItem = false;
 }
 
 void TFormNews::btnPrintClick()

@@ -4,10 +4,8 @@
 // disabled.
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
-class QAction;
 class QFrame;
 class QPushButton;
 class QTextEdit;
@@ -19,9 +17,9 @@ class TFormNews;
 class TFormNews : public QDialog {
     Q_OBJECT
 public:
-    // Shows the file named by the main form's FNewsFile (FormCreate). The
-    // window frees itself when it closes.
-    explicit TFormNews(QWidget* owner = nullptr);
+    // Shows the news file, in this machine's form, or its ".txt" twin
+    // (FormCreate). The window frees itself when it closes.
+    explicit TFormNews(const QString& newsFile, QWidget* owner = nullptr);
     ~TFormNews() override;
 
     QFrame* Panel1 = nullptr;
@@ -47,7 +45,9 @@ private:
     void loadFile(const QString& file);
 
     Ui::TFormNews* ui;
-    QPointer<QAction> FNewsItem;
+    // The news command was disabled by this window.
+    bool FHoldsNewsItem = false;
+    QString FNewsFile;
     QString FShownFile;
 };
 

@@ -1,6 +1,5 @@
 #include "exchangedialogs.h"
 
-#include "app/mainform.h"
 #include "docs/formnews.h"
 #include "exchange/letterdlg.h"
 #include "exchange/linkdisk.h"
@@ -8,10 +7,11 @@
 #include "exchange/linkftp.h"
 #include "exchange/linkhttp.h"
 #include "platform/dialogs.h"
+#include "settings/shell.h"
 
 int RunDiskDialog(QList<TLoadFiles*>& jobs)
 {
-    TLinkDisk dialog(MainForm);
+    TLinkDisk dialog(ShellWindow());
     return dialog.ExecWithJobs(jobs) == 1 ? mrOk : mrCancel;
 }
 
@@ -33,15 +33,15 @@ int RunMailDialog(bool orderMode)
 
 bool RunLetterDialog(QStringList& attachments)
 {
-    TFormLetter dialog(MainForm);
+    TFormLetter dialog(ShellWindow());
     if (dialogs::ExecModal(&dialog) != QDialog::Accepted)
         return false;
     attachments << dialog.Files();
     return true;
 }
 
-void ShowNewsViewer()
+void ShowNewsViewer(const QString& newsFile)
 {
-    // The viewer shows MainForm->FNewsFile and frees itself when it closes.
-    dialogs::ExecModal(new TFormNews(MainForm));
+    // The viewer frees itself when it closes.
+    dialogs::ExecModal(new TFormNews(newsFile, ShellWindow()));
 }

@@ -34,5 +34,5 @@ int RunMailDialog(bool orderMode);
 // appended to attachments.
 bool RunLetterDialog(QStringList& attachments);
 
-// The news viewer for MainForm->FNewsFile.
-void ShowNewsViewer();
+// The news viewer for a news file.
+void ShowNewsViewer(const QString& newsFile);

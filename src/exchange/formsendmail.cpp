@@ -1,7 +1,6 @@
 #include "exchange/formsendmail.h"
 #include "settings/inikeys.h"
 
-#include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "exchange/sendrecord.h"
 #include "orders/orderbook.h"
@@ -13,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/smtpclient.h"
+#include "settings/shell.h"
 #include "settings/workspacefiles.h"
 
 #include "ui_formsendmail.h"
@@ -368,7 +368,7 @@ int RunSendMail(bool orderMode)
     // Orders of a send that a killed run left half done are named first.
     if (orderMode)
         sendrecord::ReportInterrupted();
-    TFormSendMail dialog(MainForm);
+    TFormSendMail dialog(ShellWindow());
     dialog.FOrderMode = orderMode;
     return dialogs::ExecModal(&dialog) == QDialog::Accepted ? 1 : 2;
 }

@@ -1,6 +1,5 @@
 #include "joblist.h"
 
-#include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "exchange/loadfiles.h"
 #include "orders/client.h"
@@ -193,9 +192,4 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
                     local(inikeys::IniLocalDirForTransfers), QString(), 1, true);
 
     return modem;
-}
-
-bool TMainForm::BuildJobList(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files)
-{
-    return BuildTransferJobs(jobs, kinds, channel, files, QDate::currentDate());
 }

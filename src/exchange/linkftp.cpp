@@ -1,6 +1,5 @@
 #include "linkftp.h"
 
-#include "app/mainform.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "exchange/winehttp.h"
@@ -11,6 +10,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "settings/inikeys.h"
+#include "settings/shell.h"
 #include "settings/workspacefiles.h"
 
 #include "ui_linkftp.h"
@@ -341,7 +341,7 @@ void TLinkFTP::NMFTP1TransactionStop()
 
 LinkFtpResult RunLinkFtp(QList<TLoadFiles*>& jobs, bool useModem)
 {
-    auto* dlg = new TLinkFTP(MainForm);
+    auto* dlg = new TLinkFTP(ShellWindow());
     dlg->FUseModem = useModem;
     LinkFtpResult out;
     out.modalResult = dlg->ExecWithJobs(jobs);

@@ -1,7 +1,6 @@
 #include "exchange/linkhttp.h"
 #include "settings/inikeys.h"
 
-#include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
@@ -13,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "settings/scrambler.h"
+#include "settings/shell.h"
 #include "settings/workspacefiles.h"
 
 #include "ui_linkhttp.h"
@@ -323,6 +323,6 @@ void TLinkHTTP::NMHTTP1Status(const QString& text)
 
 int RunLinkHttp(QList<TLoadFiles*>& jobs)
 {
-    TLinkHTTP dialog(MainForm);
+    TLinkHTTP dialog(ShellWindow());
     return dialog.ExecWithJobs(jobs);
 }

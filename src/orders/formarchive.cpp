@@ -1,6 +1,5 @@
 #include "formarchive.h"
 
-#include "app/mainform.h"
 #include "exchange/filehelpers.h"
 #include "orders/client.h"
 #include "orders/cusware.h"
@@ -16,10 +15,10 @@
 #include "platform/textfile.h"
 #include "settings/branding.h"
 #include "settings/inikeys.h"
+#include "settings/shell.h"
 #include "settings/workspacefiles.h"
 #include "ui_formarchive.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHash>
@@ -128,8 +127,8 @@ TFormArchive::TFormArchive(QWidget* owner) : QWidget(owner), ui(new Ui::TFormArc
 
 TFormArchive::~TFormArchive()
 {
-    if (MainForm && MainForm->ArchiveItem)
-        MainForm->ArchiveItem->setEnabled(true);
+    if (Shell)
+        Shell->EnableCommand(ShellCommand::Archive, true);
     FormDestroy();
     if (FormArchive == this)
         FormArchive = nullptr;
@@ -183,11 +182,10 @@ void TFormArchive::connectHandlers()
 
 void TFormArchive::FormCreate()
 {
-    if (MainForm) {
-        if (MainForm->ArchiveItem)
-            MainForm->ArchiveItem->setEnabled(false);
+    if (Shell) {
+        Shell->EnableCommand(ShellCommand::Archive, false);
         // refusal files received into the documents folder go to theirs
-        MainForm->DistributeDocs();
+        Shell->DistributeDocs();
     }
     StringGridCus->setColumnCount(cuColumns);
     StringGridCus->SetRowCount(2);
@@ -253,8 +251,8 @@ void TFormArchive::closeEvent(QCloseEvent* event)
 
 void TFormArchive::FormClose()
 {
-    if (MainForm && MainForm->ArchiveItem)
-        MainForm->ArchiveItem->setEnabled(true);
+    if (Shell)
+        Shell->EnableCommand(ShellCommand::Archive, true);
 }
 
 void TFormArchive::FormDestroy()
@@ -433,7 +431,7 @@ void TFormArchive::btnPrintClick()
 void TFormArchive::btnEditClick()
 {
     const TCustom* custom = SelectedCustom();
-    if (!custom || !MainForm)
+    if (!custom || !Shell)
         return;
     // taken now: the list is rebuilt when this window becomes active again
     const QString number = custom->Num;
@@ -444,7 +442,7 @@ void TFormArchive::btnEditClick()
     }
     // a new order form, also when one is open; it opens under this number
     // with one consignee and reads the file in
-    MainForm->OpenOrderForm(fileName);
+    Shell->OpenOrderForm(fileName);
 }
 
 void TFormArchive::btnDeleteClick()

@@ -3,7 +3,6 @@
 #include "settings/branding.h"
 #include "settings/inikeys.h"
 
-#include "app/mainform.h"
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "orders/finddialog.h"
@@ -22,10 +21,10 @@
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "platform/tcolor.h"
+#include "settings/shell.h"
 #include "settings/workspacefiles.h"
 #include "ui_formstock.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCollator>
@@ -293,13 +292,12 @@ void TFormStock::holdMainMenu(bool hold)
         return;
     FHoldsMenu = hold;
     g_formsHoldingMenu += hold ? 1 : -1;
-    if (!MainForm)
+    if (!Shell)
         return;
     // disabled while any order form is open
     const bool enabled = g_formsHoldingMenu == 0;
-    for (QAction* a : {MainForm->NewStockItem, MainForm->StockListItem, MainForm->MailItem, MainForm->DocsItem})
-        if (a)
-            a->setEnabled(enabled);
+    for (ShellCommand c : {ShellCommand::NewStock, ShellCommand::StockList, ShellCommand::Mail, ShellCommand::Docs})
+        Shell->EnableCommand(c, enabled);
 }
 
 // ---- opening ------------------------------------------------------------------
@@ -1243,7 +1241,7 @@ void TFormStock::btnFileClick()
         sent = OrderOutputs().MailOrders && OrderOutputs().MailOrders();
     } else {
         QStringList unsent;
-        sent = MainForm && MainForm->SendOrders(out, &unsent) == mrOk && unsent.isEmpty();
+        sent = Shell && Shell->SendOrders(out, &unsent) == mrOk && unsent.isEmpty();
     }
     if (!sent)
         return;
@@ -1268,7 +1266,7 @@ void TFormStock::btnExcelClick()
     const QString input = folder + QStringLiteral("WaresCus.txt");
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
     if (const auto& exportList = OrderOutputs().ExportPriceList)
-        exportList(input, templateFile, output, MainForm ? MainForm->StatusLine : nullptr, IniPath);
+        exportList(input, templateFile, output, Shell ? Shell->StatusBar() : nullptr, IniPath);
 }
 
 // The intermediate file is written and deleted again. Its name comes from
@@ -1290,7 +1288,7 @@ QString TFormStock::IntermediateFileName(const QString& stored)
 
 void TFormStock::btnOrderExcelClick()
 {
-    QStatusBar* status = MainForm ? MainForm->StatusLine : nullptr;
+    QStatusBar* status = Shell ? Shell->StatusBar() : nullptr;
     if (status)
         status->showMessage(QStringLiteral("Выполняется экспорт заказа в Excel ..."));
     FillGrid(fmAll);
@@ -1309,7 +1307,7 @@ void TFormStock::btnOrderExcelClick()
         WriteOrderForExcel(inFile);
         // the export proper; it reads the intermediate file just written
         if (const auto& exportOrder = OrderOutputs().ExportOrder)
-            exportOrder(inFile, templateFile, output, FClientCount, MainForm ? MainForm->StatusLine : nullptr, IniPath);
+            exportOrder(inFile, templateFile, output, FClientCount, Shell ? Shell->StatusBar() : nullptr, IniPath);
         QFile::remove(inFile);
     }
     if (status)

@@ -160,7 +160,7 @@ void TestFormNews::richTextIsFormatted()
     ws.writeBytes("news.rtf", kRtfNews);
     TMainForm form;
     form.FNewsFile = "news.rtf";
-    QPointer<TFormNews> news = new TFormNews(&form);
+    QPointer<TFormNews> news = new TFormNews(form.FNewsFile, &form);
     QCOMPARE(news->windowTitle(), QString("Наши новости"));
     QVERIFY(!form.NewsItem->isEnabled());
     QTextCursor c(news->RichEdit1->document());
@@ -212,7 +212,7 @@ void TestFormNews::printing()
     }
     TMainForm form;
     form.FNewsFile = "news.rtf";
-    auto* news = new TFormNews(&form);
+    auto* news = new TFormNews(form.FNewsFile, &form);
     const QString pdf = ws.file("out.pdf");
     QString proposed;
     pelmartest::printToPdf(pdf, defaultPrinter, accept, &proposed);

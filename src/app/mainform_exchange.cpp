@@ -128,11 +128,11 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     // before they close, so the news files and the updater are in place now.
     if (IsFileFresh(newsRtf, newsRtfAge) || IsFileFresh(newsTxt, newsTxtAge)) {
         FNewsFile = newsRtf;
-        ShowNewsViewer();
+        ShowNewsViewer(FNewsFile);
     }
     if (IsFileFresh(senderRtf, senderRtfAge) || IsFileFresh(senderTxt, senderTxtAge)) {
         FNewsFile = senderRtf;
-        ShowNewsViewer();
+        ShowNewsViewer(FNewsFile);
     }
 
     DistributeDocs();
@@ -246,6 +246,11 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
     if (unsent)
         *unsent = notSent;
     return result;
+}
+
+bool TMainForm::BuildJobList(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files)
+{
+    return BuildTransferJobs(jobs, kinds, channel, files, QDate::currentDate());
 }
 
 // ---- distribution --------------------------------------------------------------
