@@ -9,9 +9,14 @@
 cmake_minimum_required(VERSION 3.22)
 
 # The folders that are floors, and for each folder whose floors are checked
-# the folders it may include from.
-set(floors platform orders docs exchange app)
+# the folders (or single headers) it may include from. The exchange's file
+# helpers are built on the platform floor until they move there.
+set(floors platform settings orders docs exchange app)
 set(floor_platform platform)
+set(floor_settings settings platform)
+set(floor_orders orders settings platform exchange/filehelpers.h)
+set(floor_docs docs orders settings platform exchange/filehelpers.h)
+set(floor_exchange exchange docs orders settings platform)
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
@@ -38,8 +43,9 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     set(named "${CMAKE_MATCH_1}")
-    if(named IN_LIST floors AND NOT named IN_LIST floor_${folder})
-      list(APPEND refused "${source}: ${line} (${folder} may include only: ${floor_${folder}})")
+    if(named IN_LIST floors AND NOT named IN_LIST floor_${folder} AND NOT target IN_LIST floor_${folder})
+      list(JOIN floor_${folder} ", " allowed)
+      list(APPEND refused "${source}: ${line} (${folder} may include only: ${allowed})")
     endif()
   endforeach()
 endforeach()
