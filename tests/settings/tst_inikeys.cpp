@@ -5,7 +5,7 @@
 // which read one declaration as text or with the empty text for a key the
 // file does not hold.
 
-#include "app/inikeys.h"
+#include "settings/inikeys.h"
 #include "platform/inifile.h"
 #include "testsupport.h"
 
