@@ -1,6 +1,7 @@
 // The program's entry point: creates the main window and runs the event loop.
 
 #include "app/mainform.h"
+#include "app/orderwindows.h"
 #include "app/workspacesweep.h"
 #include "platform/exceptions.h"
 #include "platform/fonts.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Pelmar"));
     uilanguage::Install(app);
     fonts::SetUp();
+    ConnectOrderWindows();
     // One running program per workspace: a second one would overwrite the
     // first one's orders and settings.
     if (!TakeWorkspace())

@@ -4,16 +4,12 @@
 // job list, shows it modally and releases it once its results are read. The
 // caller keeps the jobs and deletes them afterwards.
 
+#include "platform/modalresults.h"
+
 #include <QList>
 #include <QStringList>
 
 class TLoadFiles;
-
-// Modal results of the exchange dialogs: OK means that the dialog's run
-// ended (each job's Status tells how its transfer went), Cancel that the
-// user stopped or closed it.
-inline constexpr int mrOk = 1;
-inline constexpr int mrCancel = 2;
 
 // The diskette and folder dialog.
 int RunDiskDialog(QList<TLoadFiles*>& jobs);

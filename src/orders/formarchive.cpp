@@ -5,7 +5,7 @@
 #include "orders/cusware.h"
 #include "orders/fields.h"
 #include "orders/orderfile.h"
-#include "orders/orderfileprint.h"
+#include "orders/orderoutputs.h"
 #include "orders/stockicons.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
@@ -424,7 +424,8 @@ void TFormArchive::ShowOrderLines(const QString& fileName)
 void TFormArchive::btnPrintClick()
 {
     if (const TCustom* custom = SelectedCustom())
-        PrintOrderFile(this, custom->FileName);
+        if (const auto& print = OrderOutputs().PrintOrderFile)
+            print(this, custom->FileName);
 }
 
 void TFormArchive::btnEditClick()

@@ -1,22 +1,20 @@
 #include "formstock.h"
 
-#include "docs/excelexport.h"
 #include "settings/branding.h"
 #include "settings/inikeys.h"
 
-#include "docs/repcust.h"
-#include "docs/warecopy.h"
-#include "exchange/exchangedialogs.h"
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "orders/finddialog.h"
 #include "orders/orderfile.h"
+#include "orders/orderoutputs.h"
 #include "orders/stockicons.h"
 #include "orders/upcase.h"
 #include "platform/cp1251.h"
 #include "platform/cp1251validator.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
+#include "platform/modalresults.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/receivedfiles.h"
@@ -1222,8 +1220,8 @@ void TFormStock::btnPrintClick()
     FillGrid(fmAll);
     if (SaveOrder(false) == 0)
         return;
-    TQuickReportCust report(this);
-    report.Preview();
+    if (const auto& print = OrderOutputs().PrintOrder)
+        print(this);
 }
 
 void TFormStock::btnFileClick()
@@ -1240,7 +1238,7 @@ void TFormStock::btnFileClick()
     // its files in the order folder, so that it can be sent again.
     bool sent;
     if (out == 0) {
-        sent = RunMailDialog(true) == mrOk;
+        sent = OrderOutputs().MailOrders && OrderOutputs().MailOrders();
     } else {
         QStringList unsent;
         sent = Shell && Shell->SendOrders(out, &unsent) == mrOk && unsent.isEmpty();
@@ -1254,9 +1252,8 @@ void TFormStock::btnFileClick()
 
 void TFormStock::btnPrintListClick()
 {
-    TqrWareCopy report(this);
-    report.FFileName = QStringLiteral("WaresCus.txt");
-    report.Preview();
+    if (const auto& print = OrderOutputs().PrintPriceList)
+        print(this, QStringLiteral("WaresCus.txt"));
 }
 void TFormStock::btnExcelClick()
 {
@@ -1268,7 +1265,8 @@ void TFormStock::btnExcelClick()
     }
     const QString input = folder + QStringLiteral("WaresCus.txt");
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
-    ExportPriceList(input, templateFile, output, Shell ? Shell->StatusBar() : nullptr, IniPath);
+    if (const auto& exportList = OrderOutputs().ExportPriceList)
+        exportList(input, templateFile, output, Shell ? Shell->StatusBar() : nullptr, IniPath);
 }
 
 // The intermediate file is written and deleted again. Its name comes from
@@ -1308,7 +1306,8 @@ void TFormStock::btnOrderExcelClick()
     } else {
         WriteOrderForExcel(inFile);
         // the export proper; it reads the intermediate file just written
-        ExportOrder(inFile, templateFile, output, FClientCount, Shell ? Shell->StatusBar() : nullptr, IniPath);
+        if (const auto& exportOrder = OrderOutputs().ExportOrder)
+            exportOrder(inFile, templateFile, output, FClientCount, Shell ? Shell->StatusBar() : nullptr, IniPath);
         QFile::remove(inFile);
     }
     if (status)

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "app/orderwindows.h"
 #include "platform/filechange.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
@@ -22,6 +23,7 @@ namespace pelmartest {
 void init()
 {
     fonts::SetUp();
+    ConnectOrderWindows();
     msgbox::SetTestMode(true);
     dialogs::SetTestMode(true);
     resetHooks();

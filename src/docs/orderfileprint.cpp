@@ -1,4 +1,4 @@
-#include "orderfileprint.h"
+#include "docs/orderfileprint.h"
 
 #include "docs/repcustfile.h"
 

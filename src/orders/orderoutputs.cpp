@@ -1,0 +1,7 @@
+#include "orderoutputs.h"
+
+TOrderOutputs& OrderOutputs()
+{
+    static TOrderOutputs outputs;
+    return outputs;
+}
