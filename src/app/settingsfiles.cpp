@@ -5,7 +5,7 @@
 #include "orders/client.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
-#include "platform/msgbox.h"
+#include "platform/outcome.h"
 #include "platform/paths.h"
 #include "platform/receivedfiles.h"
 #include "platform/sysutils.h"
@@ -210,7 +210,7 @@ int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
 
 } // namespace
 
-int ApplySettingsFile(const QString& fileName, bool showMessage)
+int ApplySettingsFile(const QString& fileName, TTeller* teller)
 {
     const QString path = FindFileNoCase(fileName);
     if (path.isEmpty())
@@ -240,7 +240,7 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
     // A file that cannot be deleted stays and is merged again next time.
     QFile::remove(path);
 
-    if (showMessage) {
+    if (teller) {
         QString text = QStringLiteral("Произведено обновление настроек программы (%1)").arg(count);
         const QString lineEnd = QStringLiteral("\r\n");
         if (!refused.programs.isEmpty())
@@ -252,7 +252,8 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
         if (!refused.roles.isEmpty())
             text += lineEnd + QStringLiteral("Не приняты пути к рабочей папке, папкам поставщика и файлам программы :")
                     + lineEnd + refused.roles.join(lineEnd);
-        msgbox::System(text, QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        teller->Tell(
+            TNotice::System(path, text, QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION));
     }
     return count;
 }
@@ -265,7 +266,7 @@ QString SenderSettingsFileName()
     return docDir + QString::asprintf("%05dc.ini", code);
 }
 
-int AfterReceive(bool showMessage)
+int AfterReceive(TTeller* teller)
 {
     FormatSettings().ShortDateFormat = QStringLiteral("dd.mm.yy");
     FormatSettings().LongTimeFormat = QStringLiteral("hh:mm");
@@ -273,7 +274,7 @@ int AfterReceive(bool showMessage)
         TIniFile ini(IniPath);
         inikeys::Write(ini, inikeys::PriceListLastConnect, DateTimeToStr(QDateTime::currentDateTime()));
     }
-    ApplySettingsFile(QStringLiteral("common.ini"), showMessage);
-    ApplySettingsFile(SenderSettingsFileName(), showMessage);
+    ApplySettingsFile(QStringLiteral("common.ini"), teller);
+    ApplySettingsFile(SenderSettingsFileName(), teller);
     return 0;
 }

@@ -193,7 +193,7 @@ void TFormIzvArchive::ScanIzvDir(const QString& folder, bool archived)
     const QString mask = QString::asprintf("%05d*.*", customer);
     const QStringList names = ListFiles(folder, mask);
     for (const QString& name : names)
-        FIzvList.append(new TIzv(folder + name, archived));
+        FIzvList.append(new TIzv(folder + name, archived, msgbox::Teller()));
 }
 
 void TFormIzvArchive::FillIzvGrid(int filter)

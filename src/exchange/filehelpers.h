@@ -16,6 +16,8 @@
 // such a copy. None of them copies, moves or deletes one of the program's
 // own files (received::IsProgramFile), nor writes in the place of one.
 
+#include "platform/outcome.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -44,20 +46,22 @@ qint64 FileAge(const QString& path);
 // Unpacks a ".zip" or ".rar" archive into the target folder and waits until
 // it is done. Both paths are in this machine's form (as NativePath gives
 // them), not as the INI file stores them. The archive path may be a mask ("<folder>*.zip"): every match
-// is unpacked. 1 when everything was unpacked (also when a mask matches
-// nothing), 0 for another extension or on failure; failures are reported in
-// the simple message box. A ZIP archive is unpacked flat, a RAR archive
-// with its folders. An archive's files replace older ones only once the
+// is unpacked. Success when everything was unpacked (also when a mask
+// matches nothing); a failure for another extension (nothing to tell) or
+// with a simple box's notice for each archive that failed, and for an
+// unpacker that could not be started (the archives after it are left). A
+// ZIP archive is unpacked flat, a RAR archive with its folders. An archive's files replace older ones only once the
 // whole archive was unpacked, and all of them or none; an archive that
 // would leave the target folder, replace one of the program's files, not
 // fit on the disk or unpack to an absurd size is refused (see archives.h).
-int UnpackArchive(const QString& archive, const QString& targetDir);
+TOutcome UnpackArchive(const QString& archive, const QString& targetDir);
 
 // Packs the listed files, without their folders, into a ".zip" or ".rar"
-// archive (added to when it exists) and waits until it is done. 1 on
-// success; 0 for another extension, an empty list or a failure (reported in
-// the simple message box). The archive changes only when packing succeeded.
-int PackFiles(const QString& archive, const QStringList& files);
+// archive (added to when it exists) and waits until it is done. A failure
+// for another extension or an empty list (nothing to tell), or with the
+// simple box's notice of what went wrong. The archive changes only when
+// packing succeeded.
+TOutcome PackFiles(const QString& archive, const QStringList& files);
 
 // Whether the packer that PackFiles would start for the archive's
 // extension is installed (found by the program search).

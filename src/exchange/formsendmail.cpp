@@ -366,7 +366,7 @@ int RunSendMail(bool orderMode)
 {
     // Orders of a send that a killed run left half done are named first.
     if (orderMode)
-        sendrecord::ReportInterrupted();
+        sendrecord::ReportInterrupted(msgbox::Teller());
     TFormSendMail dialog(MainForm);
     dialog.FOrderMode = orderMode;
     return dialogs::ExecModal(&dialog) == QDialog::Accepted ? 1 : 2;

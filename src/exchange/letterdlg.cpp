@@ -302,7 +302,9 @@ void TFormLetter::btnStartClick()
         SaveTextFile(workDir + kLetterFileName, letterText(attachments));
         packedFiles.add(workDir + kLetterFileName);
         // The packer is waited for: only an archive that is there now is sent.
-        packed = PackFiles(archive, packedFiles.files()) && FileExists(archive);
+        const TOutcome packing = PackFiles(archive, packedFiles.files());
+        msgbox::Show(packing);
+        packed = packing.Ok() && FileExists(archive);
     }
 
     QStringList files;

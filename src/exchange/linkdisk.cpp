@@ -250,8 +250,8 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         if (!copied.isEmpty()) {
             // every file found is expected, so that a failed one shows in the count
             FExpected += int(found.size());
-            UnpackArchive(job->LocalDir + QStringLiteral("*.zip"), job->LocalDir);
-            UnpackArchive(job->LocalDir + QStringLiteral("*.rar"), job->LocalDir);
+            msgbox::Show(UnpackArchive(job->LocalDir + QStringLiteral("*.zip"), job->LocalDir));
+            msgbox::Show(UnpackArchive(job->LocalDir + QStringLiteral("*.rar"), job->LocalDir));
         } else {
             FExpected += 1;
         }
@@ -260,7 +260,7 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         int e = 0;
         if (ReceiveOneFile(sourceDir + name, job->LocalDir + name, &e)) {
             copied << name;
-            UnpackArchive(job->LocalDir + name, job->LocalDir);
+            msgbox::Show(UnpackArchive(job->LocalDir + name, job->LocalDir));
         } else {
             if (e == kForeignLinkCode)
                 FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir + name);

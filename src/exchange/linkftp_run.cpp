@@ -360,7 +360,7 @@ void TLinkFTP::NMFTP1Success(int command)
     // The component of old reported downloads as uploads; a receive row
     // takes either code as a download.
     if (command == FtpClient::cmdDownload || (command == FtpClient::cmdUpload && FIsReceive)) {
-        UnpackArchive(FLocalFile, FLocalDir);
+        msgbox::Show(UnpackArchive(FLocalFile, FLocalDir));
         if (!self)
             return;
         if (FRemoteAction == 1) {

@@ -120,7 +120,7 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     // The received files are here whatever becomes of the settings: an INI
     // file that cannot be written is reported, and the news, the refusals
     // and the update are still seen to.
-    RunCommand([] { AfterReceive(true); });
+    RunCommand([] { AfterReceive(&msgbox::Teller()); });
 
     // The dialogs unpack every received archive and wait for the unpacker
     // before they close, so the news files and the updater are in place now.
@@ -168,7 +168,7 @@ bool TMainForm::IsFileFresh(const QString& fileName, qint64 oldAge)
 int TMainForm::SendOrders(int channel, QStringList* unsent)
 {
     // Orders of a send that a killed run left half done are named first.
-    sendrecord::ReportInterrupted();
+    sendrecord::ReportInterrupted(msgbox::Teller());
     int result = mrCancel;
     QStringList orders;
     QStringList settings;
@@ -250,7 +250,7 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
 
 void TMainForm::RecoverInterruptedWork()
 {
-    RunCommand([] { sendrecord::ReportInterrupted(); });
+    RunCommand([] { sendrecord::ReportInterrupted(msgbox::Teller()); });
     RunCommand([this] { DistributeDocs(); });
 }
 
@@ -388,7 +388,7 @@ void TMainForm::SendLetterItemClick()
     }
     // A letter that a killed run left half sent is named before the next
     // one's record takes its place.
-    sendrecord::ReportInterrupted();
+    sendrecord::ReportInterrupted(msgbox::Teller());
     QStringList files;
     if (!RunLetterDialog(files) || files.isEmpty())
         return;

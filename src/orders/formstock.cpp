@@ -1091,13 +1091,32 @@ int TFormStock::SaveOrder(bool askComment)
                             QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
         return 0;
     }
-    QString comment;
-    const int written = FBook.Save(FWares, FDays, FDollarRate, FDollarToRubl, askComment, comment);
-    if (written > 0) {
-        FComment = comment;
+    const TOrderBook::Saved saved = FBook.Save(FWares, FDays, FDollarRate, FDollarToRubl, *this, askComment);
+    msgbox::Show(saved.Result);
+    if (saved.Written > 0) {
+        FComment = saved.Comment;
         FBook.MarkSaved(FWares, FDays);
     }
-    return written;
+    return saved.Written;
+}
+
+bool TFormStock::RemoveEmptied(int number, const QString& alias, const QString& fileName)
+{
+    QString text = QStringLiteral("Заказ № ") + QString::number(number);
+    if (!alias.isEmpty())
+        text += QStringLiteral(" для ") + alias;
+    text += QStringLiteral(" больше не содержит товаров.\r\nУдалить файл этого заказа ") + fileName
+            + QStringLiteral(" ?");
+    return msgbox::Application(text, QString(), msgbox::MB_YESNO | msgbox::MB_ICONQUESTION | msgbox::MB_DEFBUTTON2)
+           == msgbox::IDYES;
+}
+
+bool TFormStock::Comment(const QString& alias, QString& comment)
+{
+    QString caption = QStringLiteral("Комментарий к заказу");
+    if (!alias.isEmpty())
+        caption += QStringLiteral(" для ") + alias;
+    return dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), comment, true);
 }
 
 void TFormStock::ClearOrder()
@@ -1185,15 +1204,18 @@ void TFormStock::reopen(bool duplicate)
     if ((duplicate || !FRestoreFile) && !OpenDialog1.Execute(this))
         return;
     TOrderBook::ReadBack order;
-    if (!FBook.Read(OpenDialog1.FileName, !duplicate, FRestoreFile, order))
+    const TOutcome read = FBook.Read(OpenDialog1.FileName, !duplicate, FRestoreFile, order);
+    if (!read.Ok()) {
+        msgbox::Show(read);
         return;
+    }
     // The numbers and files first: when the INI file refuses them the form
     // keeps its order as it was, and its next save writes only that.
     if (duplicate)
         NewOrderNumber();
     FBook.TakeFiles(order);
     ClearOrder();
-    FBook.Take(order, FWares);
+    msgbox::Show(FBook.Take(order, FWares));
     labelNum->setText(QString::number(FBook.Number()));
     const TOrderBook::File& chosen = order.Files[order.Chosen];
     // A form that takes the file's consignee heads its column with him; the
@@ -1268,7 +1290,7 @@ void TFormStock::btnExcelClick()
     }
     const QString input = folder + QStringLiteral("WaresCus.txt");
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
-    ExportPriceList(input, templateFile, output, MainForm ? MainForm->StatusLine : nullptr, IniPath);
+    ExportPriceList(input, templateFile, output, MainForm ? MainForm->StatusLine : nullptr, msgbox::Teller(), IniPath);
 }
 
 // The intermediate file is written and deleted again. Its name comes from
@@ -1308,7 +1330,8 @@ void TFormStock::btnOrderExcelClick()
     } else {
         WriteOrderForExcel(inFile);
         // the export proper; it reads the intermediate file just written
-        ExportOrder(inFile, templateFile, output, FClientCount, MainForm ? MainForm->StatusLine : nullptr, IniPath);
+        ExportOrder(inFile, templateFile, output, FClientCount, MainForm ? MainForm->StatusLine : nullptr,
+                    msgbox::Teller(), IniPath);
         QFile::remove(inFile);
     }
     if (status)

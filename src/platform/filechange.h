@@ -41,6 +41,8 @@
 #include <QString>
 #include <QStringList>
 
+class TTeller;
+
 inline constexpr const char* kTempPrefix = ".~pelmar-";
 
 // Whether a file name is one of the program's temporary names.
@@ -142,6 +144,10 @@ void RecoverFolder(const QString& folder);
 // program's in the folder (not in its sub-folders), in one pass over the
 // folder's names.
 void SweepFolder(const QString& folder);
+
+// Where a change that waits is told (see RecoverFolder): the program's top
+// level hands the teller of its windows; none, and it is not told.
+void SetRecoveryTeller(TTeller* teller);
 
 // Folders (the supplier's) in which no change is recovered: a work folder
 // found there is left as it is. Paths in canonical form.

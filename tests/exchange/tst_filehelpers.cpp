@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "testfiles.h"
+#include "shownoutcome.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
@@ -432,7 +433,7 @@ void TestFileHelpers::unpackFixtures()
         QSKIP("The shared fixtures folder is absent (set PELMAR_FIXTURES to it)");
     Workspace ws;
     ws.mkdir("out");
-    QCOMPARE(UnpackArchive(QDir(fixtures).filePath(archive), "out/"), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive(QDir(fixtures).filePath(archive), "out/")), 1);
     QCOMPARE(shownTexts(), QStringList());
     files.sort();
     QCOMPARE(tree(ws.file("out")), files);
@@ -481,7 +482,7 @@ void TestFileHelpers::unpackRefusesEscapingNames()
     QVERIFY(!QFile::exists(outside));
 
     // the same through the file helper: reported, nothing written
-    QCOMPARE(UnpackArchive("in/hostile.zip", "in/out/"), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive("in/hostile.zip", "in/out/")), 0);
     QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл in/hostile.zip: архив содержит недопустимые имена файлов."});
     QCOMPARE(tree(ws.path(), false), QStringList({"in/hostile.zip", "in/out/old.txt"}));
 }
@@ -494,7 +495,7 @@ void TestFileHelpers::unpackNeverWritesThroughLinks()
                                                        {"lnk", {}, QFile::encodeName(outside)},
                                                        {"lnk/evil.txt", "evil", {}}}));
     // In process: the link is not made, and the member below it lands flat.
-    QCOMPARE(UnpackArchive("links.zip", "out/"), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive("links.zip", "out/")), 1);
     QCOMPARE(tree(ws.file("out")), QStringList({"evil.txt:4", "ok.txt:4"}));
     QVERIFY(!QFileInfo(ws.file("out/lnk")).isSymLink());
     QCOMPARE(tree(outside), QStringList());
@@ -536,7 +537,7 @@ void TestFileHelpers::unpackIntoTheSuppliersFolder()
     ws.mkdir("Supplier/in");
     QVERIFY(pelmartest::WriteZip(ws.file("Supplier/in/" + archive), {{"WaresCus.txt", "new", {}}}));
     nofollow::SetGuardedRoots({"Supplier"});
-    QCOMPARE(UnpackArchive("Supplier/in/" + archive, "Supplier/in/"), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive("Supplier/in/" + archive, "Supplier/in/")), 1);
     nofollow::SetGuardedRoots({});
     QCOMPARE(shownTexts(), QStringList());
     QCOMPARE(ws.readBytes("Supplier/in/WaresCus.txt"), QByteArray("new"));
@@ -586,7 +587,7 @@ void TestFileHelpers::unpackFailureNamesTheReason()
     setup.removeAll(QString());
     pelmartest::ApplySetup(ws, setup);
     nofollow::SetGuardedRoots({"Supplier"});
-    QCOMPARE(UnpackArchive(archive, target), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive(archive, target)), 0);
     nofollow::SetGuardedRoots({});
     QCOMPARE(shownTexts(), QStringList{message});
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -622,7 +623,7 @@ void TestFileHelpers::unpackDamagedKeepsOldFiles()
     ws.writeBytes(name, bytes);
     QFile::remove(ws.file("good.zip"));
 
-    QCOMPARE(UnpackArchive(name, "./"), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive(name, "./")), 0);
     QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл " + name + ": архив повреждён."});
     QCOMPARE(ws.readBytes("WaresCus.txt"), QByteArray("old"));
     QCOMPARE(tree(ws.path(), false), QStringList({name, "WaresCus.txt"}));
@@ -635,10 +636,10 @@ void TestFileHelpers::unpackMaskAndOtherFiles()
     QVERIFY(pelmartest::WriteZip(ws.file("Doc/a.zip"), {{"a.txt", "A", {}}}));
     QVERIFY(pelmartest::WriteZip(ws.file("Doc/b.ZIP"), {{"b.txt", "B", {}}}));
     ws.writeBytes("Doc/news.txt", "news");
-    QCOMPARE(UnpackArchive("Doc/*.zip", "Doc/"), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive("Doc/*.zip", "Doc/")), 1);
     QCOMPARE(tree(ws.file("Doc"), false), QStringList({"a.txt", "a.zip", "b.ZIP", "b.txt", "news.txt"}));
-    QCOMPARE(UnpackArchive("Doc/*.rar", "Doc/"), 1); // nothing to unpack
-    QCOMPARE(UnpackArchive("Doc/news.txt", "Doc/"), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive("Doc/*.rar", "Doc/")), 1); // nothing to unpack
+    QCOMPARE(pelmartest::shown(UnpackArchive("Doc/news.txt", "Doc/")), 0);
     QCOMPARE(shownTexts(), QStringList());
 }
 
@@ -649,7 +650,7 @@ void TestFileHelpers::unpackWithoutUnpacker()
     int r = 0;
     {
         NoPrograms hidden;
-        r = UnpackArchive("WARES.RAR", "./");
+        r = pelmartest::shown(UnpackArchive("WARES.RAR", "./"));
     }
     QCOMPARE(r, 0);
     const QString dir = QDir::current().absolutePath();
@@ -771,7 +772,7 @@ void TestFileHelpers::unpackHostile()
     }() : QByteArray() : QByteArray();
     const QStringList programFiles = QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden);
 
-    QCOMPARE(UnpackArchive(archive, besideProgram ? ProgramFolder() : "./"), result);
+    QCOMPARE(pelmartest::shown(UnpackArchive(archive, besideProgram ? ProgramFolder() : "./")), result);
     QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message.arg(archive)});
     if (besideProgram) {
         const QStringList now = QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden);
@@ -798,8 +799,8 @@ void TestFileHelpers::unpackHostile()
     // PATH, and nothing of the workspace runs.
     ws.mkdir("check");
     QVERIFY(pelmartest::WriteZip(ws.file("check/next.rar"), {{"ok.txt", "ok", {}}}));
-    QCOMPARE(UnpackArchive("check/next.rar", "check/"), 1);
-    QCOMPARE(PackFiles("check/next.zip", {"check/ok.txt"}), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive("check/next.rar", "check/")), 1);
+    QCOMPARE(pelmartest::shown(PackFiles("check/next.zip", {"check/ok.txt"})), 1);
     QCOMPARE(shownTexts(), QStringList());
     QVERIFY(!QFile::exists(ws.file("ran")));
 }
@@ -830,7 +831,7 @@ void TestFileHelpers::unpackNeedsRoom()
     QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", noise, {}},
                                                      {"b.txt", QByteArray(307200 - noise.size(), '\0'), {}}}));
     archives::SetFreeRoomForTests(freeRoom);
-    const int result = UnpackArchive(archive, "./");
+    const int result = pelmartest::shown(UnpackArchive(archive, "./"));
     archives::SetFreeRoomForTests(-1);
     QCOMPARE(result, message.isEmpty() ? 1 : 0);
     QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message.arg(archive)});
@@ -866,7 +867,7 @@ void TestFileHelpers::unpackKilledIsCompletedOrUndone()
     QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", "new wares", {}}, {"b.txt", "new b", {}}}));
     QVERIFY(pelmartest::WriteZip(ws.file("next.zip"), {{"c.txt", "c", {}}}));
     filechange::testing::StopAfter(steps);
-    QCOMPARE(UnpackArchive(archive, "Doc/"), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive(archive, "Doc/")), 0);
     QVERIFY(filechange::testing::Stopped());
     filechange::testing::StopAfter(-1);
     shownTexts();
@@ -874,7 +875,7 @@ void TestFileHelpers::unpackKilledIsCompletedOrUndone()
     if (nextStart) {
         SweepFolder("Doc/");
     } else {
-        QCOMPARE(UnpackArchive("next.zip", "Doc/"), 1);
+        QCOMPARE(pelmartest::shown(UnpackArchive("next.zip", "Doc/")), 1);
         expected << "c.txt=c";
     }
     expected << (steps >= 3 ? QStringList{"WaresCus.txt=new wares", "b.txt=new b"}
@@ -930,7 +931,7 @@ void TestFileHelpers::packFiles()
         std::optional<NoPrograms> hidden;
         if (hidePrograms)
             hidden.emplace();
-        r = PackFiles(archive, files);
+        r = pelmartest::shown(PackFiles(archive, files));
     }
     QCOMPARE(r, result);
     QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});

@@ -24,6 +24,8 @@ void init()
     fonts::SetUp();
     msgbox::SetTestMode(true);
     dialogs::SetTestMode(true);
+    // as the program's top level does: a change that waits is told in a box
+    SetRecoveryTeller(&msgbox::Teller());
     resetHooks();
 }
 
