@@ -183,7 +183,7 @@ void TMainForm::StockListItemClick()
     int from;
     {
         TIniFile ini(IniPath);
-        folder = inikeys::ReadLocalFolder(ini, inikeys::OrderLocalOrdDirForTransfers);
+        folder = inikeys::ReadLocalFolder(ini, inikeys::OrderLocalOrdDirForTransfers).Text();
         customerText = ReadCustomer(ini);
         from = inikeys::Read(ini, inikeys::SettingCustomForNewOrder);
     }
@@ -266,7 +266,7 @@ void TMainForm::DocsShowItemClick()
     {
         TIniFile ini(IniPath);
         editor = inikeys::Read(ini, inikeys::DocsEditor);
-        docDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir);
+        docDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir).Text();
     }
     if (editor.isEmpty()) {
         // The viewer asks for its document; the item stays enabled, so that
@@ -299,7 +299,7 @@ void TMainForm::NewsItemClick()
     QString customerText;
     {
         TIniFile ini(IniPath);
-        docDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDirForNews);
+        docDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDirForNews).Text();
         customerText = ReadCustomer(ini);
     }
     const int customer = CustomerCode(customerText);

@@ -120,7 +120,7 @@ bool hasWildcards(const QString& name)
 // ignored), or the path itself.
 QString existingOrLocal(const QString& local)
 {
-    const QString found = FindLocalFileNoCase(local);
+    const QString found = FindLocalFileNoCase(LocalPath(local));
     return found.isEmpty() ? local : found;
 }
 
@@ -150,7 +150,7 @@ QStringList OrdinaryFiles(const QString& folder, const QString& mask, QStringLis
     }
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     QStringList out;
-    for (const QString& name : ListFiles(folder, mask)) {
+    for (const QString& name : ListFiles(LocalPath(folder), mask)) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QFileInfo fi(dir.filePath(name));
@@ -383,7 +383,7 @@ bool DeleteOneFile(const QString& path)
     const Place place(NativePath(path));
     if (place.refusal())
         return false;
-    const QString found = FindLocalFileNoCase(place.folder.path() + place.name);
+    const QString found = FindLocalFileNoCase(LocalPath(place.folder.path() + place.name));
     if (found.isEmpty() || received::IsProgramFile(found) || !place.folder.remove(ExtractFileName(found)))
         return false;
     place.folder.sync();
@@ -444,10 +444,10 @@ qint64 GetFileSizeOf(const QString& path)
     const QString name = ExtractFileName(native);
     if (hasWildcards(name)) {
         const QString dir = ExtractFilePath(native);
-        const QStringList found = ListFiles(dir, name);
+        const QStringList found = ListFiles(LocalPath(dir), name);
         return found.isEmpty() ? -1 : QFileInfo(QDir(dir).filePath(found.first())).size();
     }
-    const QString found = FindLocalFileNoCase(native);
+    const QString found = FindLocalFileNoCase(LocalPath(native));
     if (!found.isEmpty())
         return QFileInfo(found).size();
     return QFileInfo(native).isDir() ? 0 : -1;

@@ -31,7 +31,7 @@ QString remoteFolder(const TIniFile& ini, int channel, const RemoteKeys& keys)
     case chFtpModem:
         return keys.ftp ? inikeys::Read(ini, *keys.ftp) : QString();
     case chDisk:
-        return keys.disk ? inikeys::ReadLocalPath(ini, *keys.disk) : QString();
+        return keys.disk ? inikeys::ReadLocalPath(ini, *keys.disk).Text() : QString();
     default: return QString();
     }
 }
@@ -82,7 +82,7 @@ void GuardSupplierFolders(const TIniFile& ini)
     QStringList folders;
     for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys())
         if (d.key->kind == inikeys::PathKind::SupplierFolder) {
-            const QString folder = inikeys::ReadLocalPath(ini, *d.key);
+            const QString folder = inikeys::ReadLocalPath(ini, *d.key).Text();
             if (!folders.contains(folder))
                 folders << folder;
         }
@@ -110,7 +110,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     else
         modem = in == chFtpModem || out == chFtpModem;
 
-    auto local = [&](const inikeys::TextKey& key) { return inikeys::ReadLocalPath(ini, key); };
+    auto local = [&](const inikeys::TextKey& key) { return inikeys::ReadLocalPath(ini, key).Text(); };
     const RemoteKeys docKeys{&inikeys::DocsWebDir, &inikeys::DocsFTPDir, &inikeys::DocsDiskDir};
 
     if (kinds & tkSendOrders)

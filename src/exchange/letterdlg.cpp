@@ -40,7 +40,7 @@ const QString kLetterFileName = QStringLiteral("letter.txt");
 QString letterFolder()
 {
     TIniFile ini(IniPath);
-    return inikeys::ReadLocalFolder(ini, inikeys::LetterLocalDir);
+    return inikeys::ReadLocalFolder(ini, inikeys::LetterLocalDir).Text();
 }
 
 // Whether a file of the folder (in this machine's form) has a name that
@@ -245,7 +245,7 @@ void TFormLetter::btnStartClick()
     {
         TIniFile ini(IniPath);
         customer = CustomerCode(ReadCustomer(ini));
-        archiveFolder = inikeys::ReadLocalFolder(ini, inikeys::LetterLocalArcDirForTransfers);
+        archiveFolder = inikeys::ReadLocalFolder(ini, inikeys::LetterLocalArcDirForTransfers).Text();
     }
 
     // An attachment that is no longer there is dropped before the letter

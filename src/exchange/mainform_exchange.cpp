@@ -70,12 +70,12 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     {
         TIniFile ini(IniPath);
         in = inikeys::Read(ini, inikeys::ConnectIn);
-        updateDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateLocalDirForInstall);
-        mainDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateMainDir);
+        updateDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateLocalDirForInstall).Text();
+        mainDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateMainDir).Text();
         customer = ExchangeCustomerCode(ReadCustomer(ini));
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
-        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDirForNews);
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDirForNews).Text();
     }
 
     // The news files as they were before the receive.
@@ -182,7 +182,7 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             // empty folder text, which would take every ".ini" of the program
             // folder, gives none, and the program's own INI file is never one.
             const QString dir =
-                inikeys::ReadLocalPath(ini, inikeys::IniLocalDirForTransfers);
+                inikeys::ReadLocalPath(ini, inikeys::IniLocalDirForTransfers).Text();
             if (!dir.isEmpty()) {
                 const QString programIni = QFileInfo(LocalIniPath()).absoluteFilePath();
                 const QString folder = ExtractFilePath(dir);
@@ -263,9 +263,9 @@ void TMainForm::DistributeDocs()
         TIniFile ini(IniPath);
         // The archives look for these files inside their folders, so a folder
         // setting without its final "\" still names the folder itself.
-        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir);
-        otkDir = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir);
-        izvDir = inikeys::ReadLocalFolder(ini, inikeys::IzvesLocalDir);
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir).Text();
+        otkDir = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir).Text();
+        izvDir = inikeys::ReadLocalFolder(ini, inikeys::IzvesLocalDir).Text();
     }
     CopyFilesByMask(docDir, otkDir, QStringLiteral("otk"), true);
     CopyFilesByMask(docDir, izvDir, QStringLiteral("izv"), true);

@@ -193,7 +193,7 @@ void TestFileHelpers::namesWithBackslashesAreNoFilesOfTheFolder()
     QVERIFY(!QFile::exists(ws.file("x.otk")));
     QCOMPARE(ws.readBytes("a/x.otk"), QByteArray("outside the source"));
     QCOMPARE(QDir(ws.file("dst")).entryList(QDir::Files), QStringList{"ok.otk"});
-    QCOMPARE(ListFiles("a/src/", "*.*"), QStringList());
+    QCOMPARE(ListFiles(LocalPath("a/src/"), "*.*"), QStringList());
 }
 
 void TestFileHelpers::copyFileTo_data()
