@@ -60,7 +60,7 @@ bool priceListIsToday(const QDate& today)
 }
 
 void addSendJobs(QList<TLoadFiles*>& jobs, const QStringList* files, const QString& title, const QString& remoteDir,
-                 const QString& localDir, const QString& localArcDir, int localAction, bool locked)
+                 const LocalPath& localDir, const LocalPath& localArcDir, int localAction, bool locked)
 {
     if (!files)
         return;
@@ -110,7 +110,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     else
         modem = in == chFtpModem || out == chFtpModem;
 
-    auto local = [&](const inikeys::TextKey& key) { return inikeys::ReadLocalPath(ini, key).Text(); };
+    auto local = [&](const inikeys::TextKey& key) { return inikeys::ReadLocalPath(ini, key); };
     const RemoteKeys docKeys{&inikeys::DocsWebDir, &inikeys::DocsFTPDir, &inikeys::DocsDiskDir};
 
     if (kinds & tkSendOrders)
@@ -123,7 +123,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
         const RemoteKeys priceKeys{&inikeys::PriceListWeb, &inikeys::PriceListFTPDir, &inikeys::PriceListDiskDir};
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, priceKeys),
                                    inikeys::Read(ini, inikeys::PriceListFileNameForTransfers),
-                                   local(inikeys::PriceListLocalDirForTransfers), QString(), QString(), QString(), 0, 0,
+                                   local(inikeys::PriceListLocalDirForTransfers), QString(), QString(), LocalPath(), 0, 0,
                                    false);
         job->Title = QStringLiteral("получение прайс-листа");
         if (priceListIsToday(today))
@@ -155,7 +155,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
             auto* job = new TLoadFiles(1, remoteFolder(ini, in, updateKeys),
                                        QString::asprintf("upd%04d.rar", last),
                                        local(inikeys::UpdateLocalDir),
-                                       QString(), QString(), QString(), 0, 0, false);
+                                       QString(), QString(), LocalPath(), 0, 0, false);
             job->Title = QStringLiteral("получение обновления");
             jobs.append(job);
         }
@@ -170,7 +170,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     if (kinds & tkSenderSettings) {
         const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dc.ini", customer),
-                                   local(inikeys::DocsLocalDocDirForNews), QString(), QString(), QString(), 1, 0,
+                                   local(inikeys::DocsLocalDocDirForNews), QString(), QString(), LocalPath(), 1, 0,
                                    true);
         job->Title = QStringLiteral("получение настроек");
         jobs.append(job);
@@ -179,7 +179,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     if (kinds & tkNews) {
         const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dn.*", customer),
-                                   local(inikeys::DocsLocalDocDirForNews), QString(), QString(), QString(), 1, 0,
+                                   local(inikeys::DocsLocalDocDirForNews), QString(), QString(), LocalPath(), 1, 0,
                                    true);
         job->Title = QStringLiteral("получение новостей");
         jobs.append(job);
@@ -188,7 +188,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     if (kinds & tkChangedSettings)
         addSendJobs(jobs, files, QStringLiteral("отправка настроек"),
                     remoteFolder(ini, out, {nullptr, &inikeys::IniFTPDir, &inikeys::IniDiskDir}),
-                    local(inikeys::IniLocalDirForTransfers), QString(), 1, true);
+                    local(inikeys::IniLocalDirForTransfers), LocalPath(), 1, true);
 
     return modem;
 }

@@ -277,11 +277,11 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     if (FListCount != 0)
         FListTotal += FListCount;
     FListCount = ListBox1->count();
-    FLocalDir = NativePath(job->LocalDir);
+    FLocalDir = job->LocalDir.Text();
 
     if (!masked) {
         // the file keeps its name, not the server's folders in the name
-        download(job->RemoteFile, job->LocalDir + ExtractFileName(job->RemoteFile));
+        download(job->RemoteFile, job->LocalDir.Text() + ExtractFileName(job->RemoteFile));
         return;
     }
     if (ListBox1->count() == 0) {
@@ -295,7 +295,7 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     for (qsizetype i = 0; i < names.size(); ++i) {
         FRemoteName = names.at(i);
         FRowPending = int(names.size() - 1 - i);
-        download(FRemoteName, job->LocalDir + FRemoteName);
+        download(FRemoteName, job->LocalDir.Text() + FRemoteName);
         if (!self || cancelled())
             return;
     }
