@@ -142,15 +142,16 @@ QString folderPart(const QString& nativePath)
 
 } // namespace
 
-QStringList OrdinaryFiles(const QString& folder, const QString& mask, QStringList* links)
+QStringList OrdinaryFiles(const LocalPath& localFolder, const QString& mask, QStringList* links)
 {
+    const QString& folder = localFolder.Text();
     if (nofollow::IsGuarded(folder.isEmpty() ? QStringLiteral(".") : folder)) {
         const nofollow::Folder f(folder);
         return f.files(mask, links);
     }
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     QStringList out;
-    for (const QString& name : ListFiles(LocalPath(folder), mask)) {
+    for (const QString& name : ListFiles(localFolder, mask)) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QFileInfo fi(dir.filePath(name));
@@ -390,13 +391,15 @@ bool DeleteOneFile(const QString& path)
     return true;
 }
 
-int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QString& ext, bool move)
+int CopyFilesByMask(const LocalPath& sourceFolder, const LocalPath& targetFolder, const QString& ext, bool move)
 {
+    const QString& sourceDir = sourceFolder.Text();
+    const QString& targetDir = targetFolder.Text();
     if (sourceDir.isEmpty() || targetDir.isEmpty())
         return 0;
     int count = 0;
     const nofollow::Folder from(sourceDir);
-    for (const QString& name : OrdinaryFiles(sourceDir, QStringLiteral("*.") + ext)) {
+    for (const QString& name : OrdinaryFiles(sourceFolder, QStringLiteral("*.") + ext)) {
         // each copy is synced with its folder before its source goes
         if (!CopyOneFile(sourceDir + name, targetDir + name))
             continue;
@@ -422,13 +425,14 @@ int CopyFileTo(const QString& path, const QString& targetDir, bool move)
     return 1;
 }
 
-int DeleteFilesByMask(const QString& dir, const QString& ext)
+int DeleteFilesByMask(const LocalPath& folderPath, const QString& ext)
 {
+    const QString& dir = folderPath.Text();
     if (dir.isEmpty())
         return 0;
     int count = 0;
     const nofollow::Folder folder(dir);
-    for (const QString& name : OrdinaryFiles(dir, QStringLiteral("*.") + ext))
+    for (const QString& name : OrdinaryFiles(folderPath, QStringLiteral("*.") + ext))
         if (!received::IsProgramFile(dir + name) && folder.remove(name))
             ++count;
     if (count)
@@ -436,8 +440,9 @@ int DeleteFilesByMask(const QString& dir, const QString& ext)
     return count;
 }
 
-qint64 GetFileSizeOf(const QString& path)
+qint64 GetFileSizeOf(const LocalPath& local)
 {
+    const QString& path = local.Text();
     if (path.isEmpty())
         return -1;
     const QString native = QFileInfo(path).absoluteFilePath();
@@ -492,8 +497,10 @@ QString unpackFailureReason(const archives::Outcome& o, const QString& archive, 
 
 } // namespace
 
-int UnpackArchive(const QString& archive, const QString& targetDir)
+int UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFolder)
 {
+    const QString& archive = archivePath.Text();
+    const QString& targetDir = targetFolder.Text();
     const QString ext = ExtractFileExt(archive).toUpper();
     const bool zip = ext == QLatin1String(".ZIP");
     if (!zip && ext != QLatin1String(".RAR"))
@@ -582,8 +589,9 @@ bool PackerInstalled(const QString& archive)
     return packerFor(archive, program, options) && !ResolveProgram(program).isEmpty();
 }
 
-int PackFiles(const QString& archive, const QStringList& files)
+int PackFiles(const LocalPath& archivePath, const QStringList& files)
 {
+    const QString& archive = archivePath.Text();
     QString program;
     QStringList options;
     if (!packerFor(archive, program, options))

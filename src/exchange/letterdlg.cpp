@@ -302,7 +302,7 @@ void TFormLetter::btnStartClick()
         SaveTextFile(workDir + kLetterFileName, letterText(attachments));
         packedFiles.add(workDir + kLetterFileName);
         // The packer is waited for: only an archive that is there now is sent.
-        packed = PackFiles(archive, packedFiles.files()) && FileExists(archive);
+        packed = PackFiles(LocalPath(archive), packedFiles.files()) && FileExists(archive);
     }
 
     QStringList files;

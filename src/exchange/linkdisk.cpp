@@ -233,7 +233,7 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     if (job->RemoteFile.contains(QLatin1Char('*'))) {
         // The whole folder is taken: the mask's text is not applied.
         QStringList links;
-        const QStringList found = OrdinaryFiles(sourceDir, QStringLiteral("*.*"), &links);
+        const QStringList found = OrdinaryFiles(LocalPath(sourceDir), QStringLiteral("*.*"), &links);
         for (const QString& link : links)
             FSkippedLinks << sourceDir + link;
         error = QFileInfo(sourceDir).isDir() ? kFileNotFound : kPathNotFound;
@@ -250,8 +250,8 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         if (!copied.isEmpty()) {
             // every file found is expected, so that a failed one shows in the count
             FExpected += int(found.size());
-            UnpackArchive(job->LocalDir.Text() + QStringLiteral("*.zip"), job->LocalDir.Text());
-            UnpackArchive(job->LocalDir.Text() + QStringLiteral("*.rar"), job->LocalDir.Text());
+            UnpackArchive(job->LocalDir.Append(QStringLiteral("*.zip")), job->LocalDir);
+            UnpackArchive(job->LocalDir.Append(QStringLiteral("*.rar")), job->LocalDir);
         } else {
             FExpected += 1;
         }
@@ -260,7 +260,7 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         int e = 0;
         if (ReceiveOneFile(sourceDir + name, job->LocalDir.Text() + name, &e)) {
             copied << name;
-            UnpackArchive(job->LocalDir.Text() + name, job->LocalDir.Text());
+            UnpackArchive(job->LocalDir.Append(name), job->LocalDir);
         } else {
             if (e == kForeignLinkCode)
                 FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir.Text() + name);

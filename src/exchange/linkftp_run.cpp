@@ -360,7 +360,7 @@ void TLinkFTP::NMFTP1Success(int command)
     // The component of old reported downloads as uploads; a receive row
     // takes either code as a download.
     if (command == FtpClient::cmdDownload || (command == FtpClient::cmdUpload && FIsReceive)) {
-        UnpackArchive(FLocalFile, FLocalDir);
+        UnpackArchive(LocalPath(FLocalFile), LocalPath(FLocalDir));
         if (!self)
             return;
         if (FRemoteAction == 1) {
@@ -478,7 +478,7 @@ bool TLinkFTP::removeSentFile()
 void TLinkFTP::checkOrderSize()
 {
     FOrderCheckFailed = false;
-    FOrderLocalSize = GetFileSizeOf(FOrderLocalFile);
+    FOrderLocalSize = GetFileSizeOf(LocalPath(FOrderLocalFile));
     if (FOrderLocalSize == -1)
         return;
     // The server's SIZE of exactly the order's name, else the listing line

@@ -205,7 +205,7 @@ void TLinkHTTP::NMHTTP1Success(int cmd)
     if (!FUseWinInet)
         Memo1->setPlainText(NMHTTP1->Header);
     FReceiveLog += QStringLiteral("Файл ") + FRemoteFile + QStringLiteral(" принят\n");
-    UnpackArchive(FLocalFile, FLocalDir);
+    UnpackArchive(LocalPath(FLocalFile), LocalPath(FLocalDir));
     completionTest();
 }
 

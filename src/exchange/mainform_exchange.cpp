@@ -187,7 +187,7 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
                 const QString programIni = QFileInfo(LocalIniPath()).absoluteFilePath();
                 const QString folder = ExtractFilePath(dir);
                 const QString prefix = ExtractFileName(dir);
-                for (const QString& name : OrdinaryFiles(folder, prefix + QStringLiteral("*.ini"))) {
+                for (const QString& name : OrdinaryFiles(LocalPath(folder), prefix + QStringLiteral("*.ini"))) {
                     const QString path = folder + name;
                     if (QFileInfo(path).absoluteFilePath() != programIni)
                         settings << path;
@@ -256,16 +256,16 @@ void TMainForm::RecoverInterruptedWork()
 
 void TMainForm::DistributeDocs()
 {
-    QString docDir;
-    QString otkDir;
-    QString izvDir;
+    LocalPath docDir;
+    LocalPath otkDir;
+    LocalPath izvDir;
     {
         TIniFile ini(IniPath);
         // The archives look for these files inside their folders, so a folder
         // setting without its final "\" still names the folder itself.
-        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir).Text();
-        otkDir = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir).Text();
-        izvDir = inikeys::ReadLocalFolder(ini, inikeys::IzvesLocalDir).Text();
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir);
+        otkDir = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir);
+        izvDir = inikeys::ReadLocalFolder(ini, inikeys::IzvesLocalDir);
     }
     CopyFilesByMask(docDir, otkDir, QStringLiteral("otk"), true);
     CopyFilesByMask(docDir, izvDir, QStringLiteral("izv"), true);
