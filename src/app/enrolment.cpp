@@ -33,7 +33,7 @@ void SetEnrolmentFormats()
 QString EnrolmentFileName(const QDateTime& moment)
 {
     const TIniFile ini(IniPath);
-    const QString folder = inikeys::ReadLocalFolder(ini, inikeys::LetterLocalDir);
+    const QString folder = inikeys::ReadLocalFolder(ini, inikeys::LetterLocalDir).Text();
     return folder + QStringLiteral("reg") + DateToStr(moment.date()) + TimeToStr(moment.time())
            + QStringLiteral(".txt");
 }
@@ -92,7 +92,7 @@ bool setUpAccount(const QString& buyerText, const QString& senderText, const QSt
     // 5. and 6. The order sender's files of the buyer's folder, its settings
     // file among them.
     const QString settingsFile =
-        inikeys::ReadLocalFolder(TIniFile(IniPath), inikeys::DocsLocalDocDir)
+        inikeys::ReadLocalFolder(TIniFile(IniPath), inikeys::DocsLocalDocDir).Text()
         + QString::asprintf("%05dc.ini", sender);
     int result;
     {

@@ -261,7 +261,7 @@ int ApplySettingsFile(const QString& fileName, TTeller* teller)
 QString SenderSettingsFileName()
 {
     TIniFile ini(IniPath);
-    const QString docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir);
+    const QString docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir).Text();
     const int code = CustomerCode(ReadCustomer(ini));
     return docDir + QString::asprintf("%05dc.ini", code);
 }

@@ -120,7 +120,7 @@ bool hasWildcards(const QString& name)
 // ignored), or the path itself.
 QString existingOrLocal(const QString& local)
 {
-    const QString found = FindLocalFileNoCase(local);
+    const QString found = FindLocalFileNoCase(LocalPath(local));
     return found.isEmpty() ? local : found;
 }
 
@@ -142,15 +142,16 @@ QString folderPart(const QString& nativePath)
 
 } // namespace
 
-QStringList OrdinaryFiles(const QString& folder, const QString& mask, QStringList* links)
+QStringList OrdinaryFiles(const LocalPath& localFolder, const QString& mask, QStringList* links)
 {
+    const QString& folder = localFolder.Text();
     if (nofollow::IsGuarded(folder.isEmpty() ? QStringLiteral(".") : folder)) {
         const nofollow::Folder f(folder);
         return f.files(mask, links);
     }
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     QStringList out;
-    for (const QString& name : ListFiles(folder, mask)) {
+    for (const QString& name : ListFiles(localFolder, mask)) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QFileInfo fi(dir.filePath(name));
@@ -383,20 +384,22 @@ bool DeleteOneFile(const QString& path)
     const Place place(NativePath(path));
     if (place.refusal())
         return false;
-    const QString found = FindLocalFileNoCase(place.folder.path() + place.name);
+    const QString found = FindLocalFileNoCase(LocalPath(place.folder.path() + place.name));
     if (found.isEmpty() || received::IsProgramFile(found) || !place.folder.remove(ExtractFileName(found)))
         return false;
     place.folder.sync();
     return true;
 }
 
-int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QString& ext, bool move)
+int CopyFilesByMask(const LocalPath& sourceFolder, const LocalPath& targetFolder, const QString& ext, bool move)
 {
+    const QString& sourceDir = sourceFolder.Text();
+    const QString& targetDir = targetFolder.Text();
     if (sourceDir.isEmpty() || targetDir.isEmpty())
         return 0;
     int count = 0;
     const nofollow::Folder from(sourceDir);
-    for (const QString& name : OrdinaryFiles(sourceDir, QStringLiteral("*.") + ext)) {
+    for (const QString& name : OrdinaryFiles(sourceFolder, QStringLiteral("*.") + ext)) {
         // each copy is synced with its folder before its source goes
         if (!CopyOneFile(sourceDir + name, targetDir + name))
             continue;
@@ -422,13 +425,14 @@ int CopyFileTo(const QString& path, const QString& targetDir, bool move)
     return 1;
 }
 
-int DeleteFilesByMask(const QString& dir, const QString& ext)
+int DeleteFilesByMask(const LocalPath& folderPath, const QString& ext)
 {
+    const QString& dir = folderPath.Text();
     if (dir.isEmpty())
         return 0;
     int count = 0;
     const nofollow::Folder folder(dir);
-    for (const QString& name : OrdinaryFiles(dir, QStringLiteral("*.") + ext))
+    for (const QString& name : OrdinaryFiles(folderPath, QStringLiteral("*.") + ext))
         if (!received::IsProgramFile(dir + name) && folder.remove(name))
             ++count;
     if (count)
@@ -436,18 +440,19 @@ int DeleteFilesByMask(const QString& dir, const QString& ext)
     return count;
 }
 
-qint64 GetFileSizeOf(const QString& path)
+qint64 GetFileSizeOf(const LocalPath& local)
 {
+    const QString& path = local.Text();
     if (path.isEmpty())
         return -1;
     const QString native = QFileInfo(path).absoluteFilePath();
     const QString name = ExtractFileName(native);
     if (hasWildcards(name)) {
         const QString dir = ExtractFilePath(native);
-        const QStringList found = ListFiles(dir, name);
+        const QStringList found = ListFiles(LocalPath(dir), name);
         return found.isEmpty() ? -1 : QFileInfo(QDir(dir).filePath(found.first())).size();
     }
-    const QString found = FindLocalFileNoCase(native);
+    const QString found = FindLocalFileNoCase(LocalPath(native));
     if (!found.isEmpty())
         return QFileInfo(found).size();
     return QFileInfo(native).isDir() ? 0 : -1;
@@ -492,8 +497,10 @@ QString unpackFailureReason(const archives::Outcome& o, const QString& archive, 
 
 } // namespace
 
-TOutcome UnpackArchive(const QString& archive, const QString& targetDir)
+TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFolder)
 {
+    const QString& archive = archivePath.Text();
+    const QString& targetDir = targetFolder.Text();
     const QString ext = ExtractFileExt(archive).toUpper();
     const bool zip = ext == QLatin1String(".ZIP");
     if (!zip && ext != QLatin1String(".RAR"))
@@ -579,8 +586,9 @@ bool PackerInstalled(const QString& archive)
     return packerFor(archive, program, options) && !ResolveProgram(program).isEmpty();
 }
 
-TOutcome PackFiles(const QString& archive, const QStringList& files)
+TOutcome PackFiles(const LocalPath& archivePath, const QStringList& files)
 {
+    const QString& archive = archivePath.Text();
     QString program;
     QStringList options;
     if (!packerFor(archive, program, options))

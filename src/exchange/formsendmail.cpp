@@ -201,7 +201,7 @@ void TFormSendMail::NMSMTP1Success()
     Edit7->clear();
 
     if (FOrderMode) {
-        const QString archive = orderfile::SentFolder();
+        const QString archive = orderfile::SentFolder().Text();
         for (int i = 0; i < ListBox1->count(); ++i) {
             const QString path = ListBox1->item(i)->text();
             // a file that cannot be moved stays where it is, and the user learns of it

@@ -70,12 +70,12 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     {
         TIniFile ini(IniPath);
         in = inikeys::Read(ini, inikeys::ConnectIn);
-        updateDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::UpdateLocalDir));
-        mainDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateMainDir);
+        updateDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::UpdateLocalDir)).Text();
+        mainDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateMainDir).Text();
         customer = ExchangeCustomerCode(ReadCustomer(ini));
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
-        docDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::DocsLocalDocDir));
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::DocsLocalDocDir)).Text();
     }
 
     // The news files as they were before the receive.
@@ -182,12 +182,12 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             // empty folder text, which would take every ".ini" of the program
             // folder, gives none, and the program's own INI file is never one.
             const QString dir =
-                inikeys::ReadLocalPath(ini, inikeys::OrEmpty(inikeys::IniLocalDir));
+                inikeys::ReadLocalPath(ini, inikeys::OrEmpty(inikeys::IniLocalDir)).Text();
             if (!dir.isEmpty()) {
                 const QString programIni = QFileInfo(LocalIniPath()).absoluteFilePath();
                 const QString folder = ExtractFilePath(dir);
                 const QString prefix = ExtractFileName(dir);
-                for (const QString& name : OrdinaryFiles(folder, prefix + QStringLiteral("*.ini"))) {
+                for (const QString& name : OrdinaryFiles(LocalPath(folder), prefix + QStringLiteral("*.ini"))) {
                     const QString path = folder + name;
                     if (QFileInfo(path).absoluteFilePath() != programIni)
                         settings << path;
@@ -256,9 +256,9 @@ void TMainForm::RecoverInterruptedWork()
 
 void TMainForm::DistributeDocs()
 {
-    QString docDir;
-    QString otkDir;
-    QString izvDir;
+    LocalPath docDir;
+    LocalPath otkDir;
+    LocalPath izvDir;
     {
         TIniFile ini(IniPath);
         // The archives look for these files inside their folders, so a folder

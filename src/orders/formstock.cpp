@@ -1285,8 +1285,8 @@ void TFormStock::btnExcelClick()
     QString folder, templateFile;
     {
         TIniFile ini(IniPath);
-        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir);
-        templateFile = inikeys::ReadLocalPath(ini, inikeys::PriceListPriceXLT);
+        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir).Text();
+        templateFile = inikeys::ReadLocalPath(ini, inikeys::PriceListPriceXLT).Text();
     }
     const QString input = folder + QStringLiteral("WaresCus.txt");
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
@@ -1321,8 +1321,8 @@ void TFormStock::btnOrderExcelClick()
         TIniFile ini(IniPath);
         inFile = IntermediateFileName(
             inikeys::Read(ini, inikeys::OrderInFile));
-        templateFile = inikeys::ReadLocalPath(ini, inikeys::OrderOrderXLT);
-        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir);
+        templateFile = inikeys::ReadLocalPath(ini, inikeys::OrderOrderXLT).Text();
+        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir).Text();
     }
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
     if (templateFile.isEmpty() || !FileExists(templateFile)) {

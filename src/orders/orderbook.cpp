@@ -83,8 +83,8 @@ private:
     {
         m_known = orderfile::TryCustomerCode(ini, m_customer);
         if (m_known) {
-            m_unsent = lowerCaseNames(orderfile::OrderFolder(ini));
-            m_sent = lowerCaseNames(orderfile::SentFolder(ini));
+            m_unsent = lowerCaseNames(orderfile::OrderFolder(ini).Text());
+            m_sent = lowerCaseNames(orderfile::SentFolder(ini).Text());
         }
     }
     bool has(const QSet<QString>& names, int number) const
@@ -471,7 +471,7 @@ void TOrderBook::TakeFiles(const ReadBack& order)
     QString adopted;
     if (order.Adopt)
         taken[0].Code = adopted = TClient(order.Files[order.Chosen].Consignee).Cod;
-    const QString orderFolder = realPath(QDir(orderfile::OrderFolder()).absolutePath());
+    const QString orderFolder = realPath(QDir(orderfile::OrderFolder().Text()).absolutePath());
     int first = 0, last = 0;
     for (const File& file : order.Files) {
         Slot& s = taken[size_t(file.Slot)];
@@ -547,7 +547,7 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
     // The settings as they are now, read once for the whole save.
     TIniFile ini(IniPath);
     const TIniBatch snapshot(ini);
-    const QString folder = orderfile::OrderFolder(ini);
+    const QString folder = orderfile::OrderFolder(ini).Text();
     // A customer code that is not a whole number ends the save here.
     const int customer = orderfile::CustomerCode(ini);
     Saved saved;
@@ -783,7 +783,7 @@ QStringList OrderFilesOfCurrentRange()
         if (last == 0)
             last = first;
     }
-    const QString folder = orderfile::OrderFolder();
+    const QString folder = orderfile::OrderFolder().Text();
     const int code = orderfile::CustomerCode();
     // the files as they are named on disk, whatever the letter case
     QStringList files;
