@@ -72,7 +72,7 @@ int main(int argc, char* argv[])
     writeCp1251(dir.filePath(QStringLiteral("WaresCus.txt")), GeneratePriceList(options));
     t.restart();
     ExportPriceList(dir.filePath(QStringLiteral("WaresCus.txt")), demo + QStringLiteral("Report/priceKvr.xlt"),
-                    dir.filePath(QStringLiteral("priceKvr.xls")), &status, demo + QStringLiteral("Pelmar.ini"));
+                    dir.filePath(QStringLiteral("priceKvr.xls")), &status, msgbox::Teller(), demo + QStringLiteral("Pelmar.ini"));
     std::printf("price_wares=%d\nprice_export_ms=%.0f\nprice_xls_kb=%lld\n", count, ms(t),
                 QFileInfo(dir.filePath(QStringLiteral("priceKvr.xls"))).size() / 1024);
 
@@ -86,7 +86,7 @@ int main(int argc, char* argv[])
     writeCp1251(dir.filePath(QStringLiteral("Order.txt")), order);
     t.restart();
     ExportOrder(dir.filePath(QStringLiteral("Order.txt")), demo + QStringLiteral("Report/orderKvr.xlt"),
-                dir.filePath(QStringLiteral("orderKvr.xls")), 3, &status, demo + QStringLiteral("Pelmar.ini"));
+                dir.filePath(QStringLiteral("orderKvr.xls")), 3, &status, msgbox::Teller(), demo + QStringLiteral("Pelmar.ini"));
     std::printf("order_lines=%d\norder_export_ms=%.0f\n", lines, ms(t));
     const auto shown = msgbox::TakeShown();
     for (const auto& box : shown)

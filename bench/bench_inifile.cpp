@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
             writeFile(QStringLiteral("common.ini"), settings);
             QElapsedTimer t;
             t.start();
-            merged = ApplySettingsFile(QStringLiteral("common.ini"), false);
+            merged = ApplySettingsFile(QStringLiteral("common.ini"), nullptr);
             best = qMin(best, ms(t));
         }
         std::printf("merge_keys=%d merge_ms=%.1f\n", merged, best);

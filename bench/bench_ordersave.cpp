@@ -151,15 +151,19 @@ int main(int argc, char* argv[])
         for (int i = 0; i < items; ++i)
             wares.Ware((k * 7 + i * (wares.Count() / items)) % wares.Count()).Qnt.Set(k, QString::number(1 + i % 5));
 
+    // every consignee orders on each save: nothing is asked
+    struct : TSaveQuestions {
+        bool RemoveEmptied(int, const QString&, const QString&) override { return false; }
+        bool Comment(const QString&, QString&) override { return false; }
+    } questions;
     TOrderBook book;
     QStringList codes;
     for (int k = 1; k <= consignees; ++k)
         codes << QString::number(100 + 31 - k);
     book.SetConsignees(codes);
     book.Open(0, false);
-    QString comment;
     // the first save takes the numbers and makes the files; the runs replace them
-    if (book.Save(wares, 30, wares.DollarRate(), false, false, comment) != consignees) {
+    if (book.Save(wares, 30, wares.DollarRate(), false, questions, false).Written != consignees) {
         std::fprintf(stderr, "the first save failed\n");
         return 1;
     }
@@ -179,7 +183,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < repeat; ++i) {
         const qint64 before = IniFileReads();
         t.start();
-        if (book.Save(wares, 30, wares.DollarRate(), false, false, comment) != consignees) {
+        if (book.Save(wares, 30, wares.DollarRate(), false, questions, false).Written != consignees) {
             std::fprintf(stderr, "a save failed\n");
             return 1;
         }

@@ -243,8 +243,8 @@ int main(int argc, char* argv[])
         QFile::remove(dialogTarget);
         QElapsedTimer clock;
         clock.start();
-        auto* job = new TLoadFiles(1, QStringLiteral("price"), QStringLiteral("wares.dat"), out.path(), QString(),
-                                   QString(), QString(), 0, 0, false);
+        auto* job = new TLoadFiles(1, QStringLiteral("price"), QStringLiteral("wares.dat"), LocalPath(out.path()),
+                                   QString(), QString(), LocalPath(), 0, 0, false);
         QList<TLoadFiles*> jobs{job};
         int status = 0;
         {

@@ -35,7 +35,7 @@ void SetEnrolmentFormats()
 QString EnrolmentFileName(const QDateTime& moment)
 {
     const TIniFile ini(IniPath);
-    const QString folder = inikeys::ReadLocalFolder(ini, inikeys::LetterLocalDir);
+    const QString folder = inikeys::ReadLocalFolder(ini, inikeys::LetterLocalDir).Text();
     return folder + QStringLiteral("reg") + DateToStr(moment.date()) + TimeToStr(moment.time())
            + QStringLiteral(".txt");
 }
@@ -50,16 +50,18 @@ QString EnrolmentLine(const QStringList& fields)
 
 namespace {
 
-// Step 2 after the codes dialog closed with OK.
-void setUpAccount(const QString& buyerText, const QString& senderText, const QString& password)
+// Step 2 after the codes dialog closed with OK; the count of the settings
+// merged is told to the teller. True when the settings file came and
+// brought settings: the user is then to start the program anew.
+bool setUpAccount(const QString& buyerText, const QString& senderText, const QString& password, TTeller& teller)
 {
     // 1. The codes.
     if (buyerText.isEmpty() || senderText.isEmpty())
-        return;
+        return false;
     const int buyer = ScanInt(buyerText);
     const int sender = ScanInt(senderText);
     if (buyer == 0)
-        return;
+        return false;
 
     int in;
     {
@@ -92,7 +94,7 @@ void setUpAccount(const QString& buyerText, const QString& senderText, const QSt
     // 5. and 6. The order sender's files of the buyer's folder, its settings
     // file among them.
     const QString settingsFile =
-        inikeys::ReadLocalFolder(TIniFile(IniPath), inikeys::DocsLocalDocDir)
+        inikeys::ReadLocalFolder(TIniFile(IniPath), inikeys::DocsLocalDocDir).Text()
         + QString::asprintf("%05dc.ini", sender);
     int result;
     {
@@ -105,16 +107,12 @@ void setUpAccount(const QString& buyerText, const QString& senderText, const QSt
 
     // 7. The settings file came: enrolment is complete.
     if (result != mrOk || !FileExists(settingsFile))
-        return;
+        return false;
     {
         TIniFile ini(IniPath);
         inikeys::Remove(ini, inikeys::ClientRun);
     }
-    if (ApplySettingsFile(settingsFile, true) >= 1)
-        msgbox::Application(QStringLiteral("Регистрация успешно завершена.\r\n"
-                                           "Для начала работы перезапустите программу."),
-                            QStringLiteral("Необходимо перезапустить программу"),
-                            msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    return ApplySettingsFile(settingsFile, &teller) >= 1;
 }
 
 } // namespace
@@ -134,5 +132,11 @@ void TMainForm::EnrolStep2()
     const auto forget = qScopeGuard([] { RegistrCodDlg = nullptr; });
     if (dialogs::ExecModal(&dlg) != QDialog::Accepted)
         return;
-    RunCommand([&] { setUpAccount(dlg.Edit1->text(), dlg.Edit2->text(), dlg.Edit3->text()); });
+    RunCommand([&] {
+        if (setUpAccount(dlg.Edit1->text(), dlg.Edit2->text(), dlg.Edit3->text(), msgbox::Teller()))
+            msgbox::Application(QStringLiteral("Регистрация успешно завершена.\r\n"
+                                               "Для начала работы перезапустите программу."),
+                                QStringLiteral("Необходимо перезапустить программу"),
+                                msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    });
 }

@@ -4,7 +4,9 @@
 #include "app/orderwindows.h"
 #include "app/workspacesweep.h"
 #include "platform/exceptions.h"
+#include "platform/filechange.h"
 #include "platform/fonts.h"
+#include "platform/msgbox.h"
 #include "platform/uilanguage.h"
 #include "settings/workspacefiles.h"
 
@@ -38,6 +40,9 @@ int main(int argc, char* argv[])
     uilanguage::Install(app);
     fonts::SetUp();
     ConnectOrderWindows();
+    // A change of files that a killed run left and that can be neither
+    // completed nor put back is told in a box, whenever it is found.
+    SetRecoveryTeller(&msgbox::Teller());
     // One running program per workspace: a second one would overwrite the
     // first one's orders and settings.
     if (!TakeWorkspace())

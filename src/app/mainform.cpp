@@ -386,8 +386,8 @@ void TMainForm::FormActivate()
     // form. A settings file that cannot be merged is reported and waits for
     // the next start; the receive goes on.
     RecoverInterruptedWork();
-    RunCommand([] { ApplySettingsFile(QStringLiteral("common.ini"), true); });
-    RunCommand([] { ApplySettingsFile(SenderSettingsFileName(), true); });
+    RunCommand([] { ApplySettingsFile(QStringLiteral("common.ini"), &msgbox::Teller()); });
+    RunCommand([] { ApplySettingsFile(SenderSettingsFileName(), &msgbox::Teller()); });
 
     ReceiveFiles(StartupReceiveKinds());
     StockListItemClick();

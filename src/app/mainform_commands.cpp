@@ -186,7 +186,7 @@ void TMainForm::StockListItemClick()
     int from;
     {
         TIniFile ini(IniPath);
-        folder = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::OrderLocalOrdDir));
+        folder = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::OrderLocalOrdDir)).Text();
         customerText = ReadCustomer(ini);
         from = inikeys::Read(ini, inikeys::SettingCustomOr999);
     }
@@ -269,7 +269,7 @@ void TMainForm::DocsShowItemClick()
     {
         TIniFile ini(IniPath);
         editor = inikeys::Read(ini, inikeys::DocsEditor);
-        docDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir);
+        docDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir).Text();
     }
     if (editor.isEmpty()) {
         // The viewer asks for its document; the item stays enabled, so that
@@ -302,7 +302,7 @@ void TMainForm::NewsItemClick()
     QString customerText;
     {
         TIniFile ini(IniPath);
-        docDir = inikeys::ReadLocalPath(ini, inikeys::OrEmpty(inikeys::DocsLocalDocDir));
+        docDir = inikeys::ReadLocalPath(ini, inikeys::OrEmpty(inikeys::DocsLocalDocDir)).Text();
         customerText = ReadCustomer(ini);
     }
     const int customer = CustomerCode(customerText);

@@ -72,12 +72,12 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     {
         TIniFile ini(IniPath);
         in = inikeys::Read(ini, inikeys::ConnectIn);
-        updateDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::UpdateLocalDir));
-        mainDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateMainDir);
+        updateDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::UpdateLocalDir)).Text();
+        mainDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateMainDir).Text();
         customer = ExchangeCustomerCode(ReadCustomer(ini));
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
-        docDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::DocsLocalDocDir));
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::DocsLocalDocDir)).Text();
     }
 
     // The news files as they were before the receive.
@@ -122,7 +122,7 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     // The received files are here whatever becomes of the settings: an INI
     // file that cannot be written is reported, and the news, the refusals
     // and the update are still seen to.
-    RunCommand([] { AfterReceive(true); });
+    RunCommand([] { AfterReceive(&msgbox::Teller()); });
 
     // The dialogs unpack every received archive and wait for the unpacker
     // before they close, so the news files and the updater are in place now.
@@ -170,7 +170,7 @@ bool TMainForm::IsFileFresh(const QString& fileName, qint64 oldAge)
 int TMainForm::SendOrders(int channel, QStringList* unsent)
 {
     // Orders of a send that a killed run left half done are named first.
-    sendrecord::ReportInterrupted();
+    sendrecord::ReportInterrupted(msgbox::Teller());
     int result = mrCancel;
     QStringList orders;
     QStringList settings;
@@ -184,12 +184,12 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             // empty folder text, which would take every ".ini" of the program
             // folder, gives none, and the program's own INI file is never one.
             const QString dir =
-                inikeys::ReadLocalPath(ini, inikeys::OrEmpty(inikeys::IniLocalDir));
+                inikeys::ReadLocalPath(ini, inikeys::OrEmpty(inikeys::IniLocalDir)).Text();
             if (!dir.isEmpty()) {
                 const QString programIni = QFileInfo(LocalIniPath()).absoluteFilePath();
                 const QString folder = ExtractFilePath(dir);
                 const QString prefix = ExtractFileName(dir);
-                for (const QString& name : OrdinaryFiles(folder, prefix + QStringLiteral("*.ini"))) {
+                for (const QString& name : OrdinaryFiles(LocalPath(folder), prefix + QStringLiteral("*.ini"))) {
                     const QString path = folder + name;
                     if (QFileInfo(path).absoluteFilePath() != programIni)
                         settings << path;
@@ -257,15 +257,15 @@ bool TMainForm::BuildJobList(QList<TLoadFiles*>& jobs, unsigned kinds, int chann
 
 void TMainForm::RecoverInterruptedWork()
 {
-    RunCommand([] { sendrecord::ReportInterrupted(); });
+    RunCommand([] { sendrecord::ReportInterrupted(msgbox::Teller()); });
     RunCommand([this] { DistributeDocs(); });
 }
 
 void TMainForm::DistributeDocs()
 {
-    QString docDir;
-    QString otkDir;
-    QString izvDir;
+    LocalPath docDir;
+    LocalPath otkDir;
+    LocalPath izvDir;
     {
         TIniFile ini(IniPath);
         // The archives look for these files inside their folders, so a folder
@@ -395,7 +395,7 @@ void TMainForm::SendLetterItemClick()
     }
     // A letter that a killed run left half sent is named before the next
     // one's record takes its place.
-    sendrecord::ReportInterrupted();
+    sendrecord::ReportInterrupted(msgbox::Teller());
     QStringList files;
     if (!RunLetterDialog(files) || files.isEmpty())
         return;

@@ -4,7 +4,7 @@
 #include "orders/client.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
-#include "platform/msgbox.h"
+#include "platform/outcome.h"
 #include "platform/paths.h"
 #include "platform/receivedfiles.h"
 #include "platform/sysutils.h"
@@ -211,7 +211,7 @@ int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
 
 } // namespace
 
-int ApplySettingsFile(const QString& fileName, bool showMessage)
+int ApplySettingsFile(const QString& fileName, TTeller* teller)
 {
     const QString path = FindFileNoCase(fileName);
     if (path.isEmpty())
@@ -241,7 +241,7 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
     // A file that cannot be deleted stays and is merged again next time.
     QFile::remove(path);
 
-    if (showMessage) {
+    if (teller) {
         QString text = QStringLiteral("Произведено обновление настроек программы (%1)").arg(count);
         const QString lineEnd = QStringLiteral("\r\n");
         if (!refused.programs.isEmpty())
@@ -253,7 +253,8 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
         if (!refused.roles.isEmpty())
             text += lineEnd + QStringLiteral("Не приняты пути к рабочей папке, папкам поставщика и файлам программы :")
                     + lineEnd + refused.roles.join(lineEnd);
-        msgbox::System(text, QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        teller->Tell(
+            TNotice::System(path, text, QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION));
     }
     return count;
 }
@@ -261,12 +262,12 @@ int ApplySettingsFile(const QString& fileName, bool showMessage)
 QString SenderSettingsFileName()
 {
     TIniFile ini(IniPath);
-    const QString docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir);
+    const QString docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDir).Text();
     const int code = CustomerCode(ReadCustomer(ini));
     return docDir + QString::asprintf("%05dc.ini", code);
 }
 
-int AfterReceive(bool showMessage)
+int AfterReceive(TTeller* teller)
 {
     FormatSettings().ShortDateFormat = QStringLiteral("dd.mm.yy");
     FormatSettings().LongTimeFormat = QStringLiteral("hh:mm");
@@ -274,7 +275,7 @@ int AfterReceive(bool showMessage)
         TIniFile ini(IniPath);
         inikeys::Write(ini, inikeys::PriceListLastConnect, DateTimeToStr(QDateTime::currentDateTime()));
     }
-    ApplySettingsFile(QStringLiteral("common.ini"), showMessage);
-    ApplySettingsFile(SenderSettingsFileName(), showMessage);
+    ApplySettingsFile(QStringLiteral("common.ini"), teller);
+    ApplySettingsFile(SenderSettingsFileName(), teller);
     return 0;
 }

@@ -4,10 +4,12 @@
 
 #include <QString>
 
+class TTeller;
+
 // Merges one settings file into the program's INI file and deletes it.
 // Returns the number of keys merged (0 when the file is absent or its
-// [Update] SetUpdate date is still to come). With showMessage set the count
-// is shown in a system message box. Values are copied exactly as stored.
+// [Update] SetUpdate date is still to come). With a teller, the count is
+// told to it for the box without an owner window. Values are copied exactly as stored.
 // What a key is goes by its declaration (inikeys::PathKind); a key the
 // program does not declare is copied and read by nothing as a place.
 // Keys that name a program to start ([Help] HelpFile, [Docs] Editor,
@@ -29,7 +31,7 @@
 // The merge reaches the INI file in one piece: when either file cannot be
 // read or the INI file cannot be written, EIniFileException is thrown, the
 // INI file is left as it was and the settings file stays for the next call.
-int ApplySettingsFile(const QString& fileName, bool showMessage);
+int ApplySettingsFile(const QString& fileName, TTeller* teller);
 
 // The order sender's settings file: the documents folder followed by
 // "%05dc.ini" of the order sender's code. Throws EConvertError when the code
@@ -39,5 +41,6 @@ QString SenderSettingsFileName();
 // What follows a successful start-up or update receive: the process-wide
 // date and time formats become "dd.mm.yy" and "hh:mm", [PriceList]
 // LastConnect records the moment, then "common.ini" and the order sender's
-// settings file are merged. Returns 0.
-int AfterReceive(bool showMessage);
+// settings file are merged, each count told to the teller when one is
+// given. Returns 0.
+int AfterReceive(TTeller* teller);

@@ -59,7 +59,7 @@ QStringList canonicalFolders(const TIniFile* ini, const inikeys::TextKey* const*
     QStringList stored{QStringLiteral(".")};
     if (ini)
         for (size_t i = 0; i < count; ++i)
-            stored << inikeys::ReadLocalPath(*ini, *keys[i]);
+            stored << inikeys::ReadLocalPath(*ini, *keys[i]).Text();
     if (!asNamed)
         stored.removeFirst();
     QStringList out;

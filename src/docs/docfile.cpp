@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-QByteArray ReadViewerFile(const QString& path)
+QByteArray ReadViewerFile(const LocalPath& path)
 {
-    const QString native = NativePath(path);
-    QString real = FindLocalFileNoCase(native);
+    const QString& native = path.Text();
+    QString real = FindLocalFileNoCase(path);
     if (real.isEmpty())
         real = native;
     QFile f(real);

@@ -4,9 +4,9 @@
 #include "docs/prcexcel.h"
 
 void ExportPriceList(const QString& inFile, const QString& templateFile, const QString& output,
-                     QStatusBar* statusLine, const QString& iniPath)
+                     QStatusBar* statusLine, TTeller& teller, const QString& iniPath)
 {
-    TPrcExcel excel(statusLine, iniPath);
+    TPrcExcel excel(statusLine, teller, iniPath);
     excel.StartExcel(false);
     excel.OpenWorkbook(templateFile, output, 1);
     excel.FFile = excel.OpenTextFile(inFile, QStringLiteral("rt"));
@@ -17,9 +17,9 @@ void ExportPriceList(const QString& inFile, const QString& templateFile, const Q
 }
 
 void ExportOrder(const QString& inFile, const QString& templateFile, const QString& output, int consignees,
-                 QStatusBar* statusLine, const QString& iniPath)
+                 QStatusBar* statusLine, TTeller& teller, const QString& iniPath)
 {
-    TOrdExcel excel(statusLine, iniPath);
+    TOrdExcel excel(statusLine, teller, iniPath);
     excel.StartExcel(false);
     excel.OpenWorkbook(templateFile, output, 1);
     excel.FFile = excel.OpenTextFile(inFile, QStringLiteral("rt"));

@@ -39,8 +39,8 @@ constexpr int kLineRoom = 1 << 28;
 enum { colOrder, colNumber, colDate, colSum, colCount, colState };
 
 struct Folders {
-    QString news;
-    QString archive;
+    LocalPath news;
+    LocalPath archive;
 };
 
 // The folder of new notices and the archive folder, each with its final
@@ -188,13 +188,13 @@ void TFormIzvArchive::FormDestroy()
     FLines.clear();
 }
 
-void TFormIzvArchive::ScanIzvDir(const QString& folder, bool archived)
+void TFormIzvArchive::ScanIzvDir(const LocalPath& folder, bool archived)
 {
     const int customer = LenientCustomerCode(ReadCustomer(TIniFile(IniPath)));
     const QString mask = QString::asprintf("%05d*.*", customer);
     const QStringList names = ListFiles(folder, mask);
     for (const QString& name : names)
-        FIzvList.append(new TIzv(folder + name, archived));
+        FIzvList.append(new TIzv(folder.Text() + name, archived, msgbox::Teller()));
 }
 
 void TFormIzvArchive::FillIzvGrid(int filter)
@@ -265,7 +265,7 @@ bool TFormIzvArchive::MoveIzv(TIzv* izv)
 {
     const Folders folders = readFolders();
     const bool toArchive = izv->State != TIzv::stRead;
-    const QString target = toArchive ? folders.archive : folders.news;
+    const QString target = (toArchive ? folders.archive : folders.news).Text();
     if (!CopyFileTo(izv->Path, target, true)) {
         msgbox::Application(QStringLiteral("Невозможно перенести файл ") + izv->Path + QStringLiteral(" в папку ") + target,
                             QStringLiteral("Ошибка"), msgbox::MB_OK | msgbox::MB_ICONERROR);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class LocalPath;
 class QFrame;
 class QPushButton;
 class QToolButton;
@@ -51,7 +52,7 @@ public:
     void FormDestroy();
 
     // Adds the notices of one folder (stored form, ending in a separator).
-    void ScanIzvDir(const QString& folder, bool archived);
+    void ScanIzvDir(const LocalPath& folder, bool archived);
     // Fills the list: 0 every notice, 1 the read ones, 2 the new ones.
     void FillIzvGrid(int filter);
     void ShowIzvLines(const QString& path);

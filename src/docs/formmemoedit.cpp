@@ -72,7 +72,7 @@ void TFormMemoEdit::FormCreate()
     Memo1->clear();
     {
         TIniFile ini(IniPath);
-        OpenDialog1.InitialDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir);
+        OpenDialog1.InitialDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDir).Text();
     }
     if (!OpenDialog1.Execute(ShellWindow())) {
         FClosedAtCreation = true;
@@ -81,7 +81,7 @@ void TFormMemoEdit::FormCreate()
     }
     FFileName = QDir::toNativeSeparators(QFileInfo(NativePath(OpenDialog1.FileName)).absoluteFilePath());
     RunCommand([this] {
-        const QByteArray data = ReadViewerFile(FFileName);
+        const QByteArray data = ReadViewerFile(LocalPath(FFileName));
         TextReader reader;
         reader.SetBytes(data);
         QStringList lines;

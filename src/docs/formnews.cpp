@@ -57,9 +57,9 @@ void TFormNews::FormCreate()
     }
     // The file is named in this machine's form.
     const QString name = FNewsFile;
-    QString file = FindLocalFileNoCase(name);
+    QString file = FindLocalFileNoCase(LocalPath(name));
     if (file.isEmpty())
-        file = FindLocalFileNoCase(ChangeFileExt(name, QStringLiteral(".txt")));
+        file = FindLocalFileNoCase(LocalPath(ChangeFileExt(name, QStringLiteral(".txt"))));
     FShownFile = file;
     if (!file.isEmpty())
         RunCommand([&] { loadFile(file); });
@@ -67,7 +67,7 @@ void TFormNews::FormCreate()
 
 void TFormNews::loadFile(const QString& file)
 {
-    const QByteArray data = ReadViewerFile(file);
+    const QByteArray data = ReadViewerFile(LocalPath(file));
     if (rtf::IsRtf(data)) {
         rtf::ReadRtf(data, RichEdit1->document());
         return;

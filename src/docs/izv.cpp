@@ -1,7 +1,7 @@
 #include "izv.h"
 
 #include "orders/fields.h"
-#include "platform/msgbox.h"
+#include "platform/outcome.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 
@@ -29,12 +29,12 @@ int compareNumbers(const QString& a, const QString& b)
 
 } // namespace
 
-TIzv::TIzv(const QString& path, bool archived) : Path(path)
+TIzv::TIzv(const QString& path, bool archived, TTeller& teller) : Path(path)
 {
     SetArchived(archived);
     TextReader reader;
     if (!reader.Open(path)) {
-        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + path);
+        teller.Tell(TNotice::Simple(path, QStringLiteral("Невозможно открыть файл ") + path));
         return;
     }
     QString line;

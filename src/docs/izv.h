@@ -9,6 +9,8 @@
 
 #include <QString>
 
+class TTeller;
+
 class TIzv {
 public:
     static constexpr int OrderWidth = 5;
@@ -21,9 +23,9 @@ public:
     enum { stRead = 1, stNew = 2 };
 
     // Reads the notice at path; archived is whether it lies in the folder of
-    // read notices. A file that cannot be opened is reported and keeps only
-    // its path and state.
-    TIzv(const QString& path, bool archived);
+    // read notices. A file that cannot be opened is told to the teller and
+    // keeps only its path and state.
+    TIzv(const QString& path, bool archived, TTeller& teller);
 
     // Sets the state of a notice in the archive folder (read) or in the
     // folder of new notices.

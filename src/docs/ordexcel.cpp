@@ -2,7 +2,7 @@
 #include "settings/inikeys.h"
 
 #include "platform/inifile.h"
-#include "platform/msgbox.h"
+#include "platform/outcome.h"
 
 namespace {
 
@@ -80,7 +80,10 @@ void TOrdWare::Clear()
         text.clear();
 }
 
-TOrdExcel::TOrdExcel(QStatusBar* statusBar, const QString& iniPath) : TPZExcel(statusBar), FIniPath(iniPath) {}
+TOrdExcel::TOrdExcel(QStatusBar* statusBar, TTeller& teller, const QString& iniPath)
+    : TPZExcel(statusBar, teller), FIniPath(iniPath)
+{
+}
 
 TOrdExcel::~TOrdExcel() = default;
 
@@ -317,7 +320,8 @@ void TOrdExcel::Fill(int keep)
 
     // 6. The header.
     if (ReadHeader(m_header, HeaderCount) != 0) {
-        msgbox::Simple(QStringLiteral("Неверный формат файла данных."));
+        FTeller.Tell(
+            TNotice::Simple(FFile ? FFile->Path : QString(), QStringLiteral("Неверный формат файла данных.")));
         m_keys.clear();
         return;
     }

@@ -28,7 +28,7 @@ class TOrdExcel : public TPZExcel {
 public:
     static constexpr int HeaderCount = 11;
 
-    TOrdExcel(QStatusBar* statusBar, const QString& iniPath);
+    TOrdExcel(QStatusBar* statusBar, TTeller& teller, const QString& iniPath);
     ~TOrdExcel();
 
     // Fills sheet 1 of the open workbook from FFile, keeping the quantity

@@ -46,7 +46,10 @@ QString fieldText(const TWare& ware, int key, int typePrice)
 
 } // namespace
 
-TPrcExcel::TPrcExcel(QStatusBar* statusBar, const QString& iniPath) : TPZExcel(statusBar), FIniPath(iniPath) {}
+TPrcExcel::TPrcExcel(QStatusBar* statusBar, TTeller& teller, const QString& iniPath)
+    : TPZExcel(statusBar, teller), FIniPath(iniPath)
+{
+}
 
 TPrcExcel::~TPrcExcel() = default;
 

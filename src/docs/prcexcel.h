@@ -8,7 +8,7 @@
 
 class TPrcExcel : public TPZExcel, public TListPricing {
 public:
-    TPrcExcel(QStatusBar* statusBar, const QString& iniPath);
+    TPrcExcel(QStatusBar* statusBar, TTeller& teller, const QString& iniPath);
     ~TPrcExcel();
 
     // Writes the price list into the open workbook.

@@ -1,6 +1,6 @@
 #include "docs/pzexcel.h"
 
-#include "platform/msgbox.h"
+#include "platform/outcome.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>
@@ -11,7 +11,7 @@ const QString kError = QStringLiteral("Ошибка");
 
 } // namespace
 
-TPZExcel::TPZExcel(QStatusBar* statusBar) : FStatusBar(statusBar) {}
+TPZExcel::TPZExcel(QStatusBar* statusBar, TTeller& teller) : FStatusBar(statusBar), FTeller(teller) {}
 
 TPZExcel::~TPZExcel() = default;
 
@@ -19,9 +19,10 @@ void TPZExcel::StartExcel(bool visible)
 {
     FExcel = calc::Application::Connect();
     if (FExcel.IsNull())
-        msgbox::Application(
+        FTeller.Tell(TNotice::Application(
+            QString(),
             QStringLiteral("Невозможно открыть Microsoft Excel. Возможно это приложение на компьютере не установлено."),
-            kError, msgbox::MB_OK | msgbox::MB_ICONERROR);
+            kError, msgbox::MB_OK | msgbox::MB_ICONERROR));
     SetVisible(visible);
     if (!FExcel.IsNull())
         FWorkbooks = FExcel.GetWorkbooks();
@@ -60,8 +61,8 @@ void TPZExcel::OpenWorkbook(const QString& templatePath, const QString& outputPa
         return true;
     }();
     if (!ok)
-        msgbox::Application(QStringLiteral("Ошибка открытия книги Microsoft Excel"), kError,
-                            msgbox::MB_OK | msgbox::MB_ICONERROR);
+        FTeller.Tell(TNotice::Application(templatePath, QStringLiteral("Ошибка открытия книги Microsoft Excel"), kError,
+                                          msgbox::MB_OK | msgbox::MB_ICONERROR));
 }
 
 void TPZExcel::SaveWorkbook(const QString& path)
@@ -87,10 +88,11 @@ void TPZExcel::SaveWorkbook(const QString& path)
     if (FSaveReported)
         return;
     FSaveReported = true;
-    msgbox::Application(QStringLiteral("Невозможно сохранить книгу Microsoft Excel в файл %1. "
-                                       "Возможно этот файл открыт: закройте его и повторите выгрузку.")
-                            .arg(path),
-                        kError, msgbox::MB_OK | msgbox::MB_ICONERROR);
+    FTeller.Tell(TNotice::Application(path,
+                                      QStringLiteral("Невозможно сохранить книгу Microsoft Excel в файл %1. "
+                                                     "Возможно этот файл открыт: закройте его и повторите выгрузку.")
+                                          .arg(path),
+                                      kError, msgbox::MB_OK | msgbox::MB_ICONERROR));
 }
 
 std::unique_ptr<TTextFile> TPZExcel::OpenTextFile(const QString& path, const QString& mode)
@@ -105,9 +107,9 @@ std::unique_ptr<TTextFile> TPZExcel::OpenTextFile(const QString& path, const QSt
         opened = file->Reader.Open(file->Path);
     if (opened)
         return file;
-    msgbox::Simple((file->Writing ? QStringLiteral("Ошибка при создании файла ")
-                                  : QStringLiteral("Ошибка при открытии файла ")) +
-                   path);
+    FTeller.Tell(TNotice::Simple(path, (file->Writing ? QStringLiteral("Ошибка при создании файла ")
+                                                      : QStringLiteral("Ошибка при открытии файла "))
+                                           + path));
     FFileError = 1;
     return nullptr;
 }
@@ -162,7 +164,7 @@ QString TPZExcel::GetMyText()
 {
     const auto value = FRange.Value();
     if (!value) {
-        msgbox::Simple(QStringLiteral("GetMyText "));
+        FTeller.Tell(TNotice::Simple(QString(), QStringLiteral("GetMyText ")));
         return QString();
     }
     if (value->metaType().id() == QMetaType::Double)

@@ -3,7 +3,8 @@
 // order): one spreadsheet application, the workbook in use, its current sheet
 // and current range, and the export's input text file.
 //
-// Only five failures are reported: no spreadsheet application, a workbook
+// Only five failures are told (to the teller the object is made with, at
+// the moment they happen): no spreadsheet application, a workbook
 // that does not open or cannot be saved, a text file that does not open and
 // a cell that cannot be read. Every other automation call that fails is ignored and leaves
 // unchanged what it would have set. The application is left running with
@@ -20,6 +21,7 @@
 #include <memory>
 
 class QStatusBar;
+class TTeller;
 
 // A text file of an export, read like the C library's text-mode file. One
 // opened for writing is only created.
@@ -31,7 +33,7 @@ struct TTextFile {
 
 class TPZExcel {
 public:
-    explicit TPZExcel(QStatusBar* statusBar);
+    TPZExcel(QStatusBar* statusBar, TTeller& teller);
     ~TPZExcel();
     TPZExcel(const TPZExcel&) = delete;
     TPZExcel& operator=(const TPZExcel&) = delete;
@@ -84,5 +86,6 @@ protected:
     calc::Range FRange;
     int FFileError = 0;
     QStatusBar* FStatusBar = nullptr;
+    TTeller& FTeller;
     bool FSaveReported = false;
 };

@@ -1,10 +1,11 @@
 #include "filehelpers.h"
 
 #include "platform/archives.h"
+#include "platform/filechange.h"
 #include "platform/tempnames.h"
 #include "platform/writeerrors.h"
-#include "platform/msgbox.h"
 #include "platform/nofollow.h"
+#include "platform/outcome.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/receivedfiles.h"
@@ -121,7 +122,7 @@ bool hasWildcards(const QString& name)
 // ignored), or the path itself.
 QString existingOrLocal(const QString& local)
 {
-    const QString found = FindLocalFileNoCase(local);
+    const QString found = FindLocalFileNoCase(LocalPath(local));
     return found.isEmpty() ? local : found;
 }
 
@@ -143,15 +144,16 @@ QString folderPart(const QString& nativePath)
 
 } // namespace
 
-QStringList OrdinaryFiles(const QString& folder, const QString& mask, QStringList* links)
+QStringList OrdinaryFiles(const LocalPath& localFolder, const QString& mask, QStringList* links)
 {
+    const QString& folder = localFolder.Text();
     if (nofollow::IsGuarded(folder.isEmpty() ? QStringLiteral(".") : folder)) {
         const nofollow::Folder f(folder);
         return f.files(mask, links);
     }
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     QStringList out;
-    for (const QString& name : ListFiles(folder, mask)) {
+    for (const QString& name : ListFiles(localFolder, mask)) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QFileInfo fi(dir.filePath(name));
@@ -384,20 +386,22 @@ bool DeleteOneFile(const QString& path)
     const Place place(NativePath(path));
     if (place.refusal())
         return false;
-    const QString found = FindLocalFileNoCase(place.folder.path() + place.name);
+    const QString found = FindLocalFileNoCase(LocalPath(place.folder.path() + place.name));
     if (found.isEmpty() || received::IsProgramFile(found) || !place.folder.remove(ExtractFileName(found)))
         return false;
     place.folder.sync();
     return true;
 }
 
-int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QString& ext, bool move)
+int CopyFilesByMask(const LocalPath& sourceFolder, const LocalPath& targetFolder, const QString& ext, bool move)
 {
+    const QString& sourceDir = sourceFolder.Text();
+    const QString& targetDir = targetFolder.Text();
     if (sourceDir.isEmpty() || targetDir.isEmpty())
         return 0;
     int count = 0;
     const nofollow::Folder from(sourceDir);
-    for (const QString& name : OrdinaryFiles(sourceDir, QStringLiteral("*.") + ext)) {
+    for (const QString& name : OrdinaryFiles(sourceFolder, QStringLiteral("*.") + ext)) {
         // each copy is synced with its folder before its source goes
         if (!CopyOneFile(sourceDir + name, targetDir + name))
             continue;
@@ -423,13 +427,14 @@ int CopyFileTo(const QString& path, const QString& targetDir, bool move)
     return 1;
 }
 
-int DeleteFilesByMask(const QString& dir, const QString& ext)
+int DeleteFilesByMask(const LocalPath& folderPath, const QString& ext)
 {
+    const QString& dir = folderPath.Text();
     if (dir.isEmpty())
         return 0;
     int count = 0;
     const nofollow::Folder folder(dir);
-    for (const QString& name : OrdinaryFiles(dir, QStringLiteral("*.") + ext))
+    for (const QString& name : OrdinaryFiles(folderPath, QStringLiteral("*.") + ext))
         if (!received::IsProgramFile(dir + name) && folder.remove(name))
             ++count;
     if (count)
@@ -437,18 +442,19 @@ int DeleteFilesByMask(const QString& dir, const QString& ext)
     return count;
 }
 
-qint64 GetFileSizeOf(const QString& path)
+qint64 GetFileSizeOf(const LocalPath& local)
 {
+    const QString& path = local.Text();
     if (path.isEmpty())
         return -1;
     const QString native = QFileInfo(path).absoluteFilePath();
     const QString name = ExtractFileName(native);
     if (hasWildcards(name)) {
         const QString dir = ExtractFilePath(native);
-        const QStringList found = ListFiles(dir, name);
+        const QStringList found = ListFiles(LocalPath(dir), name);
         return found.isEmpty() ? -1 : QFileInfo(QDir(dir).filePath(found.first())).size();
     }
-    const QString found = FindLocalFileNoCase(native);
+    const QString found = FindLocalFileNoCase(LocalPath(native));
     if (!found.isEmpty())
         return QFileInfo(found).size();
     return QFileInfo(native).isDir() ? 0 : -1;
@@ -493,12 +499,14 @@ QString unpackFailureReason(const archives::Outcome& o, const QString& archive, 
 
 } // namespace
 
-int UnpackArchive(const QString& archive, const QString& targetDir)
+TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFolder)
 {
+    const QString& archive = archivePath.Text();
+    const QString& targetDir = targetFolder.Text();
     const QString ext = ExtractFileExt(archive).toUpper();
     const bool zip = ext == QLatin1String(".ZIP");
     if (!zip && ext != QLatin1String(".RAR"))
-        return 0;
+        return TOutcome::Failure();
     // Both folders are reached through their open descriptors: in the
     // supplier's folder no link on the way is followed, then or later.
     const nofollow::Folder from(folderPart(archive));
@@ -508,13 +516,13 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
         const QString text = from.shownPath(a);
         return ExtractFilePath(archive).isEmpty() && text.startsWith(QLatin1String("./")) ? text.mid(2) : text;
     };
-    for (const nofollow::Folder* f : {&from, &target}) {
-        if (!f->isOpen() && f->error() == ELOOP) {
-            msgbox::Simple(QStringLiteral("Невозможно распаковать файл %1: %2.")
-                               .arg(from.shown() + name, FileErrorText(kLinkRefused)));
-            return 0;
-        }
-    }
+    const auto linkRefused = [&] {
+        return TNotice::Simple(from.shown() + name, QStringLiteral("Невозможно распаковать файл %1: %2.")
+                                                         .arg(from.shown() + name, FileErrorText(kLinkRefused)));
+    };
+    for (const nofollow::Folder* f : {&from, &target})
+        if (!f->isOpen() && f->error() == ELOOP)
+            return linkRefused();
     QStringList archives;
     if (hasWildcards(name)) {
         for (const QString& found : from.files(name))
@@ -522,33 +530,30 @@ int UnpackArchive(const QString& archive, const QString& targetDir)
     } else if (!(from.guarded() && from.isLink(name))) {
         archives << existingOrLocal(from.path() + name);
     } else {
-        msgbox::Simple(QStringLiteral("Невозможно распаковать файл %1: %2.")
-                           .arg(from.shown() + name, FileErrorText(kLinkRefused)));
-        return 0;
+        return linkRefused();
     }
     const QString targetPath = target.isOpen() ? target.path() : targetDir;
-    int result = 1;
+    TOutcome result;
     for (const QString& a : archives) {
         const archives::Outcome o = zip ? archives::UnpackZip(a, targetPath) : archives::UnpackWithUnar(a, targetPath);
         switch (o.result) {
         case archives::Result::Ok: break;
         case archives::Result::NotStarted:
-            msgbox::Simple(LaunchErrorText(o.code, o.command));
-            return 0;
+            result.Add(TNotice::Simple(shown(a), LaunchErrorText(o.code, o.command)));
+            return result;
         case archives::Result::Failed:
         case archives::Result::Refused:
-            msgbox::Simple(QStringLiteral("Невозможно открыть файл %1: %2.")
-                               .arg(shown(a), unpackFailureReason(o, a, targetPath)));
-            result = 0;
+            result.Add(TNotice::Simple(shown(a), QStringLiteral("Невозможно открыть файл %1: %2.")
+                                                     .arg(shown(a), unpackFailureReason(o, a, targetPath))));
             break;
         case archives::Result::TooLarge:
-            msgbox::Simple(QStringLiteral("Невозможно распаковать файл ") + shown(a)
-                           + (!o.code ? QStringLiteral(": распакованные файлы недопустимо велики.")
-                              : o.available < 0
-                                  ? QStringLiteral(": недостаточно места на диске.")
-                                  : QStringLiteral(": недостаточно места на диске (нужно %1, свободно %2).")
-                                        .arg(sizeText(o.needed), sizeText(o.available))));
-            result = 0;
+            result.Add(TNotice::Simple(
+                shown(a), QStringLiteral("Невозможно распаковать файл ") + shown(a)
+                              + (!o.code ? QStringLiteral(": распакованные файлы недопустимо велики.")
+                                 : o.available < 0
+                                     ? QStringLiteral(": недостаточно места на диске.")
+                                     : QStringLiteral(": недостаточно места на диске (нужно %1, свободно %2).")
+                                           .arg(sizeText(o.needed), sizeText(o.available)))));
             break;
         }
     }
@@ -583,58 +588,48 @@ bool PackerInstalled(const QString& archive)
     return packerFor(archive, program, options) && !ResolveProgram(program).isEmpty();
 }
 
-int PackFiles(const QString& archive, const QStringList& files)
+TOutcome PackFiles(const LocalPath& archivePath, const QStringList& files)
 {
+    const QString& archive = archivePath.Text();
     QString program;
     QStringList options;
     if (!packerFor(archive, program, options))
-        return 0;
+        return TOutcome::Failure();
     if (files.isEmpty())
-        return 0;
+        return TOutcome::Failure();
 
     // The message shows the names as given; the packer gets full paths, so
     // that no name can be taken for an option.
     const QString shown = archives::CommandLineText(program, options + QStringList{archive} + files);
-    if (ResolveProgram(program).isEmpty()) {
-        msgbox::Simple(LaunchErrorText(kFileNotFound, shown));
-        return 0;
-    }
+    const auto failed = [&](int code) { return TNotice::Simple(archive, LaunchErrorText(code, shown)); };
+    if (ResolveProgram(program).isEmpty())
+        return failed(kFileNotFound);
     const QFileInfo ai(archive);
-    if (!QFileInfo(ai.absolutePath()).isDir()) {
-        msgbox::Simple(LaunchErrorText(kPathNotFound, shown));
-        return 0;
-    }
+    if (!QFileInfo(ai.absolutePath()).isDir())
+        return failed(kPathNotFound);
     // The packer works on a copy, in a hidden folder of the archive's, that
     // replaces the archive only when it succeeded; the copy keeps the
     // archive's name, so that the packer adds no extension.
     QTemporaryDir workDir(TempTemplate(ai.absolutePath(), ai.fileName()));
-    if (!workDir.isValid()) {
-        msgbox::Simple(LaunchErrorText(kAccessDenied, shown));
-        return 0;
-    }
+    if (!workDir.isValid())
+        return failed(kAccessDenied);
     const QString work = JoinPath(workDir.path(), ai.fileName());
     int err = 0;
-    if (ai.exists() && !CopyOneFile(ai.absoluteFilePath(), work, &err)) {
-        msgbox::Simple(LaunchErrorText(err ? err : kAccessDenied, shown));
-        return 0;
-    }
+    if (ai.exists() && !CopyOneFile(ai.absoluteFilePath(), work, &err))
+        return failed(err ? err : kAccessDenied);
     QStringList args = options;
     args << work;
     for (const QString& f : files)
         args << QFileInfo(existingOrLocal(f)).absoluteFilePath();
     const archives::Outcome o = archives::RunPacker(program, args);
-    if (o.result != archives::Result::Ok) {
-        msgbox::Simple(LaunchErrorText(o.code, shown));
-        return 0;
-    }
+    if (o.result != archives::Result::Ok)
+        return failed(o.code);
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(work).toStdString(),
                             QFile::encodeName(ai.absoluteFilePath()).toStdString(), ec);
-    if (ec) {
-        msgbox::Simple(LaunchErrorText(codeOfErrno(ec.value(), kAccessDenied), shown));
-        return 0;
-    }
-    return 1;
+    if (ec)
+        return failed(codeOfErrno(ec.value(), kAccessDenied));
+    return TOutcome();
 }
 
 int ScanDottedNumbers(const QString& text, int* values, int count)

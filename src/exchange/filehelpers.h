@@ -6,15 +6,17 @@
 //
 // Folders are used exactly as passed (callers pass them with a trailing
 // separator). CopyFilesByMask, DeleteFilesByMask, GetFileSizeOf,
-// UnpackArchive, PackFiles and OrdinaryFiles take paths in this machine's
-// form, as NativePath gives them: callers convert a stored path where they
-// read it.
+// UnpackArchive, PackFiles and OrdinaryFiles take local paths (LocalPath):
+// a stored path is converted where it is read.
 // The functions for one file also accept stored paths ("\" separators,
 // drive letters). An extension has no dot: "otk", or "*" for every file. A
 // copy is written under a hidden temporary name, read back and checked, and
 // only then takes the target's name; a move deletes the source only after
 // such a copy. None of them copies, moves or deletes one of the program's
 // own files (received::IsProgramFile), nor writes in the place of one.
+
+#include "platform/outcome.h"
+#include "platform/paths.h"
 
 #include <QDate>
 #include <QString>
@@ -23,7 +25,7 @@
 // Copies (moves, with the flag) every ordinary file of the source folder that
 // matches "*.<ext>" into the target folder under the same name, overwriting.
 // Returns the number of files copied; 0 when either folder is empty.
-int CopyFilesByMask(const QString& sourceDir, const QString& targetDir, const QString& ext, bool move);
+int CopyFilesByMask(const LocalPath& sourceDir, const LocalPath& targetDir, const QString& ext, bool move);
 
 // Copies a file into a folder under its own name, overwriting; with the move
 // flag the source is deleted after the copy. 1 when copied, else 0.
@@ -31,33 +33,35 @@ int CopyFileTo(const QString& path, const QString& targetDir, bool move);
 
 // Deletes every ordinary file of the folder that matches "*.<ext>". Returns
 // the number of files deleted; 0 when the folder is empty.
-int DeleteFilesByMask(const QString& dir, const QString& ext);
+int DeleteFilesByMask(const LocalPath& dir, const QString& ext);
 
 // The size of the first file that the path (which may hold a mask) names,
 // or -1 when there is none.
-qint64 GetFileSizeOf(const QString& path);
+qint64 GetFileSizeOf(const LocalPath& path);
 
 // The modification time of a file (stored path accepted, letter case
 // ignored) in seconds since the epoch; 0 when there is no such file.
 qint64 FileAge(const QString& path);
 
 // Unpacks a ".zip" or ".rar" archive into the target folder and waits until
-// it is done. Both paths are in this machine's form (as NativePath gives
-// them), not as the INI file stores them. The archive path may be a mask ("<folder>*.zip"): every match
-// is unpacked. 1 when everything was unpacked (also when a mask matches
-// nothing), 0 for another extension or on failure; failures are reported in
-// the simple message box. A ZIP archive is unpacked flat, a RAR archive
-// with its folders. An archive's files replace older ones only once the
-// whole archive was unpacked, and all of them or none; an archive that
-// would leave the target folder, replace one of the program's files, not
-// fit on the disk or unpack to an absurd size is refused (see archives.h).
-int UnpackArchive(const QString& archive, const QString& targetDir);
+// it is done. The archive path may be a mask ("<folder>*.zip"): every match
+// is unpacked. Success when everything was unpacked (also when a mask
+// matches nothing); a failure for another extension (nothing to tell) or
+// with a simple box's notice for each archive that failed, and for an
+// unpacker that could not be started (the archives after it are left). A
+// ZIP archive is unpacked flat, a RAR archive with its folders. An
+// archive's files replace older ones only once the whole archive was
+// unpacked, and all of them or none; an archive that would leave the target
+// folder, replace one of the program's files, not fit on the disk or unpack
+// to an absurd size is refused (see archives.h).
+TOutcome UnpackArchive(const LocalPath& archive, const LocalPath& targetDir);
 
 // Packs the listed files, without their folders, into a ".zip" or ".rar"
-// archive (added to when it exists) and waits until it is done. 1 on
-// success; 0 for another extension, an empty list or a failure (reported in
-// the simple message box). The archive changes only when packing succeeded.
-int PackFiles(const QString& archive, const QStringList& files);
+// archive (added to when it exists) and waits until it is done. A failure
+// for another extension or an empty list (nothing to tell), or with the
+// simple box's notice of what went wrong. The archive changes only when
+// packing succeeded.
+TOutcome PackFiles(const LocalPath& archive, const QStringList& files);
 
 // Whether the packer that PackFiles would start for the archive's
 // extension is installed (found by the program search).
@@ -76,7 +80,7 @@ int DayOfYear(const QDate& date);
 // that match a DOS mask, sorted. In the supplier's folder (nofollow.h) no
 // link on the way is followed; links, when given, gets the names of the links
 // that match there.
-QStringList OrdinaryFiles(const QString& folder, const QString& mask, QStringList* links = nullptr);
+QStringList OrdinaryFiles(const LocalPath& folder, const QString& mask, QStringList* links = nullptr);
 
 // Copies one file, overwriting the target only once the new copy is complete
 // and checked (read back, and the source unchanged meanwhile). The copy

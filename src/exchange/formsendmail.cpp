@@ -202,7 +202,7 @@ void TFormSendMail::NMSMTP1Success()
     Edit7->clear();
 
     if (FOrderMode) {
-        const QString archive = orderfile::SentFolder();
+        const QString archive = orderfile::SentFolder().Text();
         for (int i = 0; i < ListBox1->count(); ++i) {
             const QString path = ListBox1->item(i)->text();
             // a file that cannot be moved stays where it is, and the user learns of it
@@ -367,7 +367,7 @@ int RunSendMail(bool orderMode)
 {
     // Orders of a send that a killed run left half done are named first.
     if (orderMode)
-        sendrecord::ReportInterrupted();
+        sendrecord::ReportInterrupted(msgbox::Teller());
     TFormSendMail dialog(ShellWindow());
     dialog.FOrderMode = orderMode;
     return dialogs::ExecModal(&dialog) == QDialog::Accepted ? 1 : 2;

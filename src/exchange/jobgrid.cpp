@@ -76,7 +76,7 @@ QStringList JobSourceAndTarget(const TLoadFiles* job, const QString& remoteSepar
 {
     if (job->Direction == 0)
         return {job->LocalFile, job->RemoteDir};
-    return {job->RemoteDir + remoteSeparator + job->RemoteFile, job->LocalDir};
+    return {job->RemoteDir + remoteSeparator + job->RemoteFile, job->LocalDir.Text()};
 }
 
 bool IsMaskedJob(const TLoadFiles* job)

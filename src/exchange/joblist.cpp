@@ -32,7 +32,7 @@ QString remoteFolder(const TIniFile& ini, int channel, const RemoteKeys& keys)
     case chFtpModem:
         return keys.ftp ? inikeys::Read(ini, *keys.ftp) : QString();
     case chDisk:
-        return keys.disk ? inikeys::ReadLocalPath(ini, *keys.disk) : QString();
+        return keys.disk ? inikeys::ReadLocalPath(ini, *keys.disk).Text() : QString();
     default: return QString();
     }
 }
@@ -61,7 +61,7 @@ bool priceListIsToday(const QDate& today)
 }
 
 void addSendJobs(QList<TLoadFiles*>& jobs, const QStringList* files, const QString& title, const QString& remoteDir,
-                 const QString& localDir, const QString& localArcDir, int localAction, bool locked)
+                 const LocalPath& localDir, const LocalPath& localArcDir, int localAction, bool locked)
 {
     if (!files)
         return;
@@ -83,7 +83,7 @@ void GuardSupplierFolders(const TIniFile& ini)
     QStringList folders;
     for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys())
         if (d.key->kind == inikeys::PathKind::SupplierFolder) {
-            const QString folder = inikeys::ReadLocalPath(ini, *d.key);
+            const QString folder = inikeys::ReadLocalPath(ini, *d.key).Text();
             if (!folders.contains(folder))
                 folders << folder;
         }
@@ -125,7 +125,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, priceKeys),
                                    inikeys::Read(ini, inikeys::PriceListFileNameOrCapitals),
                                    local(inikeys::OrEmpty(inikeys::PriceListLocalDir)), QString(), QString(),
-                                   QString(), 0, 0, false);
+                                   LocalPath(), 0, 0, false);
         job->Title = QStringLiteral("получение прайс-листа");
         if (priceListIsToday(today))
             job->Enabled = false;
@@ -156,7 +156,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
             auto* job = new TLoadFiles(1, remoteFolder(ini, in, updateKeys),
                                        QString::asprintf("upd%04d.rar", last),
                                        local(inikeys::UpdateLocalDir),
-                                       QString(), QString(), QString(), 0, 0, false);
+                                       QString(), QString(), LocalPath(), 0, 0, false);
             job->Title = QStringLiteral("получение обновления");
             jobs.append(job);
         }
@@ -172,7 +172,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
         const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dc.ini", customer),
                                    local(inikeys::OrEmpty(inikeys::DocsLocalDocDir)), QString(), QString(),
-                                   QString(), 1, 0, true);
+                                   LocalPath(), 1, 0, true);
         job->Title = QStringLiteral("получение настроек");
         jobs.append(job);
     }
@@ -181,7 +181,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
         const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dn.*", customer),
                                    local(inikeys::OrEmpty(inikeys::DocsLocalDocDir)), QString(), QString(),
-                                   QString(), 1, 0, true);
+                                   LocalPath(), 1, 0, true);
         job->Title = QStringLiteral("получение новостей");
         jobs.append(job);
     }
@@ -189,7 +189,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     if (kinds & tkChangedSettings)
         addSendJobs(jobs, files, QStringLiteral("отправка настроек"),
                     remoteFolder(ini, out, {nullptr, &inikeys::IniFTPDir, &inikeys::IniDiskDir}),
-                    local(inikeys::OrEmpty(inikeys::IniLocalDir)), QString(), 1, true);
+                    local(inikeys::OrEmpty(inikeys::IniLocalDir)), LocalPath(), 1, true);
 
     return modem;
 }

@@ -42,7 +42,7 @@ const QString kLetterFileName = QStringLiteral("letter.txt");
 QString letterFolder()
 {
     TIniFile ini(IniPath);
-    return inikeys::ReadLocalFolder(ini, inikeys::LetterLocalDir);
+    return inikeys::ReadLocalFolder(ini, inikeys::LetterLocalDir).Text();
 }
 
 // Whether a file of the folder (in this machine's form) has a name that
@@ -247,7 +247,7 @@ void TFormLetter::btnStartClick()
     {
         TIniFile ini(IniPath);
         customer = CustomerCode(ReadCustomer(ini));
-        archiveFolder = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::LetterLocalArcDir));
+        archiveFolder = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::LetterLocalArcDir)).Text();
     }
 
     // An attachment that is no longer there is dropped before the letter
@@ -304,7 +304,9 @@ void TFormLetter::btnStartClick()
         SaveTextFile(workDir + kLetterFileName, letterText(attachments));
         packedFiles.add(workDir + kLetterFileName);
         // The packer is waited for: only an archive that is there now is sent.
-        packed = PackFiles(archive, packedFiles.files()) && FileExists(archive);
+        const TOutcome packing = PackFiles(LocalPath(archive), packedFiles.files());
+        msgbox::Show(packing);
+        packed = packing.Ok() && FileExists(archive);
     }
 
     QStringList files;

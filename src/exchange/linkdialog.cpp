@@ -143,9 +143,9 @@ void TLinkDialog::ShowHostResolved()
 void TLinkDialog::ClearLocalFolder(const TLoadFiles* job)
 {
     if (job->LocalAction == 2)
-        CopyFilesByMask(NativePath(job->LocalDir), NativePath(job->LocalArcDir), QStringLiteral("*"), true);
+        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
     else if (job->LocalAction == 1)
-        DeleteFilesByMask(NativePath(job->LocalDir), QStringLiteral("*"));
+        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
 }
 
 void TLinkDialog::ShowInformation(const QString& text)

@@ -155,10 +155,10 @@ void TLinkDisk::runSend(TLoadFiles* job)
     // current folder would report an order as sent that never left.
     const QString name = ExtractFileName(job->LocalFile);
     if (job->RemoteDir.isEmpty()) {
-        copyFailed(job, kPathNotFound, job->LocalDir + name, job->RemoteDir);
+        copyFailed(job, kPathNotFound, job->LocalDir.Text() + name, job->RemoteDir);
         return;
     }
-    const QString source = job->LocalDir + name;
+    const QString source = job->LocalDir.Text() + name;
     const QString remoteDir = NativePath(AddSlash(job->RemoteDir));
     const QString target = remoteDir + name;
     {
@@ -200,7 +200,7 @@ void TLinkDisk::runSend(TLoadFiles* job)
 void TLinkDisk::runReceive(TLoadFiles* job)
 {
     if (job->RemoteDir.isEmpty()) {
-        copyFailed(job, kPathNotFound, ExtractFileName(job->RemoteFile), job->LocalDir);
+        copyFailed(job, kPathNotFound, ExtractFileName(job->RemoteFile), job->LocalDir.Text());
         return;
     }
     const QString sourceDir = NativePath(AddSlash(job->RemoteDir));
@@ -233,37 +233,37 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     if (job->RemoteFile.contains(QLatin1Char('*'))) {
         // The whole folder is taken: the mask's text is not applied.
         QStringList links;
-        const QStringList found = OrdinaryFiles(sourceDir, QStringLiteral("*.*"), &links);
+        const QStringList found = OrdinaryFiles(LocalPath(sourceDir), QStringLiteral("*.*"), &links);
         for (const QString& link : links)
             FSkippedLinks << sourceDir + link;
         error = QFileInfo(sourceDir).isDir() ? kFileNotFound : kPathNotFound;
         for (const QString& name : found) {
             int e = 0;
-            if (ReceiveOneFile(sourceDir + name, job->LocalDir + name, &e)) {
+            if (ReceiveOneFile(sourceDir + name, job->LocalDir.Text() + name, &e)) {
                 copied << name;
             } else {
                 if (e == kForeignLinkCode)
-                    FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir + name);
+                    FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir.Text() + name);
                 notReceived(name, e);
             }
         }
         if (!copied.isEmpty()) {
             // every file found is expected, so that a failed one shows in the count
             FExpected += int(found.size());
-            UnpackArchive(job->LocalDir + QStringLiteral("*.zip"), job->LocalDir);
-            UnpackArchive(job->LocalDir + QStringLiteral("*.rar"), job->LocalDir);
+            msgbox::Show(UnpackArchive(job->LocalDir.Append(QStringLiteral("*.zip")), job->LocalDir));
+            msgbox::Show(UnpackArchive(job->LocalDir.Append(QStringLiteral("*.rar")), job->LocalDir));
         } else {
             FExpected += 1;
         }
     } else {
         const QString name = ExtractFileName(job->RemoteFile);
         int e = 0;
-        if (ReceiveOneFile(sourceDir + name, job->LocalDir + name, &e)) {
+        if (ReceiveOneFile(sourceDir + name, job->LocalDir.Text() + name, &e)) {
             copied << name;
-            UnpackArchive(job->LocalDir + name, job->LocalDir);
+            msgbox::Show(UnpackArchive(job->LocalDir.Append(name), job->LocalDir));
         } else {
             if (e == kForeignLinkCode)
-                FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir + name);
+                FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir.Text() + name);
             notReceived(name, e);
         }
     }
@@ -285,7 +285,7 @@ void TLinkDisk::runReceive(TLoadFiles* job)
             setStatusText(QStringLiteral("Невозможно скопировать файлы папки %1: %2.")
                               .arg(sourceDir, FileErrorText(error)));
         else
-            copyFailed(job, error, sourceDir + failedFile, job->LocalDir);
+            copyFailed(job, error, sourceDir + failedFile, job->LocalDir.Text());
         job->Status = 2;
         return;
     }

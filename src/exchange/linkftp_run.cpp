@@ -277,11 +277,11 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     if (FListCount != 0)
         FListTotal += FListCount;
     FListCount = ListBox1->count();
-    FLocalDir = NativePath(job->LocalDir);
+    FLocalDir = job->LocalDir.Text();
 
     if (!masked) {
         // the file keeps its name, not the server's folders in the name
-        download(job->RemoteFile, job->LocalDir + ExtractFileName(job->RemoteFile));
+        download(job->RemoteFile, job->LocalDir.Text() + ExtractFileName(job->RemoteFile));
         return;
     }
     if (ListBox1->count() == 0) {
@@ -295,7 +295,7 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     for (qsizetype i = 0; i < names.size(); ++i) {
         FRemoteName = names.at(i);
         FRowPending = int(names.size() - 1 - i);
-        download(FRemoteName, job->LocalDir + FRemoteName);
+        download(FRemoteName, job->LocalDir.Text() + FRemoteName);
         if (!self || cancelled())
             return;
     }
@@ -360,7 +360,7 @@ void TLinkFTP::NMFTP1Success(int command)
     // The component of old reported downloads as uploads; a receive row
     // takes either code as a download.
     if (command == FtpClient::cmdDownload || (command == FtpClient::cmdUpload && FIsReceive)) {
-        UnpackArchive(FLocalFile, FLocalDir);
+        msgbox::Show(UnpackArchive(LocalPath(FLocalFile), LocalPath(FLocalDir)));
         if (!self)
             return;
         if (FRemoteAction == 1) {
@@ -478,7 +478,7 @@ bool TLinkFTP::removeSentFile()
 void TLinkFTP::checkOrderSize()
 {
     FOrderCheckFailed = false;
-    FOrderLocalSize = GetFileSizeOf(FOrderLocalFile);
+    FOrderLocalSize = GetFileSizeOf(LocalPath(FOrderLocalFile));
     if (FOrderLocalSize == -1)
         return;
     // The server's SIZE of exactly the order's name, else the listing line

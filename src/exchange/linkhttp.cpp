@@ -118,7 +118,7 @@ int TLinkHTTP::FillJobGrid()
     // "Прим." needs the remark column a few pixels wider than the layout's 34
     // in this desktop's fonts
     FillJobRows(JobGridHeaders(), {140, 240, 140, 36}, [](TLoadFiles* job) {
-        return QStringList{job->Title, job->RemoteDir + job->RemoteFile, job->LocalDir, QString()};
+        return QStringList{job->Title, job->RemoteDir + job->RemoteFile, job->LocalDir.Text(), QString()};
     });
     FTotal = FJobCount;
     if (FJobCount == 0) {
@@ -170,10 +170,10 @@ void TLinkHTTP::RunJobs()
         ClearLocalFolder(job);
 
         FRemoteFile = job->RemoteFile;
-        FLocalDir = NativePath(job->LocalDir);
+        FLocalDir = job->LocalDir.Text();
         FUrl = job->RemoteDir + job->RemoteFile;
         // only the file's own name lands in the local folder
-        const QString localFile = job->LocalDir + ExtractFileName(job->RemoteFile);
+        const QString localFile = job->LocalDir.Text() + ExtractFileName(job->RemoteFile);
         LocalTxt->setText(localFile);
         FLocalFile = NativePath(localFile);
         setStatusText(QStringLiteral("Запрашиваем ") + FUrl);
@@ -206,7 +206,7 @@ void TLinkHTTP::NMHTTP1Success(int cmd)
     if (!FUseWinInet)
         Memo1->setPlainText(NMHTTP1->Header);
     FReceiveLog += QStringLiteral("Файл ") + FRemoteFile + QStringLiteral(" принят\n");
-    UnpackArchive(FLocalFile, FLocalDir);
+    msgbox::Show(UnpackArchive(LocalPath(FLocalFile), LocalPath(FLocalDir)));
     completionTest();
 }
 

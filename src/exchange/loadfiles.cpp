@@ -5,18 +5,18 @@
 
 #include <QFileInfo>
 
-TLoadFiles::TLoadFiles(int direction, const QString& remoteDir, const QString& remoteFile, const QString& localDir,
-                       const QString& localFile, const QString& remoteArcDir, const QString& localArcDir,
+TLoadFiles::TLoadFiles(int direction, const QString& remoteDir, const QString& remoteFile, const LocalPath& localDir,
+                       const QString& localFile, const QString& remoteArcDir, const LocalPath& localArcDir,
                        int remoteAction, int localAction, bool locked)
     : Direction(direction),
       RemoteDir(remoteDir),
       RemoteFile(remoteFile),
-      LocalDir(AddSlash(localDir)),
+      LocalDir(AddSlash(localDir.Text())),
       LocalFile(localFile),
       RemoteArcDir(remoteArcDir),
-      LocalArcDir(AddSlash(localArcDir)),
+      LocalArcDir(AddSlash(localArcDir.Text())),
       RemoteAction(remoteAction == 2 && remoteArcDir.isEmpty() ? 0 : remoteAction),
-      LocalAction(localAction == 2 && localArcDir.isEmpty() ? 0 : localAction),
+      LocalAction(localAction == 2 && localArcDir.IsEmpty() ? 0 : localAction),
       Locked(locked)
 {
 }
@@ -29,9 +29,9 @@ bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why)
     int error = 0;
     QString failed;
     if (job.LocalAction == 2) {
-        if (MoveOneFile(file, job.LocalArcDir, &error))
+        if (MoveOneFile(file, job.LocalArcDir.Text(), &error))
             return true;
-        failed = QStringLiteral("Файл %1 не удалось перенести в папку %2").arg(file, job.LocalArcDir);
+        failed = QStringLiteral("Файл %1 не удалось перенести в папку %2").arg(file, job.LocalArcDir.Text());
     } else {
         const QFileInfo folder(QFileInfo(NativePath(file)).absolutePath());
         const bool writable =

@@ -3,24 +3,26 @@
 // upload or download, the folders on both sides, what happens to the file
 // afterwards and whether the user may skip the job.
 
+#include "platform/paths.h"
+
 #include <QString>
 
 class TLoadFiles {
 public:
     // Local folders get a trailing separator; an archive move (action 2)
     // without an archive folder becomes "nothing" (0).
-    TLoadFiles(int direction, const QString& remoteDir, const QString& remoteFile, const QString& localDir,
-               const QString& localFile, const QString& remoteArcDir, const QString& localArcDir, int remoteAction,
+    TLoadFiles(int direction, const QString& remoteDir, const QString& remoteFile, const LocalPath& localDir,
+               const QString& localFile, const QString& remoteArcDir, const LocalPath& localArcDir, int remoteAction,
                int localAction, bool locked);
 
     int Direction;         // 0 send (upload), 1 receive (download)
     QString Title;         // the operation as the job grids show it
     QString RemoteDir;     // FTP folder below the root, Web folder or disk folder
     QString RemoteFile;    // receive: a name, or a mask with "*"; send: empty
-    QString LocalDir;      // receive: where the files go; send: the file's folder
+    LocalPath LocalDir;    // receive: where the files go; send: the file's folder
     QString LocalFile;     // send: full path of the file; receive: empty
     QString RemoteArcDir;  // for RemoteAction 2
-    QString LocalArcDir;   // for LocalAction 2
+    LocalPath LocalArcDir; // for LocalAction 2
     int RemoteAction;      // after a download: 0 nothing, 1 delete, 2 move into RemoteArcDir
     int LocalAction;       // send, after the upload: 0 nothing, 1 delete, 2 move into LocalArcDir;
                            // receive, before it: the same for every file of LocalDir

@@ -1,6 +1,6 @@
 #include "sendrecord.h"
 
-#include "platform/msgbox.h"
+#include "platform/outcome.h"
 #include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -52,27 +52,27 @@ namespace {
 
 // Warns of the files an unfinished send's record names, between `head` and
 // `tail`, and drops the record; the files named.
-QStringList reportRecord(Kind kind, const QString& head, const QString& tail)
+QStringList reportRecord(TTeller& teller, Kind kind, const QString& head, const QString& tail)
 {
     const QStringList names = namedInRecord(recordFile(kind));
     if (!names.isEmpty())
-        msgbox::Application(head + names.join(QLatin1Char('\n')) + tail, QStringLiteral("Предупреждение"),
-                            msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        teller.Tell(TNotice::Application(recordFile(kind), head + names.join(QLatin1Char('\n')) + tail,
+                                         QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING));
     End(kind);
     return names;
 }
 
 } // namespace
 
-QStringList ReportInterrupted()
+QStringList ReportInterrupted(TTeller& teller)
 {
     const QStringList orders = reportRecord(
-        Kind::Orders,
+        teller, Kind::Orders,
         QStringLiteral("Отправка заказов была прервана. Эти заказы остались в папке заказов, но, возможно, "
                        "уже получены поставщиком :\n"),
         QStringLiteral("\nПрежде чем отправлять их повторно, уточните у поставщика, получил ли он их."));
     const QStringList letter = reportRecord(
-        Kind::Letter,
+        teller, Kind::Letter,
         QStringLiteral("Отправка письма была прервана. Эти файлы письма остались в папке писем, но часть "
                        "письма, возможно, уже получена поставщиком :\n"),
         QStringLiteral("\nПрежде чем отправлять письмо повторно, уточните у поставщика, что он получил."));

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+class TTeller;
+
 namespace sendrecord {
 
 enum class Kind { Orders, Letter };
@@ -31,7 +33,8 @@ void Begin(const QStringList& files, Kind kind = Kind::Orders);
 void End(Kind kind = Kind::Orders);
 // Notes left by a killed run: the orders and letter files they name that
 // are still in their folder may already be with the supplier, and the user
-// is told so; then the notes go. Returns the files named to the user.
-QStringList ReportInterrupted();
+// is told so through the teller, one warning for each kind; then the notes
+// go. Returns the files named to the user.
+QStringList ReportInterrupted(TTeller& teller);
 
 } // namespace sendrecord

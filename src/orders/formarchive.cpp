@@ -273,11 +273,11 @@ void TFormArchive::LoadOrders()
                      [](const auto& a, const auto& b) { return CustomCompare(*a, *b) < 0; });
 }
 
-void TFormArchive::ScanOrderDir(const QString& folder, int state)
+void TFormArchive::ScanOrderDir(const LocalPath& folder, int state)
 {
     const QString mask = QString::asprintf("%05d*.*", archiveCustomerCode());
     for (const QString& name : ListFiles(folder, mask)) {
-        auto custom = std::make_unique<TCustom>(folder + name, state);
+        auto custom = std::make_unique<TCustom>(folder.Text() + name, state);
         if (!custom->ReadFile())
             msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + custom->FileName);
         custom->HasOtkaz = canOpenForReading(RefusalFileName(custom->FileName));
@@ -361,7 +361,7 @@ QString TFormArchive::RefusalFileName(const QString& fileName)
     QString folder;
     {
         TIniFile ini(IniPath);
-        folder = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir);
+        folder = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir).Text();
     }
     return folder + ChangeFileExt(ExtractFileName(fileName), QStringLiteral(".otk"));
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class LocalPath;
 class QFrame;
 class QPushButton;
 class QToolButton;
@@ -64,7 +65,7 @@ public:
     void LoadOrders();
     // Adds a record for every file of the folder whose name begins with the
     // order sender's five-digit code.
-    void ScanOrderDir(const QString& folder, int state);
+    void ScanOrderDir(const LocalPath& folder, int state);
     // Shows the records that pass the filter and selects the first.
     void FillOrderGrid(int filter);
     // Shows the lines of an order file with their refused quantities.

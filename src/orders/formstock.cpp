@@ -1089,13 +1089,32 @@ int TFormStock::SaveOrder(bool askComment)
                             QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
         return 0;
     }
-    QString comment;
-    const int written = FBook.Save(FWares, FDays, FDollarRate, FDollarToRubl, askComment, comment);
-    if (written > 0) {
-        FComment = comment;
+    const TOrderBook::Saved saved = FBook.Save(FWares, FDays, FDollarRate, FDollarToRubl, *this, askComment);
+    msgbox::Show(saved.Result);
+    if (saved.Written > 0) {
+        FComment = saved.Comment;
         FBook.MarkSaved(FWares, FDays);
     }
-    return written;
+    return saved.Written;
+}
+
+bool TFormStock::RemoveEmptied(int number, const QString& alias, const QString& fileName)
+{
+    QString text = QStringLiteral("Заказ № ") + QString::number(number);
+    if (!alias.isEmpty())
+        text += QStringLiteral(" для ") + alias;
+    text += QStringLiteral(" больше не содержит товаров.\r\nУдалить файл этого заказа ") + fileName
+            + QStringLiteral(" ?");
+    return msgbox::Application(text, QString(), msgbox::MB_YESNO | msgbox::MB_ICONQUESTION | msgbox::MB_DEFBUTTON2)
+           == msgbox::IDYES;
+}
+
+bool TFormStock::Comment(const QString& alias, QString& comment)
+{
+    QString caption = QStringLiteral("Комментарий к заказу");
+    if (!alias.isEmpty())
+        caption += QStringLiteral(" для ") + alias;
+    return dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), comment, true);
 }
 
 void TFormStock::ClearOrder()
@@ -1183,15 +1202,18 @@ void TFormStock::reopen(bool duplicate)
     if ((duplicate || !FRestoreFile) && !OpenDialog1.Execute(this))
         return;
     TOrderBook::ReadBack order;
-    if (!FBook.Read(OpenDialog1.FileName, !duplicate, FRestoreFile, order))
+    const TOutcome read = FBook.Read(OpenDialog1.FileName, !duplicate, FRestoreFile, order);
+    if (!read.Ok()) {
+        msgbox::Show(read);
         return;
+    }
     // The numbers and files first: when the INI file refuses them the form
     // keeps its order as it was, and its next save writes only that.
     if (duplicate)
         NewOrderNumber();
     FBook.TakeFiles(order);
     ClearOrder();
-    FBook.Take(order, FWares);
+    msgbox::Show(FBook.Take(order, FWares));
     labelNum->setText(QString::number(FBook.Number()));
     const TOrderBook::File& chosen = order.Files[order.Chosen];
     // A form that takes the file's consignee heads its column with him; the
@@ -1260,13 +1282,13 @@ void TFormStock::btnExcelClick()
     QString folder, templateFile;
     {
         TIniFile ini(IniPath);
-        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir);
-        templateFile = inikeys::ReadLocalPath(ini, inikeys::PriceListPriceXLT);
+        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir).Text();
+        templateFile = inikeys::ReadLocalPath(ini, inikeys::PriceListPriceXLT).Text();
     }
     const QString input = folder + QStringLiteral("WaresCus.txt");
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
     if (const auto& exportList = OrderOutputs().ExportPriceList)
-        exportList(input, templateFile, output, Shell ? Shell->StatusBar() : nullptr, IniPath);
+        exportList(input, templateFile, output, Shell ? Shell->StatusBar() : nullptr, msgbox::Teller(), IniPath);
 }
 
 // The intermediate file is written and deleted again. Its name comes from
@@ -1297,8 +1319,8 @@ void TFormStock::btnOrderExcelClick()
         TIniFile ini(IniPath);
         inFile = IntermediateFileName(
             inikeys::Read(ini, inikeys::OrderInFile));
-        templateFile = inikeys::ReadLocalPath(ini, inikeys::OrderOrderXLT);
-        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir);
+        templateFile = inikeys::ReadLocalPath(ini, inikeys::OrderOrderXLT).Text();
+        folder = inikeys::ReadLocalFolder(ini, inikeys::PriceListLocalDir).Text();
     }
     const QString output = folder + ChangeFileExt(ExtractFileName(templateFile), QStringLiteral(".xls"));
     if (templateFile.isEmpty() || !FileExists(templateFile)) {
@@ -1307,7 +1329,8 @@ void TFormStock::btnOrderExcelClick()
         WriteOrderForExcel(inFile);
         // the export proper; it reads the intermediate file just written
         if (const auto& exportOrder = OrderOutputs().ExportOrder)
-            exportOrder(inFile, templateFile, output, FClientCount, Shell ? Shell->StatusBar() : nullptr, IniPath);
+            exportOrder(inFile, templateFile, output, FClientCount, Shell ? Shell->StatusBar() : nullptr,
+                        msgbox::Teller(), IniPath);
         QFile::remove(inFile);
     }
     if (status)

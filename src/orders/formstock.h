@@ -42,7 +42,7 @@ class TFormStock;
 // The order form in use.
 extern TFormStock* FormStock;
 
-class TFormStock : public QWidget {
+class TFormStock : public QWidget, private TSaveQuestions {
     Q_OBJECT
 public:
     explicit TFormStock(QWidget* owner = nullptr);
@@ -205,6 +205,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The save's questions, asked in message boxes.
+    bool RemoveEmptied(int number, const QString& alias, const QString& fileName) override;
+    bool Comment(const QString& alias, QString& comment) override;
     void bindControls();
     void connectHandlers();
     // The main menu's items that open order forms and send orders stay

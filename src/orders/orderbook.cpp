@@ -6,10 +6,9 @@
 #include "orders/orderfile.h"
 #include "orders/upcase.h"
 #include "platform/cp1251.h"
-#include "platform/dialogs.h"
 #include "platform/filechange.h"
 #include "platform/inifile.h"
-#include "platform/msgbox.h"
+#include "platform/outcome.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "settings/inikeys.h"
@@ -84,8 +83,8 @@ private:
     {
         m_known = orderfile::TryCustomerCode(ini, m_customer);
         if (m_known) {
-            m_unsent = lowerCaseNames(orderfile::OrderFolder(ini));
-            m_sent = lowerCaseNames(orderfile::SentFolder(ini));
+            m_unsent = lowerCaseNames(orderfile::OrderFolder(ini).Text());
+            m_sent = lowerCaseNames(orderfile::SentFolder(ini).Text());
         }
     }
     bool has(const QSet<QString>& names, int number) const
@@ -385,15 +384,13 @@ int TOrderBook::slotOf(const File& file, const QStringList& records) const
     return -1;
 }
 
-bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& out)
+TOutcome TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& out)
 {
     out = ReadBack();
     out.Reopen = reopen;
     File chosen;
-    if (!readOrderFile(path, chosen)) {
-        msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + path);
-        return false;
-    }
+    if (!readOrderFile(path, chosen))
+        return TNotice::Simple(path, QStringLiteral("Невозможно открыть файл ") + path);
     // the settings as they are now, read once
     TIniFile ini(IniPath);
     const TIniBatch snapshot(ini);
@@ -405,7 +402,7 @@ bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& o
         // consignee its consignee
         out.Adopt = reopen;
         out.Files << chosen;
-        return true;
+        return TOutcome();
     }
 
     QStringList records;
@@ -417,17 +414,17 @@ bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& o
     chosen.Slot = slotOf(chosen, records);
     if (chosen.Slot < 0) {
         if (!chosen.HasConsignee)
-            msgbox::Simple(QStringLiteral("В файле ") + path
-                           + QStringLiteral(" не указан грузополучатель заказа.\r\nФайл не открыт."));
-        else
-            msgbox::Simple(QStringLiteral("Заказ в файле ") + path + QStringLiteral(" сделан для грузополучателя \"")
-                           + consigneeName(chosen.Consignee)
-                           + QStringLiteral("\",\r\nкоторого нет среди грузополучателей этого заказа. Файл не открыт."));
-        return false;
+            return TNotice::Simple(path, QStringLiteral("В файле ") + path
+                                             + QStringLiteral(" не указан грузополучатель заказа.\r\nФайл не открыт."));
+        return TNotice::Simple(path, QStringLiteral("Заказ в файле ") + path
+                                         + QStringLiteral(" сделан для грузополучателя \"")
+                                         + consigneeName(chosen.Consignee)
+                                         + QStringLiteral("\",\r\nкоторого нет среди грузополучателей этого заказа. "
+                                                          "Файл не открыт."));
     }
     out.Files << chosen;
     if (chosen.Number == 0)
-        return true;
+        return TOutcome();
 
     // The other consignees' files of the same order: one save numbers them
     // one after the other in the order of the consignees, with one date.
@@ -455,7 +452,7 @@ bool TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBack& o
         below = file.Slot;
         out.Files << file;
     }
-    return true;
+    return TOutcome();
 }
 
 void TOrderBook::TakeFiles(const ReadBack& order)
@@ -474,7 +471,7 @@ void TOrderBook::TakeFiles(const ReadBack& order)
     QString adopted;
     if (order.Adopt)
         taken[0].Code = adopted = TClient(order.Files[order.Chosen].Consignee).Cod;
-    const QString orderFolder = realPath(QDir(orderfile::OrderFolder()).absolutePath());
+    const QString orderFolder = realPath(QDir(orderfile::OrderFolder().Text()).absolutePath());
     int first = 0, last = 0;
     for (const File& file : order.Files) {
         Slot& s = taken[size_t(file.Slot)];
@@ -515,8 +512,9 @@ void TOrderBook::TakeFiles(const ReadBack& order)
     }
 }
 
-void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
+TOutcome TOrderBook::Take(const ReadBack& order, TPriceList& wares)
 {
+    TOutcome missing;
     for (const File& file : order.Files) {
         for (const QString& line : file.Items) {
             const TCustWare item(line);
@@ -534,22 +532,34 @@ void TOrderBook::Take(const ReadBack& order, TPriceList& wares)
             if (found)
                 found->Qnt.Set(file.Slot, item.Qnt);
             else
-                msgbox::Simple(QStringLiteral("Не удается найти '") + line + QLatin1Char('\''));
+                missing.Add(
+                    TNotice::Simple(file.Path, QStringLiteral("Не удается найти '") + line + QLatin1Char('\'')));
         }
     }
+    return missing;
 }
 
 // ---- saving -------------------------------------------------------------------------
 
-int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl, bool askComment,
-                     QString& comment)
+TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl,
+                                   TSaveQuestions& questions, bool askComment)
 {
     // The settings as they are now, read once for the whole save.
     TIniFile ini(IniPath);
     const TIniBatch snapshot(ini);
-    const QString folder = orderfile::OrderFolder(ini);
+    const QString folder = orderfile::OrderFolder(ini).Text();
     // A customer code that is not a whole number ends the save here.
     const int customer = orderfile::CustomerCode(ini);
+    Saved saved;
+    // No number is free for a new consignee's file.
+    const auto noFreeNumber = [&] {
+        saved.Result = TNotice::Application(folder,
+                                            QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 "
+                                                           "заняты неотправленными заказами или заказами в открытых "
+                                                           "окнах.\r\nОтправьте или удалите ненужные заказы."),
+                                            QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        return saved;
+    };
 
     // What each consignee's file holds now, and where it goes. A consignee
     // new to the order takes the first free number from the order's.
@@ -578,13 +588,8 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         int number = s.Number;
         if (number == 0) {
             number = freeNumber(taken, ini);
-            if (number == 0) {
-                msgbox::Application(QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 заняты "
-                                                   "неотправленными заказами или заказами в открытых окнах.\r\n"
-                                                   "Отправьте или удалите ненужные заказы."),
-                                    QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
-                return 0;
-            }
+            if (number == 0)
+                return noFreeNumber();
             taken << number;
         }
         QString path = orderfile::FileName(folder, customer, number);
@@ -592,11 +597,13 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         const QString existing = FindFileNoCase(path);
         if (!existing.isEmpty()) {
             if (s.Number == 0 || realPath(existing) != s.OwnPath) {
-                msgbox::Application(QStringLiteral("В папке заказов уже есть другой заказ с номером ")
-                                        + QString::number(number) + QStringLiteral(" (файл ") + existing
-                                        + QStringLiteral(").\r\nЗаказ не сохранён."),
-                                    QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
-                return 0;
+                saved.Result = TNotice::Application(existing,
+                                                    QStringLiteral("В папке заказов уже есть другой заказ с номером ")
+                                                        + QString::number(number) + QStringLiteral(" (файл ")
+                                                        + existing + QStringLiteral(").\r\nЗаказ не сохранён."),
+                                                    QStringLiteral("Предупреждение"),
+                                                    msgbox::MB_OK | msgbox::MB_ICONWARNING);
+                return saved;
             }
             path = existing;
         }
@@ -618,13 +625,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         TClient record;
         record.LoadByCode(ini, s.Code);
         const QString alias = TClient(record.IniLine).Alias;
-        QString text = QStringLiteral("Заказ № ") + QString::number(s.Number);
-        if (!alias.isEmpty())
-            text += QStringLiteral(" для ") + alias;
-        text += QStringLiteral(" больше не содержит товаров.\r\nУдалить файл этого заказа ") + ExtractFileName(existing)
-                + QStringLiteral(" ?");
-        if (msgbox::Application(text, QString(), msgbox::MB_YESNO | msgbox::MB_ICONQUESTION | msgbox::MB_DEFBUTTON2)
-            == msgbox::IDYES)
+        if (questions.RemoveEmptied(s.Number, alias, ExtractFileName(existing)))
             removals.emplace_back(k, existing);
     }
 
@@ -647,11 +648,8 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         // the comment the file has is kept unless the user gives another
         QString note = s.Comment;
         if (askComment) {
-            QString caption = QStringLiteral("Комментарий к заказу");
-            if (!alias.isEmpty())
-                caption += QStringLiteral(" для ") + alias;
             QString answer = s.Comment;
-            if (dialogs::InputQuery(caption, QStringLiteral("Введите сопроводительный текст :"), answer, true))
+            if (questions.Comment(alias, answer))
                 note = answer;
         }
         notes.push_back(note);
@@ -672,12 +670,8 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
             // another program saved this number since it was chosen
             const int number = freeNumber(taken, ini);
             if (number == 0) {
-                msgbox::Application(QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 заняты "
-                                                   "неотправленными заказами или заказами в открытых окнах.\r\n"
-                                                   "Отправьте или удалите ненужные заказы."),
-                                    QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
                 publish();
-                return 0;
+                return noFreeNumber();
             }
             taken << number;
             w.number = number;
@@ -692,14 +686,12 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         for (const auto& [k, path] : removals)
             change.Remove(path);
         if (!ok || !change.Commit(&why)) {
-            if (!why.isEmpty())
-                msgbox::Simple(why);
+            saved.Result = why.isEmpty() ? TOutcome::Failure() : TOutcome(TNotice::Simple(folder, why));
             publish(&ini);
-            return 0;
+            return saved;
         }
     }
 
-    int written = 0;
     for (size_t i = 0; i < writes.size(); ++i) {
         const Write& w = writes[i];
         Slot& s = m_slots[size_t(w.slot)];
@@ -708,8 +700,8 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         s.Comment = notes[i];
         if (w.number > m_last)
             m_last = w.number;
-        comment = notes[i];
-        ++written;
+        saved.Comment = notes[i];
+        ++saved.Written;
     }
     for (const auto& [k, path] : removals) {
         Slot& s = m_slots[size_t(k)];
@@ -718,7 +710,7 @@ int TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool 
         s.Comment.clear();
     }
     publish(&ini);
-    return written;
+    return saved;
 }
 
 // ---- closing and changes ----------------------------------------------------------
@@ -791,7 +783,7 @@ QStringList OrderFilesOfCurrentRange()
         if (last == 0)
             last = first;
     }
-    const QString folder = orderfile::OrderFolder();
+    const QString folder = orderfile::OrderFolder().Text();
     const int code = orderfile::CustomerCode();
     // the files as they are named on disk, whatever the letter case
     QStringList files;

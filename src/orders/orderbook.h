@@ -25,6 +25,7 @@
 // the order archive hands to the next order form).
 
 #include "orders/pricelist.h"
+#include "platform/outcome.h"
 
 class TIniFile;
 
@@ -32,6 +33,18 @@ class TIniFile;
 #include <QString>
 #include <QStringList>
 #include <vector>
+
+// What a save asks the window that started it.
+class TSaveQuestions {
+public:
+    virtual ~TSaveQuestions() = default;
+    // Whether the saved file (its name) of the order number `number` goes,
+    // its consignee (alias; empty when unknown) now ordering nothing.
+    virtual bool RemoveEmptied(int number, const QString& alias, const QString& fileName) = 0;
+    // The comment of the file for the consignee (alias; empty when unknown):
+    // comment holds the file's present one; false keeps it.
+    virtual bool Comment(const QString& alias, QString& comment) = 0;
+};
 
 class TOrderBook {
 public:
@@ -92,26 +105,31 @@ public:
     // one of the form's is left alone, and the user is told; a form of one
     // consignee whose file is preset (`preset`) takes the file's consignee as
     // its own instead. A copy (duplicating) reads the chosen file alone into
-    // the first column. False, with the user told, when nothing is read.
-    bool Read(const QString& path, bool reopen, bool preset, ReadBack& out);
+    // the first column. A failure, with what to tell the user, when nothing
+    // is read.
+    TOutcome Read(const QString& path, bool reopen, bool preset, ReadBack& out);
     // When reopening, makes the order's files the form's order, all or
     // nothing: an INI file that cannot be written throws EIniFileException
     // and leaves the form's order as it was.
     void TakeFiles(const ReadBack& order);
-    // Puts an order read back into the wares (the user is told of each line
-    // without a ware); TakeFiles first.
-    void Take(const ReadBack& order, TPriceList& wares);
+    // Puts an order read back into the wares; TakeFiles first. The notices
+    // name each line without a ware, for the user.
+    TOutcome Take(const ReadBack& order, TPriceList& wares);
 
     // ---- saving ------------------------------------------------------------------
+    // What a save did.
+    struct Saved {
+        int Written = 0;  // how many files were written; 0: nothing saved
+        QString Comment;  // the last one's comment
+        TOutcome Result;   // when nothing was saved, why, for the user
+    };
     // Writes the files of the consignees who order something; with
-    // askComment the user gives each file its comment. A consignee whose
+    // askComment the window gives each file its comment. A consignee whose
     // file holds an earlier save but who now orders nothing loses the file
-    // only on the user's Yes. Returns how many files were written (0:
-    // nothing saved, the user told why); comment receives the last one's
-    // comment. A customer code that is not a whole number throws
-    // EConvertError before anything is written.
-    int Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl, bool askComment,
-             QString& comment);
+    // only when the window answers yes. A customer code that is not a whole
+    // number throws EConvertError before anything is written.
+    Saved Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl, TSaveQuestions& questions,
+               bool askComment);
 
     // ---- closing -----------------------------------------------------------------
     // The form closes: Custom becomes the last number a new order used,

@@ -18,25 +18,25 @@ namespace orderfile {
 QString OrderDialogFolder()
 {
     TIniFile ini(IniPath);
-    return inikeys::ReadLocalPath(ini, inikeys::OrderLocalOrdDir);
+    return inikeys::ReadLocalPath(ini, inikeys::OrderLocalOrdDir).Text();
 }
 
-QString OrderFolder()
+LocalPath OrderFolder()
 {
-    return AddSlash(OrderDialogFolder());
+    return OrderFolder(TIniFile(IniPath));
 }
 
-QString OrderFolder(const TIniFile& ini)
+LocalPath OrderFolder(const TIniFile& ini)
 {
-    return AddSlash(inikeys::ReadLocalPath(ini, inikeys::OrderLocalOrdDir));
+    return inikeys::ReadLocalFolder(ini, inikeys::OrderLocalOrdDir);
 }
 
-QString SentFolder()
+LocalPath SentFolder()
 {
     return SentFolder(TIniFile(IniPath));
 }
 
-QString SentFolder(const TIniFile& ini)
+LocalPath SentFolder(const TIniFile& ini)
 {
     return inikeys::ReadLocalFolder(ini, inikeys::OrderLocalOrdArcDir);
 }

@@ -7,6 +7,7 @@
 // up an order, and the numbers, are kept by orderbook.h.
 
 #include "orders/pricelist.h"
+#include "platform/paths.h"
 
 #include <QMap>
 #include <QString>
@@ -20,15 +21,15 @@ namespace orderfile {
 // reads several passes one batch (a snapshot) to them all.
 
 // [Order] LocalOrdDir (default ".\Ord\") on this machine, with a separator.
-QString OrderFolder();
-QString OrderFolder(const TIniFile& ini);
+LocalPath OrderFolder();
+LocalPath OrderFolder(const TIniFile& ini);
 // [Order] LocalOrdDir on this machine as it is stored: where the open
 // dialogs of order files start.
 QString OrderDialogFolder();
 // [Order] LocalOrdArcDir (default ".\OrdArc\"), the sent orders, on this
 // machine, with a separator.
-QString SentFolder();
-QString SentFolder(const TIniFile& ini);
+LocalPath SentFolder();
+LocalPath SentFolder(const TIniFile& ini);
 // The whole number before the first ";" of [Client] Customer (default
 // "0;"); throws EConvertError when it is not one.
 int CustomerCode();

@@ -11,6 +11,7 @@
 class QStatusBar;
 class QWidget;
 class TFormStock;
+class TTeller;
 
 struct TOrderOutputs {
     // The consolidated order of the form as its grid stands, previewed.
@@ -21,12 +22,12 @@ struct TOrderOutputs {
     std::function<void(QWidget* owner, const QString& path)> PrintOrderFile;
     // The price list into a copy of the price-list template.
     std::function<void(const QString& inFile, const QString& templateFile, const QString& output,
-                       QStatusBar* statusLine, const QString& iniPath)>
+                       QStatusBar* statusLine, TTeller& teller, const QString& iniPath)>
         ExportPriceList;
     // The intermediate order file into a copy of the order template, with
     // the quantity columns of the first `consignees` consignees.
     std::function<void(const QString& inFile, const QString& templateFile, const QString& output, int consignees,
-                       QStatusBar* statusLine, const QString& iniPath)>
+                       QStatusBar* statusLine, TTeller& teller, const QString& iniPath)>
         ExportOrder;
     // The e-mail dialog for the orders; true when the message was sent.
     std::function<bool()> MailOrders;

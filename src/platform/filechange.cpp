@@ -3,7 +3,7 @@
 #include "platform/tempnames.h"
 #include "platform/writeerrors.h"
 
-#include "platform/msgbox.h"
+#include "platform/outcome.h"
 #include "platform/receivedfiles.h"
 #include "platform/workspacelock.h"
 
@@ -39,6 +39,7 @@ bool g_stopped = false;
 int g_syncs = 0;
 int g_listings = 0;
 QStringList g_foreign;
+TTeller* g_teller = nullptr;
 // The work folders of this process's changes under way.
 QSet<QString> g_live;
 
@@ -652,8 +653,8 @@ QByteArray workName(int n)
 
 void tell(const QString& notice)
 {
-    if (!notice.isEmpty())
-        msgbox::Simple(notice);
+    if (!notice.isEmpty() && g_teller)
+        g_teller->Tell(TNotice::Simple(QString(), notice));
 }
 
 } // namespace
@@ -1094,6 +1095,11 @@ void RecoverFolder(const QString& folder)
 void SweepFolder(const QString& folder)
 {
     recoverIn(folder, true);
+}
+
+void SetRecoveryTeller(TTeller* teller)
+{
+    g_teller = teller;
 }
 
 void SetForeignFolders(const QStringList& folders)

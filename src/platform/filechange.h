@@ -40,6 +40,8 @@ namespace filechange {
 struct Journal;
 }
 
+class TTeller;
+
 // Every name in the folder but "." and "..": one pass over its names,
 // unsorted, nothing read but the names.
 QStringList NamesIn(const QString& folder);
@@ -145,6 +147,10 @@ void RecoverFolder(const QString& folder);
 // program's in the folder (not in its sub-folders), in one pass over the
 // folder's names.
 void SweepFolder(const QString& folder);
+
+// Where a change that waits is told (see RecoverFolder): the program's top
+// level hands the teller of its windows; none, and it is not told.
+void SetRecoveryTeller(TTeller* teller);
 
 // Folders (the supplier's) in which no change is recovered: a work folder
 // found there is left as it is. Paths in canonical form.

@@ -65,14 +65,14 @@ bool FileListPanel::AppendChosen(dialogs::TOpenDialog& dialog, QWidget* parent, 
     return true;
 }
 
-void FileListPanel::ListFolder(const QString& folder, const QString& mask)
+void FileListPanel::ListFolder(const LocalPath& folder, const QString& mask)
 {
     {
         const QSignalBlocker block(m_list);
         m_list->clear();
     }
     for (const QString& name : ListFiles(folder, mask))
-        m_list->addItem(folder + name);
+        m_list->addItem(folder.Text() + name);
 }
 
 bool FileListPanel::RemoveSelected()
@@ -136,7 +136,7 @@ void FileListPanel::AddClick(dialogs::TOpenDialog& dialog, QWidget* parent, cons
         m_dialog.updateStart();
 }
 
-void FileListPanel::AddAllClick(const QString& folder, const QString& mask)
+void FileListPanel::AddAllClick(const LocalPath& folder, const QString& mask)
 {
     ListFolder(folder, mask);
     changed();

@@ -5,6 +5,8 @@
 // what the dialog enables and where it reports a file that cannot be opened
 // stay with the dialog, which the handlers call back.
 
+#include "platform/paths.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,7 +56,7 @@ public:
     bool AppendChosen(dialogs::TOpenDialog& dialog, QWidget* parent, const QString& initialDir);
     // Lists the files of a folder that match a mask (DOS rules), each as the
     // folder followed by its name, in place of the present lines.
-    void ListFolder(const QString& folder, const QString& mask);
+    void ListFolder(const LocalPath& folder, const QString& mask);
     // Removes the selected line and clears the preview; the line above it
     // (the first one when the removed line was the first) becomes selected.
     // False when no line was selected.
@@ -75,7 +77,7 @@ public:
     void AddClick(dialogs::TOpenDialog& dialog, QWidget* parent, const QString& initialDir);
     // The add-all button: the files of a folder that match a mask in place of
     // the present lines.
-    void AddAllClick(const QString& folder, const QString& mask);
+    void AddAllClick(const LocalPath& folder, const QString& mask);
     // The remove button: the selected line goes; nothing happens when none
     // is selected.
     void DelClick();

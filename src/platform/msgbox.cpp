@@ -1,6 +1,7 @@
 #include "msgbox.h"
 
 #include "dialogs.h"
+#include "outcome.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -165,6 +166,30 @@ void Simple(const QString& text)
 int System(const QString& text, const QString& caption, int flags)
 {
     return show(Kind::System, text, caption, flags);
+}
+
+void Show(const TNotice& notice)
+{
+    switch (notice.Kind) {
+    case TNotice::Box::Simple: Simple(notice.Text); break;
+    case TNotice::Box::Application: Application(notice.Text, notice.Caption, notice.Flags); break;
+    case TNotice::Box::System: System(notice.Text, notice.Caption, notice.Flags); break;
+    }
+}
+
+void Show(const TOutcome& outcome)
+{
+    for (const TNotice& n : outcome.Notices())
+        Show(n);
+}
+
+TTeller& Teller()
+{
+    struct BoxTeller : TTeller {
+        void Tell(const TNotice& notice) override { Show(notice); }
+    };
+    static BoxTeller teller;
+    return teller;
 }
 
 void SetTestMode(bool on) { g_testMode = on; }

@@ -2,38 +2,19 @@
 // The three kinds of message box the program uses, behind one wrapper that
 // tests answer by setting the next answer.
 
+#include "boxflags.h"
+
 #include <QList>
 #include <QString>
 
 #include <functional>
 
+struct TNotice;
+class TOutcome;
+class TTeller;
 class QWidget;
 
 namespace msgbox {
-
-// Button sets, icons and answers carry the values of the Windows message box
-// so that the flags read the same as in the program's texts.
-inline constexpr int MB_OK = 0x0;
-inline constexpr int MB_OKCANCEL = 0x1;
-inline constexpr int MB_ABORTRETRYIGNORE = 0x2;
-inline constexpr int MB_YESNOCANCEL = 0x3;
-inline constexpr int MB_YESNO = 0x4;
-inline constexpr int MB_RETRYCANCEL = 0x5;
-
-inline constexpr int MB_ICONERROR = 0x10;
-inline constexpr int MB_ICONQUESTION = 0x20;
-inline constexpr int MB_ICONWARNING = 0x30;
-inline constexpr int MB_ICONINFORMATION = 0x40;
-
-inline constexpr int MB_DEFBUTTON2 = 0x100;
-
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
 
 enum class Kind {
     Application, // the application's message box (owned by the active window)
@@ -51,6 +32,15 @@ int System(const QString& text, const QString& caption, int flags);
 // The program's title, used as the caption of simple boxes and of the
 // standard exception box.
 QString ApplicationTitle();
+
+// A notice of a lower layer in its box; an outcome's notices one after the
+// other. For the windows: the layers below them tell through an outcome or
+// a teller.
+void Show(const TNotice& notice);
+void Show(const TOutcome& outcome);
+// A teller that shows each notice in its box at once, for a window to hand
+// to the job it starts.
+TTeller& Teller();
 
 // ---- test hook -------------------------------------------------------------
 struct Shown {

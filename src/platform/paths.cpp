@@ -35,6 +35,16 @@ QString NativePath(const QString& stored)
 #endif
 }
 
+LocalPath ToLocal(const StoredPath& stored)
+{
+    return LocalPath(NativePath(stored.Text()));
+}
+
+LocalPath ToLocalFolder(const StoredPath& stored)
+{
+    return LocalPath(AddSlash(NativePath(stored.Text())));
+}
+
 bool EndsWithSlash(const QString& path)
 {
     return path.endsWith(QLatin1Char('\\')) || path.endsWith(QLatin1Char('/'));
@@ -90,18 +100,19 @@ QString ProgramFolder()
 
 QString FindFileNoCase(const QString& path)
 {
-    return FindLocalFileNoCase(NativePath(path));
+    return FindLocalFileNoCase(ToLocal(StoredPath(path)));
 }
 
 QString NativeFilePath(const QString& stored)
 {
-    const QString native = NativePath(stored);
-    const QString found = FindLocalFileNoCase(native);
-    return found.isEmpty() ? native : found;
+    const LocalPath local = ToLocal(StoredPath(stored));
+    const QString found = FindLocalFileNoCase(local);
+    return found.isEmpty() ? local.Text() : found;
 }
 
-QString FindLocalFileNoCase(const QString& native)
+QString FindLocalFileNoCase(const LocalPath& local)
 {
+    const QString& native = local.Text();
     if (native.isEmpty())
         return QString();
     QFileInfo fi(native);
@@ -183,9 +194,9 @@ bool MatchesMask(const QString& name, const QString& mask)
     return false;
 }
 
-QStringList ListFiles(const QString& folder, const QString& mask)
+QStringList ListFiles(const LocalPath& folder, const QString& mask)
 {
-    QDir dir(folder.isEmpty() ? QStringLiteral(".") : NativePath(folder));
+    QDir dir(folder.IsEmpty() ? QStringLiteral(".") : folder.Text());
     QStringList out;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     // A name this system allows but a stored path cannot hold as one name

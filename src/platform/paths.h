@@ -9,12 +9,51 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
+// A path as the INI file and the supplier's settings files hold it. Its
+// text is kept exactly as read; only ToLocal makes it usable here.
+class StoredPath {
+public:
+    StoredPath() = default;
+    explicit StoredPath(QString text) : FText(std::move(text)) {}
+
+    const QString& Text() const { return FText; }
+    bool IsEmpty() const { return FText.isEmpty(); }
+    friend bool operator==(const StoredPath&, const StoredPath&) = default;
+
+private:
+    QString FText;
+};
+
+// A path in this machine's form, for file operations. It is made from a
+// stored path by ToLocal (or ToLocalFolder), or from a text that already is
+// in this machine's form (a chosen file, a folder the program composes).
+class LocalPath {
+public:
+    LocalPath() = default;
+    explicit LocalPath(QString text) : FText(std::move(text)) {}
+
+    const QString& Text() const { return FText; }
+    bool IsEmpty() const { return FText.isEmpty(); }
+    // The path with the text appended as it is, no separator added: a
+    // folder with its trailing separator plus a name or a mask.
+    LocalPath Append(const QString& tail) const { return LocalPath(FText + tail); }
+    friend bool operator==(const LocalPath&, const LocalPath&) = default;
+
+private:
+    QString FText;
+};
+
 // The folder standing in for drive letters: $PELMAR_DRIVES, or
 // ~/.pelmar/drives when that is not set. Drive x is the sub-folder "x".
 QString DriveRoot();
 
 // A stored path in this machine's form. Empty stays empty.
 QString NativePath(const QString& stored);
+LocalPath ToLocal(const StoredPath& stored);
+// The same with the folder's final separator (AddSlash).
+LocalPath ToLocalFolder(const StoredPath& stored);
 
 // Whether the text ends in "\" or "/".
 bool EndsWithSlash(const QString& path);
@@ -37,8 +76,8 @@ bool FileExists(const QString& path);
 // The existing file that the path names, matching the file name without
 // regard to letter case when no exact match exists; empty when none.
 QString FindFileNoCase(const QString& path);
-// The same for a path already in this machine's form (as NativePath gives it).
-QString FindLocalFileNoCase(const QString& local);
+// The same for a path already in this machine's form.
+QString FindLocalFileNoCase(const LocalPath& local);
 // A stored path in this machine's form: the file FindFileNoCase finds, or,
 // when there is none, NativePath's result.
 QString NativeFilePath(const QString& stored);
@@ -52,7 +91,8 @@ bool MatchesMask(const QString& name, const QString& mask);
 
 // Names of the ordinary files of a folder that match a mask, sorted; names
 // that hold a "\" (a separator in stored paths) or a drive are left out.
-QStringList ListFiles(const QString& folder, const QString& mask);
+// An empty folder is the current one.
+QStringList ListFiles(const LocalPath& folder, const QString& mask);
 
 // Whether a stored folder or file path stays in the workspace, judged by its
 // text as NativePath gives it: relative to the current folder and below, or

@@ -19,9 +19,12 @@ QString Read(const TIniFile& ini, const TextKey& key)
     return ini.ReadString(Section(key), Name(key), def);
 }
 
-QString ReadLocalPath(const TIniFile& ini, const TextKey& key) { return NativePath(Read(ini, key)); }
+LocalPath ReadLocalPath(const TIniFile& ini, const TextKey& key) { return ToLocal(StoredPath(Read(ini, key))); }
 
-QString ReadLocalFolder(const TIniFile& ini, const TextKey& key) { return AddSlash(ReadLocalPath(ini, key)); }
+LocalPath ReadLocalFolder(const TIniFile& ini, const TextKey& key)
+{
+    return ToLocalFolder(StoredPath(Read(ini, key)));
+}
 
 int Read(const TIniFile& ini, const IntKey& key) { return ini.ReadInteger(Section(key), Name(key), key.def); }
 

@@ -12,6 +12,7 @@
 // text written are those of the TIniFile operations of the entry's type.
 
 #include "platform/inifile.h"
+#include "platform/paths.h"
 #include "settings/branding.h"
 
 #include <QDate>
@@ -96,10 +97,10 @@ bool Read(const TIniFile& ini, const FlagKey& key);
 QDate Read(const TIniFile& ini, const DateKey& key, const QDate& def);
 QString Read(const TIniFile& ini, const TextKeyFamily& keys, int number);
 // A path or folder key read as Read gives it, in this machine's form
-// (NativePath); the folder also with its final separator (AddSlash). Messages
-// that show the setting show Read's text.
-QString ReadLocalPath(const TIniFile& ini, const TextKey& key);
-QString ReadLocalFolder(const TIniFile& ini, const TextKey& key);
+// (ToLocal); the folder also with its final separator (ToLocalFolder).
+// Messages that show the setting show Read's text.
+LocalPath ReadLocalPath(const TIniFile& ini, const TextKey& key);
+LocalPath ReadLocalFolder(const TIniFile& ini, const TextKey& key);
 void Write(TIniFile& ini, const TextKey& key, const QString& value);
 void Write(TIniFile& ini, const IntKey& key, int value);
 void Write(TIniFile& ini, const FlagKey& key, bool value);

@@ -385,7 +385,7 @@ void TestMainFormExchange::settingsFileStaysInWorkspace()
     };
     const QStringList before = homeFiles();
 
-    QCOMPARE(ApplySettingsFile(SenderSettingsFileName(), true), 2);
+    QCOMPARE(ApplySettingsFile(SenderSettingsFileName(), &msgbox::Teller()), 2);
     QCOMPARE(systemBoxes(), QStringList{"Настройки: Произведено обновление настроек программы (2)\r\n"
                                         "Не приняты пути за пределами рабочей папки :\r\n[PriceList] LocalDir\r\n"
                                         "[Ini] LocalDir\r\n[Order] DiskDir\r\n[Order] LocalOrdArcDir"});

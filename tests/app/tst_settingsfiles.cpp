@@ -137,7 +137,7 @@ void TestSettingsFiles::merge()
     const QByteArray iniBefore = ws.readBytes("Pelmar.ini");
     ws.writeText("common.ini", withDates(file).join('\n') + '\n');
 
-    QCOMPARE(ApplySettingsFile("common.ini", true), qMax(count, 0));
+    QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), qMax(count, 0));
 
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
     if (count < 0) {
@@ -192,7 +192,7 @@ void TestSettingsFiles::fileForms()
     Workspace ws;
     ws.writeIni(kIni + QStringList{"[Help]", "HelpFile=xdg-open Pelmar.doc"});
     ws.writeBytes("common.ini", file);
-    QCOMPARE(ApplySettingsFile("common.ini", true), count);
+    QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), count);
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, refused.isEmpty() ? countText(count) : countText(count) + "\r\n" + refused);
@@ -288,7 +288,7 @@ void TestSettingsFiles::pathsStayInWorkspace()
         ws.writeIni(kIni);
         ws.writeText("common.ini", "[" + key.section('/', 0, 0) + "]\n" + key.section('/', 1) + "=" + stored);
         const bool taken = places.contains(key) ? placeTaken : names.contains(key) ? nameTaken : true;
-        QCOMPARE(ApplySettingsFile("common.ini", true), taken ? 1 : 0);
+        QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), taken ? 1 : 0);
         const QList<msgbox::Shown> shown = msgbox::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, taken ? countText(1) : refusedText(0, kOutside, key));
@@ -386,7 +386,7 @@ void TestSettingsFiles::rolesNeverOverlap()
     ws.writeIni(kIni + ini);
     const QString before = iniValue(key);
     ws.writeText("common.ini", "[" + key.section('/', 0, 0) + "]\n" + key.section('/', 1) + "=" + stored);
-    QCOMPARE(ApplySettingsFile("common.ini", true), taken ? 1 : 0);
+    QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), taken ? 1 : 0);
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, taken ? countText(1) : refusedText(0, kRoles, key));
@@ -397,7 +397,7 @@ void TestSettingsFiles::rolesNeverOverlap()
     // nothing together.
     ws.writeIni(kIni);
     ws.writeText("common.ini", "[Docs]\nDiskDir=.\\Shared\\\nLocalDocDir=.\\Shared\\Doc\\");
-    QCOMPARE(ApplySettingsFile("common.ini", false), 0);
+    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 0);
     QCOMPARE(iniValue("Docs/DiskDir") + iniValue("Docs/LocalDocDir"), "<absent><absent>");
 }
 
@@ -408,14 +408,14 @@ void TestSettingsFiles::foldersOfOneFile()
     // there. Folders that move apart are taken.
     ws.writeIni(kIni);
     ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\Orders\\\n[Docs]\nLocalDocDir=.\\Ord\\");
-    QCOMPARE(ApplySettingsFile("common.ini", false), 1);
+    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 1);
     QCOMPARE(iniValue("Order/LocalOrdDir") + iniValue("Docs/LocalDocDir"), ".\\Orders\\<absent>");
     ws.writeIni(kIni);
     ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\Orders\\\nLocalOrdArcDir=.\\Ord\\");
-    QCOMPARE(ApplySettingsFile("common.ini", false), 1);
+    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 1);
     ws.writeIni(kIni);
     ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\Orders\\\nLocalOrdArcDir=.\\OrdersArc\\");
-    QCOMPARE(ApplySettingsFile("common.ini", false), 2);
+    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 2);
 
     // Every place sent again as it stands is taken, in a workspace of the
     // defaults and in the demo's.
@@ -445,7 +445,7 @@ void TestSettingsFiles::foldersOfOneFile()
         for (auto it = sections.begin(); it != sections.end(); ++it)
             text += "[" + it.key() + "]\n" + it.value().join('\n') + '\n';
         ws.writeText("common.ini", text);
-        QCOMPARE(ApplySettingsFile("common.ini", true), int(seen.size()));
+        QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), int(seen.size()));
         QCOMPARE(msgbox::TakeShown().value(0).text, countText(int(seen.size())));
     }
 }
@@ -497,7 +497,7 @@ void TestSettingsFiles::refusedWriteLeavesIniWhole()
 
     bool thrown = false;
     try {
-        ApplySettingsFile("common.ini", true);
+        ApplySettingsFile("common.ini", &msgbox::Teller());
     } catch (const EIniFileException& e) {
         thrown = true;
         QVERIFY(e.Message().contains("Pelmar.ini"));
@@ -509,7 +509,7 @@ void TestSettingsFiles::refusedWriteLeavesIniWhole()
 
     // once the INI file can be written, the file waiting is merged
     QFile::setPermissions(ws.file("Pelmar.ini"), readOnly | QFile::WriteOwner);
-    QCOMPARE(ApplySettingsFile("common.ini", false), 2);
+    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 2);
     QCOMPARE(iniValue("Client/3"), QString("<absent>"));
     QCOMPARE(iniValue("Mail/Host"), QString("smtp"));
     QVERIFY(!QFile::exists(ws.file("common.ini")));
@@ -533,7 +533,7 @@ void TestSettingsFiles::unreadableFile()
     const QByteArray ini = ws.readBytes("Pelmar.ini");
     const QByteArray common = ws.readBytes("common.ini");
     QFile::setPermissions(ws.file(name), QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
-    QVERIFY_THROWS_EXCEPTION(EIniFileException, ApplySettingsFile("common.ini", true));
+    QVERIFY_THROWS_EXCEPTION(EIniFileException, ApplySettingsFile("common.ini", &msgbox::Teller()));
     QFile::setPermissions(ws.file(name), QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(msgbox::TakeShown().isEmpty());
     QCOMPARE(ws.readBytes("Pelmar.ini"), ini);
@@ -549,7 +549,7 @@ void TestSettingsFiles::afterReceive()
     ws.writeText("Docs/00123c.ini", "[Update]\nSetUpdate=01.01.26\n[Mail]\nPort=25\nUser=u\n");
 
     const QDateTime before = QDateTime::currentDateTime();
-    QCOMPARE(AfterReceive(true), 0);
+    QCOMPARE(AfterReceive(&msgbox::Teller()), 0);
 
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 2);
@@ -574,7 +574,7 @@ void TestSettingsFiles::afterReceiveStopsOnBadCustomerCode()
     Workspace ws;
     ws.writeIni({"[Client]", "Customer=abc;"});
     ws.writeText("common.ini", "[Mail]\nHost=smtp\n");
-    QVERIFY_THROWS_EXCEPTION(EConvertError, AfterReceive(true));
+    QVERIFY_THROWS_EXCEPTION(EConvertError, AfterReceive(&msgbox::Teller()));
     QCOMPARE(iniValue("Mail/Host"), QString("smtp"));
     QCOMPARE(msgbox::TakeShown().size(), 1);
 }

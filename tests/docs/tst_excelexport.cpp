@@ -140,7 +140,7 @@ private:
     {
         ws.writeText(QStringLiteral("WaresCus.txt"), prices);
         ExportPriceList(ws.file(QStringLiteral("WaresCus.txt")), priceTemplate(ws), ws.file(QStringLiteral("priceKvr.xls")),
-                        &status, ws.file(QStringLiteral("Pelmar.ini")));
+                        &status, msgbox::Teller(), ws.file(QStringLiteral("Pelmar.ini")));
     }
 
     void exportOrder(const Workspace& ws, const QString& templ, const QString& order, int consignees)
@@ -148,7 +148,7 @@ private:
         if (!order.isNull())
             ws.writeText(QStringLiteral("Order.txt"), order);
         ExportOrder(ws.file(QStringLiteral("Order.txt")), templ, ws.file(QStringLiteral("orderKvr.xls")), consignees,
-                    &status, ws.file(QStringLiteral("Pelmar.ini")));
+                    &status, msgbox::Teller(), ws.file(QStringLiteral("Pelmar.ini")));
     }
 
 private slots:
@@ -281,7 +281,7 @@ void TestExcelExport::priceListFileMissing()
     Workspace ws;
     ws.writeIni(kPricing + QStringList{"[Column]", "1=A", "Date=B2"});
     ExportPriceList(ws.file(QStringLiteral("WaresCus.txt")), priceTemplate(ws), ws.file(QStringLiteral("priceKvr.xls")),
-                    &status, ws.file(QStringLiteral("Pelmar.ini")));
+                    &status, msgbox::Teller(), ws.file(QStringLiteral("Pelmar.ini")));
     const auto shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, QStringLiteral("Ошибка при открытии файла ") + ws.file(QStringLiteral("WaresCus.txt")));
@@ -432,7 +432,7 @@ void TestExcelExport::demoTemplates()
     Workspace ws;
     ws.writeText(QStringLiteral("WaresCus.txt"), kPriceList);
     ExportPriceList(ws.file(QStringLiteral("WaresCus.txt")), demo + QStringLiteral("Report/priceKvr.xlt"),
-                    ws.file(QStringLiteral("priceKvr.xls")), &status, demo + QStringLiteral("Pelmar.ini"));
+                    ws.file(QStringLiteral("priceKvr.xls")), &status, msgbox::Teller(), demo + QStringLiteral("Pelmar.ini"));
     QVERIFY(msgbox::TakeShown().isEmpty());
     auto prices = saved(ws, QStringLiteral("priceKvr.xls"));
     const QStringList priceCells{"A2=Дата:", "B2=01.07.2006", "B4=28.5", "A13=№", "A14=1", "B14=Амоксициллин",
@@ -446,7 +446,7 @@ void TestExcelExport::demoTemplates()
 
     ws.writeText(QStringLiteral("Order.txt"), orderFile(kTwoLines));
     ExportOrder(ws.file(QStringLiteral("Order.txt")), demo + QStringLiteral("Report/orderKvr.xlt"),
-                ws.file(QStringLiteral("orderKvr.xls")), 2, &status, demo + QStringLiteral("Pelmar.ini"));
+                ws.file(QStringLiteral("orderKvr.xls")), 2, &status, msgbox::Teller(), demo + QStringLiteral("Pelmar.ini"));
     QVERIFY(msgbox::TakeShown().isEmpty());
     auto order = saved(ws, QStringLiteral("orderKvr.xls"));
     const QStringList orderCells{"B1=20", "D1=01.02.2026", "B2=Аптека Берёзка", "B3=ул. Лесная, 1", "B4=123-45-67",

@@ -101,7 +101,7 @@ void TestIzvFile::summary()
     QFETCH(QStringList, expected);
     pelmartest::Workspace ws;
     ws.writeText("00012_1.izv", text);
-    const TIzv izv(ws.file("00012_1.izv"), archived);
+    const TIzv izv(ws.file("00012_1.izv"), archived, msgbox::Teller());
     QCOMPARE((QStringList{izv.Order, izv.Number, izv.Date, izv.Sum, izv.Count, izv.StateText}), expected);
     QCOMPARE(izv.State, archived ? TIzv::stRead : TIzv::stNew);
     QCOMPARE(izv.Path, ws.file("00012_1.izv"));
@@ -112,7 +112,7 @@ void TestIzvFile::unreadableNotice()
 {
     pelmartest::Workspace ws;
     const QString path = ws.file("00012_9.izv");
-    const TIzv izv(path, true);
+    const TIzv izv(path, true, msgbox::Teller());
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, "Невозможно открыть файл " + path);
@@ -144,7 +144,7 @@ void TestIzvFile::sortOrder()
     pelmartest::Workspace ws;
     auto make = [&](const QStringList& f, const QString& name) {
         ws.writeText(name, noticeText(f[1], f[2], f[0], {}));
-        return TIzv(ws.file(name), false);
+        return TIzv(ws.file(name), false, msgbox::Teller());
     };
     const TIzv x = make(a, "00012_1.izv");
     const TIzv y = make(b, "00012_2.izv");

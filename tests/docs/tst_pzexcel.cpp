@@ -18,7 +18,7 @@ namespace {
 // The wrapper with its automation objects in reach of the tests.
 class Probe : public TPZExcel {
 public:
-    Probe() : TPZExcel(nullptr) {}
+    Probe() : TPZExcel(nullptr, msgbox::Teller()) {}
     using TPZExcel::FFileError;
     using TPZExcel::FSheet;
     using TPZExcel::FWorkbook;
@@ -110,7 +110,7 @@ void TestPZExcel::noOfficeAvailable()
     calc::Options().program = ws.file(QStringLiteral("no-such-office"));
     calc::Options().pipeName += QStringLiteral("_none");
     ExportOrder(ws.file(QStringLiteral("Order.txt")), ws.file(QStringLiteral("order.xlt")),
-                ws.file(QStringLiteral("order.xls")), 1, nullptr, ws.file(QStringLiteral("Pelmar.ini")));
+                ws.file(QStringLiteral("order.xls")), 1, nullptr, msgbox::Teller(), ws.file(QStringLiteral("Pelmar.ini")));
     calc::Options() = saved;
 
     const auto shown = msgbox::TakeShown();

@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "testfiles.h"
+#include "shownoutcome.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
@@ -170,7 +171,7 @@ void TestFileHelpers::copyFilesByMask()
             ws.writeBytes("src/" + f, f.toUtf8());
     }
     // Callers convert stored folders where they read them.
-    QCOMPARE(CopyFilesByMask(NativePath(source), NativePath(target), ext, move), count);
+    QCOMPARE(CopyFilesByMask(ToLocal(StoredPath(source)), ToLocal(StoredPath(target)), ext, move), count);
     QCOMPARE(QDir(ws.file("src")).entryList(QDir::Files | QDir::Hidden, QDir::Name), leftInSource);
     const QString targetDir = target == "src/" ? "src" : "dst";
     QCOMPARE(QDir(ws.file(targetDir)).entryList(QDir::Files, QDir::Name), inTarget);
@@ -189,11 +190,11 @@ void TestFileHelpers::namesWithBackslashesAreNoFilesOfTheFolder()
     ws.writeBytes("a/src/..\\x.otk", "named");
     ws.writeBytes("a/x.otk", "outside the source");
     ws.writeBytes("a/src/ok.otk", "ok");
-    QCOMPARE(CopyFilesByMask("a/src/", "dst/", "otk", true), 1);
+    QCOMPARE(CopyFilesByMask(LocalPath("a/src/"), LocalPath("dst/"), "otk", true), 1);
     QVERIFY(!QFile::exists(ws.file("x.otk")));
     QCOMPARE(ws.readBytes("a/x.otk"), QByteArray("outside the source"));
     QCOMPARE(QDir(ws.file("dst")).entryList(QDir::Files), QStringList{"ok.otk"});
-    QCOMPARE(ListFiles("a/src/", "*.*"), QStringList());
+    QCOMPARE(ListFiles(LocalPath("a/src/"), "*.*"), QStringList());
 }
 
 void TestFileHelpers::copyFileTo_data()
@@ -330,7 +331,7 @@ void TestFileHelpers::deleteFilesByMask()
     for (const char* f : {"d/a.txt", "d/b.TXT", "d/c.doc", "d/.h.txt"})
         ws.writeBytes(f, "x");
     ws.mkdir("d/sub.txt");
-    QCOMPARE(DeleteFilesByMask(folder, ext), count);
+    QCOMPARE(DeleteFilesByMask(LocalPath(folder), ext), count);
     QCOMPARE(QDir(ws.file("d")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), left);
 }
 
@@ -355,7 +356,7 @@ void TestFileHelpers::fileSize()
     ws.writeBytes("Ord/a.txt", "12345");
     ws.writeBytes("Ord/e.dat", "");
     // Callers convert a stored path where they read it.
-    QCOMPARE(GetFileSizeOf(NativePath(path)), size);
+    QCOMPARE(GetFileSizeOf(ToLocal(StoredPath(path))), size);
 }
 
 void TestFileHelpers::version_data()
@@ -432,7 +433,7 @@ void TestFileHelpers::unpackFixtures()
         QSKIP("The shared fixtures folder is absent (set PELMAR_FIXTURES to it)");
     Workspace ws;
     ws.mkdir("out");
-    QCOMPARE(UnpackArchive(QDir(fixtures).filePath(archive), "out/"), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath(QDir(fixtures).filePath(archive)), LocalPath("out/"))), 1);
     QCOMPARE(shownTexts(), QStringList());
     files.sort();
     QCOMPARE(tree(ws.file("out")), files);
@@ -481,7 +482,7 @@ void TestFileHelpers::unpackRefusesEscapingNames()
     QVERIFY(!QFile::exists(outside));
 
     // the same through the file helper: reported, nothing written
-    QCOMPARE(UnpackArchive("in/hostile.zip", "in/out/"), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("in/hostile.zip"), LocalPath("in/out/"))), 0);
     QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл in/hostile.zip: архив содержит недопустимые имена файлов."});
     QCOMPARE(tree(ws.path(), false), QStringList({"in/hostile.zip", "in/out/old.txt"}));
 }
@@ -494,7 +495,7 @@ void TestFileHelpers::unpackNeverWritesThroughLinks()
                                                        {"lnk", {}, QFile::encodeName(outside)},
                                                        {"lnk/evil.txt", "evil", {}}}));
     // In process: the link is not made, and the member below it lands flat.
-    QCOMPARE(UnpackArchive("links.zip", "out/"), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("links.zip"), LocalPath("out/"))), 1);
     QCOMPARE(tree(ws.file("out")), QStringList({"evil.txt:4", "ok.txt:4"}));
     QVERIFY(!QFileInfo(ws.file("out/lnk")).isSymLink());
     QCOMPARE(tree(outside), QStringList());
@@ -536,7 +537,7 @@ void TestFileHelpers::unpackIntoTheSuppliersFolder()
     ws.mkdir("Supplier/in");
     QVERIFY(pelmartest::WriteZip(ws.file("Supplier/in/" + archive), {{"WaresCus.txt", "new", {}}}));
     nofollow::SetGuardedRoots({"Supplier"});
-    QCOMPARE(UnpackArchive("Supplier/in/" + archive, "Supplier/in/"), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("Supplier/in/" + archive), LocalPath("Supplier/in/"))), 1);
     nofollow::SetGuardedRoots({});
     QCOMPARE(shownTexts(), QStringList());
     QCOMPARE(ws.readBytes("Supplier/in/WaresCus.txt"), QByteArray("new"));
@@ -586,7 +587,7 @@ void TestFileHelpers::unpackFailureNamesTheReason()
     setup.removeAll(QString());
     pelmartest::ApplySetup(ws, setup);
     nofollow::SetGuardedRoots({"Supplier"});
-    QCOMPARE(UnpackArchive(archive, target), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath(archive), LocalPath(target))), 0);
     nofollow::SetGuardedRoots({});
     QCOMPARE(shownTexts(), QStringList{message});
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -622,7 +623,7 @@ void TestFileHelpers::unpackDamagedKeepsOldFiles()
     ws.writeBytes(name, bytes);
     QFile::remove(ws.file("good.zip"));
 
-    QCOMPARE(UnpackArchive(name, "./"), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath(name), LocalPath("./"))), 0);
     QCOMPARE(shownTexts(), QStringList{"Невозможно открыть файл " + name + ": архив повреждён."});
     QCOMPARE(ws.readBytes("WaresCus.txt"), QByteArray("old"));
     QCOMPARE(tree(ws.path(), false), QStringList({name, "WaresCus.txt"}));
@@ -635,10 +636,10 @@ void TestFileHelpers::unpackMaskAndOtherFiles()
     QVERIFY(pelmartest::WriteZip(ws.file("Doc/a.zip"), {{"a.txt", "A", {}}}));
     QVERIFY(pelmartest::WriteZip(ws.file("Doc/b.ZIP"), {{"b.txt", "B", {}}}));
     ws.writeBytes("Doc/news.txt", "news");
-    QCOMPARE(UnpackArchive("Doc/*.zip", "Doc/"), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("Doc/*.zip"), LocalPath("Doc/"))), 1);
     QCOMPARE(tree(ws.file("Doc"), false), QStringList({"a.txt", "a.zip", "b.ZIP", "b.txt", "news.txt"}));
-    QCOMPARE(UnpackArchive("Doc/*.rar", "Doc/"), 1); // nothing to unpack
-    QCOMPARE(UnpackArchive("Doc/news.txt", "Doc/"), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("Doc/*.rar"), LocalPath("Doc/"))), 1); // nothing to unpack
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("Doc/news.txt"), LocalPath("Doc/"))), 0);
     QCOMPARE(shownTexts(), QStringList());
 }
 
@@ -649,7 +650,7 @@ void TestFileHelpers::unpackWithoutUnpacker()
     int r = 0;
     {
         NoPrograms hidden;
-        r = UnpackArchive("WARES.RAR", "./");
+        r = pelmartest::shown(UnpackArchive(LocalPath("WARES.RAR"), LocalPath("./")));
     }
     QCOMPARE(r, 0);
     const QString dir = QDir::current().absolutePath();
@@ -771,7 +772,7 @@ void TestFileHelpers::unpackHostile()
     }() : QByteArray() : QByteArray();
     const QStringList programFiles = QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden);
 
-    QCOMPARE(UnpackArchive(archive, besideProgram ? ProgramFolder() : "./"), result);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath(archive), LocalPath(besideProgram ? ProgramFolder() : "./"))), result);
     QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message.arg(archive)});
     if (besideProgram) {
         const QStringList now = QDir(ProgramFolder()).entryList(QDir::AllEntries | QDir::Hidden);
@@ -798,8 +799,8 @@ void TestFileHelpers::unpackHostile()
     // PATH, and nothing of the workspace runs.
     ws.mkdir("check");
     QVERIFY(pelmartest::WriteZip(ws.file("check/next.rar"), {{"ok.txt", "ok", {}}}));
-    QCOMPARE(UnpackArchive("check/next.rar", "check/"), 1);
-    QCOMPARE(PackFiles("check/next.zip", {"check/ok.txt"}), 1);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("check/next.rar"), LocalPath("check/"))), 1);
+    QCOMPARE(pelmartest::shown(PackFiles(LocalPath("check/next.zip"), {"check/ok.txt"})), 1);
     QCOMPARE(shownTexts(), QStringList());
     QVERIFY(!QFile::exists(ws.file("ran")));
 }
@@ -830,7 +831,7 @@ void TestFileHelpers::unpackNeedsRoom()
     QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", noise, {}},
                                                      {"b.txt", QByteArray(307200 - noise.size(), '\0'), {}}}));
     archives::SetFreeRoomForTests(freeRoom);
-    const int result = UnpackArchive(archive, "./");
+    const int result = pelmartest::shown(UnpackArchive(LocalPath(archive), LocalPath("./")));
     archives::SetFreeRoomForTests(-1);
     QCOMPARE(result, message.isEmpty() ? 1 : 0);
     QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message.arg(archive)});
@@ -866,7 +867,7 @@ void TestFileHelpers::unpackKilledIsCompletedOrUndone()
     QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", "new wares", {}}, {"b.txt", "new b", {}}}));
     QVERIFY(pelmartest::WriteZip(ws.file("next.zip"), {{"c.txt", "c", {}}}));
     filechange::testing::StopAfter(steps);
-    QCOMPARE(UnpackArchive(archive, "Doc/"), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath(archive), LocalPath("Doc/"))), 0);
     QVERIFY(filechange::testing::Stopped());
     filechange::testing::StopAfter(-1);
     shownTexts();
@@ -874,7 +875,7 @@ void TestFileHelpers::unpackKilledIsCompletedOrUndone()
     if (nextStart) {
         SweepFolder("Doc/");
     } else {
-        QCOMPARE(UnpackArchive("next.zip", "Doc/"), 1);
+        QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("next.zip"), LocalPath("Doc/"))), 1);
         expected << "c.txt=c";
     }
     expected << (steps >= 3 ? QStringList{"WaresCus.txt=new wares", "b.txt=new b"}
@@ -930,7 +931,7 @@ void TestFileHelpers::packFiles()
         std::optional<NoPrograms> hidden;
         if (hidePrograms)
             hidden.emplace();
-        r = PackFiles(archive, files);
+        r = pelmartest::shown(PackFiles(LocalPath(archive), files));
     }
     QCOMPARE(r, result);
     QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});

@@ -21,10 +21,10 @@ QString describe(const TLoadFiles* j)
                        QString::number(j->Direction),
                        j->RemoteDir,
                        j->RemoteFile,
-                       j->LocalDir,
+                       j->LocalDir.Text(),
                        j->LocalFile,
                        j->RemoteArcDir,
-                       j->LocalArcDir,
+                       j->LocalArcDir.Text(),
                        QString::number(j->RemoteAction),
                        QString::number(j->LocalAction),
                        QString::number(j->Locked),
@@ -79,7 +79,8 @@ void TestJobList::constructorNormalises()
     QFETCH(int, remoteAction);
     QFETCH(int, localAction);
     QFETCH(QString, expected);
-    TLoadFiles job(1, "rd", "rf", localDir, "lf", remoteArcDir, localArcDir, remoteAction, localAction, true);
+    TLoadFiles job(1, "rd", "rf", LocalPath(localDir), "lf", remoteArcDir, LocalPath(localArcDir), remoteAction,
+                   localAction, true);
     job.Title = "t";
     QCOMPARE(job.Status, 0);
     QCOMPARE(describe(&job), expected);

@@ -458,7 +458,7 @@ void TestLinkDisk::remoteFolderGetsSeparator()
     Workspace ws;
     ws.writeBytes("Ord/00012z001.txt", "o1");
     QDir().mkpath(NativePath("a:\\"));
-    QList<TLoadFiles*> jobs{new TLoadFiles(0, "a:", "", ws.file("Ord"), ws.file("Ord/00012z001.txt"), "", "", 0, 0,
+    QList<TLoadFiles*> jobs{new TLoadFiles(0, "a:", "", LocalPath(ws.file("Ord")), ws.file("Ord/00012z001.txt"), "", LocalPath(), 0, 0,
                                            false)};
     TLinkDisk dlg;
     dlg.FJobs = &jobs;
@@ -501,7 +501,8 @@ void TestLinkDisk::preview()
         ws.writeText("Ord/00012z001.txt", "!1;01.07.06;Аптека\n1;Анальгин;2;\n");
     else
         ws.mkdir("Ord");
-    QList<TLoadFiles*> jobs{new TLoadFiles(0, ws.mkdir("Supplier"), "", ws.file("Ord"), order, "", "", 0, 2, false)};
+    QList<TLoadFiles*> jobs{new TLoadFiles(0, ws.mkdir("Supplier"), "", LocalPath(ws.file("Ord")), order, "", LocalPath(), 0, 2,
+                                           false)};
     TLinkDisk dlg;
     dlg.FJobs = &jobs;
     dlg.FormActivate();

@@ -515,12 +515,13 @@ void TestLinkFtp::exchange()
 void TestLinkFtp::jobGrid()
 {
     Workspace ws;
-    auto* order = new TLoadFiles(0, "orders", "", ws.file("Ord"), ws.file("Ord/00123z001.txt"), "", ws.file("OrdArc"),
+    auto* order = new TLoadFiles(0, "orders", "", LocalPath(ws.file("Ord")), ws.file("Ord/00123z001.txt"), "",
+                                 LocalPath(ws.file("OrdArc")),
                                  0, 2, false);
     order->Title = "отправка заказа";
-    auto* docs = new TLoadFiles(1, "d00123", "00123*.*", ws.file("Doc"), "", "arc", "", 2, 0, true);
+    auto* docs = new TLoadFiles(1, "d00123", "00123*.*", LocalPath(ws.file("Doc")), "", "arc", LocalPath(), 2, 0, true);
     docs->Title = "получение документов";
-    auto* price = new TLoadFiles(1, "private", "WARES.ZIP", ".", "", "", "", 0, 0, false);
+    auto* price = new TLoadFiles(1, "private", "WARES.ZIP", LocalPath("."), "", "", LocalPath(), 0, 0, false);
     price->Title = "получение прайс-листа";
     QList<TLoadFiles*> jobs{order, docs, price};
 

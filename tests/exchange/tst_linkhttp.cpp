@@ -200,7 +200,8 @@ void TestLinkHttp::receive()
     for (const QString& job : jobs) {
         // the Web folder without its trailing slash: the dialog adds it
         const QString folder = m_http.url(job.section('|', 0, 0));
-        list << new TLoadFiles(1, folder, job.section('|', 1), ".\\Price", "", "", "", 0, 0, false);
+        list << new TLoadFiles(1, folder, job.section('|', 1), ToLocal(StoredPath(".\\Price")), "", "", LocalPath(), 0,
+                               0, false);
         list.constLast()->Title = "получение прайс-листа";
     }
 
@@ -248,7 +249,7 @@ void TestLinkHttp::unknownHostCorrected()
     Workspace ws;
     ws.mkdir("Price");
     QList<TLoadFiles*> list{new TLoadFiles(1, QStringLiteral("http://nosuchhost.invalid:%1/price").arg(m_http.port()),
-                                           "WARES.ZIP", ".\\Price", "", "", "", 0, 0, false)};
+                                           "WARES.ZIP", ToLocal(StoredPath(".\\Price")), "", "", LocalPath(), 0, 0, false)};
     dialogs::QueueInputAnswer(QStringLiteral("127.0.0.1:%1").arg(m_http.port()));
     const Outcome out = runDialog(list);
     QCOMPARE(dialogs::InputPrompts(), QStringList{"Пожалуйста, введите другой адрес"});
@@ -261,8 +262,9 @@ void TestLinkHttp::unknownHostCorrected()
 void TestLinkHttp::onlyMaskedJobs()
 {
     Workspace ws;
-    QList<TLoadFiles*> list{new TLoadFiles(1, m_http.url("docs"), "00123*.*", ".\\Doc", "", "", "", 0, 2, true),
-                            new TLoadFiles(1, m_http.url("docs"), "00123n.*", ".\\Doc", "", "", "", 1, 0, true)};
+    const LocalPath doc = ToLocal(StoredPath(".\\Doc"));
+    QList<TLoadFiles*> list{new TLoadFiles(1, m_http.url("docs"), "00123*.*", doc, "", "", LocalPath(), 0, 2, true),
+                            new TLoadFiles(1, m_http.url("docs"), "00123n.*", doc, "", "", LocalPath(), 1, 0, true)};
     const Outcome out = runDialog(list);
     QVERIFY(!out.startEnabled);
     QCOMPARE(out.result, 2);
@@ -281,8 +283,9 @@ void TestLinkHttp::cancelStopsTheRun()
     Workspace ws;
     ws.mkdir("Price");
     ws.writeBytes("Price/WARES.ZIP", kOld);
-    QList<TLoadFiles*> list{new TLoadFiles(1, frozen.url("price/"), "WARES.ZIP", ".\\Price", "", "", "", 0, 0, false),
-                            new TLoadFiles(1, frozen.url("docs/"), "00123c.ini", ".\\Price", "", "", "", 0, 0, false)};
+    const LocalPath price = ToLocal(StoredPath(".\\Price"));
+    QList<TLoadFiles*> list{new TLoadFiles(1, frozen.url("price/"), "WARES.ZIP", price, "", "", LocalPath(), 0, 0, false),
+                            new TLoadFiles(1, frozen.url("docs/"), "00123c.ini", price, "", "", LocalPath(), 0, 0, false)};
     TLinkHTTP* shown = nullptr;
     dialogs::QueueHandler("TLinkHTTP", [&](QDialog* d) {
         shown = static_cast<TLinkHTTP*>(d);

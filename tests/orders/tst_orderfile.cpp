@@ -337,7 +337,7 @@ SaveRun saveAgain(const std::function<void(const Workspace&)>& prepare)
         QFile::setPermissions(ws.file("Ord/" + name), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     run.after = orderFolder(ws);
     // the order archive lists what lies there, each order once
-    if (ListFiles(ws.file("Ord"), "00123*.*") != run.after.keys())
+    if (ListFiles(LocalPath(ws.file("Ord")), "00123*.*") != run.after.keys())
         run.after.insert("<listing differs>", QByteArray());
     CloseWithoutSaving(f);
     return run;

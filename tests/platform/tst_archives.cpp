@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "testfiles.h"
+#include "shownoutcome.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
@@ -125,7 +126,7 @@ void TestArchives::unarShortWriteKeepsOldFiles()
     QCOMPARE(o.code, 112);
     QCOMPARE(listing(ws.file("Update")), QStringList({"PUpdate.exe=old updater", "readme.txt=old"}));
     // as the receive tells it
-    QCOMPARE(UnpackArchive("upd0002.rar", "Update/"), 0);
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("upd0002.rar"), LocalPath("Update/"))), 0);
     QCOMPARE(shownTexts(), QStringList{"Невозможно распаковать файл upd0002.rar: недостаточно места на диске."});
     QCOMPARE(listing(ws.file("Update")), QStringList({"PUpdate.exe=old updater", "readme.txt=old"}));
 }

@@ -515,7 +515,7 @@ void TestFileChange::temporaryNamesMatchNoMask()
                              "00012z001.txt*", "Pelmar.ini*"})
         QVERIFY2(!MatchesMask(name, QLatin1String(mask)), mask);
     // listings of every file pass it by; the next start removes it
-    QVERIFY(ListFiles(ws.path(), "*.*").isEmpty());
+    QVERIFY(ListFiles(LocalPath(ws.path()), "*.*").isEmpty());
     SweepFolder(ws.path());
     QVERIFY(pelmartest::filesIn(ws.path()).isEmpty());
 }

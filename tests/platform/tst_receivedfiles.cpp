@@ -83,7 +83,7 @@ void TestReceivedFiles::neverMovedCopiedOrDeleted()
     else if (operation == "delete")
         done = DeleteOneFile(name);
     else if (operation == "deleteByMask")
-        done = DeleteFilesByMask("./", "*") > 0;
+        done = DeleteFilesByMask(LocalPath("./"), "*") > 0;
     else if (operation == "moveIn")
         done = MoveOneFile("Supplier/" + name, "./");
     else if (operation == "copyIn")

@@ -26,6 +26,8 @@ void init()
     ConnectOrderWindows();
     msgbox::SetTestMode(true);
     dialogs::SetTestMode(true);
+    // as the program's top level does: a change that waits is told in a box
+    SetRecoveryTeller(&msgbox::Teller());
     resetHooks();
 }
 
