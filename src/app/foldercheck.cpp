@@ -30,12 +30,13 @@ void TMainForm::CheckMainDir(TIniFile& ini)
             name = fallback;
         return p + QStringLiteral("Report") + sep + name;
     };
-    const QString priceXlt = templ(inikeys::PriceListPriceXLTForFolderCheck, QStringLiteral("priceKvr.xlt"));
+    const QString priceXlt = templ(inikeys::OrEmpty(inikeys::PriceListPriceXLT), QStringLiteral("priceKvr.xlt"));
     inikeys::Write(ini, inikeys::PriceListLocalDir, p);
     inikeys::Write(ini, inikeys::PriceListPriceXLT, priceXlt);
     inikeys::Write(ini, inikeys::OrderLocalOrdDir, p + QStringLiteral("Ord") + sep);
     inikeys::Write(ini, inikeys::OrderLocalOrdArcDir, p + QStringLiteral("OrdArc") + sep);
-    inikeys::Write(ini, inikeys::OrderOrderXLT, templ(inikeys::OrderOrderXLTForFolderCheck, QStringLiteral("orderKvr.xlt")));
+    inikeys::Write(ini, inikeys::OrderOrderXLT,
+                   templ(inikeys::OrEmpty(inikeys::OrderOrderXLT), QStringLiteral("orderKvr.xlt")));
     inikeys::Write(ini, inikeys::DocsLocalDocDir, p + QStringLiteral("Doc") + sep);
     inikeys::Write(ini, inikeys::DocsLocalDocArcDir, p + QStringLiteral("DocArc") + sep);
     inikeys::Write(ini, inikeys::OtkazLocalDir, p + QStringLiteral("Otk") + sep);

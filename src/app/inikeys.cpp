@@ -13,7 +13,10 @@ QString Name(const TextKeyFamily& keys, int number)
 
 QString Read(const TIniFile& ini, const TextKey& key)
 {
-    return ini.ReadString(Section(key), Name(key), key.defFn ? key.defFn() : QString::fromUtf8(key.def));
+    const QString def = key.number  ? QString::number(key.number->def)
+                        : key.defFn ? key.defFn()
+                                    : QString::fromUtf8(key.def);
+    return ini.ReadString(Section(key), Name(key), def);
 }
 
 LocalPath ReadLocalPath(const TIniFile& ini, const TextKey& key) { return ToLocal(StoredPath(Read(ini, key))); }
@@ -65,23 +68,17 @@ const QList<DeclaredTextKey>& DeclaredTextKeys()
 {
     static const QList<DeclaredTextKey> keys = [] {
         QList<DeclaredTextKey> all{
-            {"SettingCustomText", &SettingCustomText},
-            {"SettingCustomOpenText", &SettingCustomOpenText},
-            {"SettingCustomArcText", &SettingCustomArcText},
             {"SettingKA", &SettingKA},
             {"SettingKC", &SettingKC},
             {"SettingKB1", &SettingKB1},
-            {"SettingKB2Text", &SettingKB2Text},
             {"SettingFin", &SettingFin},
             {"SettingDollarMult", &SettingDollarMult},
-            {"SettingPercRoznText", &SettingPercRoznText},
             {"ProxyHost", &ProxyHost},
-            {"ProxyPortText", &ProxyPortText},
             {"ProxyUser", &ProxyUser},
             {"ProxyPassword", &ProxyPassword},
             {"FTPInetUserPrefix", &FTPInetUserPrefix},
             {"DialupUser", &DialupUser},
-            {"DialupUserForDialling", &DialupUserForDialling},
+            {"DialupUserOrAnonymous", &DialupUserOrAnonymous},
             {"DialupPassword", &DialupPassword},
             {"DialupDomain", &DialupDomain},
             {"DialupPhone", &DialupPhone},
@@ -89,7 +86,6 @@ const QList<DeclaredTextKey>& DeclaredTextKeys()
             {"DialupPhone3", &DialupPhone3},
             {"DialupTonwell", &DialupTonwell},
             {"MailHost", &MailHost},
-            {"MailPortText", &MailPortText},
             {"MailUser", &MailUser},
             {"MailFromName", &MailFromName},
             {"MailFromAddress", &MailFromAddress},
@@ -97,37 +93,26 @@ const QList<DeclaredTextKey>& DeclaredTextKeys()
             {"MailSubject", &MailSubject},
             {"MailBody", &MailBody},
             {"PriceListFileName", &PriceListFileName},
-            {"PriceListFileNameForTransfers", &PriceListFileNameForTransfers},
+            {"PriceListFileNameOrCapitals", &PriceListFileNameOrCapitals},
             {"PriceListWeb", &PriceListWeb},
             {"PriceListFTPDir", &PriceListFTPDir},
             {"PriceListDiskDir", &PriceListDiskDir},
             {"PriceListLocalDir", &PriceListLocalDir},
-            {"PriceListLocalDirForTransfers", &PriceListLocalDirForTransfers},
             {"PriceListPriceXLT", &PriceListPriceXLT},
-            {"PriceListPriceXLTForFolderCheck", &PriceListPriceXLTForFolderCheck},
             {"PriceListLastConnect", &PriceListLastConnect},
             {"OrderFTPDir", &OrderFTPDir},
             {"OrderDiskDir", &OrderDiskDir},
             {"OrderLocalOrdDir", &OrderLocalOrdDir},
-            {"OrderLocalOrdDirForTransfers", &OrderLocalOrdDirForTransfers},
             {"OrderLocalOrdArcDir", &OrderLocalOrdArcDir},
-            {"OrderLocalOrdArcDirForTransfers", &OrderLocalOrdArcDirForTransfers},
             {"OrderOrderXLT", &OrderOrderXLT},
-            {"OrderOrderXLTForFolderCheck", &OrderOrderXLTForFolderCheck},
             {"OrderInFile", &OrderInFile},
             {"DocsWebDir", &DocsWebDir},
             {"DocsFTPDir", &DocsFTPDir},
             {"DocsDiskDir", &DocsDiskDir},
             {"DocsLocalDocDir", &DocsLocalDocDir},
-            {"DocsLocalDocDirForNews", &DocsLocalDocDirForNews},
             {"DocsLocalDocArcDir", &DocsLocalDocArcDir},
-            {"DocsLocalDocArcDirForTransfers", &DocsLocalDocArcDirForTransfers},
             {"DocsRemoteDocArcDir", &DocsRemoteDocArcDir},
             {"DocsEditor", &DocsEditor},
-            {"DocsHeightText", &DocsHeightText},
-            {"DocsWidthFText", &DocsWidthFText},
-            {"DocsWidthNText", &DocsWidthNText},
-            {"DocsWidthPText", &DocsWidthPText},
             {"OtkazLocalDir", &OtkazLocalDir},
             {"IzvesLocalDir", &IzvesLocalDir},
             {"IzvesLocalArcDir", &IzvesLocalArcDir},
@@ -135,28 +120,22 @@ const QList<DeclaredTextKey>& DeclaredTextKeys()
             {"UpdateFTPDir", &UpdateFTPDir},
             {"UpdateDiskDir", &UpdateDiskDir},
             {"UpdateLocalDir", &UpdateLocalDir},
-            {"UpdateLocalDirForInstall", &UpdateLocalDirForInstall},
             {"UpdateMainDir", &UpdateMainDir},
-            {"UpdateVersionText", &UpdateVersionText},
             {"IniFTPDir", &IniFTPDir},
             {"IniDiskDir", &IniDiskDir},
             {"IniLocalDir", &IniLocalDir},
-            {"IniLocalDirForTransfers", &IniLocalDirForTransfers},
             {"HelpHelpFile", &HelpHelpFile},
-            {"HelpHelpFileForDialog", &HelpHelpFileForDialog},
+            {"HelpHelpFileOrCapitalWinword", &HelpHelpFileOrCapitalWinword},
             {"ClientBuyer", &ClientBuyer},
-            {"ClientBuyerCode", &ClientBuyerCode},
+            {"ClientBuyerOrCodeZero", &ClientBuyerOrCodeZero},
             {"ClientCustomer", &ClientCustomer},
-            {"ClientCustomerRecord", &ClientCustomerRecord},
             {"ClientContract", &ClientContract},
             {"LetterEmail1", &LetterEmail1},
             {"LetterEmail2", &LetterEmail2},
             {"LetterEmail3", &LetterEmail3},
             {"LetterFTPDir", &LetterFTPDir},
             {"LetterLocalDir", &LetterLocalDir},
-            {"LetterLocalDirForTransfers", &LetterLocalDirForTransfers},
             {"LetterLocalArcDir", &LetterLocalArcDir},
-            {"LetterLocalArcDirForTransfers", &LetterLocalArcDirForTransfers},
             {"GridFontName", &GridFontName},
             {"PassAdmin", &PassAdmin},
             {"PassUser", &PassUser},
@@ -179,8 +158,7 @@ const QList<DeclaredTextKey>& DeclaredTextKeys()
             {"ColumnBefore", &ColumnBefore},
         };
         for (const FtpSiteKeys* site : {&FTPInet, &FTPModem})
-            for (const TextKey* k : {&site->Host, &site->PortText, &site->User, &site->UserForWinInet, &site->Password,
-                                     &site->DirRoot})
+            for (const TextKey* k : {&site->Host, &site->User, &site->Password, &site->DirRoot})
                 all.append({site == &FTPInet ? "FTPInet." : "FTPModem.", k});
         for (const auto& row : ListR)
             for (const TextKey& k : row)

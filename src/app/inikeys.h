@@ -1,8 +1,11 @@
 #pragma once
 // Every key of the program's INI file, declared once with its type and the
-// default its reader passes. Where readers of one key pass different
-// defaults (or read it as another type), each reading has an entry of its
-// own, named after its reader; the entries of one key stand together.
+// default its readers pass. A reader that takes the key as text where it is
+// a number, or as the empty text where the file does not hold it, reads the
+// one declaration in a read mode (AsText, OrEmpty below). Where readers of
+// one key pass other defaults, or read it as another type, that reading has
+// an entry of its own, named by what differs ("SettingCustomOr999"); the
+// entries of one key stand together.
 //
 // Reads and writes go through Read, Write and Remove below, on a TIniFile
 // the caller opened (so a batch keeps working): the values read and the
@@ -36,6 +39,12 @@ enum class PathKind {
     Program,        // a command line the program starts
 };
 
+// Integer (a number, a choice, a colour): ReadInteger / WriteInteger.
+struct IntKey {
+    const char* section;
+    const char* name;
+    int def = 0;
+};
 // Text: ReadString / WriteString. The default is UTF-8 text, or, where
 // the program names it elsewhere, the function that gives it.
 struct TextKey {
@@ -44,12 +53,9 @@ struct TextKey {
     const char* def = "";
     QString (*defFn)() = nullptr;
     PathKind kind = PathKind::None;
-};
-// Integer (a number, a choice, a colour): ReadInteger / WriteInteger.
-struct IntKey {
-    const char* section;
-    const char* name;
-    int def = 0;
+    // Set by AsText only: the number key read as text, whose default's
+    // digits are the default.
+    const IntKey* number = nullptr;
 };
 // Yes/no option: read as an integer, not 0 is yes; written as 1 or 0.
 struct FlagKey {
@@ -68,6 +74,22 @@ struct TextKeyFamily {
     const char* prefix;
     const char* def = "";
 };
+
+// Read modes: one declared key read otherwise than its declaration says.
+// Each gives that key (section, name, kind) as a text key, for Read,
+// ReadLocalPath, ReadLocalFolder, Exists and Write; a write writes the text
+// given, as for any text key.
+//  AsText(number key)  the text the file holds, not taken as a number
+//                      (" 12", "x", the empty text); a key the file does
+//                      not hold reads as the default's digits.
+//  OrEmpty(key)        the text the file holds; a key the file does not
+//                      hold reads as the empty text, not as the default.
+constexpr TextKey AsText(const IntKey& key)
+{
+    return {key.section, key.name, "", nullptr, PathKind::None, &key};
+}
+constexpr TextKey OrEmpty(const TextKey& key) { return {key.section, key.name, "", nullptr, key.kind}; }
+constexpr TextKey OrEmpty(const IntKey& key) { return {key.section, key.name, "", nullptr, PathKind::None}; }
 
 QString Read(const TIniFile& ini, const TextKey& key);
 int Read(const TIniFile& ini, const IntKey& key);
@@ -114,29 +136,24 @@ void Remove(TIniFile& ini, const TextKeyFamily& keys, int number);
 
 // [Setting]: order numbers and pricing.
 inline constexpr IntKey SettingCustom{"Setting", "Custom", 1};
-inline constexpr IntKey SettingCustomForNewOrder{"Setting", "Custom", 999};    // new-order command
-inline constexpr TextKey SettingCustomText{"Setting", "Custom", ""};          // order report
+inline constexpr IntKey SettingCustomOr999{"Setting", "Custom", 999};           // absent: the last order number
 inline constexpr IntKey SettingCustomLast{"Setting", "CustomLast", 0};
 inline constexpr IntKey SettingCustomOpen{"Setting", "CustomOpen", 0};
-inline constexpr TextKey SettingCustomOpenText{"Setting", "CustomOpen", ""};  // order report
 inline constexpr IntKey SettingCustomArc{"Setting", "CustomArc", 0};
-inline constexpr TextKey SettingCustomArcText{"Setting", "CustomArc", ""};    // written as text by the archive
 inline constexpr IntKey SettingColumn{"Setting", "Column", 5};
 inline constexpr TextKey SettingKA{"Setting", "KA", ""};                      // number as text
 inline constexpr TextKey SettingKC{"Setting", "KC", ""};                      // number as text
 inline constexpr TextKey SettingKB1{"Setting", "KB1", ""};                    // number as text
 inline constexpr IntKey SettingKB2{"Setting", "KB2", 0};
-inline constexpr TextKey SettingKB2Text{"Setting", "KB2", ""};                // settings dialog, order file header
 inline constexpr TextKey SettingFin{"Setting", "Fin", ""};                    // number as text
 inline constexpr IntKey SettingChangeOtsr{"Setting", "ChangeOtsr", 0};        // choice
 inline constexpr TextKey SettingDollarMult{"Setting", "DollarMult", ""};      // number as text
 inline constexpr FlagKey SettingDollarToRubl{"Setting", "DollarToRubl", false};
-inline constexpr IntKey SettingPercRozn{"Setting", "PercRozn", 0};            // settings dialog
-inline constexpr TextKey SettingPercRoznText{"Setting", "PercRozn", "0"};     // order form; the dialog writes text
+inline constexpr IntKey SettingPercRozn{"Setting", "PercRozn", 0};
 
 // [Connect]: channels.
 inline constexpr IntKey ConnectIn{"Connect", "In", 2};
-inline constexpr IntKey ConnectInForWinInet{"Connect", "In", 1};
+inline constexpr IntKey ConnectInOrFtpInet{"Connect", "In", 1};              // absent: FTP over the Internet
 inline constexpr IntKey ConnectOut{"Connect", "Out", 2};
 inline constexpr FlagKey ConnectShowLinkMenu{"Connect", "ShowLinkMenu", true};
 inline constexpr FlagKey ConnectAutoStart{"Connect", "AutoStart", false};
@@ -146,7 +163,6 @@ inline constexpr FlagKey ConnectWinInet{"Connect", "WinInet", false};
 inline constexpr FlagKey ProxyProxyUse{"Proxy", "ProxyUse", false};
 inline constexpr TextKey ProxyHost{"Proxy", "Host", ""};
 inline constexpr IntKey ProxyPort{"Proxy", "Port", 0};
-inline constexpr TextKey ProxyPortText{"Proxy", "Port", ""};                  // settings dialog
 inline constexpr TextKey ProxyUser{"Proxy", "User", ""};
 inline constexpr TextKey ProxyPassword{"Proxy", "Password", ""};              // scrambled
 inline constexpr IntKey ProxySetOption4Internet{"Proxy", "SetOption4Internet", 1};
@@ -155,9 +171,7 @@ inline constexpr IntKey ProxySetOption4Internet{"Proxy", "SetOption4Internet", 1
 struct FtpSiteKeys {
     TextKey Host;
     IntKey Port;
-    TextKey PortText;            // settings dialog
     TextKey User;
-    TextKey UserForWinInet;      // the WinInet transport
     TextKey Password;            // scrambled
     FlagKey Passive;
     TextKey DirRoot;             // scrambled
@@ -166,22 +180,20 @@ struct FtpSiteKeys {
     IntKey Mode;
 };
 inline constexpr FtpSiteKeys FTPInet{
-    {"FTPInet", "Host", "", DefaultFtpHost}, {"FTPInet", "Port", 21}, {"FTPInet", "Port", "21"},
-    {"FTPInet", "User", "anonymous"}, {"FTPInet", "User", ""}, {"FTPInet", "Password", ""},
-    {"FTPInet", "Passive", false}, {"FTPInet", "DirRoot", "/", nullptr, PathKind::Remote}, {"FTPInet", "AddDomain", false},
-    {"FTPInet", "FirewallType", 0}, {"FTPInet", "Mode", 3}};
+    {"FTPInet", "Host", "", DefaultFtpHost}, {"FTPInet", "Port", 21}, {"FTPInet", "User", "anonymous"},
+    {"FTPInet", "Password", ""}, {"FTPInet", "Passive", false}, {"FTPInet", "DirRoot", "/", nullptr, PathKind::Remote},
+    {"FTPInet", "AddDomain", false}, {"FTPInet", "FirewallType", 0}, {"FTPInet", "Mode", 3}};
 inline constexpr FtpSiteKeys FTPModem{
-    {"FTPModem", "Host", "", DefaultFtpHost}, {"FTPModem", "Port", 21}, {"FTPModem", "Port", "21"},
-    {"FTPModem", "User", "anonymous"}, {"FTPModem", "User", ""}, {"FTPModem", "Password", ""},
-    {"FTPModem", "Passive", false}, {"FTPModem", "DirRoot", "/", nullptr, PathKind::Remote}, {"FTPModem", "AddDomain", false},
-    {"FTPModem", "FirewallType", 0}, {"FTPModem", "Mode", 3}};
+    {"FTPModem", "Host", "", DefaultFtpHost}, {"FTPModem", "Port", 21}, {"FTPModem", "User", "anonymous"},
+    {"FTPModem", "Password", ""}, {"FTPModem", "Passive", false}, {"FTPModem", "DirRoot", "/", nullptr, PathKind::Remote},
+    {"FTPModem", "AddDomain", false}, {"FTPModem", "FirewallType", 0}, {"FTPModem", "Mode", 3}};
 inline constexpr FlagKey FTPInetCommon{"FTPInet", "Common", false};
 inline constexpr FlagKey FTPInetAnonymous{"FTPInet", "Anonymous", false};
 inline constexpr TextKey FTPInetUserPrefix{"FTPInet", "UserPrefix", ""};
 
 // [Dialup]: modem connection.
 inline constexpr TextKey DialupUser{"Dialup", "User", ""};
-inline constexpr TextKey DialupUserForDialling{"Dialup", "User", "anonymous"}; // the FTP dialog's dial-up
+inline constexpr TextKey DialupUserOrAnonymous{"Dialup", "User", "anonymous"};  // absent: as the FTP default
 inline constexpr TextKey DialupPassword{"Dialup", "Password", ""};              // scrambled
 inline constexpr TextKey DialupDomain{"Dialup", "Domain", ""};
 inline constexpr TextKey DialupPhone{"Dialup", "Phone", ""};
@@ -198,7 +210,6 @@ inline constexpr FlagKey DialupUserAsFTP{"Dialup", "UserAsFTP", false};
 // [Mail].
 inline constexpr TextKey MailHost{"Mail", "Host", ""};
 inline constexpr IntKey MailPort{"Mail", "Port", 25};
-inline constexpr TextKey MailPortText{"Mail", "Port", ""};                      // settings dialog
 inline constexpr TextKey MailUser{"Mail", "User", ""};
 inline constexpr TextKey MailFromName{"Mail", "FromName", ""};
 inline constexpr TextKey MailFromAddress{"Mail", "FromAddress", ""};
@@ -207,15 +218,14 @@ inline constexpr TextKey MailSubject{"Mail", "Subject", ""};
 inline constexpr TextKey MailBody{"Mail", "Body", ""};
 
 // [PriceList].
-inline constexpr TextKey PriceListFileName{"PriceList", "FileName", "wares.rar", nullptr, PathKind::FileName};       // settings dialog
-inline constexpr TextKey PriceListFileNameForTransfers{"PriceList", "FileName", "WARES.RAR", nullptr, PathKind::FileName};
+inline constexpr TextKey PriceListFileName{"PriceList", "FileName", "wares.rar", nullptr, PathKind::FileName};
+// the same default in capital letters
+inline constexpr TextKey PriceListFileNameOrCapitals{"PriceList", "FileName", "WARES.RAR", nullptr, PathKind::FileName};
 inline constexpr TextKey PriceListWeb{"PriceList", "Web", "", nullptr, PathKind::Remote};
 inline constexpr TextKey PriceListFTPDir{"PriceList", "FTPDir", "private", nullptr, PathKind::Remote};
 inline constexpr TextKey PriceListDiskDir{"PriceList", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
 inline constexpr TextKey PriceListLocalDir{"PriceList", "LocalDir", "c:\\Kestrova\\", nullptr, PathKind::ProgramFolder};
-inline constexpr TextKey PriceListLocalDirForTransfers{"PriceList", "LocalDir", "", nullptr, PathKind::ProgramFolder};
 inline constexpr TextKey PriceListPriceXLT{"PriceList", "PriceXLT", ".\\Report\\priceKvr.xlt", nullptr, PathKind::LocalFile};
-inline constexpr TextKey PriceListPriceXLTForFolderCheck{"PriceList", "PriceXLT", "", nullptr, PathKind::LocalFile};
 inline constexpr FlagKey PriceListShowFilterWarGroup{"PriceList", "ShowFilterWarGroup", true};
 inline constexpr IntKey PriceListShowFilterIcon{"PriceList", "ShowFilterIcon", 7};
 inline constexpr TextKey PriceListLastConnect{"PriceList", "LastConnect", ""};
@@ -225,11 +235,8 @@ inline constexpr IntKey PriceListBefore{"PriceList", "Before", 0};
 inline constexpr TextKey OrderFTPDir{"Order", "FTPDir", "", nullptr, PathKind::Remote};
 inline constexpr TextKey OrderDiskDir{"Order", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
 inline constexpr TextKey OrderLocalOrdDir{"Order", "LocalOrdDir", ".\\Ord\\", nullptr, PathKind::LocalFolder};
-inline constexpr TextKey OrderLocalOrdDirForTransfers{"Order", "LocalOrdDir", "", nullptr, PathKind::LocalFolder};       // transfers, new-order command
 inline constexpr TextKey OrderLocalOrdArcDir{"Order", "LocalOrdArcDir", ".\\OrdArc\\", nullptr, PathKind::LocalFolder};
-inline constexpr TextKey OrderLocalOrdArcDirForTransfers{"Order", "LocalOrdArcDir", "", nullptr, PathKind::LocalFolder};
 inline constexpr TextKey OrderOrderXLT{"Order", "OrderXLT", ".\\Report\\order.xlt", nullptr, PathKind::LocalFile};
-inline constexpr TextKey OrderOrderXLTForFolderCheck{"Order", "OrderXLT", "", nullptr, PathKind::LocalFile};
 inline constexpr TextKey OrderInFile{"Order", "InFile", "Order.txt", nullptr, PathKind::WorkFile};
 inline constexpr FlagKey OrderCustomIncrement{"Order", "CustomIncrement", false};
 inline constexpr FlagKey OrderShowLast{"Order", "ShowLast", false};
@@ -241,9 +248,7 @@ inline constexpr TextKey DocsWebDir{"Docs", "WebDir", "", nullptr, PathKind::Rem
 inline constexpr TextKey DocsFTPDir{"Docs", "FTPDir", "docs", nullptr, PathKind::Remote};
 inline constexpr TextKey DocsDiskDir{"Docs", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
 inline constexpr TextKey DocsLocalDocDir{"Docs", "LocalDocDir", ".\\Doc\\", nullptr, PathKind::LocalFolder};
-inline constexpr TextKey DocsLocalDocDirForNews{"Docs", "LocalDocDir", "", nullptr, PathKind::LocalFolder};             // news command, receive
 inline constexpr TextKey DocsLocalDocArcDir{"Docs", "LocalDocArcDir", ".\\DocArc\\", nullptr, PathKind::LocalFolder};
-inline constexpr TextKey DocsLocalDocArcDirForTransfers{"Docs", "LocalDocArcDir", "", nullptr, PathKind::LocalFolder};
 inline constexpr TextKey DocsRemoteDocArcDir{"Docs", "RemoteDocArcDir", "", nullptr, PathKind::FolderRoad};
 inline constexpr FlagKey DocsDeleteFromFTP{"Docs", "DeleteFromFTP", false};
 inline constexpr IntKey DocsDeleteFromFTPAction{"Docs", "DeleteFromFTP", 0};           // receive: the number itself
@@ -251,13 +256,9 @@ inline constexpr FlagKey DocsShowZIPWindow{"Docs", "ShowZIPWindow", false};
 inline constexpr FlagKey DocsLoadDocOnStart{"Docs", "LoadDocOnStart", false};
 inline constexpr TextKey DocsEditor{"Docs", "Editor", "", nullptr, PathKind::Program};
 inline constexpr IntKey DocsHeight{"Docs", "Height", -33};
-inline constexpr TextKey DocsHeightText{"Docs", "Height", "-33"};                      // settings dialog
 inline constexpr IntKey DocsWidthF{"Docs", "WidthF", 14};
-inline constexpr TextKey DocsWidthFText{"Docs", "WidthF", "14"};                       // settings dialog
 inline constexpr IntKey DocsWidthN{"Docs", "WidthN", 14};
-inline constexpr TextKey DocsWidthNText{"Docs", "WidthN", "14"};                       // settings dialog
 inline constexpr IntKey DocsWidthP{"Docs", "WidthP", 10};
-inline constexpr TextKey DocsWidthPText{"Docs", "WidthP", "10"};                       // settings dialog
 
 // [Otkaz], [Izves]: refusal and notice files.
 inline constexpr TextKey OtkazLocalDir{"Otkaz", "LocalDir", ".\\Otk\\", nullptr, PathKind::LocalFolder};
@@ -269,10 +270,8 @@ inline constexpr TextKey UpdateWeb{"Update", "Web", "", nullptr, PathKind::Remot
 inline constexpr TextKey UpdateFTPDir{"Update", "FTPDir", "update", nullptr, PathKind::Remote};
 inline constexpr TextKey UpdateDiskDir{"Update", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
 inline constexpr TextKey UpdateLocalDir{"Update", "LocalDir", ".\\update\\", nullptr, PathKind::LocalFolder};
-inline constexpr TextKey UpdateLocalDirForInstall{"Update", "LocalDir", "", nullptr, PathKind::LocalFolder};           // installing a received update
 inline constexpr TextKey UpdateMainDir{"Update", "MainDir", "", nullptr, PathKind::ProgramFolder};
 inline constexpr IntKey UpdateVersion{"Update", "Version", 0};
-inline constexpr TextKey UpdateVersionText{"Update", "Version", "0"};                  // order file header
 inline constexpr IntKey UpdateLastVersion{"Update", "LastVersion", 0};
 inline constexpr DateKey UpdateSetUpdate{"Update", "SetUpdate"};                        // settings files only
 
@@ -280,16 +279,16 @@ inline constexpr DateKey UpdateSetUpdate{"Update", "SetUpdate"};                
 inline constexpr TextKey IniFTPDir{"Ini", "FTPDir", "", nullptr, PathKind::Remote};
 inline constexpr TextKey IniDiskDir{"Ini", "DiskDir", "a:\\", nullptr, PathKind::SupplierFolder};
 inline constexpr TextKey IniLocalDir{"Ini", "LocalDir", ".\\Ini\\", nullptr, PathKind::LocalFolder};
-inline constexpr TextKey IniLocalDirForTransfers{"Ini", "LocalDir", "", nullptr, PathKind::LocalFolder};              // transfers, sending control files
 inline constexpr FlagKey IniUse{"Ini", "Use", true};
 
 // [Help].
 inline constexpr TextKey HelpHelpFile{"Help", "HelpFile",
                                       "C:\\Program Files\\Microsoft Office\\Office\\winword Pelmar.doc", nullptr,
                                       PathKind::Program};
-inline constexpr TextKey HelpHelpFileForDialog{"Help", "HelpFile",
-                                               "C:\\Program Files\\Microsoft Office\\Office\\Winword Pelmar.doc",
-                                               nullptr, PathKind::Program};
+// the same default with "Winword" in a capital letter
+inline constexpr TextKey HelpHelpFileOrCapitalWinword{"Help", "HelpFile",
+                                                      "C:\\Program Files\\Microsoft Office\\Office\\Winword Pelmar.doc",
+                                                      nullptr, PathKind::Program};
 inline constexpr IntKey HelpAuto{"Help", "Auto", 2};
 
 // [Color]: colour values; the high bit names a system colour.
@@ -298,9 +297,8 @@ inline constexpr IntKey ColorFont{"Color", "Font", 0x8000};
 
 // [Client]: client records ("code;alias;name;telephone;address;tax number;").
 inline constexpr TextKey ClientBuyer{"Client", "Buyer", ""};
-inline constexpr TextKey ClientBuyerCode{"Client", "Buyer", "0;"};      // settings dialog, for the code only
-inline constexpr TextKey ClientCustomer{"Client", "Customer", "0;"};
-inline constexpr TextKey ClientCustomerRecord{"Client", "Customer", ""}; // settings dialog, order form, order file
+inline constexpr TextKey ClientBuyerOrCodeZero{"Client", "Buyer", "0;"}; // absent: a record of code 0
+inline constexpr TextKey ClientCustomer{"Client", "Customer", "0;"};     // absent: a record of code 0
 inline constexpr TextKey ClientContract{"Client", "Contract", ""};
 inline constexpr IntKey ClientRun{"Client", "Run", 0};
 inline constexpr TextKeyFamily ClientNumbered{"Client", "", ""};        // "1" to "30"
@@ -318,9 +316,7 @@ inline constexpr TextKey LetterEmail2{"Letter", "Email2", ""};
 inline constexpr TextKey LetterEmail3{"Letter", "Email3", ""};
 inline constexpr TextKey LetterFTPDir{"Letter", "FTPDir", "", nullptr, PathKind::Remote};
 inline constexpr TextKey LetterLocalDir{"Letter", "LocalDir", ".\\Let\\", nullptr, PathKind::LocalFolder};
-inline constexpr TextKey LetterLocalDirForTransfers{"Letter", "LocalDir", "", nullptr, PathKind::LocalFolder};
 inline constexpr TextKey LetterLocalArcDir{"Letter", "LocalArcDir", ".\\LetArc\\", nullptr, PathKind::LocalFolder};
-inline constexpr TextKey LetterLocalArcDirForTransfers{"Letter", "LocalArcDir", "", nullptr, PathKind::LocalFolder};  // transfers, letter dialog
 
 // [ColWidths]: widths of the order form's grid columns, key = column + 1.
 inline constexpr FlagKey ColWidthsChange{"ColWidths", "Change", true};

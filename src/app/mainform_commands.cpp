@@ -87,7 +87,9 @@ void OpenHelpDocument()
 
 int CountClients()
 {
-    const QStringList clients = ReadClientKeys(TIniFile(IniPath));
+    TIniFile ini(IniPath);
+    const TIniBatch snapshot(ini);
+    const QStringList clients = ReadClientKeys(ini);
     return int(std::count_if(clients.begin(), clients.end(), [](const QString& value) { return !value.isEmpty(); }));
 }
 
@@ -183,9 +185,9 @@ void TMainForm::StockListItemClick()
     int from;
     {
         TIniFile ini(IniPath);
-        folder = inikeys::ReadLocalFolder(ini, inikeys::OrderLocalOrdDirForTransfers).Text();
+        folder = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::OrderLocalOrdDir)).Text();
         customerText = ReadCustomer(ini);
-        from = inikeys::Read(ini, inikeys::SettingCustomForNewOrder);
+        from = inikeys::Read(ini, inikeys::SettingCustomOr999);
     }
     int customer;
     try {
@@ -299,7 +301,7 @@ void TMainForm::NewsItemClick()
     QString customerText;
     {
         TIniFile ini(IniPath);
-        docDir = inikeys::ReadLocalPath(ini, inikeys::DocsLocalDocDirForNews).Text();
+        docDir = inikeys::ReadLocalPath(ini, inikeys::OrEmpty(inikeys::DocsLocalDocDir)).Text();
         customerText = ReadCustomer(ini);
     }
     const int customer = CustomerCode(customerText);

@@ -249,7 +249,7 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
     const QString buyer = inikeys::Read(ini, inikeys::ClientBuyer);
     if (!buyer.isEmpty())
         splitClient(ui->StringGridBuyer, 1, buyer);
-    const QString customer = ReadCustomer(ini, inikeys::ClientCustomerRecord);
+    const QString customer = ReadCustomer(ini, inikeys::OrEmpty(inikeys::ClientCustomer));
     if (!customer.isEmpty())
         splitClient(ui->StringGridCustomer, 1, customer);
     for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})

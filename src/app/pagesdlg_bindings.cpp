@@ -16,10 +16,11 @@ using TextKey = inikeys::TextKey;
 using IntKey = inikeys::IntKey;
 using FlagKey = inikeys::FlagKey;
 
-TSettingBinding text(QLineEdit* edit, const TextKey& key)
+// The key by value: it may be a read mode of a declared key.
+TSettingBinding text(QLineEdit* edit, const TextKey key)
 {
-    return {[edit, &key](const TIniFile& ini) { edit->setText(inikeys::Read(ini, key)); },
-            [edit, &key](TIniFile& ini) { inikeys::Write(ini, key, edit->text()); }};
+    return {[edit, key](const TIniFile& ini) { edit->setText(inikeys::Read(ini, key)); },
+            [edit, key](TIniFile& ini) { inikeys::Write(ini, key, edit->text()); }};
 }
 
 // A scrambled key: shown unscrambled, written scrambled.
@@ -57,10 +58,10 @@ TSettingBinding loadOnly(TSettingBinding binding)
 // A key of the modem's FTP site: with one site for both, OK writes the very
 // text just written for the Internet site, scrambled values included.
 template <class Key>
-TSettingBinding sameSite(TSettingBinding binding, const QAbstractButton* common, const Key& modem, const Key& inet)
+TSettingBinding sameSite(TSettingBinding binding, const QAbstractButton* common, const Key modem, const Key inet)
 {
     auto own = binding.save;
-    binding.save = [own, common, &modem, &inet](TIniFile& ini) {
+    binding.save = [own, common, modem, inet](TIniFile& ini) {
         if (common->isChecked())
             inikeys::Write(ini, modem, inikeys::Read(ini, inet));
         else
@@ -78,7 +79,8 @@ QList<TSettingBinding> TPagesDlg::modemBindings() const
     const QAbstractButton* common = ui->cbCommonFTP;
     return {
         sameSite(text(ui->editHostFTPModem, m.Host), common, m.Host, i.Host),
-        sameSite(text(ui->editPortFTPModem, m.PortText), common, m.PortText, i.PortText),
+        sameSite(text(ui->editPortFTPModem, inikeys::AsText(m.Port)), common, inikeys::AsText(m.Port),
+                 inikeys::AsText(i.Port)),
         sameSite(text(ui->editUserFTPModem, m.User), common, m.User, i.User),
         sameSite(masked(ui->editPassFTPModem, m.Password), common, m.Password, i.Password),
         sameSite(ticked(ui->cbPassiveFTPModem, m.Passive), common, m.Passive, i.Passive),
@@ -92,13 +94,13 @@ QList<TSettingBinding> TPagesDlg::bindings()
     QList<TSettingBinding> table{
         // The administrator tab, written also when it is hidden.
         loadOnly(text(ui->editKB1, SettingKB1)),
-        loadOnly(text(ui->editKB2, SettingKB2Text)),
+        loadOnly(text(ui->editKB2, OrEmpty(SettingKB2))),
         loadOnly(text(ui->editFin, SettingFin)),
         choice(ui->rgChangeOtsr, SettingChangeOtsr),
         text(ui->editDollarMult, SettingDollarMult),
         ticked(ui->cbDollarToRubl, SettingDollarToRubl),
         {[this](const TIniFile& ini) { ui->editPercRozn->setText(QString::number(Read(ini, SettingPercRozn))); },
-         [this](TIniFile& ini) { Write(ini, SettingPercRoznText, wholePercRozn()); }},
+         [this](TIniFile& ini) { Write(ini, AsText(SettingPercRozn), wholePercRozn()); }},
 
         choice(ui->rgInetIn, ConnectIn),
         choice(ui->rgInetOut, ConnectOut),
@@ -106,14 +108,14 @@ QList<TSettingBinding> TPagesDlg::bindings()
         ticked(ui->cbAutoStart, ConnectAutoStart),
         ticked(ui->cbLANProxyUse, ProxyProxyUse),
         text(ui->editProxyHost, ProxyHost),
-        text(ui->editProxyPort, ProxyPortText),
+        text(ui->editProxyPort, OrEmpty(ProxyPort)),
         text(ui->editProxyUser, ProxyUser),
         masked(ui->editProxyPass, ProxyPassword),
 
         // The Internet site, then the single-site box (its handler copies
         // the column and disables the modem one), then the modem site.
         text(ui->editHostFTPInet, FTPInet.Host),
-        text(ui->editPortFTPInet, FTPInet.PortText),
+        text(ui->editPortFTPInet, AsText(FTPInet.Port)),
         text(ui->editUserFTPInet, FTPInet.User),
         masked(ui->editPassFTPInet, FTPInet.Password),
         ticked(ui->cbPassiveFTPInet, FTPInet.Passive),
@@ -136,7 +138,7 @@ QList<TSettingBinding> TPagesDlg::bindings()
         text(ui->EditTonwell, DialupTonwell),
 
         text(ui->Edit8, MailHost),
-        text(ui->Edit9, MailPortText),
+        text(ui->Edit9, OrEmpty(MailPort)),
         text(ui->Edit10, MailUser),
         text(ui->Edit11, MailFromName),
         text(ui->Edit12, MailFromAddress),
@@ -172,7 +174,7 @@ QList<TSettingBinding> TPagesDlg::bindings()
         text(ui->editDiskDirIni, IniDiskDir),
         text(ui->editLocalDirIni, IniLocalDir),
 
-        text(ui->EditHelp, HelpHelpFileForDialog),
+        text(ui->EditHelp, HelpHelpFileOrCapitalWinword),
 
         colour(ui->ColorBoxBackground, ColorBackground),
         colour(ui->ColorBoxFont, ColorFont),
@@ -191,10 +193,10 @@ QList<TSettingBinding> TPagesDlg::bindings()
         text(ui->editDirOtkaz, OtkazLocalDir),
         text(ui->editDirIzves, IzvesLocalDir),
         text(ui->editDirIzvArc, IzvesLocalArcDir),
-        text(ui->EditWidthF, DocsWidthFText),
-        text(ui->EditWidthN, DocsWidthNText),
-        text(ui->EditWidthP, DocsWidthPText),
-        text(ui->EditHeight, DocsHeightText),
+        text(ui->EditWidthF, AsText(DocsWidthF)),
+        text(ui->EditWidthN, AsText(DocsWidthN)),
+        text(ui->EditWidthP, AsText(DocsWidthP)),
+        text(ui->EditHeight, AsText(DocsHeight)),
         text(ui->EditWinWord, DocsEditor),
         ticked(ui->cbLoadDocOnStart, DocsLoadDocOnStart),
         ticked(ui->cbDeleteFromFTP, DocsDeleteFromFTP),

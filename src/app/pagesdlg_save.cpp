@@ -164,7 +164,8 @@ void TPagesDlg::saveClientGrids(TIniFile& ini)
 // The buyer's own document folders, from the buyer's code just written.
 void TPagesDlg::setBuyerDocFolders(const TIniFile& ini)
 {
-    const int buyerCode = StrToIntDef(inikeys::Read(ini, inikeys::ClientBuyerCode).section(QLatin1Char(';'), 0, 0), 0);
+    const int buyerCode =
+        StrToIntDef(inikeys::Read(ini, inikeys::ClientBuyerOrCodeZero).section(QLatin1Char(';'), 0, 0), 0);
     const QString docFolder = QString::asprintf("d%05d", buyerCode);
     if (!inikeys::Read(ini, inikeys::FTPInetAnonymous))
         ui->EditDocsRemote->setText(docFolder);

@@ -198,9 +198,9 @@ void TQuickReportCust::QuickReport1BeforePrint(bool& printReport)
     ShowClient(BuyerLine(), labelFirm2, labelAddress2, labelPhone2);
     TIniFile ini(IniPath);
     if (inikeys::Read(ini, inikeys::SettingCustomOpen) != 0)
-        labelCustNum->Caption = inikeys::Read(ini, inikeys::SettingCustomOpenText);
+        labelCustNum->Caption = inikeys::Read(ini, inikeys::OrEmpty(inikeys::SettingCustomOpen));
     else
-        labelCustNum->Caption = inikeys::Read(ini, inikeys::SettingCustomText);
+        labelCustNum->Caption = inikeys::Read(ini, inikeys::OrEmpty(inikeys::SettingCustom));
     Title = printing::JobTitle(labelCust->Caption + labelCustNum->Caption);
 
     // 4. The consignee titles, 6. the legend.

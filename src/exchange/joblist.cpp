@@ -116,15 +116,15 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     if (kinds & tkSendOrders)
         addSendJobs(jobs, files, QStringLiteral("отправка заказа"),
                     remoteFolder(ini, out, {nullptr, &inikeys::OrderFTPDir, &inikeys::OrderDiskDir}),
-                    local(inikeys::OrderLocalOrdDirForTransfers), local(inikeys::OrderLocalOrdArcDirForTransfers), 2,
-                    false);
+                    local(inikeys::OrEmpty(inikeys::OrderLocalOrdDir)),
+                    local(inikeys::OrEmpty(inikeys::OrderLocalOrdArcDir)), 2, false);
 
     if (kinds & tkPriceList) {
         const RemoteKeys priceKeys{&inikeys::PriceListWeb, &inikeys::PriceListFTPDir, &inikeys::PriceListDiskDir};
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, priceKeys),
-                                   inikeys::Read(ini, inikeys::PriceListFileNameForTransfers),
-                                   local(inikeys::PriceListLocalDirForTransfers), QString(), QString(), LocalPath(), 0, 0,
-                                   false);
+                                   inikeys::Read(ini, inikeys::PriceListFileNameOrCapitals),
+                                   local(inikeys::OrEmpty(inikeys::PriceListLocalDir)), QString(), QString(),
+                                   LocalPath(), 0, 0, false);
         job->Title = QStringLiteral("получение прайс-листа");
         if (priceListIsToday(today))
             job->Enabled = false;
@@ -141,8 +141,8 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
         const int customer = LenientCustomerCode(ReadCustomer(ini));
         const QString mask = customer ? QString::asprintf("%05d*.*", customer) : QStringLiteral("*.*");
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), mask,
-                                   local(inikeys::DocsLocalDocDirForNews), QString(), remoteArc,
-                                   local(inikeys::DocsLocalDocArcDirForTransfers), remoteAction, 2, true);
+                                   local(inikeys::OrEmpty(inikeys::DocsLocalDocDir)), QString(), remoteArc,
+                                   local(inikeys::OrEmpty(inikeys::DocsLocalDocArcDir)), remoteAction, 2, true);
         job->Title = QStringLiteral("получение документов");
         jobs.append(job);
     }
@@ -164,14 +164,14 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     if (kinds & tkLetter)
         addSendJobs(jobs, files, QStringLiteral("отправка письма"),
                     remoteFolder(ini, out, {nullptr, &inikeys::LetterFTPDir, nullptr}),
-                    local(inikeys::LetterLocalDirForTransfers), local(inikeys::LetterLocalArcDirForTransfers), 2,
-                    false);
+                    local(inikeys::OrEmpty(inikeys::LetterLocalDir)),
+                    local(inikeys::OrEmpty(inikeys::LetterLocalArcDir)), 2, false);
 
     if (kinds & tkSenderSettings) {
         const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dc.ini", customer),
-                                   local(inikeys::DocsLocalDocDirForNews), QString(), QString(), LocalPath(), 1, 0,
-                                   true);
+                                   local(inikeys::OrEmpty(inikeys::DocsLocalDocDir)), QString(), QString(),
+                                   LocalPath(), 1, 0, true);
         job->Title = QStringLiteral("получение настроек");
         jobs.append(job);
     }
@@ -179,8 +179,8 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     if (kinds & tkNews) {
         const int customer = ExchangeCustomerCode(ReadCustomer(ini));
         auto* job = new TLoadFiles(1, remoteFolder(ini, in, docKeys), QString::asprintf("%05dn.*", customer),
-                                   local(inikeys::DocsLocalDocDirForNews), QString(), QString(), LocalPath(), 1, 0,
-                                   true);
+                                   local(inikeys::OrEmpty(inikeys::DocsLocalDocDir)), QString(), QString(),
+                                   LocalPath(), 1, 0, true);
         job->Title = QStringLiteral("получение новостей");
         jobs.append(job);
     }
@@ -188,7 +188,7 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
     if (kinds & tkChangedSettings)
         addSendJobs(jobs, files, QStringLiteral("отправка настроек"),
                     remoteFolder(ini, out, {nullptr, &inikeys::IniFTPDir, &inikeys::IniDiskDir}),
-                    local(inikeys::IniLocalDirForTransfers), LocalPath(), 1, true);
+                    local(inikeys::OrEmpty(inikeys::IniLocalDir)), LocalPath(), 1, true);
 
     return modem;
 }

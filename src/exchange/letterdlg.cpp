@@ -245,7 +245,7 @@ void TFormLetter::btnStartClick()
     {
         TIniFile ini(IniPath);
         customer = CustomerCode(ReadCustomer(ini));
-        archiveFolder = inikeys::ReadLocalFolder(ini, inikeys::LetterLocalArcDirForTransfers).Text();
+        archiveFolder = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::LetterLocalArcDir)).Text();
     }
 
     // An attachment that is no longer there is dropped before the letter

@@ -126,7 +126,7 @@ void TLinkFTP::PrepareDialup()
     FConnected = 0;
 
     const TIniFile ini(IniPath);
-    FDialUser = inikeys::Read(ini, inikeys::DialupUserForDialling);
+    FDialUser = inikeys::Read(ini, inikeys::DialupUserOrAnonymous);
     FDialPassword = UnscramblePassword(inikeys::Read(ini, inikeys::DialupPassword));
     FDialDomain = inikeys::Read(ini, inikeys::DialupDomain);
     if (inikeys::Read(ini, inikeys::DialupUse1))

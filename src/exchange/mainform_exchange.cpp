@@ -70,12 +70,12 @@ void TMainForm::ReceiveFiles(unsigned kinds)
     {
         TIniFile ini(IniPath);
         in = inikeys::Read(ini, inikeys::ConnectIn);
-        updateDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateLocalDirForInstall).Text();
+        updateDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::UpdateLocalDir)).Text();
         mainDir = inikeys::ReadLocalFolder(ini, inikeys::UpdateMainDir).Text();
         customer = ExchangeCustomerCode(ReadCustomer(ini));
         // The jobs put the received files inside this folder, so the names
         // are looked for there even when the setting lacks its final "\".
-        docDir = inikeys::ReadLocalFolder(ini, inikeys::DocsLocalDocDirForNews).Text();
+        docDir = inikeys::ReadLocalFolder(ini, inikeys::OrEmpty(inikeys::DocsLocalDocDir)).Text();
     }
 
     // The news files as they were before the receive.
@@ -182,7 +182,7 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             // empty folder text, which would take every ".ini" of the program
             // folder, gives none, and the program's own INI file is never one.
             const QString dir =
-                inikeys::ReadLocalPath(ini, inikeys::IniLocalDirForTransfers).Text();
+                inikeys::ReadLocalPath(ini, inikeys::OrEmpty(inikeys::IniLocalDir)).Text();
             if (!dir.isEmpty()) {
                 const QString programIni = QFileInfo(LocalIniPath()).absoluteFilePath();
                 const QString folder = ExtractFilePath(dir);

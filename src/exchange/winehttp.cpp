@@ -164,10 +164,10 @@ TMyFTP::TMyFTP(QPlainTextEdit* log) : Log(log)
 
     // The section follows the receive channel.
     const inikeys::FtpSiteKeys& site =
-        inikeys::Read(ini, inikeys::ConnectInForWinInet) == 2 ? inikeys::FTPModem : inikeys::FTPInet;
+        inikeys::Read(ini, inikeys::ConnectInOrFtpInet) == 2 ? inikeys::FTPModem : inikeys::FTPInet;
     FtpHost = inikeys::Read(ini, site.Host);
     FtpPort = quint16(inikeys::Read(ini, site.Port));
-    FtpUser = inikeys::Read(ini, site.UserForWinInet);
+    FtpUser = inikeys::Read(ini, inikeys::OrEmpty(site.User));
     FtpPassword = storedPassword(inikeys::Read(ini, site.Password));
     ConnectFlags = inikeys::Read(ini, site.Passive) ? PassiveFlag : 0;
 }

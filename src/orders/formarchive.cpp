@@ -437,7 +437,7 @@ void TFormArchive::btnEditClick()
     const QString fileName = custom->FileName;
     {
         TIniFile ini(IniPath);
-        inikeys::Write(ini, inikeys::SettingCustomArcText, number);
+        inikeys::Write(ini, inikeys::AsText(inikeys::SettingCustomArc), number);
     }
     // a new order form, also when one is open; it opens under this number
     // with one consignee and reads the file in

@@ -482,7 +482,7 @@ QStringList TFormStock::readConsignees(const TIniFile& ini, bool handedOver)
         ++FClientCount;
     }
     if (FClientCount == 0) {
-        const TClient sender(ReadCustomer(ini, inikeys::ClientCustomerRecord));
+        const TClient sender(ReadCustomer(ini, inikeys::OrEmpty(inikeys::ClientCustomer)));
         TIniFile file(ini.FileName());
         inikeys::Write(file, inikeys::SelClientP, 1, sender.Cod);
         model->SetHeaderCell(TWareGridModel::FirstQntCol, 1, sender.Alias);

@@ -143,6 +143,27 @@ struct TNumberRules {
     }
 };
 
+// TakeNewNumber's work on an INI file in a batch, which the caller commits.
+int takeNewNumber(TIniFile& ini, int count, const TOrderBook* self)
+{
+    const int last = inikeys::Read(ini, inikeys::SettingCustomLast);
+    const int custom = inikeys::Read(ini, inikeys::SettingCustom);
+    const int start = following(last != 0 && last >= custom ? last : custom);
+    count = qBound(1, count, TWare::QntCount);
+
+    const TNumbersWithFiles withFiles(ini);
+    const TNumberRules rules{withFiles, self, {}};
+    int first = rules.First(start, count);
+    if (first == 0)
+        first = start;
+
+    inikeys::Write(ini, inikeys::SettingCustom, first);
+    inikeys::Write(ini, inikeys::SettingCustomLast, first + count - 1);
+    inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
+    inikeys::Write(ini, inikeys::SettingCustomArc, 0);
+    return first;
+}
+
 // Whether the INI file holds the number as a key's value, written so.
 bool holds(const TIniFile& ini, const inikeys::IntKey& key, int value)
 {
@@ -277,15 +298,22 @@ void TOrderBook::publish(const TIniFile* known) const
 
 int TOrderBook::Open(int handedOver, bool increment)
 {
+    // The settings read once; of the numbers the order's opening sets, only
+    // those the file does not hold yet are written, in one replacement.
     TIniFile ini(IniPath);
-    if (!holds(ini, inikeys::SettingCustomOpen, 0))
-        inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
+    TIniBatch batch(ini);
+    const auto set = [&ini](const inikeys::IntKey& key, int value) {
+        if (!holds(ini, key, value))
+            inikeys::Write(ini, key, value);
+    };
+    set(inikeys::SettingCustomOpen, 0);
     if (handedOver != 0) {
         // the order the archive hands over is read back next
-        inikeys::Write(ini, inikeys::SettingCustomArc, 0);
+        set(inikeys::SettingCustomArc, 0);
         m_reopened = true;
         m_first = m_last = handedOver;
-        inikeys::Write(ini, inikeys::SettingCustomLast, m_last);
+        set(inikeys::SettingCustomLast, m_last);
+        batch.Commit();
         return m_first;
     }
     const int number = inikeys::Read(ini, inikeys::SettingCustom);
@@ -296,18 +324,23 @@ int TOrderBook::Open(int handedOver, bool increment)
         // has been saved under it, a new order takes new numbers. When every
         // number has a sent order, the current one serves unless it is an
         // unsent order's.
-        const TNumbersWithFiles withFiles;
+        const TNumbersWithFiles withFiles(ini);
         const TNumberRules rules{withFiles, this, {}};
         const bool anyFresh = firstRun(1, Count(), [&rules](int n) { return rules.Fresh(n); }) != 0;
         for (int n = number; free && n < number + Count(); ++n)
             free = anyFresh ? rules.Fresh(n) : rules.Reusable(n);
     }
-    if (!free)
-        return NewOrder();
+    if (!free) {
+        const int first = takeNewNumber(ini, Count(), this);
+        batch.Commit();
+        startNewOrder(first);
+        return m_first;
+    }
     m_reopened = false;
     m_first = number;
     m_last = number + Count() - 1;
-    inikeys::Write(ini, inikeys::SettingCustomLast, m_last);
+    set(inikeys::SettingCustomLast, m_last);
+    batch.Commit();
     return m_first;
 }
 
@@ -315,12 +348,16 @@ int TOrderBook::NewOrder()
 {
     // the number first: an INI file that cannot take it leaves the order
     // and its files the form's
-    const int first = orderbook::TakeNewNumber(Count(), this);
+    startNewOrder(orderbook::TakeNewNumber(Count(), this));
+    return m_first;
+}
+
+void TOrderBook::startNewOrder(int first)
+{
     forgetFiles();
     m_reopened = false;
     m_first = first;
     m_last = m_first + Count() - 1;
-    return m_first;
 }
 
 int TOrderBook::freeNumber(const QList<int>& taken, const TIniFile& ini) const
@@ -736,21 +773,9 @@ namespace orderbook {
 int TakeNewNumber(int count, const TOrderBook* self)
 {
     TIniFile ini(IniPath);
-    const int last = inikeys::Read(ini, inikeys::SettingCustomLast);
-    const int custom = inikeys::Read(ini, inikeys::SettingCustom);
-    const int start = following(last != 0 && last >= custom ? last : custom);
-    count = qBound(1, count, TWare::QntCount);
-
-    const TNumbersWithFiles withFiles;
-    const TNumberRules rules{withFiles, self, {}};
-    int first = rules.First(start, count);
-    if (first == 0)
-        first = start;
-
-    inikeys::Write(ini, inikeys::SettingCustom, first);
-    inikeys::Write(ini, inikeys::SettingCustomLast, first + count - 1);
-    inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
-    inikeys::Write(ini, inikeys::SettingCustomArc, 0);
+    TIniBatch batch(ini);
+    const int first = takeNewNumber(ini, count, self);
+    batch.Commit();
     return first;
 }
 

@@ -140,6 +140,8 @@ private:
     int slotOf(const File& file, const QStringList& records) const;
     int freeNumber(const QList<int>& taken, const TIniFile& ini) const;
     void forgetFiles();
+    // A new, empty order from `first` on.
+    void startNewOrder(int first);
     // Writes the order's numbers to [Setting]; keys that hold them already
     // are not written again. `known`, when given, is the file as the caller
     // read it: when it holds them all, the file is not read again either.

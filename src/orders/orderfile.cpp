@@ -127,7 +127,7 @@ QString HeaderLines(const TIniFile& ini, int slot, const QString& consignee, int
 {
     QString text;
     text += QLatin1Char('!') + inikeys::Read(ini, inikeys::ClientBuyer) + QLatin1Char('\n');
-    text += QLatin1Char('!') + ReadCustomer(ini, inikeys::ClientCustomerRecord) + QLatin1Char('\n');
+    text += QLatin1Char('!') + ReadCustomer(ini, inikeys::OrEmpty(inikeys::ClientCustomer)) + QLatin1Char('\n');
     TClient record;
     record.LoadByCode(ini, consignee);
     text += QLatin1Char('!') + record.IniLine + QLatin1Char('\n');
@@ -138,13 +138,13 @@ QString HeaderLines(const TIniFile& ini, int slot, const QString& consignee, int
     text += QLatin1Char('!') + second.IniLine + QLatin1Char('\n');
     const auto key = [&](const inikeys::TextKey& k) { return inikeys::Read(ini, k); };
     text += QLatin1Char('!') + key(inikeys::SettingKA) + QLatin1Char(';') + key(inikeys::SettingKB1) + QLatin1Char(';')
-            + key(inikeys::SettingKB2Text) + QLatin1Char(';') + QString::number(days) + QLatin1Char(';')
+            + key(inikeys::OrEmpty(inikeys::SettingKB2)) + QLatin1Char(';') + QString::number(days) + QLatin1Char(';')
             + key(inikeys::SettingKC) + QLatin1Char(';') + key(inikeys::SettingDollarMult) + QLatin1Char(';')
             + key(inikeys::SettingFin) + QLatin1Char('\n');
     text += QLatin1Char('!') + QString::number(number) + QLatin1Char(';') + DateToStr(QDate::currentDate())
             + QLatin1Char('\n');
     text += QLatin1Char('!') + inikeys::Read(ini, inikeys::ClientContract) + QLatin1Char(';')
-            + inikeys::Read(ini, inikeys::UpdateVersionText) + QLatin1Char('\n');
+            + inikeys::Read(ini, inikeys::AsText(inikeys::UpdateVersion)) + QLatin1Char('\n');
     return text;
 }
 

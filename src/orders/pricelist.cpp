@@ -43,7 +43,7 @@ TPricing ReadPricing(const QString& iniPath)
     TIniFile ini(iniPath);
     const TIniBatch snapshot(ini);
     TPricing p;
-    QString perc = inikeys::Read(ini, inikeys::SettingPercRoznText);
+    QString perc = inikeys::Read(ini, inikeys::AsText(inikeys::SettingPercRozn));
     if (perc.isEmpty())
         perc = QStringLiteral("0");
     if (!TryScanDouble(perc.replace(QLatin1Char(','), QLatin1Char('.')), p.PercRozn))

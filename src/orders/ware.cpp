@@ -24,6 +24,17 @@ QByteArray toBytes(const QString& text)
     return out;
 }
 
+// The base price times the coefficient, rounded to 10^d, then times the
+// financing factor and rounded again; each product is stored as a double
+// before it is rounded.
+double roundedPrice(double coefficient, double base, double fin, int d)
+{
+    const double prod = coefficient * base;
+    const double first = RoundToPower(d, prod);
+    const double financed = first * fin;
+    return RoundToPower(d, financed);
+}
+
 } // namespace
 
 TWare::TWare(QByteArrayView line, int maxDays, double KA, double KB1, int days, double KC, double Fin,
@@ -131,27 +142,11 @@ void TWare::CalcPrices(int maxDays, int days, double KA, double KB1, double KC, 
     const double base = BasePrcVal;
     const double one = 1 + KA;
     const double fin = 1 + Fin;
-    // Every product is stored as a double before it is rounded, and every
-    // rounded value before the next product.
-    double k = one + KC;
-    double prod = k * base;
-    double r = RoundToPower(d, prod);
-    prod = r * fin;
-    PrcFactVal = RoundToPower(d, prod);
-
-    k = maxDays * KB1 + one;
-    k = k + KC;
-    prod = k * base;
-    r = RoundToPower(d, prod);
-    prod = r * fin;
-    PrcOtsrVal = RoundToPower(d, prod);
-
-    k = days * KB1 + one;
-    k = k + KC;
-    prod = k * base;
-    r = RoundToPower(d, prod);
-    prod = r * fin;
-    PrcOrderVal = RoundToPower(d, prod);
+    // The three prices differ in their coefficient only: the factual price
+    // has no term for the days of deferment, the others add it first.
+    PrcFactVal = roundedPrice(one + KC, base, fin, d);
+    PrcOtsrVal = roundedPrice(maxDays * KB1 + one + KC, base, fin, d);
+    PrcOrderVal = roundedPrice(days * KB1 + one + KC, base, fin, d);
 
     PrcRoznVal = RetailPrice(PrcOrderVal, percRozn);
     const QByteArrayView nds = Raw(fNDS);
@@ -191,10 +186,8 @@ void TQuantities::Set(int k, const QString& text)
     m_texts[k] = text;
 }
 
-bool TQuantities::Any() const
+bool TQuantities::anyText() const
 {
-    if (!m_texts)
-        return false;
     for (int k = 0; k < Count; ++k)
         if (!m_texts[k].isEmpty())
             return true;

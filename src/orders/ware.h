@@ -33,13 +33,14 @@ public:
     void Set(int k, const QString& text);
     void Clear() { m_texts.reset(); }
     // Whether any of the six holds text.
-    bool Any() const;
+    bool Any() const { return m_texts && anyText(); }
 
     const QString* begin() const { return m_texts ? m_texts.get() : empty(); }
     const QString* end() const { return begin() + Count; }
 
 private:
     static const QString* empty();
+    bool anyText() const;
     std::unique_ptr<QString[]> m_texts;
 };
 

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
-#include <QThread>
 
 #include <atomic>
 
@@ -38,14 +37,44 @@ CurlRunner::~CurlRunner()
 {
     if (m_op) {
         m_session.Cancel();
-        m_thread->wait();
-        delete m_thread;
+        waitIdle();
         m_op->done = true;
         if (m_op->loop)
             m_op->loop->quit();
         m_op.reset();
     }
+    if (m_worker.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_worker.join();
+    }
     m_session.SetProgressHandler(nullptr);
+}
+
+void CurlRunner::workerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || m_job; });
+        if (!m_job)
+            return;
+        std::function<void()> job = std::move(m_job);
+        m_job = nullptr;
+        lock.unlock();
+        job();
+        lock.lock();
+        m_working = false;
+        m_idle.notify_all();
+    }
+}
+
+void CurlRunner::waitIdle()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_idle.wait(lock, [this] { return !m_working; });
 }
 
 bool CurlRunner::Run(Work work, ProgressFn progress, FinishFn finish)
@@ -88,20 +117,27 @@ bool CurlRunner::Run(Work work, ProgressFn progress, FinishFn finish)
     }
 
     CurlSession* session = &m_session;
-    m_thread = QThread::create([session, op, work = std::move(work)] {
-        op->ok = work(*session);
-        op->code = session->LastCode();
-        op->error = op->ok ? QString() : session->LastError();
-    });
     const quint64 generation = ++m_generation;
-    connect(
-        m_thread, &QThread::finished, this,
-        [this, generation] {
-            if (m_op && generation == m_generation)
-                finishOp();
-        },
-        Qt::QueuedConnection);
-    m_thread->start();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_working = true;
+        m_job = [this, session, op, generation, work = std::move(work)] {
+            op->ok = work(*session);
+            op->code = session->LastCode();
+            op->error = op->ok ? QString() : session->LastError();
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation] {
+                    if (m_op && generation == m_generation)
+                        finishOp();
+                },
+                Qt::QueuedConnection);
+        };
+    }
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { workerLoop(); });
+    else
+        m_wake.notify_one();
 
     QEventLoop loop;
     op->loop = &loop;
@@ -121,9 +157,7 @@ void CurlRunner::finishOp()
     std::shared_ptr<Op> op = m_op;
     if (!op || op->done)
         return;
-    m_thread->wait();
-    delete m_thread;
-    m_thread = nullptr;
+    waitIdle();
     op->done = true;
     if (op->loop)
         op->loop->quit();
@@ -145,6 +179,6 @@ void CurlRunner::Abort()
     if (!m_op || m_op->done)
         return;
     m_session.Cancel();
-    m_thread->wait();
+    waitIdle();
     finishOp();
 }

@@ -14,11 +14,13 @@
 #include <QObject>
 #include <QString>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class CurlSession;
-class QThread;
 
 class CurlRunner : public QObject {
     Q_OBJECT
@@ -44,9 +46,22 @@ private:
     struct Op;
     void finishOp();
     void postProgress(const std::shared_ptr<Op>& op);
+    // The worker runs one job after another; it is started with the first.
+    void workerLoop();
+    // Waits until the worker has no job.
+    void waitIdle();
 
     CurlSession& m_session;
     std::shared_ptr<Op> m_op;
-    QThread* m_thread = nullptr;
     quint64 m_generation = 0;
+
+    // One worker thread serves every command of the runner, so that a
+    // command does not wait for a thread to be made and ended.
+    std::thread m_worker;
+    std::mutex m_mutex;
+    std::condition_variable m_wake; // a job or the end for the worker
+    std::condition_variable m_idle; // the worker's job ended
+    std::function<void()> m_job;
+    bool m_working = false;
+    bool m_stop = false;
 };

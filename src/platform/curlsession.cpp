@@ -648,8 +648,17 @@ bool CurlSession::Login()
             m_utf8Names = true;
     }
     // Servers that announce UTF8 may still wait to be told (RFC 2640).
-    if (m_utf8Names)
-        quoteCommands({QStringLiteral("*OPTS UTF8 ON")});
+    // Still where the server starts: no folder to change into for it.
+    if (m_utf8Names) {
+        resetHandle(true);
+        curl_easy_setopt(c, CURLOPT_URL, serverUrl().constData());
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+        SList opts;
+        opts.append("*OPTS UTF8 ON");
+        curl_easy_setopt(c, CURLOPT_QUOTE, opts.list);
+        Transfer told;
+        perform(told);
+    }
     const QString start = fromWire(entryPath, m_utf8Names);
     m_currentDir = start.startsWith(QLatin1Char('/')) ? resolveDir(start) : QStringLiteral("/");
     m_loggedIn = true;
@@ -874,7 +883,7 @@ bool CurlSession::sendFile(QFile& source, const QString& localFile, const QStrin
     }
     // Line ends may change on the way in ASCII mode; otherwise the server's
     // size must be the file's, where the server tells it.
-    const qint64 remote = m_ascii ? -1 : FileSize(name);
+    const qint64 remote = m_ascii ? -1 : uploadedSize(name);
     if (IsCancelled()) {
         discardUpload(name);
         m_lastCode = CURLE_ABORTED_BY_CALLBACK;
@@ -1009,6 +1018,45 @@ qint64 CurlSession::FileSize(const QString& name)
     const qint64 told = sizeCommand(dir, file);
     if (told >= 0 || IsCancelled() || !serverRefused())
         return told;
+    return listedSize(dir, file);
+}
+
+qint64 CurlSession::uploadedSize(const QString& name)
+{
+    // Right after its STOR the connection is in binary mode and in the
+    // folder, so a bare SIZE is all it takes (the general request sets the
+    // type and tries a restart besides). Its refusal is no failure here.
+    resetHandle(true);
+    CURL* c = static_cast<CURL*>(m_curl);
+    SList list;
+    bool ok = true;
+    list.append("*SIZE " + wireBytes(name, m_utf8Names, &ok));
+    if (!ok)
+        m_badName = true;
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, QString()).constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, list.list);
+    Transfer t;
+    if (!perform(t))
+        return -1; // not asked: LastCode tells why
+    const qsizetype last = lastReplyBefore(t.replies, t.replies.size());
+    if (last >= 0 && t.replies.at(last).startsWith("213 ")) {
+        const QByteArray digits = t.replies.at(last).mid(4).trimmed();
+        bool number = !digits.isEmpty();
+        for (char ch : digits)
+            number = number && std::isdigit(uchar(ch));
+        const qint64 size = number ? digits.toLongLong(&number) : -1;
+        if (number)
+            return size;
+    }
+    if (IsCancelled())
+        return -1;
+    // The server answered without a size: its listing may tell.
+    return listedSize(m_currentDir, name);
+}
+
+qint64 CurlSession::listedSize(const QString& dir, const QString& file)
+{
     // A server without SIZE may still tell sizes in its listing: only the
     // line of a plain file of exactly this name, with a size in bytes.
     QByteArray raw;

@@ -217,6 +217,12 @@ private:
     void discardUpload(const QString& partName);
     // The size the server gives for a file (SIZE), -1 when it gives none.
     qint64 sizeCommand(const QString& dir, const QString& file);
+    // The size of a file of the current folder that has just gone up: SIZE,
+    // else its listing line; -1 when neither tells, as FileSize.
+    qint64 uploadedSize(const QString& name);
+    // The size of a plain file of exactly that name in the folder's listing;
+    // -1 when the listing does not tell.
+    qint64 listedSize(const QString& dir, const QString& file);
     // A refused listing counts as an empty folder only with refusedIsEmpty.
     bool fetchListing(const QString& dir, bool namesOnly, QByteArray& out, bool refusedIsEmpty = true);
     QStringList splitLines(const QByteArray& bytes) const;

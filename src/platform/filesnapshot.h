@@ -2,9 +2,8 @@
 // A private, read-only copy of a file's bytes as they were when it was
 // taken: no other program can change or shorten it while it is in use.
 //
-// On Linux the kernel copies the file into an anonymous in-memory file that
-// is then mapped (much cheaper than reading a large file into fresh memory);
-// elsewhere, or when that fails, the bytes are read into memory.
+// The bytes are read into fresh memory in one go; a large file's memory is
+// asked for in huge pages where the system offers them.
 
 #include <QByteArray>
 #include <QString>
@@ -22,12 +21,9 @@ public:
     void SetBytes(const QByteArray& bytes);
     void Close();
 
-    const char* Data() const { return m_data; }
-    qsizetype Size() const { return m_size; }
+    const char* Data() const { return m_bytes.constData(); }
+    qsizetype Size() const { return m_bytes.size(); }
 
 private:
-    const char* m_data = nullptr;
-    qsizetype m_size = 0;
-    void* m_map = nullptr; // the mapping, when there is one
-    QByteArray m_bytes;    // the bytes, when read into memory
+    QByteArray m_bytes;
 };

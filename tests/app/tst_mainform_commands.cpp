@@ -88,7 +88,10 @@ void TestMainFormCommands::consigneeChoice()
     writeBuyerIni(ws, clients);
     writeFreshPriceList(ws);
     TMainForm form;
+    // the clients are counted from one reading of the settings
+    const qint64 reads = IniFileReads();
     QCOMPARE(CountClients(), counted);
+    QCOMPARE(IniFileReads() - reads, 1);
     // Cancel keeps the earlier choice and the command goes on.
     dialogs::SetHandler("TSel6CustDlg", [](QDialog*) { return int(QDialog::Rejected); });
     form.StockListItem->trigger();

@@ -187,7 +187,7 @@ void TestFields::customerCode()
     pelmartest::Workspace ws;
     ws.writeIni(QStringList({"[Client]", "Buyer=77;", line}));
     const TIniFile ini(IniPath);
-    QCOMPARE(ReadCustomer(ini, inikeys::ClientCustomerRecord), record);
+    QCOMPARE(ReadCustomer(ini, inikeys::OrEmpty(inikeys::ClientCustomer)), record);
     const QString value = ReadCustomer(ini);
     const auto converted = [&](int (*code)(const QString&)) {
         try {

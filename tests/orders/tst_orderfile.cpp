@@ -180,7 +180,15 @@ void TestOrderFile::openingNumber()
     ws.writeIni(orderIni({"[Setting]", "Custom=" + custom}));
     TOrderBook book;
     book.SetConsignees(QStringList({"11", "22", "33"}).mid(0, consignees));
-    QCOMPARE(book.Open(0, false), number);
+    // the opening reads the settings once and replaces the file once
+    QStringList synced;
+    const qint64 reads = IniFileReads();
+    pelmartest::RecordSyncs(&synced);
+    const int opened = book.Open(0, false);
+    pelmartest::RecordSyncs(nullptr);
+    QCOMPARE(IniFileReads() - reads, 1);
+    QCOMPARE(synced.size(), 1);
+    QCOMPARE(opened, number);
     QCOMPARE(ini("Setting", "CustomLast"), QString::number(number + consignees - 1));
     TIniFile iniFile(IniPath);
     book.Close(iniFile);

@@ -77,6 +77,8 @@ private slots:
     void uploadChecked();
     void uploadReplaces_data();
     void uploadReplaces();
+    void uploadCommands_data();
+    void uploadCommands();
     void connectFailures();
     void cancelDuringDownload();
     void stalledServerTimesOut();
@@ -296,6 +298,46 @@ void TestFtpClient::uploadReplaces()
     QStringList left = filesIn(folder);
     left.removeAll("~pelmar-00123z007.txt.old"); // what a server that cannot delete keeps
     QCOMPARE(left, QStringList{"00123z007.txt"});
+}
+
+void TestFtpClient::uploadCommands_data()
+{
+    QTest::addColumn<QString>("codepage");
+    QTest::addColumn<QStringList>("login");
+    QTest::newRow("UTF-8 names: the server is told") << QString()
+                                                    << QStringList{"USER buyer", "PASS", "PWD", "FEAT", "OPTS UTF8 ON"};
+    QTest::newRow("Windows-1251 names") << "cp1251" << QStringList{"USER buyer", "PASS", "PWD", "FEAT"};
+}
+
+void TestFtpClient::uploadCommands()
+{
+    // Every command is a round trip: the login asks no more than how names
+    // travel, a checked upload asks the size of its part once.
+    QFETCH(QString, codepage);
+    QFETCH(QStringList, login);
+    ScratchFtpServer ftp;
+    ftp.put("orders/00123z001.txt", "sent before");
+    FtpServer::Options options;
+    options.codepage = codepage;
+    options.logCommands = true;
+    QVERIFY2(ftp.start(options), qPrintable(ftp.error()));
+    Workspace ws;
+    ws.writeText("00123z007.txt", "заказ;7;\n");
+    FtpClient c;
+    setUp(c, ftp);
+    QVERIFY(c.Connect());
+    QVERIFY(c.ChangeDir("/orders"));
+    QVERIFY(c.Upload(ws.file("00123z007.txt"), "00123z007.txt"));
+    const QStringList upload{"CWD /orders",
+                             "EPSV",
+                             "TYPE I",
+                             "DELE ~pelmar-00123z007.txt.part",
+                             "STOR ~pelmar-00123z007.txt.part",
+                             "SIZE ~pelmar-00123z007.txt.part",
+                             "RNFR ~pelmar-00123z007.txt.part",
+                             "RNTO 00123z007.txt"};
+    QCOMPARE(ftp.commands(), login + upload);
+    QCOMPARE(pelmartest::readFile(ftp.options().root + "/orders/00123z007.txt"), ws.readBytes("00123z007.txt"));
 }
 
 void TestFtpClient::connectFailures()

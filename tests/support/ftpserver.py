@@ -15,6 +15,8 @@ and announces no UTF8 in FEAT, as servers of Windows-1251 names do.
 --human-sizes gives sizes in LIST lines as "1.0K", "2.5M".
 --autorename stores an upload onto a name that exists as NAME.1, NAME.2, ...
 --refuse-connections greets every connection with 421 and closes it.
+--commands FILE appends every command it receives to FILE, one a line, the
+password left out.
 """
 import argparse
 import os
@@ -43,6 +45,7 @@ p.add_argument("--codepage", default="")
 p.add_argument("--human-sizes", action="store_true")
 p.add_argument("--autorename", action="store_true")
 p.add_argument("--refuse-connections", action="store_true")
+p.add_argument("--commands", default="")
 a = p.parse_args()
 
 authorizer = DummyAuthorizer()
@@ -150,6 +153,9 @@ class Handler(FTPHandler):
         return super().ftp_STOR(file, mode)
 
     def pre_process_command(self, line, cmd, arg):
+        if a.commands:
+            with open(a.commands, "a", encoding="utf8") as log:
+                log.write("PASS\n" if cmd.upper() == "PASS" else line + "\n")
         for refused in a.refuse:
             name, _, prefix = refused.partition(" ")
             if cmd.upper() == name.upper() and (arg or "").startswith(prefix):

@@ -191,8 +191,18 @@ bool FtpServer::start(const Options& options)
         args << QStringLiteral("--autorename");
     if (options.refuseConnections)
         args << QStringLiteral("--refuse-connections");
+    if (options.logCommands)
+        args << QStringLiteral("--commands") << workFile(QStringLiteral("commands"));
     QFile::remove(workFile(QStringLiteral("port")));
     return launch(kPython, args, workFile(QStringLiteral("port")));
+}
+
+QStringList FtpServer::commands() const
+{
+    QFile f(workFile(QStringLiteral("commands")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void ScratchFtpServer::put(const QString& path, const QByteArray& bytes) const

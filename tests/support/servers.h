@@ -73,9 +73,13 @@ public:
         bool humanSizes = false;     // LIST shows sizes as "1.0K"
         bool autorename = false;     // an upload onto a name that exists lands as NAME.1
         bool refuseConnections = false; // 421 at every connection
+        bool logCommands = false;    // keeps what commands() returns
     };
     bool start(const Options& options);
     const Options& options() const { return m_options; }
+    // With logCommands, the commands the server received so far, one per
+    // entry ("STOR name"); the password is left out.
+    QStringList commands() const;
 
 private:
     Options m_options;
