@@ -249,7 +249,7 @@ int main(int argc, char* argv[])
         int status = 0;
         {
             TLinkFTP dialog;
-            dialog.FJobs = &jobs;
+            dialog.SetJobs(&jobs);
             dialog.FormActivate();
             dialog.btnStartClick();
             status = job->Status;

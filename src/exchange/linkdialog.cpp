@@ -15,18 +15,18 @@
 #include <QTimer>
 
 TLinkDialog::TLinkDialog(QWidget* owner, int titleColumn, int statusColumn)
-    : QDialog(owner), m_titleColumn(titleColumn), m_statusColumn(statusColumn)
+    : QDialog(owner), FTitleColumn(titleColumn), FStatusColumn(statusColumn)
 {
-    ImageList1 = {JobStatusMark(true), JobStatusMark(false)};
+    FStatusImages = {JobStatusMark(true), JobStatusMark(false)};
 }
 
 void TLinkDialog::SetUpJobDialog()
 {
-    StringGrid1->setItemDelegate(new DrawCellDelegate(
+    FJobGrid->setItemDelegate(new DrawCellDelegate(
         this, [this](QPainter* p, int col, int row, const QRect& rect) { StringGrid1DrawCell(p, col, row, rect); }));
     dialogs::FixBorder(this);
-    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(FStartButton, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    connect(FCancelButton, &QPushButton::clicked, this, [this] { btnCancelClick(); });
 }
 
 void TLinkDialog::showEvent(QShowEvent* e)
@@ -43,20 +43,20 @@ bool TLinkDialog::ActivateJobGrid()
     FFirstActivate = false;
     if (FillJobGrid() != 0)
         return true;
-    btnStart->setEnabled(false);
+    FStartButton->setEnabled(false);
     return false;
 }
 
 int TLinkDialog::FillJobRows(const QStringList& headers, const QList<int>& widths,
                              const std::function<QStringList(TLoadFiles*)>& rowTexts)
 {
-    SetJobGridColumns(StringGrid1, headers, widths);
+    SetJobGridColumns(FJobGrid, headers, widths);
     const QList<TLoadFiles*> jobs = FJobs ? *FJobs : QList<TLoadFiles*>();
-    StringGrid1->setRowCount(int(jobs.size()));
+    FJobGrid->setRowCount(int(jobs.size()));
     int masked = 0;
     for (int row = 0; row < int(jobs.size()); ++row) {
         TLoadFiles* job = jobs.at(row);
-        SetJobRow(StringGrid1, row, job, rowTexts(job));
+        SetJobRow(FJobGrid, row, job, rowTexts(job));
         if (IsMaskedJob(job))
             ++masked;
     }
@@ -66,12 +66,12 @@ int TLinkDialog::FillJobRows(const QStringList& headers, const QList<int>& width
 
 TLoadFiles* TLinkDialog::JobAt(int row) const
 {
-    return JobOfRow(StringGrid1, row, FJobCount);
+    return JobOfRow(FJobGrid, row, FJobCount);
 }
 
 void TLinkDialog::StringGrid1DrawCell(QPainter* painter, int col, int row, const QRect& rect)
 {
-    if (FJobCount == 0 || col != m_statusColumn)
+    if (FJobCount == 0 || col != FStatusColumn)
         return;
     if (const TLoadFiles* job = JobAt(row))
         DrawJobStatus(painter, rect.left() + 8, rect.top() + 1, job->Status, FDoneMark, FFailedMark);
@@ -79,23 +79,23 @@ void TLinkDialog::StringGrid1DrawCell(QPainter* painter, int col, int row, const
 
 void TLinkDialog::ShowJobRow(int row)
 {
-    ShowGridRow(StringGrid1, row, m_titleColumn, m_statusColumn);
+    ShowGridRow(FJobGrid, row, FTitleColumn, FStatusColumn);
 }
 
 void TLinkDialog::redrawStatusCell(int row)
 {
-    RepaintGridCell(StringGrid1, row, m_statusColumn);
+    RepaintGridCell(FJobGrid, row, FStatusColumn);
 }
 
 void TLinkDialog::setStatusText(const QString& text)
 {
-    ShowStatusNow(StatusBar1, text);
+    ShowStatusNow(FStatusBar, text);
 }
 
 void TLinkDialog::TakeStatusMarks()
 {
-    FDoneMark = ImageList1.value(0);
-    FFailedMark = ImageList1.value(1);
+    FDoneMark = FStatusImages.value(0);
+    FFailedMark = FStatusImages.value(1);
 }
 
 void TLinkDialog::ReleaseStatusMarks()
@@ -106,22 +106,22 @@ void TLinkDialog::ReleaseStatusMarks()
 
 void TLinkDialog::ShowRunStarting()
 {
-    StatusBar1->clearMessage();
-    btnStart->setEnabled(false);
-    btnCancel->setEnabled(true);
-    Memo1->clear();
+    FStatusBar->clearMessage();
+    FStartButton->setEnabled(false);
+    FCancelButton->setEnabled(true);
+    FMemo->clear();
 }
 
 void TLinkDialog::ShowRunEnded()
 {
-    btnStart->setEnabled(false);
-    btnCancel->setEnabled(false);
+    FStartButton->setEnabled(false);
+    FCancelButton->setEnabled(false);
 }
 
 void TLinkDialog::ShowConnected()
 {
     setStatusText(QStringLiteral("Подключение установлено"));
-    btnCancel->setEnabled(true);
+    FCancelButton->setEnabled(true);
 }
 
 void TLinkDialog::ShowConnectionFailed()
@@ -132,7 +132,7 @@ void TLinkDialog::ShowConnectionFailed()
 void TLinkDialog::ShowDisconnected()
 {
     setStatusText(QStringLiteral("Отключение"));
-    btnCancel->setEnabled(true);
+    FCancelButton->setEnabled(true);
 }
 
 void TLinkDialog::ShowHostResolved()

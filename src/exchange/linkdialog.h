@@ -13,7 +13,6 @@
 
 #include <functional>
 
-class QLabel;
 class QPainter;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,20 +23,19 @@ class TLoadFiles;
 class TLinkDialog : public QDialog {
     Q_OBJECT
 public:
-    // The caller's job list.
-    QList<TLoadFiles*>* FJobs = nullptr;
+    // The caller's job list, as ExecWithJobs takes it.
+    void SetJobs(QList<TLoadFiles*>* jobs) { FJobs = jobs; }
 
-    QLabel* Label3 = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QPushButton* btnStart = nullptr;
-    QPushButton* btnCancel = nullptr;
-    // Image 0 marks a done job, image 1 a failed one.
-    QList<QPixmap> ImageList1;
+    // The controls that every exchange form has: the job grid, the memo of
+    // the run's messages, the status line and the start and cancel buttons.
+    QTableWidget* JobGrid() const { return FJobGrid; }
+    QPlainTextEdit* Memo() const { return FMemo; }
+    QStatusBar* StatusBar() const { return FStatusBar; }
+    QPushButton* StartButton() const { return FStartButton; }
+    QPushButton* CancelButton() const { return FCancelButton; }
 
-    int FJobCount = 0; // job rows
-    bool FFirstActivate = true;
+    // The job rows.
+    int JobCount() const { return FJobCount; }
 
     virtual void FormActivate() = 0;
     virtual void btnStartClick() = 0;
@@ -67,20 +65,23 @@ protected:
     template <class Form>
     void SetUpJobDialog(Form* form)
     {
-        Label3 = form->Label3;
-        StringGrid1 = form->StringGrid1;
-        Memo1 = form->Memo1;
-        StatusBar1 = form->StatusBar1;
-        btnStart = form->btnStart;
-        btnCancel = form->btnCancel;
+        FJobGrid = form->StringGrid1;
+        FMemo = form->Memo1;
+        FStatusBar = form->StatusBar1;
+        FStartButton = form->btnStart;
+        FCancelButton = form->btnCancel;
         SetUpJobDialog();
     }
 
+    // The caller's job list; null before ExecWithJobs or SetJobs.
+    QList<TLoadFiles*>* Jobs() const { return FJobs; }
+
     virtual int FillJobGrid() = 0;
     // The first activation: clears FFirstActivate and fills the grid; with
-    // no job rows it disables btnStart. True when job rows were filled now.
+    // no job rows it disables the start button. True when job rows were
+    // filled now.
     bool ActivateJobGrid();
-    // Sets the grid's columns and fills a row per job of FJobs, in order,
+    // Sets the grid's columns and fills a row per job of the list, in order,
     // with the texts that rowTexts gives; FJobCount becomes the number of
     // rows. Returns the number of jobs whose file is a mask.
     int FillJobRows(const QStringList& headers, const QList<int>& widths,
@@ -91,19 +92,19 @@ protected:
     // busy.
     void setStatusText(const QString& text);
 
-    // The status marks taken from ImageList1, and released.
+    // The status marks taken from the dialog's images, and released.
     void TakeStatusMarks();
     void ReleaseStatusMarks();
 
-    // A run starts: the status text and Memo1 are emptied, btnStart disabled
-    // and btnCancel enabled.
+    // A run starts: the status text and the memo are emptied, the start
+    // button disabled and the cancel button enabled.
     void ShowRunStarting();
-    // The run is over: btnStart and btnCancel disabled.
+    // The run is over: the start and cancel buttons disabled.
     void ShowRunEnded();
 
-    // The texts of a transfer component's events: connected (btnCancel
-    // enabled), connection failed, disconnected (btnCancel enabled), host
-    // resolved.
+    // The texts of a transfer component's events: connected (the cancel
+    // button enabled), connection failed, disconnected (the cancel button
+    // enabled), host resolved.
     void ShowConnected();
     void ShowConnectionFailed();
     void ShowDisconnected();
@@ -119,6 +120,8 @@ protected:
     // receive.
     void ShowRunEnd(QString text);
 
+    int FJobCount = 0; // job rows
+    bool FFirstActivate = true;
     bool FRunning = false;
     QPixmap FDoneMark;
     QPixmap FFailedMark;
@@ -130,6 +133,14 @@ protected:
 private:
     void SetUpJobDialog();
 
-    int m_titleColumn;
-    int m_statusColumn;
+    QList<TLoadFiles*>* FJobs = nullptr;
+    QTableWidget* FJobGrid = nullptr;
+    QPlainTextEdit* FMemo = nullptr;
+    QStatusBar* FStatusBar = nullptr;
+    QPushButton* FStartButton = nullptr;
+    QPushButton* FCancelButton = nullptr;
+    // Image 0 marks a done job, image 1 a failed one.
+    QList<QPixmap> FStatusImages;
+    int FTitleColumn;
+    int FStatusColumn;
 };

@@ -31,7 +31,7 @@ TLinkDisk::TLinkDisk(QWidget* owner) : TLinkDialog(owner, 0, kStatusColumn), ui(
     ui->setupUi(this);
     labelFile = ui->labelFile;
     SetUpJobDialog(ui);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
+    connect(JobGrid(), &QTableWidget::cellDoubleClicked, this, [this] { StringGrid1DblClick(); });
     FormCreate();
 }
 
@@ -62,7 +62,7 @@ void TLinkDisk::FormActivate()
 
 int TLinkDisk::FillJobGrid()
 {
-    const QList<TLoadFiles*> jobs = FJobs ? *FJobs : QList<TLoadFiles*>();
+    const QList<TLoadFiles*> jobs = Jobs() ? *Jobs() : QList<TLoadFiles*>();
     for (TLoadFiles* job : jobs)
         if (!job->RemoteDir.isEmpty())
             job->RemoteDir = AddSlash(job->RemoteDir);
@@ -85,7 +85,7 @@ int TLinkDisk::FillJobGrid()
 void TLinkDisk::btnStartClick()
 {
     setStatusText(QStringLiteral("Копирование ..."));
-    btnStart->setEnabled(false);
+    StartButton()->setEnabled(false);
     if (FJobCount == 0) {
         ShowInformation(QStringLiteral("Нет файлов для копирования."));
         done(QDialog::Accepted);
@@ -101,7 +101,7 @@ void TLinkDisk::btnStartClick()
     FRunning = true;
     for (int row = 0; row < FJobCount; ++row) {
         ShowJobRow(row);
-        StringGrid1->viewport()->update();
+        JobGrid()->viewport()->update();
         TLoadFiles* job = JobAt(row);
         if (job->Direction == 0)
             runSend(job);
@@ -306,16 +306,16 @@ void TLinkDisk::StringGrid1DblClick()
 void TLinkDisk::ShowCellFile()
 {
     labelFile->clear();
-    StatusBar1->clearMessage();
-    Memo1->clear();
-    const int col = StringGrid1->currentColumn();
-    const QTableWidgetItem* it = StringGrid1->currentItem();
+    StatusBar()->clearMessage();
+    Memo()->clear();
+    const int col = JobGrid()->currentColumn();
+    const QTableWidgetItem* it = JobGrid()->currentItem();
     const QString name = it ? it->text() : QString();
     if (!name.contains(QLatin1String(".txt")) || (col != 1 && col != 2))
         return;
     TextReader reader;
     if (!reader.Open(name)) {
-        StatusBar1->showMessage(QStringLiteral("Невозможно открыть файл ") + name);
+        StatusBar()->showMessage(QStringLiteral("Невозможно открыть файл ") + name);
         return;
     }
     labelFile->setText(QStringLiteral("Содержание файла ") + name);
@@ -323,7 +323,7 @@ void TLinkDisk::ShowCellFile()
     while (reader.ReadPiece(piece, 511)) {
         if (piece.endsWith(QLatin1Char('\n')))
             piece.chop(1);
-        Memo1->appendPlainText(piece);
+        Memo()->appendPlainText(piece);
     }
 }
 

@@ -25,8 +25,8 @@ public:
     explicit TLinkDisk(QWidget* owner = nullptr);
     ~TLinkDisk() override;
 
-    // FJobs: the caller's job list; the dialog neither creates nor deletes
-    // jobs.
+    // The caller's job list (SetJobs, ExecWithJobs); the dialog neither
+    // creates nor deletes jobs.
     QLabel* labelFile = nullptr;
 
     void FormCreate();

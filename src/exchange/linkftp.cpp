@@ -112,10 +112,10 @@ TLinkFTP::TLinkFTP(QWidget* owner) : TLinkDialog(owner, 1, kRemarkColumn), ui(ne
     btnClose = ui->btnClose;
 
     ImageList1 << archiveMark() << deleteMark();
-    ImageList2 = {checkMark(StringGrid1, true, true), checkMark(StringGrid1, false, true),
-                  checkMark(StringGrid1, true, false)};
-    btnStart->setIcon(ImageList1[0]);
-    btnCancel->setIcon(ImageList1[1]);
+    ImageList2 = {checkMark(JobGrid(), true, true), checkMark(JobGrid(), false, true),
+                  checkMark(JobGrid(), true, false)};
+    StartButton()->setIcon(ImageList1[0]);
+    CancelButton()->setIcon(ImageList1[1]);
     btnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     Timer1 = new QTimer(this);
@@ -146,7 +146,7 @@ TLinkFTP::TLinkFTP(QWidget* owner) : TLinkDialog(owner, 1, kRemarkColumn), ui(ne
     connect(NMFTP1, &FtpClient::failure, this, [this](bool* handled, int command) { NMFTP1Failure(*handled, command); });
 
     connect(btnClose, &QPushButton::clicked, this, [this] { reject(); });
-    connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int row, int col) { StringGrid1Click(row, col); });
+    connect(JobGrid(), &QTableWidget::cellClicked, this, [this](int row, int col) { StringGrid1Click(row, col); });
 
     FormCreate();
     Timer1->start();
@@ -165,7 +165,7 @@ void TLinkFTP::FormCreate()
     FAutoStart = inikeys::Read(ini, inikeys::ConnectAutoStart);
     FCheckRemote = inikeys::Read(ini, inikeys::OrderCheckRemote);
     if (FUseWinInet)
-        FMyFTP = std::make_unique<TMyFTP>(Memo1);
+        FMyFTP = std::make_unique<TMyFTP>(Memo());
     FDoneCount = 0;
     FExpected = 0;
     FFirstActivate = true;
@@ -220,7 +220,7 @@ int TLinkFTP::FillJobGrid()
     const QString captions[] = {QStringLiteral("Отправка файлов на FTP-сервер"),
                                 QStringLiteral("Получение файлов с FTP-сервера"),
                                 QStringLiteral("Обмен файлами с FTP-сервером")};
-    FDirection = JobListDirection(FJobs ? *FJobs : QList<TLoadFiles*>());
+    FDirection = JobListDirection(Jobs() ? *Jobs() : QList<TLoadFiles*>());
     setWindowTitle(captions[FDirection]);
     FExpected = FJobCount - masked;
     if (FJobCount == 0)
@@ -255,15 +255,15 @@ void TLinkFTP::StringGrid1Click(int row, int col)
         return;
     if (!job->Locked) {
         job->Enabled = !job->Enabled;
-        if (QTableWidgetItem* it = StringGrid1->item(row, kTickColumn))
-            StringGrid1->viewport()->update(StringGrid1->visualItemRect(it));
+        if (QTableWidgetItem* it = JobGrid()->item(row, kTickColumn))
+            JobGrid()->viewport()->update(JobGrid()->visualItemRect(it));
     }
     int ticked = 0;
     for (int r = 0; r < FJobCount; ++r)
         if (JobAt(r)->Enabled)
             ++ticked;
     // a second run never starts inside the one under way
-    btnStart->setEnabled(ticked > 0 && !FRunning);
+    StartButton()->setEnabled(ticked > 0 && !FRunning);
 }
 
 // ---- events of the FTP component ---------------------------------------------
@@ -345,7 +345,7 @@ LinkFtpResult RunLinkFtp(QList<TLoadFiles*>& jobs, bool useModem)
     dlg->FUseModem = useModem;
     LinkFtpResult out;
     out.modalResult = dlg->ExecWithJobs(jobs);
-    out.jobCount = dlg->FJobCount;
+    out.jobCount = dlg->JobCount();
     out.lastOk = dlg->FLastOk;
     delete dlg;
     return out;

@@ -41,14 +41,14 @@ public:
     // --- set by the caller before the dialog is shown ---
     // The job-list builder's answer: connect with [FTPModem] and dial up.
     bool FUseModem = false;
-    // FJobs: the caller's job list; the dialog neither creates nor deletes
-    // jobs.
+    // The caller's job list (SetJobs, ExecWithJobs); the dialog neither
+    // creates nor deletes jobs.
 
     // --- read by the caller afterwards ---
-    // FJobCount: the job rows.
+    // JobCount(): the job rows.
     bool FLastOk = false; // the last transfer succeeded
 
-    // --- controls (the grid, Memo1, the status line and the start and
+    // --- controls (the grid, the memo, the status line and the start and
     // cancel buttons are the base's) ---
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -167,7 +167,7 @@ bool TLinkFTP::Dial()
     }
 
     if (!FDialLib || !FDialLib->Loaded() || !RasDialProc) {
-        addLogLine(Memo1, FDialLib ? FDialLib->ErrorText() : QString());
+        addLogLine(Memo(), FDialLib ? FDialLib->ErrorText() : QString());
         return false;
     }
     dialabi::RasDialParams params;
@@ -184,7 +184,7 @@ bool TLinkFTP::Dial()
 
     QString device;
     CRasClient().GetEntryDeviceName(FEntryName, device);
-    addLogLine(Memo1, device);
+    addLogLine(Memo(), device);
     setStatusText(QStringLiteral("Набираем номер : ") + FPhone + QStringLiteral(".   Попытка : ")
                   + QString::number(FAttempt));
     HangUp();
@@ -196,7 +196,7 @@ bool TLinkFTP::Dial()
         // nothing is under way
         RasConnHandle = 0;
         errorText[sizeof errorText - 1] = '\0';
-        addLogLine(Memo1, cp1251::decode(errorText, qsizetype(std::strlen(errorText))));
+        addLogLine(Memo(), cp1251::decode(errorText, qsizetype(std::strlen(errorText))));
     }
     return false;
 }
@@ -243,7 +243,7 @@ void TLinkFTP::DialStateReported(const QString& text, const QString& status, int
     if (!text.isEmpty()) {
         QString plain = text;
         plain.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        Memo1->insertPlainText(plain);
+        Memo()->insertPlainText(plain);
     }
     if (!status.isEmpty())
         setStatusText(status);

@@ -178,7 +178,7 @@ void TLinkFTP::RunJobs()
         FLastOk = false;
         FRunRow = row;
         ShowJobRow(row);
-        StringGrid1->viewport()->repaint();
+        JobGrid()->viewport()->repaint();
         if (job->Direction == 0)
             runSendRow(job);
         else
@@ -267,8 +267,8 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
             if (!self)
                 return;
             setStatusText(QStringLiteral("Файлы не найдены"));
-            btnStart->setEnabled(true);
-            btnCancel->setEnabled(false);
+            StartButton()->setEnabled(true);
+            CancelButton()->setEnabled(false);
             NMFTP1->Abort();
         }
         if (!self || cancelled())
@@ -337,7 +337,7 @@ void TLinkFTP::noteNotReceived()
     FNotReceived << FRemoteName;
     // the direct road logs its own line for the file
     if (!FUseWinInet)
-        Memo1->appendPlainText(FRemoteName + QStringLiteral(" - файл не получен"));
+        Memo()->appendPlainText(FRemoteName + QStringLiteral(" - файл не получен"));
 }
 
 void TLinkFTP::setModalResult(int result)
@@ -523,7 +523,7 @@ void TLinkFTP::NMFTP1Failure(bool& Handled, int command)
         // The status line is cleared when the run ends: the reason stays in
         // the log (the direct road logs its own).
         if (!FUseWinInet && !NMFTP1->LastError().isEmpty())
-            Memo1->appendPlainText(FailureReasonLine(NMFTP1->LastError(), NMFTP1->LastReply()));
+            Memo()->appendPlainText(FailureReasonLine(NMFTP1->LastError(), NMFTP1->LastReply()));
         FRowFailed = true;
         noteNotReceived();
         if (FRemaining == 0 && FRowPending == 0 && FModalResult == 0)
@@ -553,7 +553,7 @@ void TLinkFTP::endFailedRun()
     QString text = QStringLiteral("Обмен файлами завершён.");
     if (FDialType != 1 && FDialType != 3) {
         text += kDisconnectReminder;
-        StatusBar1->clearMessage();
+        StatusBar()->clearMessage();
     }
     QPointer<TLinkFTP> self(this);
     ShowRunEnd(text);
@@ -581,8 +581,8 @@ void TLinkFTP::btnCancelClick()
             return;
     }
     HangUp();
-    btnStart->setEnabled(true);
-    btnCancel->setEnabled(false);
+    StartButton()->setEnabled(true);
+    CancelButton()->setEnabled(false);
     FAttempt = 1;
     setModalResult(2);
 }

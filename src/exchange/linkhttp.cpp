@@ -100,13 +100,13 @@ void TLinkHTTP::Timer2Timer()
 
 int TLinkHTTP::FillJobGrid()
 {
-    if (FJobs) {
-        for (qsizetype i = 0; i < FJobs->size();) {
-            TLoadFiles* job = FJobs->at(i);
+    if (Jobs()) {
+        for (qsizetype i = 0; i < Jobs()->size();) {
+            TLoadFiles* job = Jobs()->at(i);
             if (job->RemoteFile.contains(QLatin1Char('*'))) {
                 // A mask cannot be fetched by GET. The job leaves the
                 // caller's list, so it is deleted here.
-                FJobs->removeAt(i);
+                Jobs()->removeAt(i);
                 delete job;
                 continue;
             }
@@ -164,7 +164,7 @@ void TLinkHTTP::RunJobs()
         --FRemaining;
         FLastOk = false;
         ShowJobRow(row);
-        StringGrid1->viewport()->repaint();
+        JobGrid()->viewport()->repaint();
 
         // What lies in the folder before the download.
         ClearLocalFolder(job);
@@ -183,7 +183,7 @@ void TLinkHTTP::RunJobs()
             NMHTTP1->Get(FUrl);
             if (!self)
                 return;
-        } else if (HttpDownloadFile(FUrl, FLocalFile, Memo1, user, password)) {
+        } else if (HttpDownloadFile(FUrl, FLocalFile, Memo(), user, password)) {
             NMHTTP1Success(HttpClient::cmdGet);
         } else {
             NMHTTP1Failure(HttpClient::cmdGet);
@@ -204,7 +204,7 @@ void TLinkHTTP::NMHTTP1Success(int cmd)
     FLastOk = true;
     setStatusText(QStringLiteral("Операция копирования файла прошла успешно"));
     if (!FUseWinInet)
-        Memo1->setPlainText(NMHTTP1->Header);
+        Memo()->setPlainText(NMHTTP1->Header);
     FReceiveLog += QStringLiteral("Файл ") + FRemoteFile + QStringLiteral(" принят\n");
     msgbox::Show(UnpackArchive(LocalPath(FLocalFile), LocalPath(FLocalDir)));
     completionTest();
@@ -247,13 +247,13 @@ void TLinkHTTP::completionTest()
 
 void TLinkHTTP::btnCancelClick()
 {
-    btnCancel->setEnabled(false);
+    CancelButton()->setEnabled(false);
     // The run stops: the transfer in flight is aborted and no further row
     // starts.
     FCancelled = true;
     if (!FUseWinInet)
         NMHTTP1->Abort();
-    btnStart->setEnabled(true);
+    StartButton()->setEnabled(true);
     done(QDialog::Rejected);
 }
 

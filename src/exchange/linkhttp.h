@@ -30,9 +30,9 @@ public:
     explicit TLinkHTTP(QWidget* owner = nullptr);
     ~TLinkHTTP() override;
 
-    // FJobs: the caller's job list. The dialog takes masked jobs out of it
-    // and deletes them; the caller deletes the others.
-    // Memo1: the direct road's log, or the component's header file name.
+    // The caller's job list (SetJobs, ExecWithJobs). The dialog takes masked
+    // jobs out of it and deletes them; the caller deletes the others.
+    // Memo(): the direct road's log, or the component's header file name.
 
     QLabel* Label2 = nullptr;
     QLineEdit* LocalTxt = nullptr;

@@ -202,7 +202,7 @@ void TestDialup::modemRun()
     bool waited = true;
     dialogs::QueueHandler("TLinkFTP", [&](QDialog* d) {
         auto* dlg = static_cast<TLinkFTP*>(d);
-        QObject::connect(dlg->StatusBar1, &QStatusBar::messageChanged, dlg, [&](const QString& text) {
+        QObject::connect(dlg->StatusBar(), &QStatusBar::messageChanged, dlg, [&](const QString& text) {
             run.statuses << text;
             if (text.startsWith("Набираем номер"))
                 run.dialStatuses << text;
@@ -215,9 +215,9 @@ void TestDialup::modemRun()
             waited = QTest::qWaitFor([&] { return dlg->ModalResult() != 0; }, 60000);
         // what the library reported has been shown
         QTest::qWait(200);
-        run.memo = dlg->Memo1->toPlainText();
+        run.memo = dlg->Memo()->toPlainText();
         if (dlg->ModalResult() == 0) {
-            run.cancelOffered = dlg->btnCancel->isEnabled();
+            run.cancelOffered = dlg->CancelButton()->isEnabled();
             dlg->btnCancelClick();
         }
         return dlg->result();

@@ -52,11 +52,11 @@ RunOutcome runDialog(QList<TLoadFiles*>& jobs, rlim_t limit = 0)
             dlg->btnStartClick();
         }
         out.caption = dlg->windowTitle();
-        out.statusText = dlg->StatusBar1->currentMessage();
+        out.statusText = dlg->StatusBar()->currentMessage();
         return dlg->result();
     });
     TLinkDisk dlg;
-    dlg.FJobs = &jobs;
+    dlg.SetJobs(&jobs);
     out.result = dialogs::ExecModal(&dlg);
     for (const TLoadFiles* j : jobs)
         out.statuses << j->Status;
@@ -433,10 +433,10 @@ void TestLinkDisk::emptyJobList()
     Workspace ws;
     QList<TLoadFiles*> jobs;
     TLinkDisk dlg;
-    dlg.FJobs = &jobs;
+    dlg.SetJobs(&jobs);
     dlg.FormActivate();
     QCOMPARE(dlg.windowTitle(), QString("Обмен файлами с дискетой / диском"));
-    QVERIFY(!dlg.btnStart->isEnabled());
+    QVERIFY(!dlg.StartButton()->isEnabled());
     QList<msgbox::Shown> shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, QString("Нет файлов для обмена"));
@@ -461,10 +461,10 @@ void TestLinkDisk::remoteFolderGetsSeparator()
     QList<TLoadFiles*> jobs{new TLoadFiles(0, "a:", "", LocalPath(ws.file("Ord")), ws.file("Ord/00012z001.txt"), "", LocalPath(), 0, 0,
                                            false)};
     TLinkDisk dlg;
-    dlg.FJobs = &jobs;
+    dlg.SetJobs(&jobs);
     dlg.FormActivate();
     QCOMPARE(jobs[0]->RemoteDir, QString("a:") + QDir::separator());
-    QCOMPARE(dlg.StringGrid1->item(0, 2)->text(), jobs[0]->RemoteDir);
+    QCOMPARE(dlg.JobGrid()->item(0, 2)->text(), jobs[0]->RemoteDir);
     dlg.btnStartClick();
     QCOMPARE(jobs[0]->Status, 1);
     QFile copy(NativePath("a:\\00012z001.txt"));
@@ -504,15 +504,15 @@ void TestLinkDisk::preview()
     QList<TLoadFiles*> jobs{new TLoadFiles(0, ws.mkdir("Supplier"), "", LocalPath(ws.file("Ord")), order, "", LocalPath(), 0, 2,
                                            false)};
     TLinkDisk dlg;
-    dlg.FJobs = &jobs;
+    dlg.SetJobs(&jobs);
     dlg.FormActivate();
-    dlg.Memo1->setPlainText("earlier");
-    dlg.StringGrid1->setCurrentCell(0, column);
+    dlg.Memo()->setPlainText("earlier");
+    dlg.JobGrid()->setCurrentCell(0, column);
     dlg.StringGrid1DblClick();
     const auto named = [&](const QString& text) { return text.isEmpty() ? text : text.arg(order); };
     QCOMPARE(dlg.labelFile->text(), named(label));
-    QCOMPARE(dlg.Memo1->toPlainText(), memo);
-    QCOMPARE(dlg.StatusBar1->currentMessage(), named(status));
+    QCOMPARE(dlg.Memo()->toPlainText(), memo);
+    QCOMPARE(dlg.StatusBar()->currentMessage(), named(status));
     qDeleteAll(jobs);
 }
 
@@ -531,7 +531,7 @@ void TestLinkDisk::cancelBeforeTheRun()
         return dlg->result();
     });
     TLinkDisk dlg;
-    dlg.FJobs = &jobs;
+    dlg.SetJobs(&jobs);
     QCOMPARE(dialogs::ExecModal(&dlg), int(QDialog::Rejected));
     QCOMPARE(jobs[0]->Status, 0);
     QCOMPARE(ws.readBytes("Ord/00012z001.txt"), QByteArray("o1"));

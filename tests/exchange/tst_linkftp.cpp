@@ -105,8 +105,8 @@ RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action, FtpServer*
         auto* dlg = static_cast<TLinkFTP*>(d);
         auto record = [&] {
             out.caption = dlg->windowTitle();
-            out.statusText = dlg->StatusBar1->currentMessage();
-            out.memo = dlg->Memo1->toPlainText();
+            out.statusText = dlg->StatusBar()->currentMessage();
+            out.memo = dlg->Memo()->toPlainText();
         };
         if (action == "exec") {
             // a run that never ends fails the test instead of hanging it
@@ -154,7 +154,7 @@ RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action, FtpServer*
         record();
         out.openAfterRun = dlg->ModalResult() == 0;
         if (out.openAfterRun) {
-            out.cancelOffered = dlg->btnCancel->isEnabled();
+            out.cancelOffered = dlg->CancelButton()->isEnabled();
             dlg->btnCancelClick();
         }
         return dlg->result();
@@ -526,15 +526,15 @@ void TestLinkFtp::jobGrid()
     QList<TLoadFiles*> jobs{order, docs, price};
 
     TLinkFTP dlg;
-    dlg.FJobs = &jobs;
+    dlg.SetJobs(&jobs);
     dlg.FormActivate();
     QCOMPARE(dlg.windowTitle(), QString("Обмен файлами с FTP-сервером"));
-    QCOMPARE(dlg.FJobCount, 3);
+    QCOMPARE(dlg.JobCount(), 3);
     QCOMPARE(dlg.ExpectedCount(), 2); // the documents mask counts by what it finds
     const auto row = [&](int r) {
         QStringList cells;
         for (int c = 1; c < 4; ++c)
-            cells << dlg.StringGrid1->item(r, c)->text();
+            cells << dlg.JobGrid()->item(r, c)->text();
         return cells;
     };
     QCOMPARE(row(0), QStringList({"отправка заказа", ws.file("Ord/00123z001.txt"), "orders"}));
@@ -551,10 +551,10 @@ void TestLinkFtp::jobGrid()
     for (int r = 0; r < 3; ++r)
         dlg.StringGrid1Click(r, 0);
     QVERIFY(!order->Enabled && !docs->Enabled && !price->Enabled);
-    QVERIFY(!dlg.btnStart->isEnabled());
+    QVERIFY(!dlg.StartButton()->isEnabled());
     dlg.StringGrid1Click(2, 0);
     QVERIFY(price->Enabled);
-    QVERIFY(dlg.btnStart->isEnabled());
+    QVERIFY(dlg.StartButton()->isEnabled());
     qDeleteAll(jobs);
 }
 
@@ -563,10 +563,10 @@ void TestLinkFtp::emptyJobList()
     Workspace ws;
     QList<TLoadFiles*> jobs;
     TLinkFTP dlg;
-    dlg.FJobs = &jobs;
+    dlg.SetJobs(&jobs);
     dlg.FormActivate();
-    QVERIFY(!dlg.btnStart->isEnabled());
-    QVERIFY(!dlg.btnCancel->isEnabled());
+    QVERIFY(!dlg.StartButton()->isEnabled());
+    QVERIFY(!dlg.CancelButton()->isEnabled());
     QList<msgbox::Shown> shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, QString("Нет файлов для обмена"));

@@ -42,7 +42,7 @@ Outcome runDialog(QList<TLoadFiles*>& jobs, bool start = true)
     dialogs::QueueHandler("TLinkHTTP", [&](QDialog* d) {
         auto* dlg = static_cast<TLinkHTTP*>(d);
         dlg->FormActivate();
-        out.startEnabled = dlg->btnStart->isEnabled();
+        out.startEnabled = dlg->StartButton()->isEnabled();
         if (start && out.startEnabled)
             dlg->btnStartClick();
         if (dlg->isVisible() || dlg->result() == 0)
@@ -292,8 +292,8 @@ void TestLinkHttp::cancelStopsTheRun()
         shown->FormActivate();
         QTimer::singleShot(300, shown, [&] {
             QVERIFY(shown->Running());
-            QVERIFY(shown->btnCancel->isEnabled());
-            shown->btnCancel->click();
+            QVERIFY(shown->CancelButton()->isEnabled());
+            shown->CancelButton()->click();
         });
         shown->btnStartClick();
         return shown->result();
