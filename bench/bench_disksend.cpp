@@ -9,7 +9,7 @@
 // Prints name=value lines; times in milliseconds per order, the best of three
 // runs.
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "platform/nofollow.h"
 
 #include <QCoreApplication>

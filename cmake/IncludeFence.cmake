@@ -9,13 +9,12 @@
 cmake_minimum_required(VERSION 3.22)
 
 # The folders that are floors, and for each folder whose floors are checked
-# the folders (or single headers) it may include from. The exchange's file
-# helpers are built on the platform floor until they move there.
+# the folders (or single headers) it may include from.
 set(floors platform settings orders docs exchange app)
 set(floor_platform platform)
 set(floor_settings settings platform)
-set(floor_orders orders settings platform exchange/filehelpers.h)
-set(floor_docs docs orders settings platform exchange/filehelpers.h)
+set(floor_orders orders settings platform)
+set(floor_docs docs orders settings platform)
 set(floor_exchange exchange docs orders settings platform)
 
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)

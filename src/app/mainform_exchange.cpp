@@ -6,7 +6,7 @@
 #include "app/mainform.h"
 #include "app/settingsfiles.h"
 #include "exchange/exchangedialogs.h"
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "exchange/joblist.h"
 #include "exchange/loadfiles.h"
 #include "exchange/sendrecord.h"

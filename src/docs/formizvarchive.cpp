@@ -4,7 +4,7 @@
 #include "docs/izv.h"
 #include "docs/izvware.h"
 #include "docs/repizvfile.h"
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "orders/client.h"
 #include "orders/fields.h"
 #include "platform/dialogs.h"

@@ -1,7 +1,7 @@
 #include "exchange/formsendmail.h"
 #include "settings/inikeys.h"
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "exchange/sendrecord.h"
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"

@@ -1,6 +1,6 @@
 #include "joblist.h"
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "exchange/loadfiles.h"
 #include "orders/client.h"
 #include "orders/fields.h"

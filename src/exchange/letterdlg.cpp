@@ -1,7 +1,7 @@
 #include "letterdlg.h"
 
 #include "settings/inikeys.h"
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "orders/client.h"
 #include "platform/exceptions.h"
 #include "platform/filechange.h"

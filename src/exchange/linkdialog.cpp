@@ -1,6 +1,6 @@
 #include "exchange/linkdialog.h"
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"

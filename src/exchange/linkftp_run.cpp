@@ -3,7 +3,7 @@
 
 #include "linkftp.h"
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "exchange/winehttp.h"

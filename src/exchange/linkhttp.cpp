@@ -1,7 +1,7 @@
 #include "exchange/linkhttp.h"
 #include "settings/inikeys.h"
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "exchange/winehttp.h"

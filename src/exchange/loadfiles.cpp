@@ -1,6 +1,6 @@
 #include "loadfiles.h"
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "platform/paths.h"
 
 #include <QFileInfo>

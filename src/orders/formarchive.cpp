@@ -1,6 +1,6 @@
 #include "formarchive.h"
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "orders/client.h"
 #include "orders/cusware.h"
 #include "orders/fields.h"

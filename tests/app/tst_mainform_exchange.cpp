@@ -7,7 +7,7 @@
 #include "app/mainform.h"
 #include "app/settingsfiles.h"
 #include "demoworkspace.h"
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "exchange/letterdlg.h"
 #include "exchange/linkdisk.h"
 #include "exchange/loadfiles.h"

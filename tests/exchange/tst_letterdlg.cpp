@@ -7,7 +7,7 @@
 
 #include "exchange/exchangedialogs.h"
 #include "exchange/joblist.h"
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "exchange/letterdlg.h"
 #include "exchange/linkftp.h"
 #include "exchange/loadfiles.h"

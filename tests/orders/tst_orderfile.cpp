@@ -1,7 +1,7 @@
 // Order numbers, order files byte for byte, the close-time question,
 // reopening and duplicating orders, and orders that must never be lost.
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "app/workspacesweep.h"
 #include "orders/formstock.h"
 #include "orders/orderbook.h"

@@ -5,7 +5,7 @@
 // like one of the program's own files or temporaries).
 
 #include "archivemaker.h"
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "platform/archives.h"
 #include "platform/filechange.h"
 #include "platform/paths.h"

@@ -1,7 +1,7 @@
 // The one list of the program's own files, and the file operations of the
 // exchange that consult it for their source and their destination.
 
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "platform/paths.h"
 #include "platform/receivedfiles.h"
 #include "testsupport.h"

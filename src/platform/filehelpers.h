@@ -1,8 +1,8 @@
 #pragma once
-// File functions that the exchange code and a few windows share: copying,
-// moving and deleting files by extension, one file into a folder, the size of
-// a file, unpacking received archives, packing a letter, the program's
-// version number and the day of the year.
+// File functions that the exchange, the order and notice archives and a few
+// windows share: copying, moving and deleting files by extension, one file
+// into a folder, the size of a file, unpacking received archives, packing a
+// letter, the program's version number and the day of the year.
 //
 // Folders are used exactly as passed (callers pass them with a trailing
 // separator). CopyFilesByMask, DeleteFilesByMask, GetFileSizeOf,

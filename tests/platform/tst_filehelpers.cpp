@@ -5,7 +5,7 @@
 
 #include "archivemaker.h"
 #include "demoworkspace.h"
-#include "exchange/filehelpers.h"
+#include "platform/filehelpers.h"
 #include "platform/filechange.h"
 #include "platform/archives.h"
 #include "platform/msgbox.h"
