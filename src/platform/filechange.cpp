@@ -3,6 +3,7 @@
 #include "platform/tempnames.h"
 #include "platform/writeerrors.h"
 
+#include "platform/killpoint.h"
 #include "platform/outcome.h"
 #include "platform/receivedfiles.h"
 #include "platform/workspacelock.h"
@@ -43,17 +44,28 @@ TTeller* g_teller = nullptr;
 // The work folders of this process's changes under way.
 QSet<QString> g_live;
 
-// False when the test hook stops the change before this step.
-bool nextStep()
+// The steps of a change bear names that begin so, for the kill hook.
+constexpr const char kStepPrefix[] = "change-";
+
+// False when the kill hook stops the change before this step.
+bool nextStep(const char* step)
 {
-    if (g_stopAfter < 0)
+    if (!killpoint::Reached(step))
         return true;
-    if (g_stopAfter == 0) {
-        g_stopped = true;
+    g_stopped = true;
+    return false;
+}
+
+// The kill hook of StopAfter: it counts the steps of changes and stops
+// every one from the counted one on.
+bool countSteps(const char* step)
+{
+    if (std::strncmp(step, kStepPrefix, sizeof kStepPrefix - 1) != 0)
         return false;
-    }
+    if (g_stopAfter == 0)
+        return true;
     --g_stopAfter;
-    return true;
+    return false;
 }
 
 QByteArray encoded(const QString& path)
@@ -484,7 +496,7 @@ bool rollBack(int folder, int work, const Journal& j, Failure& failure)
 {
     bool whole = true;
     for (qsizetype i = j.items.size() - 1; i >= 0; --i) {
-        if (!nextStep())
+        if (!nextStep("change-put-back"))
             return false;
         const Journal::Item& item = j.items[i];
         const Spot target = spotBeneath(folder, item.target);
@@ -735,7 +747,7 @@ bool TFolderChange::Open(int* err)
 {
     if (!m_work.isEmpty())
         return true;
-    if (m_abandoned || !nextStep()) {
+    if (m_abandoned || !nextStep("change-open")) {
         m_abandoned = true;
         if (err)
             *err = EINTR;
@@ -802,7 +814,7 @@ bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QStrin
     int err = 0;
     if (!Open(&err))
         return fail(error, m_abandoned ? QString() : WriteErrorText(shown, err));
-    if (!nextStep()) {
+    if (!nextStep("change-write")) {
         m_abandoned = true;
         return fail(error, QString());
     }
@@ -872,20 +884,20 @@ bool TFolderChange::Commit(QString* error)
     if (!planJournal(journal, error) || !syncStaged(error))
         return false;
     // From the journal's naming on the change counts as made.
-    if (!nextStep())
+    if (!nextStep("change-journal"))
         return stopped(error);
     if (!writeJournal(journal, error))
         return false;
-    if (!nextStep())
+    if (!nextStep("change-name-journal"))
         return stopped(error);
     if (!nameJournal(error) || !placeFiles(journal, error))
         return false;
     syncTargets();
     // Made: the journal goes first, then what was set aside.
-    if (!nextStep())
+    if (!nextStep("change-drop-journal"))
         return stopped(error);
     dropJournal();
-    if (!nextStep())
+    if (!nextStep("change-drop-work-folder"))
         return stopped(error);
     dropWork();
     return true;
@@ -976,7 +988,7 @@ bool TFolderChange::nameJournal(QString* error) const
 bool TFolderChange::placeFiles(const Journal& journal, QString* error)
 {
     for (const QString& f : std::as_const(m_folders)) {
-        if (!nextStep())
+        if (!nextStep("change-make-folder"))
             return stopped(error);
         if (!QDir().mkdir(f) && !isRealDir(f))
             return putBack(journal, f, present(f) ? ENOTDIR : errno, error);
@@ -984,7 +996,7 @@ bool TFolderChange::placeFiles(const Journal& journal, QString* error)
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
         if (present(e.target)) {
-            if (!nextStep())
+            if (!nextStep("change-set-aside"))
                 return stopped(error);
             if (isRealDir(e.target))
                 return putBack(journal, e.target, EISDIR, error);
@@ -996,7 +1008,7 @@ bool TFolderChange::placeFiles(const Journal& journal, QString* error)
         }
         if (e.staged.isEmpty())
             continue;
-        if (!nextStep())
+        if (!nextStep("change-place"))
             return stopped(error);
         if (!renameNoReplace(AT_FDCWD, encoded(e.staged), AT_FDCWD, encoded(e.target)))
             return putBack(journal, e.target, errno, error);
@@ -1131,6 +1143,10 @@ void StopAfter(int steps)
 {
     g_stopAfter = steps;
     g_stopped = false;
+    if (steps >= 0)
+        killpoint::SetHook(countSteps);
+    else if (killpoint::CurrentHook() == countSteps)
+        killpoint::SetHook(nullptr);
 }
 
 bool Stopped()

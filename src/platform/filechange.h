@@ -163,8 +163,10 @@ void RemoveTempsFor(const QString& folder, const QString& name);
 
 namespace filechange::testing {
 // Stops the next changes (and their putting back) after `steps` steps on
-// the disk as if the program had been killed there: the change is abandoned as it is, Commit returns
-// false and nothing is cleaned up. Negative: no stop.
+// the disk as if the program had been killed there: the change is abandoned
+// as it is, Commit returns false and nothing is cleaned up. It sets the kill
+// hook (killpoint) to count the steps; negative: no stop, and the hook goes
+// when it is this one.
 void StopAfter(int steps);
 // Whether a change was stopped since the last StopAfter.
 bool Stopped();

@@ -11,10 +11,14 @@ void SetHook(Hook hook)
     g_hook = hook;
 }
 
-void Reached(const char* step)
+Hook CurrentHook()
 {
-    if (g_hook)
-        g_hook(step);
+    return g_hook;
+}
+
+bool Reached(const char* step)
+{
+    return g_hook && g_hook(step);
 }
 
 } // namespace killpoint

@@ -43,10 +43,11 @@ void resetHooks()
 
 namespace {
 QByteArray g_killStep;
-void killHere(const char* step)
+bool killHere(const char* step)
 {
     if (g_killStep == step)
         throw Killed{g_killStep};
+    return false;
 }
 } // namespace
 
