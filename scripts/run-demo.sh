@@ -7,8 +7,7 @@
 # user left it (orders, archives, received files, settings) and put in anew
 # only the program, its dial library and the supplier's files of a fresh
 # day: the price list of today and what demo/Supplier/Docs holds (an
-# invoice, the buyer's settings file and news), so that every start
-# receives what the first did.
+# invoice and the news), so that every start receives what the first did.
 # To start afresh, delete the folder or run with PELMAR_DEMO_FRESH=1.
 #
 # Without a display it stops at once, before installing or building.
@@ -156,9 +155,9 @@ cp "$build/libhelka_0.so" "$ws/.libhelka_0.so.new"
 mv -f "$ws/.libhelka_0.so.new" "$ws/libhelka_0.so"
 # The supplier's files of a fresh day: the price list, dated today, and what
 # demo/Supplier holds, put in anew where the last run received them. The
-# demo's start-up receives the documents with the price list, the settings
-# file and news among them; its supplier keeps them, so that the documents
-# command brings the invoice again.
+# demo's start-up receives the documents (the news among them) with the
+# price list; its supplier keeps them, so that the documents command brings
+# the invoice again.
 "$build/tools/pelmar-genprice" --count 400 --out WaresCus.txt --zip "$ws/Supplier/.WARES.ZIP.new"
 mv -f "$ws/Supplier/.WARES.ZIP.new" "$ws/Supplier/WARES.ZIP"
 (cd "$root/demo/Supplier" && find . -type f) | while IFS= read -r f; do

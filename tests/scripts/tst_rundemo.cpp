@@ -252,20 +252,6 @@ void TestRunDemo::workspaceStaysTheUsersDuringTheBuild()
     }
 }
 
-namespace {
-
-// The texts of the folder dialog's closing messages since the last call.
-QStringList runEnds()
-{
-    QStringList texts;
-    for (const msgbox::Shown& box : msgbox::TakeShown())
-        if (box.text.startsWith("Успешно скопировано"))
-            texts << box.text;
-    return texts;
-}
-
-} // namespace
-
 void TestRunDemo::everyStartShowsTheDemosDocuments()
 {
     // After the first run of the script and after a later one: the
@@ -301,14 +287,17 @@ void TestRunDemo::everyStartShowsTheDemosDocuments()
 
             form.ReceiveFiles(form.StartupReceiveKinds());
             QCOMPARE(rows, QStringList({"WARES.ZIP: done", "00012*.*: done"}));
-            QCOMPARE(runEnds(), QStringList{"Успешно скопировано файлов : 4 из 4."});
+            // the demo's common settings are merged once, at the first start
+            QStringList shown{"Успешно скопировано файлов : 3 из 3."};
+            if (start == 1)
+                shown << "Произведено обновление настроек программы (2)";
+            QCOMPARE(pelmartest::shownTexts(), shown);
             QCOMPARE(dialogs::Executed(), QStringList({"TLinkDisk", "TFormNews"}));
-            QVERIFY(!QFile::exists("Doc/00012c.ini"));
 
             rows.clear();
             form.DiskDocsGetItem->trigger();
             QCOMPARE(rows, QStringList{"00012*.*: done"});
-            QCOMPARE(runEnds(), QStringList{"Успешно скопировано файлов : 3 из 3."});
+            QCOMPARE(pelmartest::shownTexts(), QStringList{"Успешно скопировано файлов : 2 из 2."});
 
             dialogs::QueueFileAnswer(QDir::current().absoluteFilePath("Doc/F00012-0042.txt"));
             form.DocsShowItem->trigger();
