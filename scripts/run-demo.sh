@@ -6,8 +6,8 @@
 # The first run makes the workspace from demo/. Later runs keep it as the
 # user left it (orders, archives, received files, settings) and put in anew
 # only the program, its dial library and the supplier's files of a fresh
-# day: the price list of today and the settings, news and documents that
-# demo/Supplier holds, so that every start receives what the first did.
+# day: the price list of today and what demo/Supplier/Docs holds (an
+# invoice and the news), so that every start receives what the first did.
 # To start afresh, delete the folder or run with PELMAR_DEMO_FRESH=1.
 #
 # Without a display it stops at once, before installing or building.
@@ -17,6 +17,9 @@
 # user owns or may write to, or that lies in such a folder, is refused. The
 # workspace is made (or found) before the build and checked again right
 # before the program goes into it.
+#
+# While the program runs in the workspace, the script changes nothing there
+# (not the supplier's files, not the program or its library) and says so.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -76,6 +79,25 @@ check_workspace() {
 }
 check_workspace
 
+# A running program holds a lock on pelmar.~lk in its folder for as long as
+# it runs (flock, released by the system however the program ends). The
+# script holds the same lock on descriptor 9 while it changes the workspace,
+# so that no program runs there meanwhile; when a program holds it, the
+# script stops before it changes anything. A file system without such locks
+# stops nobody, as it does not stop the program.
+lock=$ws/pelmar.~lk
+take_lock() {
+  local code=0
+  flock --nonblock --conflict-exit-code 75 9 || code=$?
+  if [ "$code" = 75 ]; then
+    refuse "The program is already running in $ws; the workspace was left as it is. Close the program, then start the demo again."
+  fi
+}
+# Only an existing lock file can be held: without one no program runs there.
+if [ -f "$lock" ] && { exec 9<"$lock"; } 2>/dev/null; then
+  take_lock
+fi
+
 if [ "${PELMAR_DEMO_FRESH:-0}" = 1 ] && [ -e "$ws" ]; then
   # Only a demo workspace is deleted, never a folder named by mistake.
   if [ ! -f "$ws/Pelmar.ini" ] || [ ! -d "$ws/Supplier" ]; then
@@ -93,6 +115,8 @@ if [ ! -e "$ws" ] && [ ! -L "$ws" ]; then
 fi
 check_workspace
 [ -d "$ws" ] || refuse "$ws could not be made: the demo does not run there."
+# The program may be started by hand while the demo builds.
+exec 9<&-
 
 # The first build of the program takes some minutes; later runs build only
 # what changed. CMAKE_BUILD_PARALLEL_LEVEL sets how many jobs build at once.
@@ -102,8 +126,12 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$build" --target pelmar pelmardial pelmar-genprice
 
 # Checked again right before the program goes in: the folder is still the
-# user's alone.
+# user's alone, and no program runs there (one started during the build
+# keeps its files); the lock is held until the program starts.
 check_workspace
+if { exec 9<>"$lock"; } 2>/dev/null; then
+  take_lock
+fi
 if [ ! -f "$ws/Pelmar.ini" ]; then
   echo "New demo workspace: $ws"
   cp -r "$root/demo/." "$ws/"
@@ -126,8 +154,10 @@ mv -f "$ws/.pelmar.new" "$ws/pelmar"
 cp "$build/libhelka_0.so" "$ws/.libhelka_0.so.new"
 mv -f "$ws/.libhelka_0.so.new" "$ws/libhelka_0.so"
 # The supplier's files of a fresh day: the price list, dated today, and what
-# demo/Supplier holds (the buyer's settings file and news, which every start
-# receives, and a document), put in anew where the last run received them.
+# demo/Supplier holds, put in anew where the last run received them. The
+# demo's start-up receives the documents (the news among them) with the
+# price list; its supplier keeps them, so that the documents command brings
+# the invoice again.
 "$build/tools/pelmar-genprice" --count 400 --out WaresCus.txt --zip "$ws/Supplier/.WARES.ZIP.new"
 mv -f "$ws/Supplier/.WARES.ZIP.new" "$ws/Supplier/WARES.ZIP"
 (cd "$root/demo/Supplier" && find . -type f) | while IFS= read -r f; do
@@ -137,4 +167,6 @@ mv -f "$ws/Supplier/.WARES.ZIP.new" "$ws/Supplier/WARES.ZIP"
 done
 
 cd "$ws"
+# The program takes the lock itself as it starts.
+exec 9<&-
 exec ./pelmar

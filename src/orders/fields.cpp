@@ -174,3 +174,48 @@ bool TryScanInt(QStringView text, int& value)
 {
     return scanInt(text.utf16(), text.size(), value);
 }
+
+QString QuantityNumber(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && isSpace(text[i].unicode()))
+        ++i;
+    if (i < n && text[i] == QLatin1Char('+'))
+        ++i;
+    const qsizetype start = i;
+    bool digits = false;
+    for (; i < n && isDigit(text[i].unicode()); ++i)
+        digits = true;
+    if (i < n && text[i] == QLatin1Char('.'))
+        for (++i; i < n && isDigit(text[i].unicode()); ++i)
+            digits = true;
+    if (!digits)
+        return QString();
+    if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
+        // an exponent: the amount it makes, written out; nothing when that
+        // is no quantity a cell could hold
+        double value = 0.0;
+        if (!TryScanDouble(text, value) || !(value > 0))
+            return QString();
+        QString written = QString::number(value, 'f', 6);
+        while (written.endsWith(QLatin1Char('0')))
+            written.chop(1);
+        if (written.endsWith(QLatin1Char('.')))
+            written.chop(1);
+        return written == QLatin1String("0") || written.size() > kQuantityWidth ? QString() : written;
+    }
+    return text.mid(start, i - start).toString();
+}
+
+bool IsQuantityText(QStringView text)
+{
+    bool point = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('.') && !point)
+            point = true;
+        else if (!isDigit(c.unicode()))
+            return false;
+    }
+    return true;
+}

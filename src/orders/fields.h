@@ -33,6 +33,18 @@ double ScanDouble(const char* data, qsizetype size);
 // The same, telling whether a number was read.
 bool TryScanDouble(QStringView text, double& value);
 
+// A quantity as an order holds it: digits with at most one decimal point,
+// at most kQuantityWidth characters.
+inline constexpr int kQuantityWidth = 11;
+// What a text read from elsewhere (an order file) orders, in that form: its
+// leading number, white space and a "+" before it skipped and what follows
+// dropped ("4x" gives "4", "2,5" gives "2", as "%lf" reads them), an exponent
+// written out ("1e3" gives "1000"); empty when the text begins with no number
+// or with a negative one, which orders nothing.
+QString QuantityNumber(QStringView text);
+// Whether a text being typed is such a quantity, or its start ("", ".").
+bool IsQuantityText(QStringView text);
+
 // The C library's "%d" scan: leading white space skipped, optional sign,
 // digits; 0 without them.
 int ScanInt(QStringView text);

@@ -529,8 +529,9 @@ TOutcome TOrderBook::Take(const ReadBack& order, TPriceList& wares)
                     }
                 }
             }
+            // the number the line orders, however the file spells it
             if (found)
-                found->Qnt.Set(file.Slot, item.Qnt);
+                found->Qnt.Set(file.Slot, QuantityNumber(item.Qnt));
             else
                 missing.Add(
                     TNotice::Simple(file.Path, QStringLiteral("Не удается найти '") + line + QLatin1Char('\'')));

@@ -1,5 +1,6 @@
 #include "waregrid.h"
 
+#include "orders/fields.h"
 #include "platform/cp1251validator.h"
 
 #include <QApplication>
@@ -15,6 +16,22 @@ namespace {
 const QColor kFixedColor(0x80, 0x80, 0x80);
 const QColor kFocusBackground(Qt::red);
 const QColor kFocusText(Qt::yellow);
+
+// A quantity cell takes a quantity only, typed, pasted or dropped: digits
+// with one decimal point at most, a comma taken as the point as when it is
+// typed. Anything else is refused with the one sign of a refusal.
+class QuantityValidator : public QValidator {
+public:
+    explicit QuantityValidator(QLineEdit* editor) : QValidator(editor)
+    {
+        connect(editor, &QLineEdit::inputRejected, editor, [] { SignalRefusal(); });
+    }
+    State validate(QString& input, int&) const override
+    {
+        input.replace(QLatin1Char(','), QLatin1Char('.'));
+        return IsQuantityText(input) ? Acceptable : Invalid;
+    }
+};
 
 } // namespace
 
@@ -81,9 +98,10 @@ QWidget* TWareGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
-    editor->setMaxLength(TWareGrid::QntMaxLength);
-    // the quantity is a field of the order file's ";"-separated lines
-    editor->setValidator(new Cp1251Validator(editor, true));
+    editor->setMaxLength(kQuantityWidth);
+    // what reaches the order file, the prints and the spreadsheets is a
+    // number, however the text came
+    editor->setValidator(new QuantityValidator(editor));
     const int col = index.column();
     const int row = index.row() + TWareGridModel::FixedRows;
     connect(editor, &QLineEdit::textEdited, m_grid,

@@ -43,9 +43,6 @@ private:
 class TWareGrid : public QTableView {
     Q_OBJECT
 public:
-    // The longest quantity text a cell takes.
-    static constexpr int QntMaxLength = 11;
-
     explicit TWareGrid(QWidget* parent = nullptr);
 
     TWareGridModel* Model() const { return m_model; }

@@ -313,7 +313,9 @@ void TestMainFormExchange::receive()
     QFETCH(QStringList, absent);
     Workspace ws;
     pelmartest::SetUpDemo(ws);
-    pelmartest::ApplySetup(ws, setup);
+    // the start-up that asks for the settings file and news (the demo's own
+    // asks for the documents)
+    pelmartest::ApplySetup(ws, QStringList{"ini:Docs/LoadDocOnStart=0"} + setup);
     TMainForm form;
     QStringList rows;
     answerDiskDialog(&rows, run);

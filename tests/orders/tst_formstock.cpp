@@ -13,6 +13,8 @@
 #include "testsupport.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
@@ -642,25 +644,32 @@ void TestFormStock::stockQuestionOncePerVisit()
 void TestFormStock::quantityTexts_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted"); // then, at the cursor
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("sum");
     // a key that no ware's name goes on with is signalled once, also when
-    // the cell refuses it too
+    // the cell refuses it too; a refused paste once
     QTest::addColumn<int>("beeps");
-    QTest::newRow("0 stores nothing") << "0" << "0" << "" << "0.00 р." << 0;
-    QTest::newRow(".5 counts a half") << ".5" << ".5" << ".5" << "52.50 р." << 0;
-    QTest::newRow("a comma is typed as a point") << "2,5" << "2.5" << "2.5" << "262.50 р." << 0;
-    QTest::newRow("erasing what was typed") << "1\b" << "" << "" << "0.00 р." << 0;
-    QTest::newRow("digits then letters are kept as typed") << "3шт" << "3шт" << "3шт" << "315.00 р." << 2;
-    QTest::newRow("a point and a sign hold nothing") << ".-" << ".-" << "" << "0.00 р." << 1;
-    QTest::newRow("the field separator is refused") << "3;" << "3" << "3" << "315.00 р." << 1;
-    QTest::newRow("the field separator alone") << ";" << "" << "" << "0.00 р." << 1;
+    QTest::newRow("0 stores nothing") << "0" << "" << "0" << "" << "0.00 р." << 0;
+    QTest::newRow(".5 counts a half") << ".5" << "" << ".5" << ".5" << "52.50 р." << 0;
+    QTest::newRow("a comma is typed as a point") << "2,5" << "" << "2.5" << "2.5" << "262.50 р." << 0;
+    QTest::newRow("erasing what was typed") << "1\b" << "" << "" << "" << "0.00 р." << 0;
+    QTest::newRow("letters after digits are refused") << "3шт" << "" << "3" << "3" << "315.00 р." << 2;
+    QTest::newRow("a sign after a point is refused") << ".-" << "" << "." << "" << "0.00 р." << 1;
+    QTest::newRow("a second point is refused") << "2..5" << "" << "2.5" << "2.5" << "262.50 р." << 1;
+    QTest::newRow("the field separator is refused") << "3;" << "" << "3" << "3" << "315.00 р." << 1;
+    QTest::newRow("the field separator alone") << ";" << "" << "" << "" << "0.00 р." << 1;
+    QTest::newRow("a pasted number") << "" << "12" << "12" << "12" << "1260.00 р." << 0;
+    QTest::newRow("a pasted comma is the point") << "" << "1,5" << "1.5" << "1.5" << "157.50 р." << 0;
+    QTest::newRow("a pasted number with a letter is refused whole") << "" << "4x" << "" << "" << "0.00 р." << 1;
+    QTest::newRow("a letter pasted after digits") << "4" << "x" << "4" << "4" << "420.00 р." << 1;
 }
 
 void TestFormStock::quantityTexts()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, pasted);
     QFETCH(QString, cell);
     QFETCH(QString, stored);
     QFETCH(QString, sum);
@@ -676,6 +685,10 @@ void TestFormStock::quantityTexts()
             QTest::keyClick(f->StringGrid1->Editor(), Qt::Key_Backspace);
         else
             Type(f->StringGrid1->Editor(), QString(ch));
+    }
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(f->StringGrid1->Editor(), Qt::Key_V, Qt::ControlModifier);
     }
     QCOMPARE(f->StringGrid1->Cells(5, 2), cell);
     QCOMPARE(f->Wares().Ware(0).Qnt[0], stored);

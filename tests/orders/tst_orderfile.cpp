@@ -95,6 +95,8 @@ private slots:
     void reopenAndSaveAgain();
     void reopenPresetFile();
     void reopenMatchesLines();
+    void reopenedQuantities_data();
+    void reopenedQuantities();
     void duplicate();
     void ordersAreNeverLost_data();
     void ordersAreNeverLost();
@@ -599,14 +601,14 @@ void TestOrderFile::reopenPresetFile()
     QVERIFY(dialogs::Executed().isEmpty());
     // its quantities go to its consignee's column; the form keeps its consignees
     QCOMPARE(f->StringGrid1->Cells(6, 1), QStringLiteral("Третья"));
-    QCOMPARE(f->Wares().Ware(1).Qnt[1], QStringLiteral("2,5"));
+    QCOMPARE(f->Wares().Ware(1).Qnt[1], QStringLiteral("2")); // the file's "2,5", as it counts
     QCOMPARE(f->Wares().Ware(2).Qnt[1], QStringLiteral("3"));
     QVERIFY(f->Wares().Ware(2).Qnt[0].isEmpty());
     QCOMPARE(ini("SelClient", "P1"), QStringLiteral("22"));
     QCOMPARE(ini("SelClient", "P2"), QStringLiteral("33"));
     QCOMPARE(f->FClientCount, 2);
     QCOMPARE(f->labelNum->text(), QStringLiteral("8"));
-    QCOMPARE(f->labelSum->text(), QStringLiteral("136.04 р.")); // "2,5" counts as 2
+    QCOMPARE(f->labelSum->text(), QStringLiteral("136.04 р."));
     QVERIFY(msgbox::TakeShown().isEmpty());
 
     // a file of a consignee who is not one of the form's is left alone
@@ -659,6 +661,45 @@ void TestOrderFile::reopenMatchesLines()
                                  "Не удается найти ';1003;C300;5.00 р.;9'"}));
     // "x.txt" is no order file of the sender: the order keeps the form's number
     QCOMPARE(f->labelNum->text(), QStringLiteral("1"));
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::reopenedQuantities_data()
+{
+    // the first line's quantity in the reopened file; what the order holds
+    // and the saved file carries (empty: the ware is not ordered)
+    QTest::addColumn<QString>("inFile");
+    QTest::addColumn<QString>("ordered");
+    QTest::newRow("letters after the number") << "4x" << "4";
+    QTest::newRow("a comma: the number before it") << "2,5" << "2";
+    QTest::newRow("an exponent, written out") << "1e3" << "1000";
+    QTest::newRow("letters first: nothing") << "x4" << "";
+    QTest::newRow("a negative number: nothing") << "-3" << "";
+}
+
+void TestOrderFile::reopenedQuantities()
+{
+    QFETCH(QString, inFile);
+    QFETCH(QString, ordered);
+    Workspace ws;
+    ws.writeIni(orderIni({"[Setting]", "Custom=3"}));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    QByteArray file = expected("sender-045.txt");
+    const QByteArray line = pelmartest::toCp1251("10.50 р.;");
+    file.replace(line + "2\r\n", line + pelmartest::toCp1251(inFile) + "\r\n");
+    ws.writeBytes("Ord/00123z045.txt", file);
+    auto f = Open();
+    dialogs::QueueFileAnswer(ws.file("Ord/00123z045.txt"));
+    f->btnRestore->click();
+    QCOMPARE(f->Wares().Ware(0).Qnt[0], ordered);
+    QCOMPARE(f->StringGrid1->Cells(5, 2), ordered);
+    dialogs::QueueInputAnswer(QString());
+    QCOMPARE(f->SaveOrder(true), 1);
+    const QString saved = pelmartest::fromCp1251(ws.readBytes("Ord/00123z045.txt"));
+    QCOMPARE(saved.contains("Анальгин"), !ordered.isEmpty());
+    if (!ordered.isEmpty())
+        QVERIFY2(saved.contains("10.50 р.;" + ordered + "\r\n"), qPrintable(saved));
     CloseWithoutSaving(f);
 }
 

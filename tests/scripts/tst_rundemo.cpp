@@ -2,13 +2,18 @@
 // says why, before it installs or builds anything: the program would run
 // with whatever such a folder holds (a qt.conf naming someone else's Qt
 // plugins). The folder stays the user's while the program builds; without
-// a display nothing is built; every later start receives what the first did.
+// a display nothing is built; every start receives what the first did and
+// shows the demo's documents and notice; while the program runs there, the
+// script changes nothing in its workspace.
 //
 // The script runs here against stand-ins: a "cmake" that builds nothing (and
 // does what a test asks while "the build" runs), an "apt-get" that installs
 // nothing, and a build folder whose "pelmar" notes where and as whom it ran.
 
 #include "app/mainform.h"
+#include "app/mdiclient.h"
+#include "docs/formizvarchive.h"
+#include "docs/formmemoedit.h"
 #include "exchange/linkdisk.h"
 #include "exchange/loadfiles.h"
 #include "platform/dialogs.h"
@@ -16,11 +21,18 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "settings/workspacefiles.h"
+#include "gridrows.h"
 #include "testsupport.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QDirIterator>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +48,9 @@ private slots:
     void noDisplayBuildsNothing();
     void workspaceStaysTheUsersDuringTheBuild_data();
     void workspaceStaysTheUsersDuringTheBuild();
-    void laterStartReceivesWhatTheFirstDid();
+    void everyStartShowsTheDemosDocuments();
+    void runningProgramKeepsItsWorkspace_data();
+    void runningProgramKeepsItsWorkspace();
 };
 
 namespace {
@@ -77,14 +91,22 @@ struct DemoRun {
     }
     void run()
     {
+        start();
+        finish();
+    }
+    void start()
+    {
         QFile::remove(ws.file("ran"));
-        QProcess script;
         script.setProcessEnvironment(env);
         script.start("/bin/bash", {QStringLiteral(PELMAR_SOURCE_DIR "/scripts/run-demo.sh")});
+    }
+    void finish()
+    {
         QVERIFY(script.waitForFinished(120000));
         exitCode = script.exitCode();
         error = QString::fromUtf8(script.readAllStandardError()).trimmed();
     }
+    QProcess script;
     // "uid path" of the folder the program ran in; empty when it did not run.
     QString ran() const { return QString::fromUtf8(ws.readBytes("ran")).trimmed(); }
 };
@@ -230,11 +252,13 @@ void TestRunDemo::workspaceStaysTheUsersDuringTheBuild()
     }
 }
 
-void TestRunDemo::laterStartReceivesWhatTheFirstDid()
+void TestRunDemo::everyStartShowsTheDemosDocuments()
 {
-    // The program's start-up receive on the demo workspace, after the first
-    // run of the script and after a later one: no file is missing either
-    // time, and the settings and news of the day come again.
+    // After the first run of the script and after a later one: the
+    // program's start-up receive on the demo workspace, then the documents
+    // command of the menu. No file is missing either time; the invoice
+    // stays in the documents folder for the viewer, and the notices archive
+    // shows the demo's notice.
     Workspace ws;
     DemoRun demo(ws);
     const QString workspace = ws.file("data/pelmar-demo");
@@ -260,15 +284,137 @@ void TestRunDemo::laterStartReceivesWhatTheFirstDid()
             });
             dialogs::SetHandler("TFormNews", [](QDialog* d) { d->close(); return int(QDialog::Accepted); });
             msgbox::TakeShown();
+
             form.ReceiveFiles(form.StartupReceiveKinds());
-            QCOMPARE(rows, QStringList({"WARES.ZIP: done", "00012c.ini: done", "00012n.*: done"}));
-            for (const msgbox::Shown& box : msgbox::TakeShown())
-                QVERIFY2(!box.text.contains("Не получены"), qPrintable(box.text));
-            QVERIFY(!QFile::exists("Supplier/Docs/00012c.ini"));
+            QCOMPARE(rows, QStringList({"WARES.ZIP: done", "00012*.*: done"}));
+            // the demo's common settings are merged once, at the first start
+            QStringList shown{"Успешно скопировано файлов : 3 из 3."};
+            if (start == 1)
+                shown << "Произведено обновление настроек программы (2)";
+            QCOMPARE(pelmartest::shownTexts(), shown);
+            QCOMPARE(dialogs::Executed(), QStringList({"TLinkDisk", "TFormNews"}));
+
+            rows.clear();
+            form.DiskDocsGetItem->trigger();
+            QCOMPARE(rows, QStringList{"00012*.*: done"});
+            QCOMPARE(pelmartest::shownTexts(), QStringList{"Успешно скопировано файлов : 2 из 2."});
+
+            dialogs::QueueFileAnswer(QDir::current().absoluteFilePath("Doc/F00012-0042.txt"));
+            form.DocsShowItem->trigger();
+            QVERIFY(FormMemoEdit);
+            QVERIFY(FormMemoEdit->Memo1->toPlainText().contains("СЧЕТ-ФАКТУРА N 0042 от 10.12.26"));
+
+            form.IzvArchiveItem->trigger();
+            QVERIFY(FormIzvArchive);
+            FormIzvArchive->FormShow();
+            QCOMPARE(pelmartest::gridRows(*FormIzvArchive->StringGridCus, 6),
+                     QStringList{"1|42|10.12.26|2066.00|3|новое"});
+            QVERIFY(msgbox::TakeShown().isEmpty());
             dialogs::ClearTestState();
         }
         QVERIFY(QDir::setCurrent(testFolder));
     }
+}
+
+namespace {
+
+// The lock a running program holds on its workspace, held by this test.
+struct ProgramLock {
+    int fd = -1;
+    explicit ProgramLock(const QString& workspace)
+    {
+        fd = ::open(QFile::encodeName(workspace + "/pelmar.~lk").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~ProgramLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Every file and folder under `dir` with what tells a replaced file from the
+// one that was there (its inode and time) and its bytes.
+QStringList tree(const QString& dir)
+{
+    QStringList entries;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        QString entry = path.mid(dir.size() + 1);
+        if (S_ISREG(st.st_mode)) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            entry += QString(" %1 %2.%3 ").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec)
+                     + QString::fromLatin1(f.readAll().toBase64());
+        }
+        entries << entry;
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+void TestRunDemo::runningProgramKeepsItsWorkspace_data()
+{
+    QTest::addColumn<QStringList>("env");
+    QTest::addColumn<bool>("duringBuild"); // the program starts while the demo builds
+    QTest::newRow("a later start") << QStringList() << false;
+    QTest::newRow("a fresh start") << QStringList{"PELMAR_DEMO_FRESH=1"} << false;
+    QTest::newRow("the program started during the build") << QStringList() << true;
+}
+
+void TestRunDemo::runningProgramKeepsItsWorkspace()
+{
+    // A second start of the demo while the program runs in its workspace:
+    // the supplier's files, the program and its library stay as they are
+    // (not even put anew) and the script says why it stops.
+    QFETCH(QStringList, env);
+    QFETCH(bool, duringBuild);
+    Workspace ws;
+    DemoRun demo(ws);
+    const QString workspace = ws.file("data/pelmar-demo");
+    demo.run();
+    QCOMPARE(demo.exitCode, 0);
+    // the supplier's folder as the program's start-up receive leaves it
+    QVERIFY(QFile::remove(workspace + "/Supplier/Docs/00012n.txt"));
+    ws.writeBytes("data/pelmar-demo/pelmar.~lk", QByteArray());
+    QFile::remove(ws.file("cmake-calls"));
+    const QStringList before = tree(workspace);
+
+    for (const QString& e : env)
+        demo.env.insert(e.section('=', 0, 0), e.section('=', 1));
+    std::unique_ptr<ProgramLock> lock;
+    if (duringBuild) {
+        demo.env.insert("DURING_BUILD", QString("touch %1; while [ ! -e %2 ]; do sleep 0.02; done")
+                                            .arg(ws.file("building"), ws.file("go")));
+        demo.start();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ws.file("building")), 60000);
+        lock = std::make_unique<ProgramLock>(workspace);
+        ws.writeBytes("go", QByteArray());
+    } else {
+        lock = std::make_unique<ProgramLock>(workspace);
+        demo.start();
+    }
+    QVERIFY(lock->fd >= 0);
+    demo.finish();
+
+    QCOMPARE(demo.exitCode, 2);
+    QCOMPARE(demo.error, QString("The program is already running in %1; the workspace was left as it is. "
+                                 "Close the program, then start the demo again.")
+                             .arg(workspace));
+    QCOMPARE(demo.ran(), QString());
+    QCOMPARE(tree(workspace), before);
+    // refused before the build, unless the program came during it
+    QCOMPARE(QFile::exists(ws.file("cmake-calls")), duringBuild);
 }
 
 PELMAR_TEST_MAIN(TestRunDemo)
