@@ -1,5 +1,6 @@
 #include "loadfiles.h"
 
+#include "exchange/ordersend.h"
 #include "platform/filehelpers.h"
 #include "platform/paths.h"
 
@@ -21,10 +22,25 @@ TLoadFiles::TLoadFiles(int direction, const QString& remoteDir, const QString& r
 {
 }
 
-bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why)
+bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why, bool* changed)
 {
+    if (changed)
+        *changed = false;
+    if (job.LocalAction != 1 && job.LocalAction != 2)
+        return true;
+    if (TOrderSend* send = TOrderSend::Active(); send && job.LocalAction == 2 && send->Holds(file)) {
+        switch (send->Finish(file, job.LocalArcDir.Text(), why)) {
+        case TOrderSend::End::Archived:
+        case TOrderSend::End::Gone: return true;
+        case TOrderSend::End::Changed:
+            if (changed)
+                *changed = true;
+            return false;
+        case TOrderSend::End::Failed: return false;
+        }
+    }
     // A file that is gone already has nothing left to move or delete.
-    if ((job.LocalAction != 1 && job.LocalAction != 2) || FindFileNoCase(file).isEmpty())
+    if (FindFileNoCase(file).isEmpty())
         return true;
     int error = 0;
     QString failed;
@@ -46,8 +62,12 @@ bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why)
     return false;
 }
 
-QString SentFileStaysText(const QString& why, bool takenBack)
+QString SentFileStaysText(const QString& why, bool takenBack, bool changed)
 {
+    if (changed && !takenBack)
+        return why
+               + QStringLiteral(" Поставщик получил его прежний вариант, а новый остался в папке заказов: "
+                                "отправьте его ещё раз.");
     return why
            + (takenBack ? QStringLiteral(" Файл не отправлен и остался на месте.")
                         : QStringLiteral(" Файл отправлен, но остался на месте: не отправляйте его повторно."));
