@@ -2,7 +2,15 @@
 
 #include "exchange/ordersend.h"
 #include "platform/filehelpers.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
+#include "platform/tempnames.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 
@@ -20,6 +28,52 @@ TLoadFiles::TLoadFiles(int direction, const QString& remoteDir, const QString& r
       LocalAction(localAction == 2 && localArcDir.IsEmpty() ? 0 : localAction),
       Locked(locked)
 {
+}
+
+namespace {
+
+// Removes a file that went to the supplier. Its data stays reachable under a
+// temporary second name until its folder is on the disk without it: a
+// removal the disk may not keep leaves the file where it was. False, with a
+// code as MoveOneFile gives it, when the file stays.
+bool removeSent(const QString& file, int* error)
+{
+    const QString native = NativePath(FindFileNoCase(file));
+    const QString name = ExtractFileName(native);
+    const nofollow::Folder folder(ExtractFilePath(native));
+    const QFileInfo dir(QFileInfo(native).absolutePath());
+    if (!folder.isOpen() || !(dir.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                                                   | QFileDevice::WriteOther))) {
+        *error = 5;
+        return false;
+    }
+    const QByteArray kept = QFile::encodeName(ExtractFileName(TempTemplate(QString(), name))
+                                                  .replace(QStringLiteral("XXXXXX"), QString::number(::getpid())));
+    const bool keeping = ::linkat(folder.fd(), QFile::encodeName(name).constData(), folder.fd(), kept.constData(), 0) == 0;
+    if (!folder.remove(name)) {
+        *error = 32;
+        if (keeping)
+            ::unlinkat(folder.fd(), kept.constData(), 0);
+        return false;
+    }
+    if (!folder.sync()) {
+        *error = errno == ENOSPC ? 112 : 29;
+        if (keeping) {
+            ::renameat(folder.fd(), kept.constData(), folder.fd(), QFile::encodeName(name).constData());
+            folder.sync();
+        }
+        return false;
+    }
+    if (keeping)
+        ::unlinkat(folder.fd(), kept.constData(), 0);
+    return true;
+}
+
+} // namespace
+
+QString NotMovedText(const QString& file, const QString& folder, int code)
+{
+    return QStringLiteral("Файл %1 не удалось перенести в папку %2: %3.").arg(file, folder, FileErrorText(code));
 }
 
 bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why, bool* changed)
@@ -43,22 +97,17 @@ bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why, bo
     if (FindFileNoCase(file).isEmpty())
         return true;
     int error = 0;
-    QString failed;
     if (job.LocalAction == 2) {
         if (MoveOneFile(file, job.LocalArcDir.Text(), &error))
             return true;
-        failed = QStringLiteral("Файл %1 не удалось перенести в папку %2").arg(file, job.LocalArcDir.Text());
-    } else {
-        const QFileInfo folder(QFileInfo(NativePath(file)).absolutePath());
-        const bool writable =
-            folder.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
-        if (writable && DeleteOneFile(file))
-            return true;
-        error = writable ? 32 : 5;
-        failed = QStringLiteral("Файл %1 не удалось удалить").arg(file);
+        if (why)
+            *why = NotMovedText(file, job.LocalArcDir.Text(), error);
+        return false;
     }
+    if (removeSent(file, &error))
+        return true;
     if (why)
-        *why = failed + QStringLiteral(": ") + FileErrorText(error) + QLatin1Char('.');
+        *why = QStringLiteral("Файл %1 не удалось удалить: %2.").arg(file, FileErrorText(error));
     return false;
 }
 

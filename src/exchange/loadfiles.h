@@ -41,6 +41,10 @@ public:
 // send, which must go again whatever became of its copy at the supplier.
 bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why = nullptr, bool* changed = nullptr);
 
+// "The file could not be moved into the folder", with the reason of a code
+// of MoveOneFile.
+QString NotMovedText(const QString& file, const QString& folder, int code);
+
 // What the user is told of a sent file that FinishSentFile left in place:
 // the supplier's copy was taken back (the file was not sent), or it could
 // not be and the file went all the same; an order that changed during the

@@ -1,5 +1,6 @@
 #include "ordersend.h"
 
+#include "exchange/loadfiles.h"
 #include "orders/orderfile.h"
 #include "platform/filehelpers.h"
 #include "platform/killpoint.h"
@@ -109,7 +110,7 @@ TOrderSend::End TOrderSend::Finish(const QString& file, const QString& arcDir, Q
     int code = 0;
     if (!MoveOneFile(file, arcDir, &code)) {
         if (why)
-            *why = QStringLiteral("Файл %1 не удалось перенести в папку %2: %3.").arg(file, arcDir, FileErrorText(code));
+            *why = NotMovedText(file, arcDir, code);
         if (error)
             *error = code;
         return End::Failed;

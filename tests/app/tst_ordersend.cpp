@@ -389,50 +389,67 @@ void TestOrderSend::failedStepOfASend_data()
     QTest::addColumn<int>("call"); // faults::Call
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("told");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
 
-    const QString done = "Успешно скопировано файлов : 0 из 1.\r\n";
-    const QString notCopied = "Невозможно скопировать файл ./Ord/00012z001.txt в папку ./Supplier/Orders/: ";
-    const QString notFiled =
-        "Файл ./Ord/00012z001.txt не удалось перенести в папку ./OrdArc/: ошибка ввода-вывода. Файл не отправлен и "
-        "остался на месте.";
+    // an order and a file of changed settings go
+    const QString half = "Успешно скопировано файлов : 1 из 2.";
+    const QString notCopied = "\r\nНевозможно скопировать файл ./Ord/00012z001.txt в папку ./Supplier/Orders/: "
+                              "ошибка ввода-вывода.";
+    const QString notFiled = "Файл ./Ord/00012z001.txt не удалось перенести в папку ./OrdArc/: ошибка ввода-вывода. "
+                             "Файл не отправлен и остался на месте.";
     const QString unsent = "Заказ 00012z001.txt не отправлен и остался в папке заказов.";
-    const auto row = [&](const char* name, faults::Call call, const QString& where, const QStringList& told) {
-        QTest::newRow(name) << int(call) << where << told;
+    const QStringList orderStays{"Ord/00012z001.txt=o1", "Supplier/Ini/05141230.ini=s"};
+    const QStringList orderGone{"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt", "Ini/05141230.ini"};
+    const auto row = [](const char* name, faults::Call call, const QString& where, const QStringList& told,
+                        const QStringList& present, const QStringList& absent) {
+        QTest::newRow(name) << int(call) << where << told << present << absent;
     };
     row("the copy's bytes at the supplier", faults::Call::FileSync, "Supplier/Orders/00012z001.txt",
-        {done + notCopied + "ошибка ввода-вывода.", unsent});
-    row("the copy's name at the supplier", faults::Call::FolderSync, "Supplier/Orders",
-        {done + notCopied + "ошибка ввода-вывода.", unsent});
-    row("the copy taking its name", faults::Call::Rename, "Supplier/Orders/00012z001.txt",
-        {done + notCopied + "ошибка ввода-вывода.", unsent});
-    row("the move into the sent orders", faults::Call::Rename, "OrdArc/00012z001.txt",
-        {notFiled, done.trimmed(), unsent});
-    row("the sent orders' folder", faults::Call::FolderSync, "OrdArc", {notFiled, done.trimmed(), unsent});
-    row("the order folder after the move", faults::Call::FolderSync, "/Ord/", {notFiled, done.trimmed(), unsent});
+        {half + notCopied, unsent}, orderStays, orderGone);
+    row("the copy's name at the supplier", faults::Call::FolderSync, "Supplier/Orders", {half + notCopied, unsent},
+        orderStays, orderGone);
+    row("the copy taking its name", faults::Call::Rename, "Supplier/Orders/00012z001.txt", {half + notCopied, unsent},
+        orderStays, orderGone);
+    row("the move into the sent orders", faults::Call::Rename, "OrdArc/00012z001.txt", {notFiled, half, unsent},
+        orderStays, orderGone);
+    row("the sent orders' folder", faults::Call::FolderSync, "OrdArc", {notFiled, half, unsent}, orderStays,
+        orderGone);
+    row("the order folder after the move", faults::Call::FolderSync, "./Ord/", {notFiled, half, unsent}, orderStays,
+        orderGone);
+    row("the settings file's folder after its removal", faults::Call::FolderSync, "./Ini/",
+        {"Файл ./Ini/05141230.ini не удалось удалить: ошибка ввода-вывода. Файл не отправлен и остался на месте.",
+         half},
+        {"Ini/05141230.ini=s", "OrdArc/00012z001.txt=o1", "Supplier/Orders/00012z001.txt=o1"},
+        {"Supplier/Ini/05141230.ini", "Ord/00012z001.txt"});
     row("the record of the orders on their way", faults::Call::FileSync, "pelmar.~so",
-        {"Невозможно записать файл pelmar.~so: ошибка ввода-вывода."});
+        {"Невозможно записать файл pelmar.~so: ошибка ввода-вывода."}, {"Ord/00012z001.txt=o1", "Ini/05141230.ini=s"},
+        {"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt", "Supplier/Ini/05141230.ini"});
 }
 
 void TestOrderSend::failedStepOfASend()
 {
-    // One failing call of the disk: the step stops, the order stays in the
-    // order folder and not among the sent orders, and the user learns
-    // which file and why; nothing ends as a plain success.
+    // One failing call of the disk: the step stops, its file stays where it
+    // was (an order in the order folder, not among the sent orders, a
+    // settings file in its folder), the copy at the supplier goes again, and
+    // the user learns which file and why; nothing ends as a plain success.
     QFETCH(int, call);
     QFETCH(QString, where);
     QFETCH(QStringList, told);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
     Workspace ws;
     pelmartest::SetUpDemo(ws);
-    ws.writeBytes("Ord/" + kOrder1, "o1");
+    pelmartest::ApplySetup(ws, {"Ord/00012z001.txt=o1", "Ini/05141230.ini=s"});
     pelmartest::FaultyFileSystem fs;
     fs.Failing(faults::Call(call), where, EIO);
-    QCOMPARE(sendOrders({"./Ord/" + kOrder1}), QStringList{"./Ord/" + kOrder1});
+    const QStringList unsent = sendOrders({"./Ord/" + kOrder1});
     QVERIFY(fs.Failed());
+    QCOMPARE(unsent, present.contains("Ord/00012z001.txt=o1") ? QStringList{"./Ord/" + kOrder1} : QStringList());
     QCOMPARE(pelmartest::shownTexts(), told);
-    QCOMPARE(folderFiles(ws.file("Ord")), (QMap<QString, QByteArray>{{kOrder1, "o1"}}));
-    QCOMPARE(folderFiles(ws.file("OrdArc")), (QMap<QString, QByteArray>()));
-    QCOMPARE(folderFiles(ws.file("Supplier/Orders")), (QMap<QString, QByteArray>()));
-    QCOMPARE(pelmartest::hiddenFiles(ws.file("Supplier")), QStringList());
+    pelmartest::CheckFiles(ws, present, absent);
+    // nothing half-made anywhere
+    QCOMPARE(pelmartest::hiddenFiles(ws.path()), QStringList());
 }
 
 int main(int argc, char* argv[])
