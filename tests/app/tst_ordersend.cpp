@@ -6,6 +6,7 @@
 // reason; with folder locks and on a file system without them.
 
 #include "app/mainform.h"
+#include "exchange/formsendmail.h"
 #include "exchange/linkdisk.h"
 #include "exchange/linkftp.h"
 #include "exchange/loadfiles.h"
@@ -22,6 +23,7 @@
 #include "testfiles.h"
 #include "testsupport.h"
 
+#include <QJsonArray>
 #include <QListWidget>
 #include <QMap>
 #include <QMutex>
@@ -57,10 +59,21 @@ void setUpWorkspace(const Workspace& ws, const QString& shared)
 }
 
 // Sends the orders as the user does: chosen in the order choice, then
-// copied by the folder dialog or sent by the FTP dialog. The chosen orders
-// that were not sent.
+// copied by the folder dialog or sent by the FTP dialog; by e-mail, the
+// orders of the current range in one message. The chosen orders that were
+// not sent (by e-mail: none).
 QStringList sendOrders(const QStringList& files, int channel = 3)
 {
+    if (channel == 0) {
+        dialogs::QueueHandler("TFormSendMail", [](QDialog* d) {
+            auto* dlg = static_cast<TFormSendMail*>(d);
+            RunCommand([dlg] { dlg->FormActivate(); });
+            RunCommand([dlg] { dlg->btnStartClick(); });
+            return dlg->result();
+        });
+        RunSendMail(true);
+        return {};
+    }
     TMainForm form;
     dialogs::SetHandler("TFormSelectOrders", [files](QDialog* d) {
         auto* choice = static_cast<TFormSelectOrders*>(d);
@@ -306,8 +319,8 @@ void TestOrderSend::orderChangedDuringTheSend_data()
 {
     QTest::addColumn<int>("channel");
     QTest::addColumn<QString>("change"); // what happens to the order while it is at the supplier
-    for (const int channel : {3, 1}) {
-        const char* road = channel == 3 ? "folder" : "FTP";
+    for (const int channel : {3, 1, 0}) {
+        const char* road = channel == 3 ? "folder" : channel == 1 ? "FTP" : "e-mail";
         QTest::addRow("%s: rewritten in place", road) << channel << "rewritten";
         QTest::addRow("%s: replaced by a file of the same bytes", road) << channel << "replaced";
         QTest::addRow("%s: sent and moved by an older program", road) << channel << "removed";
@@ -324,7 +337,25 @@ void TestOrderSend::orderChangedDuringTheSend()
     Workspace ws;
     pelmartest::SetUpDemo(ws);
     pelmartest::FtpServer server;
+    pelmartest::SmtpServer mail;
     const QString supplier = channel == 3 ? ws.file("Supplier/Orders") : ws.file("ftp/orders");
+    // what the supplier has: its folder, or what the last message brought
+    const auto supplierHas = [&] {
+        if (channel != 0)
+            return folderFiles(supplier);
+        QMap<QString, QByteArray> got;
+        if (mail.messageCount() > 0)
+            for (const QJsonValue part : mail.summary(mail.messageCount()).value("parts").toArray())
+                if (!part.toObject().value("filename").toString().isEmpty())
+                    got[part.toObject().value("filename").toString()] =
+                        pelmartest::readFile(part.toObject().value("file").toString());
+        return got;
+    };
+    if (channel == 0) {
+        QVERIFY2(mail.start(), qPrintable(mail.error()));
+        pelmartest::ApplySetup(ws, {"ini:Mail/Host=127.0.0.1", QString("ini:Mail/Port=%1").arg(mail.port()),
+                                    "ini:Mail/FromAddress=apteka@example.ru", "ini:Mail/ToAddress=orders@supplier.ru"});
+    }
     if (channel == 1) {
         QVERIFY(QDir().mkpath(supplier));
         pelmartest::FtpServer::Options options;
@@ -360,27 +391,36 @@ void TestOrderSend::orderChangedDuringTheSend()
 
     QStringList errors;
     for (const msgbox::Shown& s : msgbox::TakeShown())
-        if (s.caption.startsWith("Ошибка при отправке"))
+        if (s.caption.startsWith("Ошибка при отправке") || (s.flags & 0xF0) == msgbox::MB_ICONWARNING)
             errors << s.text;
     if (change == "removed") {
         // another program moved it: it counts as sent, its copy stays
         QCOMPARE(unsent, QStringList());
         QCOMPARE(errors, QStringList());
-        QCOMPARE(folderFiles(supplier), (QMap<QString, QByteArray>{{kOrder1, "o1"}}));
+        QCOMPARE(supplierHas(), (QMap<QString, QByteArray>{{kOrder1, "o1"}}));
         return;
     }
-    // it stays to be sent again; the copy of what it was is taken back
-    QCOMPARE(unsent, QStringList{"./Ord/" + kOrder1});
-    QCOMPARE(errors, QStringList({"Заказ ./Ord/00012z001.txt изменился во время отправки. Файл не отправлен и "
-                                  "остался на месте.",
-                                  "Заказ 00012z001.txt не отправлен и остался в папке заказов."}));
-    QCOMPARE(folderFiles(supplier), (QMap<QString, QByteArray>()));
+    const QString changed = "Заказ ./Ord/00012z001.txt изменился во время отправки.";
+    if (channel == 0) {
+        // a message cannot be taken back: the user learns that the order
+        // is to go again
+        QCOMPARE(errors, QStringList("Сообщение с заказом передано.\n" + changed
+                                     + " Поставщик получил его прежний вариант, а новый остался в папке заказов: "
+                                       "отправьте его ещё раз. Не забудьте отключиться от Интернета."));
+        QCOMPARE(supplierHas(), (QMap<QString, QByteArray>{{kOrder1, "o1"}}));
+    } else {
+        // it stays to be sent again; the copy of what it was is taken back
+        QCOMPARE(unsent, QStringList{"./Ord/" + kOrder1});
+        QCOMPARE(errors, QStringList({changed + " Файл не отправлен и остался на месте.",
+                                      "Заказ 00012z001.txt не отправлен и остался в папке заказов."}));
+        QCOMPARE(supplierHas(), (QMap<QString, QByteArray>()));
+    }
     QCOMPARE(folderFiles(ws.file("OrdArc")), (QMap<QString, QByteArray>()));
     const QByteArray now = change == "rewritten" ? "o7" : "o1";
     QCOMPARE(ws.readBytes("Ord/" + kOrder1), now);
     // the next send takes it as it is now
     QCOMPARE(sendOrders({"./Ord/" + kOrder1}, channel), QStringList());
-    QCOMPARE(folderFiles(supplier), (QMap<QString, QByteArray>{{kOrder1, now}}));
+    QCOMPARE(supplierHas(), (QMap<QString, QByteArray>{{kOrder1, now}}));
     QCOMPARE(folderFiles(ws.file("OrdArc")), (QMap<QString, QByteArray>{{kOrder1, now}}));
 }
 
