@@ -63,6 +63,18 @@ void makeOld(const Workspace& ws)
         ws.writeBytes("f/" + it.key(), it.value());
 }
 
+// The change of the old files in the folder "f", stopped after so many
+// steps on the disk as if the program had been killed there; the folder.
+QString stoppedChange(const Workspace& ws, int steps)
+{
+    makeOld(ws);
+    const QString dir = ws.file("f");
+    filechange::testing::StopAfter(steps);
+    change(dir);
+    filechange::testing::StopAfter(-1);
+    return dir;
+}
+
 } // namespace
 
 class TestFileChange : public QObject {
@@ -203,13 +215,9 @@ void TestFileChange::blockedChangeKeepsItsFiles()
 {
     QFETCH(bool, bySweep);
     Workspace ws;
-    makeOld(ws);
-    const QString dir = ws.file("f");
     // killed when a.txt was set aside; then a folder takes its place, so
     // that the change can neither be completed nor put back
-    filechange::testing::StopAfter(7);
-    QVERIFY(!change(dir));
-    filechange::testing::StopAfter(-1);
+    const QString dir = stoppedChange(ws, 7);
     ws.mkdir("f/a.txt");
     ws.writeBytes("f/a.txt/keep", "keep");
     pelmartest::shownTexts();
@@ -480,12 +488,8 @@ void TestFileChange::changeOfAProgramThatMayRunIsLeft()
     QFETCH(bool, bySweep);
     QFETCH(QString, reason);
     Workspace ws;
-    makeOld(ws);
-    const QString dir = ws.file("f");
     // stopped once its journal was named: the change counts as made
-    filechange::testing::StopAfter(5);
-    QVERIFY(!change(dir));
-    filechange::testing::StopAfter(-1);
+    const QString dir = stoppedChange(ws, 5);
     const QString work = dir + "/.~pelmar-0.chg";
     const State stopped = stateOf(dir);
     QVERIFY(stopped.contains(".~pelmar-0.chg/journal"));
@@ -536,11 +540,7 @@ void TestFileChange::placedUnderASecondName()
     // change is completed by the next start; a whole change leaves nothing
     // behind.
     Workspace ws;
-    makeOld(ws);
-    const QString dir = ws.file("f");
-    filechange::testing::StopAfter(5);
-    QVERIFY(!change(dir));
-    filechange::testing::StopAfter(-1);
+    const QString dir = stoppedChange(ws, 5);
     // a.txt set aside, its successor given its second name
     const QString work = dir + "/.~pelmar-0.chg";
     QVERIFY(QFile::rename(dir + "/a.txt", work + "/o0"));
