@@ -1,5 +1,6 @@
 #include "folderwait.h"
 
+#include "platform/dialogs.h"
 #include "settings/shell.h"
 
 #include <QApplication>
@@ -43,7 +44,11 @@ bool TFolderWaitWindow::Waiting(const QString& folder)
     }
     if (!m_box && m_since.elapsed() >= kBoxAfterMs) {
         // the user's way out; the other windows wait with the command
-        auto* box = new QDialog(Shell ? Shell->Window() : nullptr);
+        // over the window the command runs in: a modal dialog, else the main one
+        QWidget* owner = QApplication::activeModalWidget();
+        if (!owner && Shell)
+            owner = Shell->Window();
+        auto* box = new QDialog(owner);
         box->setObjectName(QStringLiteral("FolderWaitBox"));
         box->setWindowTitle(QApplication::applicationName());
         box->setWindowModality(Qt::ApplicationModal);
@@ -56,6 +61,8 @@ bool TFolderWaitWindow::Waiting(const QString& folder)
         QObject::connect(cancel, &QPushButton::clicked, box, [this] { m_gaveUp = true; });
         QObject::connect(box, &QDialog::rejected, box, [this] { m_gaveUp = true; });
         m_box = box;
+        box->adjustSize();
+        dialogs::FixBorder(box);
         box->show();
     }
     // the window is painted and the box answers while the folder is waited for
