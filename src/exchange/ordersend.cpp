@@ -41,8 +41,8 @@ TOrderSend::TOrderSend(const QStringList& chosen)
         m_noted.insert(key(path), now);
         m_orders << path;
     }
-    g_active = this;
     killpoint::Reached("send-chosen");
+    g_active = this;
 }
 
 TOrderSend::~TOrderSend()
