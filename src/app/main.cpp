@@ -1,5 +1,6 @@
 // The program's entry point: creates the main window and runs the event loop.
 
+#include "app/folderwait.h"
 #include "app/mainform.h"
 #include "app/orderwindows.h"
 #include "app/workspacesweep.h"
@@ -51,10 +52,15 @@ int main(int argc, char* argv[])
     // What a killed run left half-done is completed or put back, and its
     // temporary files go, before anything reads the folders.
     SweepWorkspace(IniPath);
+    // A command that waits for another program's change of a folder keeps
+    // the window alive and lets the user give up.
+    TFolderWaitWindow folderWait;
+    workspacelock::SetFolderWaiter(&folderWait);
     auto* form = new TMainForm;
     form->showMaximized();
     const int rc = app.exec();
     delete form;
+    workspacelock::SetFolderWaiter(nullptr);
     Q_UNUSED(rc);
     return 0;
 }

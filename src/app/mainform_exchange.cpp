@@ -9,6 +9,7 @@
 #include "platform/filehelpers.h"
 #include "exchange/joblist.h"
 #include "exchange/loadfiles.h"
+#include "exchange/ordersend.h"
 #include "exchange/sendrecord.h"
 #include "orders/client.h"
 #include "orders/fields.h"
@@ -191,7 +192,10 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
                 const QString prefix = ExtractFileName(dir);
                 for (const QString& name : OrdinaryFiles(LocalPath(folder), prefix + QStringLiteral("*.ini"))) {
                     const QString path = folder + name;
-                    if (QFileInfo(path).absoluteFilePath() != programIni)
+                    // an empty file (a record cut short by an earlier
+                    // version) holds no change for the supplier
+                    const QFileInfo fi(path);
+                    if (fi.absoluteFilePath() != programIni && fi.size() > 0)
                         settings << path;
                 }
             }
@@ -205,9 +209,33 @@ int TMainForm::SendOrders(int channel, QStringList* unsent)
             for (int i = 0; i < choice.ListBox1->count(); ++i)
                 orders << choice.ListBox1->item(i)->text();
     }
+    if (orders.isEmpty()) {
+        if (unsent)
+            unsent->clear();
+        return result;
+    }
+
+    // From here until the sent orders are in their folder the send holds the
+    // order folder: another program's save, delete or send waits for it.
+    // What it sent meanwhile is no longer among the orders.
+    TOrderSend send(orders);
+    if (!send.Started()) {
+        msgbox::Show(send.Refusal());
+        if (unsent)
+            *unsent = orders;
+        return mrCancel;
+    }
+    if (send.Orders().isEmpty()) {
+        msgbox::Application(QStringLiteral("Выбранных заказов уже нет в папке заказов."), QStringLiteral("Информация"),
+                            msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+        if (unsent)
+            unsent->clear();
+        return result;
+    }
+    orders = send.Orders();
 
     QStringList notSent = orders;
-    if (!orders.isEmpty()) {
+    {
         JobList list;
         // the order jobs come first in the list
         qsizetype orderJobs = 0;

@@ -19,6 +19,8 @@
 #include "platform/stringgrid.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
+#include "platform/faults.h"
+#include "platform/filechange.h"
 #include "settings/inikeys.h"
 #include "settings/scrambler.h"
 #include "settings/workspacefiles.h"
@@ -26,9 +28,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +57,120 @@ QString ChangedSettingsFileName(const QString& folderText, const QDateTime& mome
     return folderText + QString::asprintf("%08ld", number) + QStringLiteral(".ini");
 }
 
+namespace {
+
+[[noreturn]] void refuseRecord(const QString& name, int err)
+{
+    throw EInOutError(err == ELOOP ? QStringLiteral("Невозможно записать файл %1: ссылка в папке поставщика пропущена")
+                                         .arg(name)
+                                   : WriteErrorText(name, err));
+}
+
+// Makes the last level of the record's folder, through its parent's open
+// folder: in the supplier's folder no link on the way is followed. One that
+// exists, or cannot be made, shows when the record is written.
+void makeRecordFolder(const QString& folderText)
+{
+    QString native = NativePath(folderText);
+    while (native.size() > 1 && native.endsWith(QLatin1Char('/')))
+        native.chop(1);
+    const QString last = ExtractFileName(native);
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
+        return;
+    const nofollow::Folder parent(ExtractFilePath(native));
+    if (parent.isOpen())
+        ::mkdirat(parent.fd(), QFile::encodeName(last).constData(), 0777);
+}
+
+// The record of the same minute that is already in the folder, to add the
+// new keys to: only a plain file with no other name is read. One with more
+// names (a hard link to a file elsewhere) is not read, and the new record
+// takes its name. In the supplier's folder a link at the name is refused;
+// in the user's own folder the user's link is read.
+QByteArray existingRecord(const nofollow::Folder& place, const QString& base, const QString& name)
+{
+    const QByteArray n = QFile::encodeName(base);
+    struct stat st;
+    if (::fstatat(place.fd(), n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return QByteArray();
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && place.guarded())
+        refuseRecord(name, ELOOP);
+    const int fd = ::openat(place.fd(), n.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return QByteArray();
+        refuseRecord(name, errno);
+    }
+    QFile f;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        refuseRecord(name, EISDIR);
+    }
+    if (st.st_nlink != 1 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QByteArray();
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        refuseRecord(name, EIO);
+    return bytes;
+}
+
+// Writes the record as a new file of the folder: made under a temporary name
+// that no other file has, given the permissions of the INI file (it holds
+// scrambled passwords too), written whole and synced, then named, and the
+// folder synced. Whatever stood at the name is replaced, never changed: a
+// record cut short never bears the name the exchange sends.
+void writeRecord(const nofollow::Folder& place, const QString& base, const QString& name, const QByteArray& bytes,
+                 mode_t mode)
+{
+    QByteArray temp;
+    int fd = -1;
+    for (int n = 0; fd < 0 && n < 100; ++n) {
+        temp = QFile::encodeName(ExtractFileName(TempTemplate(QString(), base))
+                                     .replace(QStringLiteral("XXXXXX"),
+                                              QString::number(QRandomGenerator::global()->generate() % 1000000)
+                                                  .rightJustified(6, QLatin1Char('0'))));
+        fd = ::openat(place.fd(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            refuseRecord(name, errno);
+    }
+    if (fd < 0)
+        refuseRecord(name, EEXIST);
+    const auto failed = [&](int err) {
+        ::close(fd);
+        ::unlinkat(place.fd(), temp.constData(), 0);
+        refuseRecord(name, err ? err : EIO);
+    };
+    if (::fchmod(fd, mode) != 0)
+        failed(errno);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const int refused = faults::Injected(faults::Call::Write, name);
+        const ssize_t n = refused ? -1 : ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && !refused && errno == EINTR)
+            continue;
+        if (n <= 0)
+            failed(refused ? refused : n == 0 ? ENOSPC : errno);
+        done += n;
+        killpoint::Reached("settings-record-writing");
+    }
+    if (!SyncFile(fd, name))
+        failed(errno);
+    ::close(fd);
+    const int refused = faults::Injected(faults::Call::Rename, name);
+    if (refused || ::renameat(place.fd(), temp.constData(), place.fd(), QFile::encodeName(base).constData()) != 0) {
+        const int e = refused ? refused : errno;
+        ::unlinkat(place.fd(), temp.constData(), 0);
+        refuseRecord(name, e);
+    }
+    if (!place.sync())
+        refuseRecord(name, errno ? errno : EIO);
+}
+
+} // namespace
+
 QString RecordChangedSettings(const QString& iniPath, const QString& backupPath, const QDateTime& moment)
 {
     TIniFile backup(backupPath);
@@ -59,26 +179,21 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
     TIniBatch iniRead(ini);
     const QString folder = inikeys::Read(ini, inikeys::IniLocalDir);
     const QString name = ChangedSettingsFileName(folder, moment);
-    // Only the last level is made; a folder that exists or cannot be made
-    // shows when the file is written.
+    // A record kept in a supplier's folder is read, written and given its
+    // permissions only through the folder opened once, never through a
+    // link there or by its path.
+    GuardSupplierFolders(ini);
     if (!folder.isEmpty())
-        QDir().mkdir(NativePath(folder));
-    {
-        // A record kept in a supplier's folder is never read, written or
-        // given permissions through a link there.
-        GuardSupplierFolders(ini);
-        const QString native = NativePath(name);
-        const nofollow::Folder place(ExtractFilePath(native));
-        if (place.guarded()
-            && (place.isOpen() ? place.isLink(ExtractFileName(native)) : place.error() == ELOOP))
-            throw EInOutError(QStringLiteral("Невозможно записать файл %1: ссылка в папке поставщика пропущена")
-                                  .arg(name));
-    }
+        makeRecordFolder(folder);
+    const QString native = NativePath(name);
+    const nofollow::Folder place(ExtractFilePath(native));
+    if (!place.isOpen())
+        refuseRecord(name, place.guarded() && place.error() == ELOOP ? ELOOP : place.error());
+    const QString base = ExtractFileName(native);
 
     // Keys of a file of the same minute stay; the file is written once.
     TIniFile control(name);
-    TIniBatch record(control);
-    bool recorded = false;
+    control.BeginUpdateFrom(existingRecord(place, base, name));
     const QStringList sections = backup.ReadSections();
     for (const QString& section : sections) {
         const QStringList keys = backup.ReadSection(section);
@@ -92,21 +207,16 @@ QString RecordChangedSettings(const QString& iniPath, const QString& backupPath,
                 && UnscramblePassword(current) == UnscramblePassword(old))
                 continue;
             control.WriteStoredString(section, key, ini.ReadStoredString(section, key, QString()));
-            recorded = true;
         }
     }
-    // The changes hold scrambled passwords too: the file is readable by
-    // whom the INI file is.
-    bool made = false;
-    if (recorded)
-        TakePermissionsOf(name, iniPath, &made);
-    try {
-        record.Commit();
-    } catch (...) {
-        if (made)
-            QFile::remove(NativePath(name));
-        throw;
+    const bool recorded = control.UpdateChanged();
+    if (recorded) {
+        struct stat model;
+        const mode_t mode =
+            ::stat(QFile::encodeName(NativePath(iniPath)).constData(), &model) == 0 ? model.st_mode & 0777 : 0600;
+        writeRecord(place, base, name, control.UpdateBytes(), mode);
     }
+    control.CancelUpdate();
     QFile::remove(NativePath(backupPath));
     return recorded ? name : QString();
 }

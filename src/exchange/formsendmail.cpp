@@ -2,6 +2,8 @@
 #include "settings/inikeys.h"
 
 #include "platform/filehelpers.h"
+#include "exchange/loadfiles.h"
+#include "exchange/ordersend.h"
 #include "exchange/sendrecord.h"
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"
@@ -161,6 +163,30 @@ void TFormSendMail::btnStartClick()
     // The address alone, without the role that follows it.
     const QString recipient = cbAddress->currentText().section(QLatin1Char(' '), 0, 0);
 
+    // The orders hold the order folder from here until they are among the
+    // sent orders; what another program sent meanwhile is left out.
+    // However the message ends, the order folder is free again once this
+    // returns.
+    std::unique_ptr<TOrderSend> send;
+    if (FOrderMode) {
+        QStringList chosen;
+        for (int i = 0; i < ListBox1->count(); ++i)
+            chosen << ListBox1->item(i)->text();
+        send = std::make_unique<TOrderSend>(chosen);
+        if (!send->Started()) {
+            msgbox::Show(send->Refusal());
+            updateStartButton();
+            return;
+        }
+        if (send->Orders().isEmpty()) {
+            send.reset();
+            msgbox::Application(QStringLiteral("Выбранных заказов уже нет в папке заказов."),
+                                QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+            done(QDialog::Accepted);
+            return;
+        }
+    }
+
     FCancelled = false;
     if (!NMSMTP1->Connected()) {
         connectToServer();
@@ -176,20 +202,16 @@ void TFormSendMail::btnStartClick()
     m.Subject = Edit7->text();
     // A second attempt sends the same message, not one with everything twice.
     m.ToAddress = QStringList{recipient};
-    m.Attachments = m_attachments->Files();
+    m.Attachments = send ? send->Orders() : m_attachments->Files();
     m.Body = Memo1->toPlainText().split(QLatin1Char('\n'));
     if (Memo1->toPlainText().isEmpty())
         m.Body.clear();
     m.LocalProgram = QStringLiteral("Pelmar");
     // The orders are noted until they are among the sent orders, or the
     // send failed.
-    if (FOrderMode) {
-        QStringList orders;
-        for (int i = 0; i < ListBox1->count(); ++i)
-            orders << ListBox1->item(i)->text();
-        sendrecord::Begin(orders);
-    }
-    if (!NMSMTP1->SendMail() && FOrderMode)
+    if (send)
+        sendrecord::Begin(send->Orders());
+    if (!NMSMTP1->SendMail() && send)
         sendrecord::End();
 }
 
@@ -201,15 +223,25 @@ void TFormSendMail::NMSMTP1Success()
     NMSMTP1->PostIt.Attachments.clear();
     Edit7->clear();
 
-    if (FOrderMode) {
+    QStringList changed;
+    if (TOrderSend* send = TOrderSend::Active(); FOrderMode && send) {
+        // Each order that is still the file sent goes among the sent orders;
+        // one that cannot stays where it is, one that changed meanwhile is
+        // to go again, and the user learns of both.
         const QString archive = orderfile::SentFolder().Text();
-        for (int i = 0; i < ListBox1->count(); ++i) {
-            const QString path = ListBox1->item(i)->text();
-            // a file that cannot be moved stays where it is, and the user learns of it
+        for (const QString& path : send->Orders()) {
+            QString why;
             int error = 0;
-            if (!archive.isEmpty() && !ExtractFileName(path).isEmpty() && FileExists(path)
-                && !MoveOneFile(path, archive, &error))
+            if (archive.isEmpty() || ExtractFileName(path).isEmpty())
+                continue;
+            switch (send->Finish(path, archive, &why, &error)) {
+            case TOrderSend::End::Archived:
+            case TOrderSend::End::Gone: break;
+            case TOrderSend::End::Changed: changed << SentFileStaysText(why, false, true); break;
+            case TOrderSend::End::Failed:
                 notMoved << path + QStringLiteral(" (") + FileErrorText(error) + QLatin1Char(')');
+                break;
+            }
         }
         sendrecord::End();
     }
@@ -225,18 +257,23 @@ void TFormSendMail::NMSMTP1Success()
         NMSMTP1->Disconnect();
     if (!self)
         return;
-    if (notMoved.isEmpty())
+    if (notMoved.isEmpty() && changed.isEmpty())
         msgbox::Application((FOrderMode ? QStringLiteral("Сообщение с заказом успешно передано.")
                                         : QStringLiteral("Сообщение успешно передано."))
                                 + kReminder,
                             QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
-    else
+    else {
         // The order went, but its file is still among the orders to send.
-        msgbox::Application(QStringLiteral("Сообщение с заказом передано, но отправленные файлы остались в папке "
-                                           "заказов :\n")
-                                + notMoved.join(QLatin1Char('\n'))
-                                + QStringLiteral("\nНе отправляйте их повторно.") + kReminder,
-                            QStringLiteral("Информация"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        QStringList parts;
+        if (!notMoved.isEmpty())
+            parts << QStringLiteral("Сообщение с заказом передано, но отправленные файлы остались в папке заказов :\n")
+                         + notMoved.join(QLatin1Char('\n')) + QStringLiteral("\nНе отправляйте их повторно.");
+        else
+            parts << QStringLiteral("Сообщение с заказом передано.");
+        parts << changed;
+        msgbox::Application(parts.join(QLatin1Char('\n')) + kReminder, QStringLiteral("Информация"),
+                            msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    }
     done(QDialog::Accepted);
 }
 

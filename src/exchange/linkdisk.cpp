@@ -111,6 +111,8 @@ void TLinkDisk::btnStartClick()
     }
     FRunning = false;
     QString text = QString::asprintf("Успешно скопировано файлов : %d из %d.", FCopied, FExpected);
+    for (const QString& notSent : std::as_const(FNotSent))
+        text += QStringLiteral("\r\n") + notSent;
     FSkippedLinks.removeDuplicates();
     if (!FSkippedLinks.isEmpty())
         text += QStringLiteral("\r\nПропущены ссылки в папке поставщика : ") + FSkippedLinks.join(QStringLiteral(", "));
@@ -121,8 +123,12 @@ void TLinkDisk::btnStartClick()
 void TLinkDisk::copyFailed(TLoadFiles* job, int errorCode, const QString& file, const QString& folder)
 {
     job->Status = 2;
-    setStatusText(QStringLiteral("Невозможно скопировать файл %1 в папку %2: %3.")
-                      .arg(file, folder, FileErrorText(errorCode)));
+    const QString text =
+        QStringLiteral("Невозможно скопировать файл %1 в папку %2: %3.").arg(file, folder, FileErrorText(errorCode));
+    setStatusText(text);
+    // a file that did not go is named again when the run ends
+    if (job->Direction == 0)
+        FNotSent << text;
 }
 
 QString TLinkDisk::linkOnTheWay(const QString& source, const QString& target)
@@ -182,12 +188,13 @@ void TLinkDisk::runSend(TLoadFiles* job)
     // file that cannot go is not sent either, so its copy goes instead. A
     // copy that cannot be taken back has reached the supplier.
     QString why;
-    if (!FinishSentFile(*job, source, &why)) {
+    bool changed = false;
+    if (!FinishSentFile(*job, source, &why, &changed)) {
         const bool takenBack = DeleteOneFile(target);
-        const QString text = SentFileStaysText(why, takenBack);
+        const QString text = SentFileStaysText(why, takenBack, changed);
         setStatusText(text);
         msgbox::Application(text, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
-        if (takenBack) {
+        if (!SentFileCounts(takenBack, changed)) {
             job->Status = 2;
             return;
         }

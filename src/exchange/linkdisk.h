@@ -62,4 +62,6 @@ private:
     int FExpected = 0;
     // Links met in the supplier's folder: skipped, named at the end.
     QStringList FSkippedLinks;
+    // Why each file that failed to go did not: named at the end.
+    QStringList FNotSent;
 };

@@ -457,17 +457,19 @@ bool TLinkFTP::finishSendRow()
     }
     const TLoadFiles* job = JobAt(FRunRow);
     QString why;
-    if (!job || FinishSentFile(*job, FSendLocalFile, &why))
+    bool changed = false;
+    if (!job || FinishSentFile(*job, FSendLocalFile, &why, &changed))
         return true;
     // The file stays here, so the supplier does not keep it either. A copy
     // that cannot be taken back has reached the supplier: the file counts
-    // as sent, and the user learns that it must not go again.
+    // as sent, and the user learns that it must not go again; an order that
+    // changed meanwhile goes again all the same.
     const bool takenBack = removeSentFile();
     if (!self)
         return false;
-    msgbox::Application(SentFileStaysText(why, takenBack), QStringLiteral("Ошибка при отправке файла"),
+    msgbox::Application(SentFileStaysText(why, takenBack, changed), QStringLiteral("Ошибка при отправке файла"),
                         msgbox::MB_OK | msgbox::MB_ICONWARNING);
-    return !takenBack;
+    return SentFileCounts(takenBack, changed);
 }
 
 bool TLinkFTP::removeSentFile()

@@ -1,7 +1,16 @@
 #include "loadfiles.h"
 
+#include "exchange/ordersend.h"
 #include "platform/filehelpers.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
+#include "platform/tempnames.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QFileInfo>
 
@@ -21,33 +30,93 @@ TLoadFiles::TLoadFiles(int direction, const QString& remoteDir, const QString& r
 {
 }
 
-bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why)
+namespace {
+
+// Removes a file that went to the supplier. Its data stays reachable under a
+// temporary second name until its folder is on the disk without it: a
+// removal the disk may not keep leaves the file where it was. False, with a
+// code as MoveOneFile gives it, when the file stays.
+bool removeSent(const QString& file, int* error)
 {
+    const QString native = NativePath(FindFileNoCase(file));
+    const QString name = ExtractFileName(native);
+    const nofollow::Folder folder(ExtractFilePath(native));
+    const QFileInfo dir(QFileInfo(native).absolutePath());
+    if (!folder.isOpen() || !(dir.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup
+                                                   | QFileDevice::WriteOther))) {
+        *error = 5;
+        return false;
+    }
+    const QByteArray kept = QFile::encodeName(ExtractFileName(TempTemplate(QString(), name))
+                                                  .replace(QStringLiteral("XXXXXX"), QString::number(::getpid())));
+    const bool keeping = ::linkat(folder.fd(), QFile::encodeName(name).constData(), folder.fd(), kept.constData(), 0) == 0;
+    if (!folder.remove(name)) {
+        *error = 32;
+        if (keeping)
+            ::unlinkat(folder.fd(), kept.constData(), 0);
+        return false;
+    }
+    if (!folder.sync()) {
+        *error = errno == ENOSPC ? 112 : 29;
+        if (keeping) {
+            ::renameat(folder.fd(), kept.constData(), folder.fd(), QFile::encodeName(name).constData());
+            folder.sync();
+        }
+        return false;
+    }
+    if (keeping)
+        ::unlinkat(folder.fd(), kept.constData(), 0);
+    return true;
+}
+
+} // namespace
+
+QString NotMovedText(const QString& file, const QString& folder, int code)
+{
+    return QStringLiteral("Файл %1 не удалось перенести в папку %2: %3.").arg(file, folder, FileErrorText(code));
+}
+
+bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why, bool* changed)
+{
+    if (changed)
+        *changed = false;
+    if (job.LocalAction != 1 && job.LocalAction != 2)
+        return true;
+    if (TOrderSend* send = TOrderSend::Active(); send && job.LocalAction == 2 && send->Holds(file)) {
+        switch (send->Finish(file, job.LocalArcDir.Text(), why)) {
+        case TOrderSend::End::Archived:
+        case TOrderSend::End::Gone: return true;
+        case TOrderSend::End::Changed:
+            if (changed)
+                *changed = true;
+            return false;
+        case TOrderSend::End::Failed: return false;
+        }
+    }
     // A file that is gone already has nothing left to move or delete.
-    if ((job.LocalAction != 1 && job.LocalAction != 2) || FindFileNoCase(file).isEmpty())
+    if (FindFileNoCase(file).isEmpty())
         return true;
     int error = 0;
-    QString failed;
     if (job.LocalAction == 2) {
         if (MoveOneFile(file, job.LocalArcDir.Text(), &error))
             return true;
-        failed = QStringLiteral("Файл %1 не удалось перенести в папку %2").arg(file, job.LocalArcDir.Text());
-    } else {
-        const QFileInfo folder(QFileInfo(NativePath(file)).absolutePath());
-        const bool writable =
-            folder.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
-        if (writable && DeleteOneFile(file))
-            return true;
-        error = writable ? 32 : 5;
-        failed = QStringLiteral("Файл %1 не удалось удалить").arg(file);
+        if (why)
+            *why = NotMovedText(file, job.LocalArcDir.Text(), error);
+        return false;
     }
+    if (removeSent(file, &error))
+        return true;
     if (why)
-        *why = failed + QStringLiteral(": ") + FileErrorText(error) + QLatin1Char('.');
+        *why = QStringLiteral("Файл %1 не удалось удалить: %2.").arg(file, FileErrorText(error));
     return false;
 }
 
-QString SentFileStaysText(const QString& why, bool takenBack)
+QString SentFileStaysText(const QString& why, bool takenBack, bool changed)
 {
+    if (changed && !takenBack)
+        return why
+               + QStringLiteral(" Поставщик получил его прежний вариант, а новый остался в папке заказов: "
+                                "отправьте его ещё раз.");
     return why
            + (takenBack ? QStringLiteral(" Файл не отправлен и остался на месте.")
                         : QStringLiteral(" Файл отправлен, но остался на месте: не отправляйте его повторно."));

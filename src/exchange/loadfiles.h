@@ -33,11 +33,27 @@ public:
 
 // The local action of a send job once its file reached the supplier:
 // LocalAction 2 moves the file into LocalArcDir, 1 deletes it. True when
-// that is done, or when the job has none. Otherwise the file is where it
-// was, and why (when given) tells the user which file stayed and why.
-bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why = nullptr);
+// that is done, or when the job has none. An order of the send under way
+// (ordersend.h) moves only when it is still the file that was sent; one that
+// another program moved meanwhile counts as done. Otherwise the file is
+// where it was, and why (when given) tells the user which file stayed and
+// why; changed (when given) is set for an order that changed during the
+// send, which must go again whatever became of its copy at the supplier.
+bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why = nullptr, bool* changed = nullptr);
+
+// "The file could not be moved into the folder", with the reason of a code
+// of MoveOneFile.
+QString NotMovedText(const QString& file, const QString& folder, int code);
 
 // What the user is told of a sent file that FinishSentFile left in place:
 // the supplier's copy was taken back (the file was not sent), or it could
-// not be and the file went all the same.
-QString SentFileStaysText(const QString& why, bool takenBack);
+// not be and the file went all the same; an order that changed during the
+// send is to be sent again.
+QString SentFileStaysText(const QString& why, bool takenBack, bool changed = false);
+
+// Whether a file that FinishSentFile left in place counts as sent: only
+// when its copy at the supplier stays and it did not change.
+inline bool SentFileCounts(bool takenBack, bool changed)
+{
+    return !takenBack && !changed;
+}

@@ -13,6 +13,8 @@
 #include "platform/paths.h"
 #include "platform/stringgrid.h"
 #include "platform/textfile.h"
+#include "platform/workspacelock.h"
+#include "platform/writeerrors.h"
 #include "settings/branding.h"
 #include "settings/inikeys.h"
 #include "settings/shell.h"
@@ -454,6 +456,14 @@ void TFormArchive::btnDeleteClick()
     const QString fileName = custom->FileName;
     const int row = StringGridCus->Row();
 
+    // The order's folder is held while the file goes, as every change of
+    // it is: another program's send of this order finishes first.
+    const QString folder = ExtractFilePath(NativePath(fileName));
+    const workspacelock::TFolderLock lock(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!lock.Held()) {
+        msgbox::Simple(QStringLiteral("Невозможно удалить файл %1: %2").arg(fileName, WriteErrorReason(lock.Error())));
+        return;
+    }
     // The order goes first; its refusal file only once the order is gone.
     if (!DeleteOneFile(fileName) && FileExists(fileName)) {
         msgbox::Simple(QStringLiteral("Невозможно удалить файл ") + fileName);

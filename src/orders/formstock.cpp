@@ -1094,6 +1094,8 @@ int TFormStock::SaveOrder(bool askComment)
     if (saved.Written > 0) {
         FComment = saved.Comment;
         FBook.MarkSaved(FWares, FDays);
+        // the number the order was saved under
+        labelNum->setText(QString::number(FBook.Number()));
     }
     return saved.Written;
 }

@@ -662,12 +662,14 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
     // order folder against another program saving into it (a folder two
     // workspaces share): a new order's number is made sure of under it, and
     // its file is made only where no file is.
+    bool renumbered = false;
     {
         TFolderChange change(folder);
         for (size_t i = 0; i < writes.size(); ++i) {
             Write& w = writes[i];
             if (m_slots[size_t(w.slot)].Number != 0 || FindFileNoCase(w.path).isEmpty())
                 continue;
+            renumbered = true;
             // another program saved this number since it was chosen
             const int number = freeNumber(taken, ini);
             if (number == 0) {
@@ -709,6 +711,14 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
         s.Number = 0;
         s.OwnPath.clear();
         s.Comment.clear();
+    }
+    // A number another program took meanwhile went to the next free one:
+    // the order's number is the one its first file was saved under.
+    if (renumbered && !m_reopened) {
+        const auto first = std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.Number != 0; });
+        if (first != m_slots.end())
+            m_first = first->Number;
+        m_last = qMax(m_last, m_first);
     }
     publish(&ini);
     return saved;

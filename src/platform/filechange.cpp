@@ -3,6 +3,8 @@
 #include "platform/tempnames.h"
 #include "platform/writeerrors.h"
 
+#include "platform/faults.h"
+
 #include "platform/killpoint.h"
 #include "platform/outcome.h"
 #include "platform/receivedfiles.h"
@@ -100,14 +102,25 @@ bool renamePath(const QString& from, const QString& to)
     return ::rename(encoded(from).constData(), encoded(to).constData()) == 0;
 }
 
-// Renames without replacing anything at the destination. A file system
-// that cannot rename so (a network share) is asked first whether the place
-// is free; the folder's lock keeps the program's other changes out between.
+// Renames a file without replacing anything at the destination. A file
+// system that cannot rename so (a network share) gets a second name for the
+// file, which fails where a name is taken, and the first name goes; one
+// that knows no second names either is asked first whether the place is
+// free, the folder's lock keeping the program's other changes out between.
 bool renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to)
 {
-    if (::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
+    const int refused = faults::Injected(faults::Call::RenameNoReplace, QFile::decodeName(to));
+    if (!refused && ::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
+    if (refused)
+        errno = refused;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::linkat(fromDir, from.constData(), toDir, to.constData(), 0) == 0) {
+        ::unlinkat(fromDir, from.constData(), 0);
+        return true;
+    }
+    if (errno == EEXIST || errno == ENOENT || errno == EACCES || errno == ENOSPC || errno == EDQUOT)
         return false;
     struct stat st;
     if (::fstatat(toDir, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -123,13 +136,22 @@ bool syncFd(int fd)
     return ::fsync(fd) == 0;
 }
 
-void syncFolder(const QString& folder)
+// A folder's names pushed to the disk; false, errno set, when they could not
+// be. A file system that cannot sync a folder (a share) syncs its names with
+// its files.
+bool syncFolder(const QString& folder)
 {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    syncFd(fd);
+        return false;
+    int e = faults::Injected(faults::Call::FolderSync, folder);
+    if (e)
+        ++g_syncs;
+    else if (!syncFd(fd))
+        e = errno;
     ::close(fd);
+    errno = e;
+    return e == 0 || e == EINVAL || e == EROFS;
 }
 
 // A path below `base` from the journal: plain relative names only, none of
@@ -290,6 +312,15 @@ Spot spotBeneath(int base, const QString& rel)
     QStringList parts = rel.split(QLatin1Char('/'));
     const QString last = parts.takeLast();
     return Spot{openBeneath(base, parts), encoded(last)};
+}
+
+// Whether two places hold one file.
+bool sameFile(const Spot& a, const Spot& b)
+{
+    struct stat sa, sb;
+    return ::fstatat(a.dir.get(), a.name.constData(), &sa, AT_SYMLINK_NOFOLLOW) == 0
+           && ::fstatat(b.dir.get(), b.name.constData(), &sb, AT_SYMLINK_NOFOLLOW) == 0 && sa.st_dev == sb.st_dev
+           && sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -531,7 +562,8 @@ bool rollBack(const QString& folder, const QString& work, const Journal& j, Fail
     const Fd f = openFolder(folder);
     const Fd w = openFolder(work);
     if (!f.ok() || !w.ok()) {
-        failure = {folder, errno};
+        // the folder itself, or the work folder, is not there
+        failure = {f.ok() ? QFileInfo(work).fileName() : QString(), errno};
         return false;
     }
     return rollBack(f.get(), w.get(), j, failure);
@@ -559,6 +591,12 @@ bool rollForward(int folder, int work, const Journal& j, Failure& failure)
         Spot staged;
         if (!item.staged.isEmpty()) {
             staged = spotBeneath(work, item.staged);
+            // placed under a second name by a file system that cannot
+            // rename without replacing: only the first name is left to go
+            if (at == Kind::File && staged.kind() == Kind::File && sameFile(target, staged)) {
+                ::unlinkat(staged.dir.get(), staged.name.constData(), 0);
+                continue;
+            }
             if (staged.kind() == Kind::None) {
                 // in its place already, unless the new file is missing
                 if (at == Kind::None || (item.old == 1 && !asidePresent)) {
@@ -587,11 +625,23 @@ bool rollForward(int folder, int work, const Journal& j, Failure& failure)
     return true;
 }
 
+// The place of a failure as the user reads it: the folder and the place's
+// path below it (none: the folder itself).
+QString failurePath(const QString& folder, const Failure& f)
+{
+    return f.target.isEmpty() ? folder : JoinPath(folder, f.target);
+}
+
 QString waitingText(const QString& folder, const QString& work, const Failure& f)
 {
+    // the work folder itself is gone: nothing is kept there
+    if (failurePath(folder, f) == work)
+        return QStringLiteral("Изменение файлов в папке %1 не удалось ни завершить, ни отменить: рабочая папка "
+                              "изменения %2 не найдена.")
+            .arg(folder, work);
     return QStringLiteral("Изменение файла %1 не удалось ни завершить, ни отменить: %2.\r\n"
                           "Новый и прежний файлы сохранены в папке %3.")
-        .arg(JoinPath(folder, f.target), WriteErrorReason(f.err), work);
+        .arg(failurePath(folder, f), WriteErrorReason(f.err), work);
 }
 
 QString refusedText(const QString& work, const QString& why)
@@ -599,16 +649,50 @@ QString refusedText(const QString& work, const QString& why)
     return QStringLiteral("Незавершённое изменение файлов %1 оставлено как есть: %2.").arg(work, why);
 }
 
+// Each change's work folder names the program that made it.
+const QByteArray kOwnerFile = "owner";
+
+// Where the folder's lock does not tell that no other program changes the
+// folder (a file system without folder locks), why the change of a work
+// folder must be left as it is: the program that made it may still run.
+// Empty when that program is known to be gone.
+QString stillOwned(int work)
+{
+    QByteArray bytes;
+    Fd fd(::openat(work, kOwnerFile.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.ok()) {
+        bytes.resize(4096);
+        const ssize_t n = ::read(fd.get(), bytes.data(), size_t(bytes.size()));
+        bytes.resize(n > 0 ? qsizetype(n) : 0);
+    }
+    workspacelock::TOwner owner;
+    if (!workspacelock::TOwner::Parse(bytes, owner))
+        return QStringLiteral("в папке без блокировок нельзя узнать, работает ли ещё программа, которая его начала");
+    switch (owner.Judge()) {
+    case workspacelock::TOwner::State::Gone: return QString();
+    case workspacelock::TOwner::State::Running:
+        return QStringLiteral("его выполняет программа, которая ещё работает (%1)").arg(owner.Text());
+    case workspacelock::TOwner::State::Elsewhere:
+        return QStringLiteral("его начала программа другого компьютера (%1)").arg(owner.Text());
+    }
+    return QString();
+}
+
 // Completes or puts back the change of the work folder `name` in the
 // folder; removes the work folder once nothing outside it depends on it.
 // The text for the user when the change is left as it is; empty when it
 // was dealt with (or the test hook stopped it).
-QString recoverWork(const QString& folderPath, int folder, const QByteArray& name)
+QString recoverWork(const QString& folderPath, int folder, const QByteArray& name, bool ownerMustBeGone)
 {
     const QString workPath = JoinPath(folderPath, QFile::decodeName(name));
     Fd work(::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!work.ok())
         return QString();
+    if (ownerMustBeGone) {
+        const QString owned = stillOwned(work.get());
+        if (!owned.isEmpty())
+            return refusedText(workPath, owned);
+    }
     const bool journal = kindAt(work.get(), encoded(kJournal)) != Kind::None;
     const bool rollback = !journal && kindAt(work.get(), encoded(kRollback)) != Kind::None;
     if (journal || rollback) {
@@ -704,13 +788,17 @@ QStringList NamesIn(const QString& folder)
     return out;
 }
 
-bool SyncFile(int fd)
+bool SyncFile(int fd, const QString& path)
 {
+    ++g_syncs;
+    if (const int e = faults::Injected(faults::Call::FileSync, path)) {
+        errno = e;
+        return false;
+    }
     int rc;
     do
         rc = ::fdatasync(fd);
     while (rc != 0 && errno == EINTR);
-    ++g_syncs;
     return rc == 0;
 }
 
@@ -731,7 +819,7 @@ TFolderChange::TFolderChange(const QString& folder) : m_folder(absolutePlain(fol
         if (k == Kind::None)
             break;
         if (k == Kind::Dir && !g_live.contains(JoinPath(m_folder, QFile::decodeName(name))))
-            tell(recoverWork(m_folder, dir.get(), name));
+            tell(recoverWork(m_folder, dir.get(), name, !m_lock.SystemLock()));
     }
 }
 
@@ -769,6 +857,20 @@ bool TFolderChange::Open(int* err)
         if (::mkdirat(dir.get(), name.constData(), 0700) == 0) {
             m_work = JoinPath(m_folder, QFile::decodeName(name));
             g_live.insert(m_work);
+            // who makes the change: where the file system has no folder
+            // locks, nothing else tells whether its program is gone
+            const Fd work(::openat(dir.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            const QByteArray owner = workspacelock::TOwner::Self().Bytes();
+            const Fd file(work.ok() ? ::openat(work.get(), kOwnerFile.constData(),
+                                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                                    : -1);
+            const bool written =
+                file.ok() && ::write(file.get(), owner.constData(), size_t(owner.size())) == ssize_t(owner.size());
+            if (file.ok() && !written)
+                ::ftruncate(file.get(), 0);
+            // it must outlast a power cut where it is all there is to tell
+            else if (written && !m_lock.SystemLock())
+                syncFd(file.get());
             return true;
         }
         if (errno != EEXIST) {
@@ -846,7 +948,7 @@ bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QStrin
         left -= n;
     }
     // the bytes must be on the disk before the journal names the file
-    ok = ok && SyncFile(fd);
+    ok = ok && SyncFile(fd, shown);
     const int writeErr = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {
@@ -890,9 +992,8 @@ bool TFolderChange::Commit(QString* error)
         return false;
     if (!nextStep("change-name-journal"))
         return stopped(error);
-    if (!nameJournal(error) || !placeFiles(journal, error))
+    if (!nameJournal(error) || !placeFiles(journal, error) || !syncTargets(journal, error))
         return false;
-    syncTargets();
     // Made: the journal goes first, then what was set aside.
     if (!nextStep("change-drop-journal"))
         return stopped(error);
@@ -947,7 +1048,7 @@ bool TFolderChange::syncStaged(QString* error) const
         if (e.staged.isEmpty() || e.synced)
             continue;
         const int fd = ::open(encoded(e.staged).constData(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && syncFd(fd);
+        const bool synced = fd >= 0 && SyncFile(fd, e.shown);
         const int syncErr = errno;
         if (fd >= 0)
             ::close(fd);
@@ -958,7 +1059,8 @@ bool TFolderChange::syncStaged(QString* error) const
             stagingFolders << dir;
     }
     for (const QString& dir : std::as_const(stagingFolders))
-        syncFolder(dir);
+        if (!syncFolder(dir))
+            return fail(error, WriteErrorText(shownFile(), errno));
     return true;
 }
 
@@ -968,7 +1070,7 @@ bool TFolderChange::writeJournal(const Journal& journal, QString* error) const
     QFile f(part);
     errno = 0;
     const QByteArray bytes = journal.bytes();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !SyncFile(f.handle())) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !SyncFile(f.handle(), shownFile())) {
         const int e = errno;
         f.close();
         QFile::remove(part);
@@ -979,9 +1081,16 @@ bool TFolderChange::writeJournal(const Journal& journal, QString* error) const
 
 bool TFolderChange::nameJournal(QString* error) const
 {
-    if (!renamePath(JoinPath(m_work, kJournal + QLatin1String(kTempSuffix)), JoinPath(m_work, kJournal)))
+    const QString part = JoinPath(m_work, kJournal + QLatin1String(kTempSuffix));
+    if (!renamePath(part, JoinPath(m_work, kJournal)))
         return fail(error, WriteErrorText(shownFile(), errno));
-    syncFolder(m_work);
+    // A journal whose name may not be on the disk does not count: the
+    // change is not made.
+    if (!syncFolder(m_work)) {
+        const int e = errno;
+        renamePath(JoinPath(m_work, kJournal), part);
+        return fail(error, WriteErrorText(shownFile(), e));
+    }
     return true;
 }
 
@@ -1033,16 +1142,20 @@ bool TFolderChange::putBack(const Journal& journal, const QString& path, int err
     return fail(error, WriteErrorText(path, err));
 }
 
-void TFolderChange::syncTargets() const
+bool TFolderChange::syncTargets(const Journal& journal, QString* error)
 {
+    // A file whose place may not be on the disk is not placed: the change is
+    // put back, and the file and the reason named.
     QStringList synced;
     for (const Entry& e : m_entries) {
         const QString dir = QFileInfo(e.target).absolutePath();
-        if (!synced.contains(dir)) {
-            syncFolder(dir);
-            synced << dir;
-        }
+        if (synced.contains(dir))
+            continue;
+        if (!syncFolder(dir))
+            return putBack(journal, e.shown, errno, error);
+        synced << dir;
     }
+    return true;
 }
 
 void TFolderChange::dropJournal() const
@@ -1078,12 +1191,15 @@ void recoverIn(const QString& folder, bool sweep)
     if (!dir.ok())
         return;
     const QByteArray suffix = encoded(kChangeSuffix);
+    const QByteArray lockFolder = encoded(workspacelock::LockFolderName);
     for (const QByteArray& name : tempNamesIn(dir.get())) {
         const Kind k = kindAt(dir.get(), name);
-        if (g_live.contains(JoinPath(abs, QFile::decodeName(name))))
+        // the lock folder this sweep holds, where the file system has no
+        // folder locks
+        if (name == lockFolder || g_live.contains(JoinPath(abs, QFile::decodeName(name))))
             continue;
         if (k == Kind::Dir && name.endsWith(suffix)) {
-            const QString notice = recoverWork(abs, dir.get(), name);
+            const QString notice = recoverWork(abs, dir.get(), name, !lock.SystemLock());
             // a change left as it is keeps its files for the next start
             tell(notice);
             continue;

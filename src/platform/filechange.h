@@ -20,7 +20,12 @@
 //
 // A change holds the folder's lock (workspacelock::TFolderLock) from its
 // start to its end, so that programs sharing the folder take turns and a
-// change is recovered only once its program is gone. It names each place
+// change is recovered only once its program is gone. Its work folder names
+// the computer and the process that made it: where the file system knows
+// no folder locks, a change is recovered only when that process of this
+// computer no longer runs; one of another computer, of a process that still
+// runs, or that names none (an earlier version's) is left as it is, and
+// each recovery says so. It names each place
 // once. Recovery goes through no link: the work folder, its journal and
 // every place the journal names are opened name by name without following
 // one, and a journal that names a place twice, outside its folder or
@@ -46,8 +51,9 @@ class TTeller;
 // unsorted, nothing read but the names.
 QStringList NamesIn(const QString& folder);
 
-// Pushes a written file to the disk; false when the disk refused the bytes.
-bool SyncFile(int fd);
+// Pushes a written file to the disk; false, errno set, when the disk refused
+// the bytes. `path` names the file for the tests' fault seam (faults.h).
+bool SyncFile(int fd, const QString& path = QString());
 
 class TFolderChange {
 public:
@@ -121,8 +127,9 @@ private:
     bool placeFiles(const filechange::Journal& journal, QString* error);
     // Puts back what placeFiles did, after `path` was refused for `err`.
     bool putBack(const filechange::Journal& journal, const QString& path, int err, QString* error);
-    // Each folder a file was placed in pushed to the disk.
-    void syncTargets() const;
+    // Each folder a file was placed in pushed to the disk; a refusal puts
+    // everything back.
+    bool syncTargets(const filechange::Journal& journal, QString* error);
     // The journal removed: the change is made.
     void dropJournal() const;
     // The work folder removed with what was set aside in it.

@@ -1,6 +1,7 @@
 #include "filehelpers.h"
 
 #include "platform/archives.h"
+#include "platform/faults.h"
 #include "platform/filechange.h"
 #include "platform/tempnames.h"
 #include "platform/writeerrors.h"
@@ -55,7 +56,7 @@ int codeOfErrno(int e, int fallback)
     case ETXTBSY: return kSharingViolation;
     case ELOOP: return kLinkRefused;
     case ENOTDIR: return kPathNotFound;
-    case EIO: return fallback;
+    case EIO: return kWriteFault;
     default: return e ? fallback : kGenFailure;
     }
 }
@@ -261,7 +262,11 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
         total += n;
     }
     errno = 0;
-    if (!out.flush() || ::fsync(out.handle()) != 0)
+    if (!out.flush())
+        return fail(codeOfErrno(errno, kWriteFault));
+    if (const int e = faults::Injected(faults::Call::FileSync, to.folder.shownPath(dst)))
+        return fail(codeOfErrno(e, kWriteFault));
+    if (::fsync(out.handle()) != 0)
         return fail(codeOfErrno(errno, kWriteFault));
     // A source that grew or shrank meanwhile was still being written.
     struct stat after;
@@ -288,6 +293,8 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     out.setFileTime(QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1000000),
                     QFileDevice::FileModificationTime);
     out.close();
+    if (const int e = faults::Injected(faults::Call::Rename, to.folder.shownPath(dst)))
+        return fail(codeOfErrno(e, kAccessDenied));
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(out.fileName()).toStdString(), QFile::encodeName(dst).toStdString(),
                             ec);
@@ -296,8 +303,14 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     out.setAutoRemove(false);
     received::DropNamesakes(dst);
     // The copy's name is on the disk before anything relies on it (the
-    // source moved or deleted, a send counted).
-    to.folder.sync();
+    // source moved or deleted, a send counted). A copy whose name may not be
+    // on the disk is no copy: it goes again, and the source stays.
+    if (!to.folder.sync() && !isReceived) {
+        const int e = errno;
+        QFile::remove(dst);
+        to.folder.sync();
+        return fail(codeOfErrno(e, kWriteFault));
+    }
     return true;
 }
 
@@ -341,13 +354,22 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
         return fail(kAccessDenied);
     nofollow::Record(QStringLiteral("rename"), src, dst);
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(src).toStdString(), QFile::encodeName(dst).toStdString(), ec);
+    if (const int e = faults::Injected(faults::Call::Rename, to.shownPath(dst)))
+        ec = std::error_code(e, std::generic_category());
+    else
+        std::filesystem::rename(QFile::encodeName(src).toStdString(), QFile::encodeName(dst).toStdString(), ec);
     if (!ec) {
         received::DropNamesakes(dst);
-        // Both names on the disk: the file in its new folder first.
+        // Both names on the disk: the file in its new folder first. A move
+        // whose names may not be on the disk does not count: the file goes
+        // back where it was.
+        if (to.sync() && from.folder.sync())
+            return true;
+        const int e = errno;
+        std::filesystem::rename(QFile::encodeName(dst).toStdString(), QFile::encodeName(src).toStdString(), ec);
         to.sync();
         from.folder.sync();
-        return true;
+        return fail(codeOfErrno(e, kWriteFault));
     }
     if (ec.value() != EXDEV)
         return fail(codeOfErrno(ec.value(), kAccessDenied));
@@ -362,7 +384,17 @@ bool MoveOneFile(const QString& source, const QString& targetDir, int* errorCode
         to.sync();
         return fail(codeOfErrno(e, kAccessDenied));
     }
-    from.folder.sync();
+    if (!from.folder.sync()) {
+        // the source's removal may not be on the disk: it comes back from
+        // the copy, and the copy goes
+        const int e = errno;
+        int back = 0;
+        if (CopyOneFile(dst, src, &back)) {
+            QFile::remove(dst);
+            to.sync();
+        }
+        return fail(codeOfErrno(e, kWriteFault));
+    }
     return true;
 }
 
@@ -374,6 +406,8 @@ QString FileErrorText(int errorCode)
     case kPathNotFound: return WriteErrorReason(ENOENT);
     case kAccessDenied: return WriteErrorReason(EACCES);
     case kCrcError: return QStringLiteral("копия не совпала с оригиналом");
+    case kWriteFault: return WriteErrorReason(EIO);
+    case kReadFault: return QStringLiteral("ошибка чтения");
     case kSharingViolation: return QStringLiteral("файл занят");
     case kDiskFull: return WriteErrorReason(ENOSPC);
     case kLinkRefused: return QStringLiteral("ссылка в папке поставщика пропущена");

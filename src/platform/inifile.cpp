@@ -324,6 +324,24 @@ void TIniFile::BeginUpdate()
     m_batchChanged = false;
 }
 
+void TIniFile::BeginUpdateFrom(const QByteArray& bytes)
+{
+    Q_ASSERT(!m_batch);
+    auto c = std::make_unique<Content>();
+    c->parse(cp1251::decode(bytes));
+    m_batch = std::move(c);
+    m_batchChanged = false;
+}
+
+QByteArray TIniFile::UpdateBytes() const
+{
+    QByteArray bytes;
+    QString why;
+    if (m_batch && !EncodeText(m_batch->text(), bytes, &why))
+        throw EIniFileException(QStringLiteral("Невозможно записать в %1 (%2)").arg(m_fileName, why));
+    return bytes;
+}
+
 void TIniFile::CommitUpdate()
 {
     if (!m_batch)

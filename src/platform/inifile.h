@@ -74,6 +74,14 @@ public:
     void CommitUpdate();
     void CancelUpdate();
     bool Updating() const { return m_batch != nullptr; }
+    // A batch over these bytes in place of the file's, for a file its
+    // caller reads and writes itself (never through the file's name):
+    // UpdateBytes gives the batch's text as the file holds it, and
+    // UpdateChanged whether anything was written. UpdateBytes throws
+    // EIniFileException when a value has no Windows-1251 code.
+    void BeginUpdateFrom(const QByteArray& bytes);
+    QByteArray UpdateBytes() const;
+    bool UpdateChanged() const { return m_batch && m_batchChanged; }
 
     struct Content;
 

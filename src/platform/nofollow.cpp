@@ -1,5 +1,6 @@
 #include "nofollow.h"
 
+#include "platform/faults.h"
 #include "platform/tempnames.h"
 #include "platform/paths.h"
 
@@ -334,14 +335,20 @@ bool Folder::sync() const
     if (m_fd < 0)
         return false;
     int rc = 0;
-    if (g_folderSyncs)
+    if (const int e = faults::Injected(faults::Call::FolderSync, m_shown)) {
+        rc = -1;
+        errno = e;
+    } else if (g_folderSyncs) {
         do
             rc = ::fsync(m_fd);
         while (rc != 0 && errno == EINTR);
+    }
     // Some file systems (a share) cannot sync a folder: their entries go
     // with the files' own sync.
-    const bool ok = rc == 0 || errno == EINVAL || errno == EROFS;
+    const int e = rc == 0 ? 0 : errno;
+    const bool ok = rc == 0 || e == EINVAL || e == EROFS;
     Record(QStringLiteral("sync"), m_shown);
+    errno = ok ? 0 : e;
     return ok;
 }
 

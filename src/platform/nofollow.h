@@ -80,6 +80,7 @@ public:
     // errno ELOOP). Reported to the recorder.
     bool remove(const QString& name) const;
     // Pushes the folder's entries to the disk. Reported to the recorder.
+    // False, errno set, when the disk refused.
     bool sync() const;
 
 private:

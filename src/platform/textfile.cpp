@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "exceptions.h"
+#include "faults.h"
 #include "filechange.h"
 #include "tempnames.h"
 #include "writeerrors.h"
@@ -159,15 +160,18 @@ bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
                              ? st.st_mode & 07777
                              : mode_t(received::NewFileMode()));
     errno = 0;
-    if (f.write(bytes) != bytes.size() || !f.flush() || !SyncFile(f.handle()))
+    if (f.write(bytes) != bytes.size() || !f.flush() || !SyncFile(f.handle(), native))
         return fail(WriteErrorText(native, errno, f.errorString()));
     f.close();
-    errno = 0;
-    if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(native).constData()) != 0)
+    errno = faults::Injected(faults::Call::Rename, native);
+    if (errno || ::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(native).constData()) != 0)
         return fail(WriteErrorText(native, errno));
     f.setAutoRemove(false);
-    // the new name is on the disk before anything counts on it
-    nofollow::SyncFolder(fi.absolutePath());
+    // the new name is on the disk before anything counts on it; a folder
+    // that cannot be synced fails the write
+    errno = 0;
+    if (!nofollow::SyncFolder(fi.absolutePath()))
+        return fail(WriteErrorText(native, errno ? errno : EIO));
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/rasentrydlg.h"
 #include "platform/stringgrid.h"
 #include "settings/workspacefiles.h"
+#include "faultyfs.h"
 #include "testfiles.h"
 #include "testsupport.h"
 
@@ -35,9 +36,15 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+#include <QDirIterator>
+
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using pelmartest::Workspace;
 
@@ -344,6 +351,10 @@ private slots:
     void controlFileFolder_data();
     void controlFileFolder();
     void controlFileNeverThroughALink();
+    void controlFileUnderASwappingSupplier();
+    void controlFileBesideAHardLink();
+    void controlFileThatCannotBeWritten_data();
+    void controlFileThatCannotBeWritten();
     void backupLifecycle();
     void okKilledBeforeTheRecord_data();
     void okKilledBeforeTheRecord();
@@ -845,6 +856,158 @@ void TestPagesDlg::controlFileNeverThroughALink()
     QCOMPARE(secret.permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+namespace {
+
+// A stand-in home folder: what the supplier would reach for.
+struct Home {
+    Home()
+    {
+        for (const auto& [name, bytes] : files) {
+            pelmartest::writeFile(dir.filePath(name), bytes);
+            ::chmod(QFile::encodeName(dir.filePath(name)).constData(), 0600);
+        }
+    }
+    // Every file of the home as it was, byte for byte and mode.
+    void check() const
+    {
+        QStringList found;
+        QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << QDir(dir.path()).relativeFilePath(it.next());
+        found.sort();
+        QCOMPARE(found, QStringList({".bashrc", ".ssh/id_rsa", "mail.ini"}));
+        for (const auto& [name, bytes] : files) {
+            QCOMPARE(pelmartest::readFile(dir.filePath(name)), bytes);
+            struct stat st;
+            QCOMPARE(::stat(QFile::encodeName(dir.filePath(name)).constData(), &st), 0);
+            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        }
+    }
+    QTemporaryDir dir;
+    const QList<QPair<QString, QByteArray>> files{
+        {".ssh/id_rsa", "PRIVATE KEY"}, {".bashrc", "mine"}, {"mail.ini", "[Mail]\r\nPassword=secret\r\n"}};
+};
+
+// A workspace whose record of changes lies in the supplier's folder.
+void recordInSupplierFolder(const Workspace& ws)
+{
+    ws.writeText("pelmar.~in", "[Mail]\nHost=old\n");
+    ws.writeIni({"[Mail]", "Host=new", "[PriceList]", "DiskDir=.\\Supplier\\", "[Ini]", "LocalDir=.\\Supplier\\Ini\\"});
+    ws.mkdir("Supplier/Ini");
+}
+
+} // namespace
+
+void TestPagesDlg::controlFileUnderASwappingSupplier()
+{
+    // While OK records the changes, the supplier swaps its Ini folder with a
+    // link to the home folder and the record's name with a link to the mail
+    // settings, again and again: nothing is written outside, and the link is
+    // never read.
+    Home home;
+    Workspace ws;
+    recordInSupplierFolder(ws);
+    const QString ini = ws.file("Supplier/Ini");
+    const QString record = ini + "/05141230.ini";
+    std::atomic<bool> stop{false};
+    std::thread supplier([&] {
+        const QByteArray real = QFile::encodeName(ini), aside = QFile::encodeName(ini + ".real"),
+                         name = QFile::encodeName(record), link = QFile::encodeName(record + ".link");
+        ::symlink(QFile::encodeName(home.dir.filePath("mail.ini")).constData(), link.constData());
+        const QByteArray homeLink = QFile::encodeName(ini + ".home");
+        ::symlink(QFile::encodeName(home.dir.path()).constData(), homeLink.constData());
+        while (!stop) {
+            ::rename(link.constData(), name.constData());
+            ::symlink(QFile::encodeName(home.dir.filePath("mail.ini")).constData(), link.constData());
+            ::rename(real.constData(), aside.constData());
+            ::symlink(QFile::encodeName(home.dir.path()).constData(), real.constData());
+            std::this_thread::yield();
+            ::unlink(real.constData());
+            ::rename(aside.constData(), real.constData());
+        }
+    });
+    const QDateTime moment(QDate(2024, 5, 14), QTime(12, 30));
+    int recorded = 0;
+    for (int round = 0; round < 300; ++round) {
+        ws.writeText("pelmar.~in", "[Mail]\nHost=old\n");
+        try {
+            if (!RecordChangedSettings(IniPath, IniBackupPath, moment).isEmpty())
+                ++recorded;
+        } catch (const std::exception&) {
+            // a link met on the way is refused
+        }
+    }
+    stop = true;
+    supplier.join();
+    QVERIFY(recorded > 0);
+    home.check();
+    // what was recorded holds the changes and nothing of the link's
+    for (const QString& dir : {ini, ini + ".real"})
+        for (const QString& name : QDir(dir).entryList({"*.ini"}, QDir::Files | QDir::NoSymLinks))
+            QVERIFY(!pelmartest::readFile(dir + "/" + name).contains("secret"));
+}
+
+void TestPagesDlg::controlFileBesideAHardLink()
+{
+    // A second name of the mail settings at the record's name (a hard link,
+    // possible where links to others' files are allowed): it is neither read
+    // nor given permissions, and the new record takes its name.
+    Home home;
+    Workspace ws;
+    recordInSupplierFolder(ws);
+    const QString record = ws.file("Supplier/Ini/05141230.ini");
+    if (::link(QFile::encodeName(home.dir.filePath("mail.ini")).constData(), QFile::encodeName(record).constData()))
+        QSKIP("no hard links to this file here");
+    QVERIFY(QFile::setPermissions(ws.file("Pelmar.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    RecordChangedSettings(IniPath, IniBackupPath, QDateTime(QDate(2024, 5, 14), QTime(12, 30)));
+    home.check();
+    QCOMPARE(fileLines(ws, "Supplier/Ini/05141230.ini"), QStringList({"[Mail]", "Host=new"}));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(record).constData(), &st), 0);
+    QCOMPARE(st.st_nlink, nlink_t(1));
+    QCOMPARE(st.st_mode & 0777, mode_t(0644));
+}
+
+void TestPagesDlg::controlFileThatCannotBeWritten_data()
+{
+    QTest::addColumn<int>("call"); // faults::Call
+    QTest::addColumn<int>("err");
+    QTest::addColumn<bool>("named"); // the record is under its name all the same
+    QTest::newRow("the disk full while it is written") << int(faults::Call::Write) << ENOSPC << false;
+    QTest::newRow("its bytes cannot reach the disk") << int(faults::Call::FileSync) << EIO << false;
+    QTest::newRow("it cannot take its name") << int(faults::Call::Rename) << EIO << false;
+    QTest::newRow("its name cannot reach the disk") << int(faults::Call::FolderSync) << EIO << true;
+}
+
+void TestPagesDlg::controlFileThatCannotBeWritten()
+{
+    // The user learns which file and why; the backup copy stays for the
+    // next try, and no record cut short ever bears the record's name.
+    QFETCH(int, call);
+    QFETCH(int, err);
+    QFETCH(bool, named);
+    Workspace ws;
+    ws.writeText("pelmar.~in", "[Mail]\nHost=old\n");
+    ws.writeIni({"[Mail]", "Host=new"});
+    ws.mkdir("Ini");
+    pelmartest::FaultyFileSystem fs;
+    fs.Failing(faults::Call(call), call == int(faults::Call::FolderSync) ? "Ini" : "05141230.ini", err);
+    try {
+        RecordChangedSettings(IniPath, IniBackupPath, QDateTime(QDate(2024, 5, 14), QTime(12, 30)));
+        QFAIL("recorded");
+    } catch (const EInOutError& e) {
+        QCOMPARE(e.Message(), QString("Невозможно записать файл .\\Ini\\05141230.ini: ")
+                                  + (err == ENOSPC ? "недостаточно места на диске" : "ошибка ввода-вывода"));
+    }
+    QVERIFY(fs.Failed());
+    QVERIFY(QFile::exists(ws.file("pelmar.~in")));
+    QCOMPARE(pelmartest::filesIn(ws.file("Ini")),
+             named ? QStringList{"05141230.ini"} : QStringList());
+    if (named)
+        QCOMPARE(fileLines(ws, "Ini/05141230.ini"), QStringList({"[Mail]", "Host=new"}));
+}
+
 void TestPagesDlg::backupLifecycle()
 {
     Workspace ws;
@@ -882,20 +1045,27 @@ void TestPagesDlg::backupLifecycle()
 
 void TestPagesDlg::okKilledBeforeTheRecord_data()
 {
+    QTest::addColumn<QByteArray>("step");
     QTest::addColumn<bool>("atStartUp");
-    QTest::newRow("the next start records it") << true;
-    QTest::newRow("the next opening records it before its copy") << false;
+    for (const char* step : {"settings-written", "settings-record-writing"}) {
+        QTest::addRow("killed at %s, the next start records it", step) << QByteArray(step) << true;
+        QTest::addRow("killed at %s, the next opening records it before its copy", step) << QByteArray(step)
+                                                                                         << false;
+    }
 }
 
 void TestPagesDlg::okKilledBeforeTheRecord()
 {
+    // Killed before the record of the changes, or while it was written: no
+    // record, empty or cut short, bears a name the send takes.
+    QFETCH(QByteArray, step);
     QFETCH(bool, atStartUp);
     Workspace ws;
     ws.writeIni(kBaseIni);
     {
         TPagesDlg dlg;
         edit(dlg, "editHostFTPInet")->setText("ftp.b.ru");
-        pelmartest::KillAt("settings-written");
+        pelmartest::KillAt(step.constData());
         QVERIFY_THROWS_EXCEPTION(pelmartest::Killed, dlg.OKBtnClick());
         pelmartest::KillAt(nullptr);
     }

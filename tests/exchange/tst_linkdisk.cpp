@@ -108,6 +108,11 @@ void TestLinkDisk::exchange_data()
         return QString::asprintf("Успешно скопировано файлов : %d из %d.", copied, expected)
                + (notReceived.isEmpty() ? QString() : "\r\nНе получены файлы : " + notReceived);
     };
+    // a file that did not go is named with the reason when the run ends
+    const auto notSent = [](int copied, int expected, const QString& why) {
+        return QString::asprintf("Успешно скопировано файлов : %d из %d.\r\n", copied, expected) + why;
+    };
+    const QString noOrders = "Невозможно скопировать файл ./Ord/00012z001.txt в папку ./Supplier/Orders/: ";
 
     QTest::newRow("price list received and unpacked")
         << QStringList{"WaresCus.txt=old", "zip:Supplier/WARES.ZIP=WaresCus.txt:new"} << QStringList{"2"} << 0
@@ -163,7 +168,7 @@ void TestLinkDisk::exchange_data()
         << QStringList{"Ord/00012z001.txt", "Ord/00012z002.txt", "Ini/05141230.ini"};
     QTest::newRow("no order folder at the supplier: the order stays")
         << QStringList{"Ord/00012z001.txt=o1", "rmdir:Supplier/Orders"} << QStringList{"1:Ord/00012z001.txt"} << 0
-        << sending << QList<int>{2} << QStringList{done(0, 1)}
+        << sending << QList<int>{2} << QStringList{notSent(0, 1, noOrders + "папка не найдена.")}
         << "Невозможно скопировать файл ./Ord/00012z001.txt в папку ./Supplier/Orders/: папка не найдена."
         << QStringList{"Ord/00012z001.txt=o1"} << QStringList{"OrdArc/00012z001.txt"};
     const QString notMoved = "Файл ./Ord/00012z001.txt не удалось перенести в папку ./OrdArc/: нет доступа. "
@@ -175,12 +180,12 @@ void TestLinkDisk::exchange_data()
     QTest::newRow("an order cut short stays; the next one goes")
         << QStringList{"big:Ord/00012z001.txt=300000", "Ord/00012z002.txt=o2"}
         << QStringList{"1:Ord/00012z001.txt,Ord/00012z002.txt"} << 65536 << sending << QList<int>{2, 1}
-        << QStringList{done(1, 2)} << "Скопировано файлов : 1"
+        << QStringList{notSent(1, 2, noOrders + "недостаточно места на диске.")} << "Скопировано файлов : 1"
         << QStringList{"Ord/00012z001.txt", "Supplier/Orders/00012z002.txt=o2", "OrdArc/00012z002.txt=o2"}
         << QStringList{"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt", "Ord/00012z002.txt"};
     QTest::newRow("the supplier's folder full: the order stays, the file and the reason named")
         << QStringList{"big:Ord/00012z001.txt=300000"} << QStringList{"1:Ord/00012z001.txt"} << 65536 << sending
-        << QList<int>{2} << QStringList{done(0, 1)}
+        << QList<int>{2} << QStringList{notSent(0, 1, noOrders + "недостаточно места на диске.")}
         << "Невозможно скопировать файл ./Ord/00012z001.txt в папку ./Supplier/Orders/: недостаточно места на диске."
         << QStringList{"Ord/00012z001.txt"} << QStringList{"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt"};
     QTest::newRow("the half-made copies a killed send left at the supplier go")
@@ -307,7 +312,8 @@ void TestLinkDisk::supplierFolderLinks_data()
         << QStringList{"link:Supplier/Ini/05141230.ini={home}/mail.ini", "ini:Ini/LocalDir=.\\Supplier\\Ini\\",
                        "ini:Ini/DiskDir=.\\Supplier\\IniOut\\", "dir:Supplier/IniOut"}
         << QStringList{"128:Supplier/Ini/05141230.ini"} << QList<int>{2}
-        << QStringList{done(0, 1) + skipped + "./Supplier/Ini/05141230.ini"}
+        << QStringList{done(0, 1) + "\r\nНевозможно скопировать файл ./Supplier/Ini/05141230.ini в папку "
+                       "./Supplier/IniOut/: " + link + "." + skipped + "./Supplier/Ini/05141230.ini"}
         << "Невозможно скопировать файл ./Supplier/Ini/05141230.ini в папку ./Supplier/IniOut/: " + link + "."
         << QStringList() << QStringList{"Supplier/IniOut/05141230.ini"};
     QTest::newRow("the user's share linked as the supplier's folder is taken")

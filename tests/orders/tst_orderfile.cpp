@@ -9,11 +9,13 @@
 #include "platform/exceptions.h"
 #include "platform/filechange.h"
 #include "platform/inifile.h"
+#include "platform/killpoint.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "settings/workspacefiles.h"
+#include "faultyfs.h"
 #include "stockfixture.h"
 #include "testfiles.h"
 #include "testsupport.h"
@@ -101,6 +103,7 @@ private slots:
     void ordersAreNeverLost_data();
     void ordersAreNeverLost();
     void sentOrdersFull();
+    void sharedOrderFolder_data();
     void sharedOrderFolder();
 };
 
@@ -914,11 +917,27 @@ void TestOrderFile::sentOrdersFull()
 }
 
 
+void TestOrderFile::sharedOrderFolder_data()
+{
+    QTest::addColumn<bool>("locks");
+    QTest::addColumn<QByteArray>("step"); // where the other program's save is
+    for (const bool locks : {true, false})
+        for (const char* step : {"change-write", "change-place"})
+            QTest::addRow("%s, the other save at %s", locks ? "folder locks" : "no folder locks", step)
+                << locks << QByteArray(step);
+}
+
 // Two programs of two workspaces whose order folder is one: the other one
 // makes its order file of the same number while this one saves. Neither file
-// replaces the other; this order takes the next number.
+// replaces the other; this order takes the next number, and the form shows
+// it.
 void TestOrderFile::sharedOrderFolder()
 {
+    QFETCH(bool, locks);
+    QFETCH(QByteArray, step);
+    pelmartest::FaultyFileSystem fs;
+    if (!locks)
+        fs.WithoutFolderLocks();
     Workspace ws;
     QTemporaryDir shared;
     ws.writeIni(orderIni({"[Setting]", "Custom=1", "[Order]", "LocalOrdDir=" + shared.path() + "/"}));
@@ -931,10 +950,19 @@ void TestOrderFile::sharedOrderFolder()
     QVERIFY(other >= 0);
     if (other == 0) {
         // the other program, in the middle of its save when this one saves
+        static int g_ready;
+        static QByteArray g_step;
+        g_ready = ready[1];
+        g_step = step;
+        killpoint::SetHook([](const char* at) {
+            if (g_step == at) {
+                ::write(g_ready, "r", 1);
+                ::usleep(300000);
+            }
+            return false;
+        });
         TFolderChange change(shared.path());
         const bool written = change.WriteNew(shared.filePath("00123z001.txt"), "other");
-        ::write(ready[1], "r", 1);
-        ::usleep(300000);
         ::_exit(written && change.Commit() ? 0 : 1);
     }
     char c = 0;
@@ -945,6 +973,13 @@ void TestOrderFile::sharedOrderFolder()
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QCOMPARE(pelmartest::readFile(shared.filePath("00123z001.txt")), QByteArray("other"));
     QVERIFY(pelmartest::readFile(shared.filePath("00123z002.txt")).startsWith("!"));
+    QCOMPARE(pelmartest::filesIn(shared.path()).size(), 2);
+    QCOMPARE(f->labelNum->text(), QStringLiteral("2"));
+    QCOMPARE(ini("Setting", "Custom"), QStringLiteral("2"));
+    // the next save rewrites this order's file, never the other one's
+    order(*f, {{0, 1, "3"}});
+    QCOMPARE(f->SaveOrder(false), 1);
+    QCOMPARE(pelmartest::readFile(shared.filePath("00123z001.txt")), QByteArray("other"));
     QCOMPARE(pelmartest::filesIn(shared.path()).size(), 2);
     ::close(ready[0]);
     ::close(ready[1]);

@@ -2,8 +2,11 @@
 // program's temporary names.
 
 #include "platform/filechange.h"
+#include "platform/killpoint.h"
 #include "platform/tempnames.h"
 #include "platform/paths.h"
+#include "platform/workspacelock.h"
+#include "faultyfs.h"
 #include "testfiles.h"
 #include "testsupport.h"
 
@@ -60,6 +63,18 @@ void makeOld(const Workspace& ws)
         ws.writeBytes("f/" + it.key(), it.value());
 }
 
+// The change of the old files in the folder "f", stopped after so many
+// steps on the disk as if the program had been killed there; the folder.
+QString stoppedChange(const Workspace& ws, int steps)
+{
+    makeOld(ws);
+    const QString dir = ws.file("f");
+    filechange::testing::StopAfter(steps);
+    change(dir);
+    filechange::testing::StopAfter(-1);
+    return dir;
+}
+
 } // namespace
 
 class TestFileChange : public QObject {
@@ -84,7 +99,14 @@ private slots:
     void oldFileStaysWithoutItsSuccessor();
     void plantedJournalIsLeftAlone_data();
     void plantedJournalIsLeftAlone();
+    void sharedFolderTakesTurns_data();
     void sharedFolderTakesTurns();
+    void changeOfAProgramThatMayRunIsLeft_data();
+    void changeOfAProgramThatMayRunIsLeft();
+    void placedUnderASecondName();
+    void failedSyncChangesNothing_data();
+    void failedSyncChangesNothing();
+    void vanishedWorkFolderIsNamedOnce();
     void syncsAndListingsOfAChange_data();
     void syncsAndListingsOfAChange();
     void fullDiskAtTheJournalNamesAFile();
@@ -193,13 +215,9 @@ void TestFileChange::blockedChangeKeepsItsFiles()
 {
     QFETCH(bool, bySweep);
     Workspace ws;
-    makeOld(ws);
-    const QString dir = ws.file("f");
     // killed when a.txt was set aside; then a folder takes its place, so
     // that the change can neither be completed nor put back
-    filechange::testing::StopAfter(7);
-    QVERIFY(!change(dir));
-    filechange::testing::StopAfter(-1);
+    const QString dir = stoppedChange(ws, 7);
     ws.mkdir("f/a.txt");
     ws.writeBytes("f/a.txt/keep", "keep");
     pelmartest::shownTexts();
@@ -384,11 +402,22 @@ void TestFileChange::plantedJournalIsLeftAlone()
     }
 }
 
+void TestFileChange::sharedFolderTakesTurns_data()
+{
+    QTest::addColumn<bool>("locks");
+    QTest::newRow("folder locks") << true;
+    QTest::newRow("a file system without folder locks or renaming without replacing") << false;
+}
+
 void TestFileChange::sharedFolderTakesTurns()
 {
     // Two programs of two workspaces save into one order folder: the other
     // one is in the middle of its change when this one starts and sweeps,
     // then this one makes a file of the same name.
+    QFETCH(bool, locks);
+    pelmartest::FaultyFileSystem fs;
+    if (!locks)
+        fs.WithoutFolderLocks();
     Workspace ws;
     const QString dir = ws.mkdir("orders");
     int ready[2], go[2];
@@ -426,6 +455,161 @@ void TestFileChange::sharedFolderTakesTurns()
     QCOMPARE(stateOf(dir), State({{"00012z001.txt", "other"}}));
     for (int fd : {ready[0], ready[1], go[0], go[1]})
         ::close(fd);
+}
+
+void TestFileChange::changeOfAProgramThatMayRunIsLeft_data()
+{
+    QTest::addColumn<bool>("locks");
+    QTest::addColumn<QString>("owner"); // the program that made the change
+    QTest::addColumn<bool>("bySweep");  // else by the next change of the folder
+    QTest::addColumn<QString>("reason"); // why it is left; empty: recovered
+    for (const bool bySweep : {true, false}) {
+        const char* by = bySweep ? "next start" : "next change";
+        QTest::addRow("no locks, a program of this computer that is gone, %s", by)
+            << false << "gone" << bySweep << "";
+        QTest::addRow("no locks, a program that runs, %s", by)
+            << false << "running" << bySweep << "его выполняет программа, которая ещё работает ({self})";
+        QTest::addRow("no locks, a program of another computer, %s", by)
+            << false << "elsewhere" << bySweep
+            << "его начала программа другого компьютера (компьютер kassa-2, процесс 4242)";
+        QTest::addRow("no locks, no program named (an earlier version), %s", by)
+            << false << "none" << bySweep
+            << "в папке без блокировок нельзя узнать, работает ли ещё программа, которая его начала";
+    }
+    // with folder locks a change left in the folder is nobody's any more
+    QTest::newRow("locks, a program that runs, next start") << true << "running" << true << "";
+    QTest::newRow("locks, a program of another computer, next change") << true << "elsewhere" << false << "";
+}
+
+void TestFileChange::changeOfAProgramThatMayRunIsLeft()
+{
+    QFETCH(bool, locks);
+    QFETCH(QString, owner);
+    QFETCH(bool, bySweep);
+    QFETCH(QString, reason);
+    Workspace ws;
+    // stopped once its journal was named: the change counts as made
+    const QString dir = stoppedChange(ws, 5);
+    const QString work = dir + "/.~pelmar-0.chg";
+    const State stopped = stateOf(dir);
+    QVERIFY(stopped.contains(".~pelmar-0.chg/journal"));
+
+    workspacelock::TOwner made = workspacelock::TOwner::Self();
+    if (owner == "gone") {
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(0);
+        QVERIFY(child > 0);
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        made.Pid = child;
+    } else if (owner == "elsewhere") {
+        made.Host = "kassa-2";
+        made.Machine.clear();
+        made.Pid = 4242;
+    }
+    QFile::remove(work + "/owner");
+    if (owner != "none")
+        pelmartest::writeFile(work + "/owner", made.Bytes());
+    const State before = stateOf(dir);
+
+    pelmartest::FaultyFileSystem fs;
+    if (!locks)
+        fs.WithoutFolderLocks();
+    pelmartest::shownTexts();
+    if (bySweep) {
+        SweepFolder(dir);
+    } else {
+        TFolderChange next(dir);
+        QVERIFY(next.Commit());
+    }
+    if (reason.isEmpty()) {
+        QCOMPARE(stateOf(dir), kNew);
+        QCOMPARE(pelmartest::shownTexts(), QStringList());
+        return;
+    }
+    QCOMPARE(stateOf(dir), before);
+    reason.replace("{self}", made.Text());
+    QCOMPARE(pelmartest::shownTexts(),
+             QStringList{"Незавершённое изменение файлов " + work + " оставлено как есть: " + reason + "."});
+}
+
+void TestFileChange::placedUnderASecondName()
+{
+    // Without renaming that never replaces, a file takes its place under a
+    // second name, and its first name goes. Killed between the two, the
+    // change is completed by the next start; a whole change leaves nothing
+    // behind.
+    Workspace ws;
+    const QString dir = stoppedChange(ws, 5);
+    // a.txt set aside, its successor given its second name
+    const QString work = dir + "/.~pelmar-0.chg";
+    QVERIFY(QFile::rename(dir + "/a.txt", work + "/o0"));
+    QCOMPARE(::link(QFile::encodeName(work + "/n0").constData(), QFile::encodeName(dir + "/a.txt").constData()), 0);
+    SweepFolder(dir);
+    QCOMPARE(stateOf(dir), kNew);
+
+    makeOld(ws);
+    QDir(dir + "/sub").removeRecursively();
+    pelmartest::FaultyFileSystem fs;
+    fs.WithoutFolderLocks();
+    QVERIFY(change(dir));
+    QCOMPARE(stateOf(dir), kNew);
+}
+
+void TestFileChange::failedSyncChangesNothing_data()
+{
+    QTest::addColumn<int>("call"); // faults::Call
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("err");
+    QTest::newRow("a new file's bytes, a failing disk")
+        << int(faults::Call::FileSync) << "sub/c.txt" << EIO;
+    QTest::newRow("a new file's bytes, a full disk") << int(faults::Call::FileSync) << "a.txt" << ENOSPC;
+    QTest::newRow("the journal's name") << int(faults::Call::FolderSync) << ".chg" << EIO;
+    QTest::newRow("the placed files' names") << int(faults::Call::FolderSync) << "/f/sub" << EIO;
+    QTest::newRow("a new file refused its place") << int(faults::Call::RenameNoReplace) << "sub/c.txt" << EIO;
+}
+
+void TestFileChange::failedSyncChangesNothing()
+{
+    // A sync that fails is a write that fails: the change is not made, its
+    // old files stay, and the user learns which file and why.
+    QFETCH(int, call);
+    QFETCH(QString, where);
+    QFETCH(int, err);
+    Workspace ws;
+    makeOld(ws);
+    const QString dir = ws.file("f");
+    pelmartest::FaultyFileSystem fs;
+    fs.Failing(faults::Call(call), where, err);
+    QString why;
+    QVERIFY(!change(dir, &why));
+    QVERIFY(fs.Failed());
+    const QString file = where.contains("sub") ? dir + "/sub/c.txt" : dir + "/a.txt";
+    QCOMPARE(why, "Невозможно записать файл " + file + ": "
+                      + (err == ENOSPC ? "недостаточно места на диске" : "ошибка ввода-вывода"));
+    QCOMPARE(stateOf(dir), kOld);
+}
+
+void TestFileChange::vanishedWorkFolderIsNamedOnce()
+{
+    // Another program removed the change's work folder while it ran: the
+    // change cannot be put back, and the message names each place once.
+    Workspace ws;
+    makeOld(ws);
+    const QString dir = ws.file("f");
+    static QString g_work;
+    g_work = dir + "/.~pelmar-0.chg";
+    killpoint::SetHook([](const char* step) {
+        if (QByteArray(step) == "change-set-aside")
+            QDir(g_work).removeRecursively();
+        return false;
+    });
+    QString why;
+    QVERIFY(!change(dir, &why));
+    killpoint::SetHook(nullptr);
+    QCOMPARE(why, "Невозможно записать файл " + dir + "/a.txt: папка не найдена\r\nИзменение файлов в папке " + dir
+                      + " не удалось ни завершить, ни отменить: рабочая папка изменения " + g_work + " не найдена.");
+    QCOMPARE(stateOf(dir).value("a.txt"), QByteArray("old a"));
 }
 
 void TestFileChange::syncsAndListingsOfAChange_data()

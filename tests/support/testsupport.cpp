@@ -4,6 +4,7 @@
 #include "platform/filechange.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
+#include "platform/faults.h"
 #include "platform/fonts.h"
 #include "platform/killpoint.h"
 #include "platform/msgbox.h"
@@ -39,6 +40,7 @@ void resetHooks()
     ResetFormatSettings();
     KillAt(nullptr);
     filechange::testing::StopAfter(-1);
+    faults::SetHook({});
 }
 
 namespace {
