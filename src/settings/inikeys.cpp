@@ -2,6 +2,8 @@
 
 #include "platform/paths.h"
 
+#include <QHash>
+
 namespace inikeys {
 
 QString Section(const char* section) { return QLatin1String(section); }
@@ -172,11 +174,17 @@ const QList<DeclaredTextKey>& DeclaredTextKeys()
 
 const TextKey* FindTextKey(const QString& section, const QString& name)
 {
-    for (const DeclaredTextKey& d : DeclaredTextKeys())
-        if (name.compare(QLatin1String(d.key->name), Qt::CaseInsensitive) == 0
-            && section.compare(QLatin1String(d.key->section), Qt::CaseInsensitive) == 0)
-            return d.key;
-    return nullptr;
+    // by "section/name" in lower case, the first declaration of each key
+    static const QHash<QString, const TextKey*> byName = [] {
+        QHash<QString, const TextKey*> map;
+        for (const DeclaredTextKey& d : DeclaredTextKeys()) {
+            const QString id = (Section(*d.key) + QLatin1Char('/') + Name(*d.key)).toLower();
+            if (!map.contains(id))
+                map.insert(id, d.key);
+        }
+        return map;
+    }();
+    return byName.value((section + QLatin1Char('/') + name).toLower(), nullptr);
 }
 
 PathKind KindOf(const QString& section, const QString& name)
