@@ -2,7 +2,7 @@
 
 #include "platform/paths.h"
 
-#include <QHash>
+#include <QMultiHash>
 
 namespace inikeys {
 
@@ -172,19 +172,48 @@ const QList<DeclaredTextKey>& DeclaredTextKeys()
     return keys;
 }
 
+namespace {
+
+// A hash of a key's section and name that ignores letter case, as the file
+// does, made without building a text: the merge looks up every key of a
+// settings file.
+size_t foldedHash(QStringView section, QStringView name)
+{
+    size_t h = 0;
+    for (QChar c : section)
+        h = h * 31 + c.toCaseFolded().unicode();
+    h = h * 31 + '/';
+    for (QChar c : name)
+        h = h * 31 + c.toCaseFolded().unicode();
+    return h;
+}
+
+} // namespace
+
 const TextKey* FindTextKey(const QString& section, const QString& name)
 {
-    // by "section/name" in lower case, the first declaration of each key
-    static const QHash<QString, const TextKey*> byName = [] {
-        QHash<QString, const TextKey*> map;
+    // each key by its first declaration
+    static const QMultiHash<size_t, const TextKey*> byName = [] {
+        QMultiHash<size_t, const TextKey*> map;
+        QList<const TextKey*> seen;
         for (const DeclaredTextKey& d : DeclaredTextKeys()) {
-            const QString id = (Section(*d.key) + QLatin1Char('/') + Name(*d.key)).toLower();
-            if (!map.contains(id))
-                map.insert(id, d.key);
+            const QString sectionName = Section(*d.key), keyName = Name(*d.key);
+            const size_t h = foldedHash(sectionName, keyName);
+            bool known = false;
+            for (auto [it, end] = map.equal_range(h); it != end; ++it)
+                known = known
+                        || (Section(**it).compare(sectionName, Qt::CaseInsensitive) == 0
+                            && Name(**it).compare(keyName, Qt::CaseInsensitive) == 0);
+            if (!known)
+                map.insert(h, d.key);
         }
         return map;
     }();
-    return byName.value((section + QLatin1Char('/') + name).toLower(), nullptr);
+    for (auto [it, end] = byName.equal_range(foldedHash(section, name)); it != end; ++it)
+        if (name.compare(QLatin1String((*it)->name), Qt::CaseInsensitive) == 0
+            && section.compare(QLatin1String((*it)->section), Qt::CaseInsensitive) == 0)
+            return *it;
+    return nullptr;
 }
 
 PathKind KindOf(const QString& section, const QString& name)
