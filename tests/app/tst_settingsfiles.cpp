@@ -5,6 +5,7 @@
 // key that names a place says what it is.
 
 #include "app/settingsfiles.h"
+#include "orders/orderfile.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -72,6 +73,7 @@ private slots:
     void rolesNeverOverlap();
     void keysOfOneFile_data();
     void keysOfOneFile();
+    void folderInOtherLetters();
     void everyPlaceSentAgainIsTaken();
     void everyPathKeyHasAKind();
     void refusedWriteLeavesIniWhole();
@@ -487,6 +489,23 @@ void TestSettingsFiles::keysOfOneFile()
     const QStringList keys = sent.keys();
     if (refused.size() == keys.size())
         QCOMPARE(ws.readBytes("Pelmar.ini"), demoIni);
+}
+
+void TestSettingsFiles::folderInOtherLetters()
+{
+    // The supplier's side does not tell letter case apart: a received order
+    // folder written otherwise names the folder that exists, and its unsent
+    // orders are still the ones offered for sending.
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    ws.writeBytes("Ord/00012z001.txt", "order 1");
+    ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\ORD\\\n");
+    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 1);
+    QCOMPARE(iniValue("Order/LocalOrdDir"), QString(".\\ORD\\"));
+    QCOMPARE(orderfile::OrderFolder().Text(), QString("./Ord/"));
+    QCOMPARE(orderfile::FilesInFolder(orderfile::OrderFolder().Text(), 12, 1, 999).values(),
+             QStringList{"00012z001.txt"});
+    QVERIFY(!QFileInfo::exists(ws.file("ORD")));
 }
 
 void TestSettingsFiles::everyPlaceSentAgainIsTaken()
