@@ -175,6 +175,10 @@ Refusal judgePlace(const PlaceKey& k, const QList<PlaceKey>& keys, const QString
 {
     using inikeys::PathKind;
     const QString p = k.after();
+    // no place, nothing to share (a supplier's folder emptied is judged by
+    // judgeRoots)
+    if (p.isEmpty())
+        return Refusal::None;
     // The others: the supplier's folders (the remote archive of the folder
     // road among them), the buyer's folders where they will be and where
     // their files still are, the folders that may be the working folder (the
@@ -230,19 +234,17 @@ Refusal judgePlace(const PlaceKey& k, const QList<PlaceKey>& keys, const QString
         return Refusal::Role;
 
     // A received supplier's folder lies in a folder of exchange the user set
-    // up (opened through it), or outside all of them and holding none (a
-    // root of its own in the workspace or a drive folder, where links are
-    // the user's).
-    if (k.kind == PathKind::SupplierFolder && !any(roots, [&p](const QString& r) { return IsWithinFolder(p, r); })
-        && any(roots, around))
+    // up, and is opened through it; it never becomes one of its own, whose
+    // way there would be opened following links.
+    if (k.kind == PathKind::SupplierFolder && !any(roots, in))
         return Refusal::Roots;
     return Refusal::None;
 }
 
 // Refuses the keys that would leave a folder of exchange the user set up
-// unnamed: a folder below it would be a root of its own at the next start,
-// opened following whatever link the supplier put on the way. Returns
-// whether it refused one.
+// unnamed (moved elsewhere, or emptied): a folder below it would be one of
+// its own at the next start, opened following whatever link the supplier
+// put on the way. Returns whether it refused one.
 bool judgeRoots(QList<PlaceKey>& keys, const QStringList& roots)
 {
     bool refused = false;

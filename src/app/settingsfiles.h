@@ -25,8 +25,10 @@ class TTeller;
 // - a supplier's folder (or the remote archive) that is the working folder
 //   or holds it;
 // - a supplier's folder that lies outside the folders of exchange the INI
-//   file names now yet holds one of them, or that would leave one of them
-//   named by no key: the folders of exchange stay the user's;
+//   file names now (the outermost supplier's folders, which the user set
+//   up), or that would leave one of them named by no key: the folders of
+//   exchange stay the user's, and what is received only names folders below
+//   them;
 // - a place that is another's: a buyer's folder that is the working
 //   folder, another buyer's folder (where it will be, or where its files
 //   still are) or the price list's, or that lies in or around a supplier's

@@ -353,6 +353,8 @@ static bool isWithin(const QString& path, const QString& root, Qt::CaseSensitivi
 
 bool IsWithinFolder(const QString& path, const QString& folder)
 {
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
     return isWithin(QDir::cleanPath(path), QDir::cleanPath(folder), Qt::CaseInsensitive);
 }
 

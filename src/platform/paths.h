@@ -123,7 +123,8 @@ QString AbsoluteLocalPath(const QString& stored);
 
 // Whether a path is the folder or lies below it, and whether two paths are
 // one place, by their cleaned texts without regard to letter case: as on
-// the supplier's side, two places differing only in case are one.
+// the supplier's side, two places differing only in case are one. An empty
+// text is no place and lies in none.
 bool IsWithinFolder(const QString& path, const QString& folder);
 bool IsSamePlace(const QString& a, const QString& b);
 

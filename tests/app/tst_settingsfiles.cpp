@@ -302,9 +302,15 @@ void TestSettingsFiles::pathsStayInWorkspace()
     for (const QString& key : places + names + QStringList{"PriceList/FTPDir", "FTPInet/DirRoot"}) {
         ws.writeIni(kIni);
         ws.writeText("common.ini", "[" + key.section('/', 0, 0) + "]\n" + key.section('/', 1) + "=" + stored);
-        const QString refused = places.contains(key) ? placeRefused
-                                : names.contains(key) ? (nameTaken ? QString() : kOutside)
-                                                      : QString();
+        QString refused = places.contains(key) ? placeRefused
+                          : names.contains(key) ? (nameTaken ? QString() : kOutside)
+                                                : QString();
+        // a supplier's folder is moreover never one outside the folders of
+        // exchange the user set up (here the default, "a:\")
+        const bool supplierFolder =
+            inikeys::KindOf(key.section('/', 0, 0), key.section('/', 1)) == inikeys::PathKind::SupplierFolder;
+        if (refused.isEmpty() && supplierFolder && !IsWithinFolder(AbsoluteLocalPath(stored), DriveRoot() + "/a"))
+            refused = kRoots;
         QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), refused.isEmpty() ? 1 : 0);
         const QList<msgbox::Shown> shown = msgbox::TakeShown();
         QCOMPARE(shown.size(), 1);
@@ -351,8 +357,10 @@ void TestSettingsFiles::rolesNeverOverlap_data()
                                                      << "Docs/LocalDocDir" << ".\\Price\\Doc\\" << "";
     QTest::newRow("a folder in a supplier's drive folder") << QStringList() << "Docs/LocalDocDir" << "a:\\Doc\\"
                                                            << kRoles;
-    QTest::newRow("a supplier's folder beside the drive folder") << QStringList() << "Docs/DiskDir"
-                                                                << ".\\Supplier\\Docs\\" << "";
+    QTest::newRow("a supplier's folder outside the one the user set up") << QStringList() << "Docs/DiskDir"
+                                                                        << ".\\Supplier\\Docs\\" << kRoots;
+    QTest::newRow("a supplier's folder emptied") << demo << "Order/DiskDir" << "" << "";
+    QTest::newRow("the one folder the user set up emptied") << demo << "PriceList/DiskDir" << "" << kRoots;
     QTest::newRow("the working folder as a supplier's folder") << demo << "Docs/DiskDir" << ".\\" << kHolds;
     QTest::newRow("the workspace's parent as a supplier's folder") << demo << "Order/DiskDir" << "@parent/" << kHolds;
     QTest::newRow("the root as a supplier's folder") << demo << "Order/DiskDir" << "/" << kHolds;
