@@ -55,5 +55,5 @@ bool HoldsWorkspace(const QString& place)
 
 QString HoldsWorkspaceText()
 {
-    return QStringLiteral("папка поставщика совпадает с рабочей папкой программы или содержит её");
+    return QStringLiteral("она совпадает с рабочей папкой программы или содержит её");
 }

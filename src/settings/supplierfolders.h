@@ -37,5 +37,6 @@ QStringList OutermostPlaces(const QStringList& places);
 // folder would make the whole workspace the supplier's.
 bool HoldsWorkspace(const QString& place);
 
-// Why, in the program's words, for a message after the folder.
+// Why, in the program's words, for a message that has named the folder
+// ("... не годится для обмена: " and this).
 QString HoldsWorkspaceText();

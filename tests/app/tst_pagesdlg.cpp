@@ -746,8 +746,8 @@ void TestPagesDlg::supplierFolderTakingInTheWorkspace()
     if (refused) {
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, "Папка «" + folder
-                                    + "» не годится для обмена: папка поставщика совпадает с рабочей папкой "
-                                      "программы или содержит её. Укажите отдельную папку.");
+                                    + "» не годится для обмена: она совпадает с рабочей папкой программы или "
+                                      "содержит её. Укажите отдельную папку.");
         QCOMPARE(boxes[0].caption, QString("Настройки"));
         QCOMPARE(ws.readBytes("Pelmar.ini"), before);
         QVERIFY(dlg.isVisible());

@@ -110,8 +110,8 @@ void TestWorkspaceSweep::namesWhatItCannotVisit_data()
     QTest::addColumn<QStringList>("ini");
     QTest::addColumn<QString>("told");
     QTest::addColumn<QStringList>("kept");
-    const QString holds = "Папка поставщика не годится для обмена: папка поставщика совпадает с рабочей папкой "
-                          "программы или содержит её :\r\n";
+    const QString holds =
+        "Папка поставщика не годится для обмена: она совпадает с рабочей папкой программы или содержит её :\r\n";
     const QString advice = "\r\nУкажите в настройках отдельную папку для обмена с поставщиком.";
     const QString notVisited =
         "Прерванные изменения файлов не проверены в папках, которые лежат в папке поставщика :\r\n";
