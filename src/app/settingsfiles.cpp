@@ -143,25 +143,20 @@ struct PlaceKey {
 // case, and the value).
 QList<PlaceKey> placeKeys(const TIniFile& ini, const QHash<QString, QString>& received)
 {
+    using inikeys::PathKind;
     QList<PlaceKey> keys;
-    QStringList seen;
-    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
-        const inikeys::TextKey& key = *d.key;
-        if (!isPlace(key.kind))
-            continue;
-        const QString id = keyId(inikeys::Section(key), inikeys::Name(key));
-        if (seen.contains(id))
-            continue;
-        seen << id;
+    for (const inikeys::TextKey* key :
+         inikeys::KeysOfKind({PathKind::LocalFolder, PathKind::ProgramFolder, PathKind::LocalFile, PathKind::WorkFile,
+                              PathKind::SupplierFolder, PathKind::FolderRoad})) {
         PlaceKey k;
-        k.id = id;
-        k.kind = key.kind;
-        k.before = placeOf(key.kind, inikeys::Read(ini, key));
-        const auto it = received.constFind(id);
+        k.id = keyId(inikeys::Section(*key), inikeys::Name(*key));
+        k.kind = key->kind;
+        k.before = placeOf(key->kind, inikeys::Read(ini, *key));
+        const auto it = received.constFind(k.id);
         if (it != received.constEnd()) {
             k.received = true;
-            k.refusal = judgeText(key.kind, *it);
-            k.asked = placeOf(key.kind, *it);
+            k.refusal = judgeText(key->kind, *it);
+            k.asked = placeOf(key->kind, *it);
         }
         keys << k;
     }

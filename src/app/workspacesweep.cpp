@@ -15,25 +15,12 @@
 
 namespace {
 
-// The local folders the program writes into, by their declared keys, each
-// by its first declaration (which passes the key's default); a key the
-// program does not know names no folder of it.
+// The local folders the program writes into, by their declared keys; a key
+// the program does not know names no folder of it.
 const QList<const inikeys::TextKey*>& localFolderKeys()
 {
-    static const QList<const inikeys::TextKey*> keys = [] {
-        QList<const inikeys::TextKey*> list;
-        QStringList seen;
-        for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
-            if (d.key->kind != inikeys::PathKind::LocalFolder && d.key->kind != inikeys::PathKind::ProgramFolder)
-                continue;
-            const QString id = (inikeys::Section(*d.key) + QLatin1Char('/') + inikeys::Name(*d.key)).toLower();
-            if (seen.contains(id))
-                continue;
-            seen << id;
-            list << d.key;
-        }
-        return list;
-    }();
+    static const QList<const inikeys::TextKey*> keys =
+        inikeys::KeysOfKind({inikeys::PathKind::LocalFolder, inikeys::PathKind::ProgramFolder});
     return keys;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QMultiHash>
 
+#include <algorithm>
+
 namespace inikeys {
 
 QString Section(const char* section) { return QLatin1String(section); }
@@ -220,6 +222,16 @@ PathKind KindOf(const QString& section, const QString& name)
 {
     const TextKey* key = FindTextKey(section, name);
     return key ? key->kind : PathKind::None;
+}
+
+QList<const TextKey*> KeysOfKind(std::initializer_list<PathKind> kinds)
+{
+    QList<const TextKey*> keys;
+    for (const DeclaredTextKey& d : DeclaredTextKeys())
+        if (std::find(kinds.begin(), kinds.end(), d.key->kind) != kinds.end()
+            && FindTextKey(Section(*d.key), Name(*d.key)) == d.key)
+            keys << d.key;
+    return keys;
 }
 
 } // namespace inikeys

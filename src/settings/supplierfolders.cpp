@@ -7,18 +7,7 @@
 
 QList<const inikeys::TextKey*> SupplierFolderKeys()
 {
-    QList<const inikeys::TextKey*> keys;
-    QStringList seen;
-    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
-        if (d.key->kind != inikeys::PathKind::SupplierFolder)
-            continue;
-        const QString id = (inikeys::Section(*d.key) + QLatin1Char('/') + inikeys::Name(*d.key)).toLower();
-        if (seen.contains(id))
-            continue;
-        seen << id;
-        keys << d.key;
-    }
-    return keys;
+    return inikeys::KeysOfKind({inikeys::PathKind::SupplierFolder});
 }
 
 QStringList SupplierFolders(const TIniFile& ini)
