@@ -24,7 +24,6 @@
 
 namespace {
 
-
 bool isClientNumberKey(const QString& key)
 {
     return !key.isEmpty() && key.at(0) >= QLatin1Char('1') && key.at(0) <= QLatin1Char('9');
@@ -38,7 +37,7 @@ enum class Refusal {
     Outside,    // a place out of the workspace and the drive folders, a name with a folder
     ParentStep, // a ".." anywhere: where it climbs to depends on links the supplier may make
     Workspace,  // a supplier's folder that is the working folder or holds it
-    Roots,      // a supplier's folder that would move one the user set up
+    Roots,      // a supplier's folder outside the folders of exchange the user set up, or leaving one unnamed
     Role,       // a place that is another's: another role's folder, the supplier's, a program file
 };
 
