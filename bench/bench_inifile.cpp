@@ -1,5 +1,5 @@
 // The INI store under its two heaviest writers: the merge of a settings file
-// from the supplier into the program's INI file (1 000 to 8 000 keys, so
+// from the supplier into the program's INI file (1 000 to 10 000 keys, so
 // that the growth shows), and one OK of the settings dialog on a full INI
 // file, with its control file of changed settings.
 //
@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
 
     // The merge, for growing files.
     const QStringList ini = programIni();
-    for (int n : {1000, 2000, 4000, 8000}) {
+    for (int n : {1000, 2000, 4000, 8000, 10000}) {
         const QStringList settings = settingsFile(n, kSections);
         double best = 1e300;
         int merged = 0;

@@ -50,8 +50,10 @@ int main(int argc, char* argv[])
         return 0;
 
     // What a killed run left half-done is completed or put back, and its
-    // temporary files go, before anything reads the folders.
-    SweepWorkspace(IniPath);
+    // temporary files go, before anything reads the folders; a supplier's
+    // folder that takes in the workspace, and the folders left unvisited,
+    // are named.
+    msgbox::Show(SweepWorkspace(IniPath));
     // A command that waits for another program's change of a folder keeps
     // the window alive and lets the user give up.
     TFolderWaitWindow folderWait;

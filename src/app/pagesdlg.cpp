@@ -18,6 +18,7 @@
 #include "platform/tabrows.h"
 #include "platform/textfile.h"
 #include "platform/cp1251validator.h"
+#include "settings/supplierfolders.h"
 #include "settings/workspacefiles.h"
 #include "ui_pagesdlg.h"
 
@@ -93,7 +94,11 @@ TPagesDlg::TPagesDlg(QWidget* owner) : QDialog(owner), ui(new Ui::TPagesDlg)
         // comes by its mnemonic and the editor never lost the focus.
         for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})
             grid->CommitEditor();
-        // Settings that could not be saved stay in the dialog, as typed.
+        // A supplier's folder that would take in the workspace is not
+        // saved; settings that could not be saved stay in the dialog, as
+        // typed.
+        if (!supplierFoldersFit())
+            return;
         if (RunCommand([this] { OKBtnClick(); }))
             accept();
     });
@@ -246,4 +251,25 @@ void TPagesDlg::loadClientGrids(const TIniFile& ini)
         splitClient(ui->StringGridCustomer, 1, customer);
     for (TStringGrid* grid : {ui->StringGrid1, ui->StringGridBuyer, ui->StringGridCustomer})
         WidenColumnsToTexts(grid);
+}
+
+bool TPagesDlg::supplierFoldersFit()
+{
+    // every section's folder of the folder road, as its tab shows it
+    for (QLineEdit* edit : {ui->Edit15, ui->Edit16, ui->EditDocsDisk, ui->editUpdateDisk, ui->editDiskDirIni}) {
+        const QString folder = edit->text();
+        // an empty one names none
+        if (folder.isEmpty() || !HoldsWorkspace(AbsoluteLocalPath(folder)))
+            continue;
+        for (QWidget* w = edit->parentWidget(); w; w = w->parentWidget())
+            if (const int tab = ui->PageControl1->indexOf(w); tab >= 0)
+                ui->PageControl1->setCurrentIndex(tab);
+        edit->setFocus();
+        edit->selectAll();
+        msgbox::Application(QStringLiteral("Папка «%1» не годится для обмена: %2. Укажите отдельную папку.")
+                                .arg(folder, HoldsWorkspaceText()),
+                            QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+        return false;
+    }
+    return true;
 }

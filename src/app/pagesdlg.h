@@ -97,6 +97,9 @@ private:
     QString wholePercRozn();
     void changePassword(bool admin);
     QList<QLineEdit*> maskedEdits() const;
+    // Whether each supplier's folder on the tabs may be one: a folder that
+    // is the working folder or holds it is named in a box and focused.
+    bool supplierFoldersFit();
 
     Ui::TPagesDlg* ui;
     bool FGridsUnlocked = false;

@@ -10,93 +10,86 @@
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "settings/inikeys.h"
+#include "settings/supplierfolders.h"
 #include "settings/workspacefiles.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 
 #include <algorithm>
 
 namespace {
-
 
 bool isClientNumberKey(const QString& key)
 {
     return !key.isEmpty() && key.at(0) >= QLatin1Char('1') && key.at(0) <= QLatin1Char('9');
 }
 
-// Why a key of a received settings file is left out.
+// Why a key of a received settings file is left out; each has its heading
+// in the message, in this order.
 enum class Refusal {
     None,
-    Program, // the programs the client starts stay the buyer's own command lines
-    Outside, // a place out of the workspace and the drive folders, a name with a folder
-    Role,    // a place that is another's: the working folder, the supplier's, the program's files
+    Program,    // the programs the client starts stay the buyer's own command lines
+    Outside,    // a place out of the workspace and the drive folders, a name with a folder
+    ParentStep, // a ".." anywhere: where it climbs to depends on links the supplier may make
+    Workspace,  // a supplier's folder that is the working folder or holds it
+    Roots,      // a supplier's folder outside the folders of exchange the user set up, or leaving one unnamed
+    Role,       // a place that is another's: another role's folder, the supplier's, a program file
 };
 
-// The places that the INI file will name once the settings file is merged,
-// each as AbsoluteLocalPath gives it: the supplier's folders (the folder
-// road), the buyer's own folders, and the folders that may be the working
-// folder (the price list's, the program's). Each of the buyer's folders is
-// also known by its key ("section/name", lower case) and by the place the
-// INI file names before the merge: the files there are those of its role.
-struct Places {
-    QStringList supplier;
-    QStringList local;
-    QStringList program;
-    struct Role {
-        QString id;
-        QString after;
-        QString before;
-    };
-    QList<Role> roles;
-};
+QString heading(Refusal r)
+{
+    switch (r) {
+    case Refusal::Program:
+        return QStringLiteral("Не приняты ключи запуска программ :");
+    case Refusal::Outside:
+        return QStringLiteral("Не приняты пути за пределами рабочей папки :");
+    case Refusal::ParentStep:
+        return QStringLiteral("Не приняты пути с переходом в папку выше (\"..\") :");
+    case Refusal::Workspace:
+        return QStringLiteral("Не приняты папки поставщика, которые совпадают с рабочей папкой или содержат её :");
+    case Refusal::Roots:
+        return QStringLiteral("Не приняты папки поставщика вне папок обмена, заданных в настройках, или вместо них :");
+    case Refusal::Role:
+        return QStringLiteral("Не приняты пути, которые совпадают с другими папками, ведут в папку поставщика "
+                              "или к файлам программы :");
+    case Refusal::None:
+        break;
+    }
+    return QString();
+}
 
 QString keyId(const QString& section, const QString& name)
 {
     return (section + QLatin1Char('/') + name).toLower();
 }
 
-Places placesAfterMerge(const TIniFile& settings, const TIniFile& ini)
+bool isPlace(inikeys::PathKind kind)
 {
-    Places places;
-    QStringList seen;
-    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
-        const inikeys::TextKey& key = *d.key;
-        QStringList* list = key.kind == inikeys::PathKind::SupplierFolder  ? &places.supplier
-                            : key.kind == inikeys::PathKind::LocalFolder   ? &places.local
-                            : key.kind == inikeys::PathKind::ProgramFolder ? &places.program
-                                                                           : nullptr;
-        // the first declaration of a key gives its default
-        const QString id = keyId(inikeys::Section(key), inikeys::Name(key));
-        if (!list || seen.contains(id))
-            continue;
-        seen << id;
-        const bool received = inikeys::Exists(settings, key);
-        *list << AbsoluteLocalPath(inikeys::Read(received ? settings : ini, key));
-        if (key.kind == inikeys::PathKind::LocalFolder) {
-            // a value that is refused whatever the others are (out of the
-            // workspace, the working folder) leaves the folder where it is
-            const QString before = AbsoluteLocalPath(inikeys::Read(ini, key));
-            const bool stays = !received
-                               || (StaysInWorkspace(inikeys::Read(settings, key))
-                                   && list->last() != AbsoluteLocalPath(QString()));
-            places.roles << Places::Role{id, stays ? list->last() : before, before};
-        }
-    }
-    return places;
+    using inikeys::PathKind;
+    return kind == PathKind::LocalFolder || kind == PathKind::ProgramFolder || kind == PathKind::LocalFile
+           || kind == PathKind::WorkFile || kind == PathKind::SupplierFolder || kind == PathKind::FolderRoad;
 }
 
-bool overlaps(const QString& a, const QString& b)
+// An empty file, supplier's folder or remote archive folder names no place
+// (the folder road has nowhere to go); an empty folder of the buyer's is the
+// working folder. Places as AbsoluteLocalPath gives them.
+QString placeOf(inikeys::PathKind kind, const QString& value)
 {
-    return IsWithinFolder(a, b) || IsWithinFolder(b, a);
+    using inikeys::PathKind;
+    if (value.isEmpty()
+        && (kind == PathKind::LocalFile || kind == PathKind::WorkFile || kind == PathKind::SupplierFolder
+            || kind == PathKind::FolderRoad))
+        return QString();
+    return AbsoluteLocalPath(value);
 }
 
-// Whether the value of the key ("section/name", lower case) that its
-// readers will see may come from the supplier. A place is judged as its
-// readers take it (NativePath) and by its text (see StaysInWorkspace): the
-// user's own links are followed.
-Refusal judge(const QString& id, inikeys::PathKind kind, const QString& value, const Places& places)
+// What a key's received value is, by its text alone.
+Refusal judgeText(inikeys::PathKind kind, const QString& value)
 {
     using inikeys::PathKind;
     switch (kind) {
@@ -106,84 +99,224 @@ Refusal judge(const QString& id, inikeys::PathKind kind, const QString& value, c
     case PathKind::Program:
         return Refusal::Program;
     case PathKind::FileName:
+    case PathKind::WorkFile:
+        // the intermediate order file too is a plain name, in the working folder
         return value.isEmpty() || IsPlainFileName(value) ? Refusal::None : Refusal::Outside;
     case PathKind::LocalFolder:
     case PathKind::ProgramFolder:
     case PathKind::LocalFile:
-    case PathKind::WorkFile:
     case PathKind::SupplierFolder:
     case PathKind::FolderRoad:
         break;
     }
-    // An empty file or remote archive folder names none; an empty folder
-    // is the working folder.
-    if (value.isEmpty() && (kind == PathKind::LocalFile || kind == PathKind::WorkFile || kind == PathKind::FolderRoad))
+    if (placeOf(kind, value).isEmpty())
         return Refusal::None;
+    if (HasParentStep(value))
+        return Refusal::ParentStep;
+    if ((kind == PathKind::SupplierFolder || kind == PathKind::FolderRoad) && HoldsWorkspace(placeOf(kind, value)))
+        return Refusal::Workspace;
     if (!StaysInWorkspace(value))
         return Refusal::Outside;
-    const QString place = AbsoluteLocalPath(value);
-    const QString work = AbsoluteLocalPath(QString());
-    auto any = [&](const QStringList& list, auto test) {
-        return std::any_of(list.begin(), list.end(), [&](const QString& other) { return test(place, other); });
-    };
-    // Roles never overlap: the buyer's folders are neither the working
-    // folder nor in or around a supplier's folder, nor in or around one
-    // another (where the other lies now or once this file is merged: the
-    // documents' receive would empty the orders folder into its archive),
-    // and the price list's and the program's folders lie in none of them
-    // (what is unpacked there would take the place of the buyer's files); a
-    // supplier's folder (and on the folder road its remote archive) holds
-    // none of the buyer's; a file is none of the program's own and not in a
-    // supplier's folder, and one that the program writes and deletes lies
-    // in none of the buyer's folders either.
+    return Refusal::None;
+}
+
+// One key that names a place here: the place the INI file names now and,
+// when the settings file sends the key, the place it asks for.
+struct PlaceKey {
+    QString id;
+    inikeys::PathKind kind = inikeys::PathKind::None;
+    QString before;
+    bool received = false;
+    QString asked;
+    Refusal refusal = Refusal::None;
+
+    bool taken() const { return received && refusal == Refusal::None; }
+    QString after() const { return taken() ? asked : before; }
+    // Whether taking the key moves its place: only such a key can be
+    // refused for what it would share with others.
+    bool moves() const { return taken() && !IsSamePlace(asked, before); }
+};
+
+// The keys that name places here, each by its first declaration, with
+// what the settings file asks of them (received: "section/name" in lower
+// case, and the value).
+QList<PlaceKey> placeKeys(const TIniFile& ini, const QHash<QString, QString>& received)
+{
+    using inikeys::PathKind;
+    QList<PlaceKey> keys;
+    for (const inikeys::TextKey* key :
+         inikeys::KeysOfKind({PathKind::LocalFolder, PathKind::ProgramFolder, PathKind::LocalFile, PathKind::WorkFile,
+                              PathKind::SupplierFolder, PathKind::FolderRoad})) {
+        PlaceKey k;
+        k.id = keyId(inikeys::Section(*key), inikeys::Name(*key));
+        k.kind = key->kind;
+        k.before = placeOf(key->kind, inikeys::Read(ini, *key));
+        const auto it = received.constFind(k.id);
+        if (it != received.constEnd()) {
+            k.received = true;
+            k.refusal = judgeText(key->kind, *it);
+            k.asked = placeOf(key->kind, *it);
+        }
+        keys << k;
+    }
+    return keys;
+}
+
+// Why a key that moves its place cannot take the one it asks for, judged on
+// the INI file the merge would leave: every other key at its place after the
+// merge, a refused one at its place now.
+Refusal judgePlace(const PlaceKey& k, const QList<PlaceKey>& keys, const QStringList& roots)
+{
+    using inikeys::PathKind;
+    const QString p = k.after();
+    // no place, nothing to share (a supplier's folder emptied is judged by
+    // judgeRoots)
+    if (p.isEmpty())
+        return Refusal::None;
+    // The others: the supplier's folders (the remote archive of the folder
+    // road among them), the buyer's folders where they will be and where
+    // their files still are, the folders that may be the working folder (the
+    // price list's, the program's).
+    QStringList supplier, buyer, program;
+    for (const PlaceKey& o : keys) {
+        if (o.id == k.id || o.after().isEmpty())
+            continue;
+        if (o.kind == PathKind::SupplierFolder || o.kind == PathKind::FolderRoad)
+            supplier << o.after();
+        else if (o.kind == PathKind::LocalFolder)
+            buyer << o.after() << o.before;
+        else if (o.kind == PathKind::ProgramFolder)
+            program << o.after() << o.before;
+    }
+    auto any = [](const QStringList& list, auto test) { return std::any_of(list.begin(), list.end(), test); };
+    auto same = [&p](const QString& o) { return IsSamePlace(p, o); };
+    auto in = [&p](const QString& o) { return IsWithinFolder(p, o); };
+    auto around = [&p](const QString& o) { return IsWithinFolder(o, p); };
+    auto inOrAround = [&p](const QString& o) { return IsWithinFolder(p, o) || IsWithinFolder(o, p); };
+
+    // Roles never share a folder: a buyer's folder is neither the working
+    // folder nor another's (where it will be, or where its files still
+    // are) nor the price list's, and lies in no supplier's folder and holds
+    // none; the price list's lies in no supplier's folder. Nesting harms
+    // nothing (no folder operation of the program reaches into
+    // sub-folders): an archive in its folder is taken. A file is none of
+    // the program's own and lies in no supplier's folder; the file the
+    // program writes and deletes in none of the buyer's.
     bool taken = true;
-    switch (kind) {
+    switch (k.kind) {
     case PathKind::LocalFolder:
-        taken = place != work && !any(places.supplier, overlaps)
-                && !any(places.program, [](const QString& p, const QString& o) { return IsWithinFolder(o, p); })
-                && std::none_of(places.roles.begin(), places.roles.end(), [&](const Places::Role& r) {
-                       return r.id != id && (overlaps(place, r.after) || overlaps(place, r.before));
-                   });
+        taken = !IsSamePlace(p, QDir::currentPath()) && !any(buyer, same) && !any(program, same)
+                && !any(supplier, inOrAround);
         break;
     case PathKind::ProgramFolder:
-        taken = !any(places.supplier, IsWithinFolder) && !any(places.local, IsWithinFolder);
+        taken = !any(buyer, same) && !any(supplier, in);
         break;
     case PathKind::SupplierFolder:
     case PathKind::FolderRoad:
-        taken = place != work && !any(places.local, overlaps)
-                && !any(places.program, [](const QString& p, const QString& o) { return IsWithinFolder(o, p); });
+        taken = !any(buyer, inOrAround) && !any(program, around);
         break;
     case PathKind::LocalFile:
-        taken = !received::IsProgramFile(place) && !any(places.supplier, IsWithinFolder);
+        taken = !received::IsProgramFile(p) && !any(supplier, in);
         break;
     case PathKind::WorkFile:
-        taken = !received::IsProgramFile(place) && !any(places.supplier, IsWithinFolder)
-                && std::none_of(places.roles.begin(), places.roles.end(), [&](const Places::Role& r) {
-                       return IsWithinFolder(place, r.after) || IsWithinFolder(place, r.before);
-                   });
+        taken = !received::IsProgramFile(p) && !any(supplier, in) && !any(buyer, in);
         break;
     default:
         break;
     }
-    return taken ? Refusal::None : Refusal::Role;
+    if (!taken)
+        return Refusal::Role;
+
+    // A received supplier's folder lies in a folder of exchange the user set
+    // up, and is opened through it; it never becomes one of its own, whose
+    // way there would be opened following links.
+    if (k.kind == PathKind::SupplierFolder && !any(roots, in))
+        return Refusal::Roots;
+    return Refusal::None;
 }
 
-// The keys that were left out, each as "[Section] Key".
-struct Refused {
-    QStringList programs;
-    QStringList paths;
-    QStringList roles;
-};
+// Refuses the keys that would leave a folder of exchange the user set up
+// unnamed (moved elsewhere, or emptied): a folder below it would be one of
+// its own at the next start, opened following whatever link the supplier
+// put on the way. Returns whether it refused one.
+bool judgeRoots(QList<PlaceKey>& keys, const QStringList& roots)
+{
+    bool refused = false;
+    for (const QString& r : roots) {
+        const bool named = std::any_of(keys.begin(), keys.end(), [&r](const PlaceKey& k) {
+            return k.kind == inikeys::PathKind::SupplierFolder && IsSamePlace(k.after(), r);
+        });
+        if (named)
+            continue;
+        for (PlaceKey& k : keys)
+            if (k.kind == inikeys::PathKind::SupplierFolder && k.moves() && IsSamePlace(k.before, r)) {
+                k.refusal = Refusal::Roots;
+                refused = true;
+            }
+    }
+    return refused;
+}
+
+// Judges the places the settings file asks for on the INI file the merge
+// would leave, refuses the keys that break a rule and judges again, with
+// them at their old places, until every rule holds.
+void judgePlaces(QList<PlaceKey>& keys)
+{
+    QStringList before;
+    for (const PlaceKey& k : std::as_const(keys))
+        if (k.kind == inikeys::PathKind::SupplierFolder && !k.before.isEmpty())
+            before << k.before;
+    const QStringList roots = OutermostPlaces(before);
+    for (bool again = true; again;) {
+        again = judgeRoots(keys, roots);
+        // every key that breaks a rule on this INI file goes at once: of two
+        // that ask for one place, neither is taken
+        QList<QPair<qsizetype, Refusal>> refuse;
+        for (qsizetype i = 0; i < keys.size(); ++i)
+            if (keys[i].moves())
+                if (const Refusal r = judgePlace(keys[i], keys, roots); r != Refusal::None)
+                    refuse.append({i, r});
+        for (const auto& [i, r] : refuse)
+            keys[i].refusal = r;
+        again = again || !refuse.isEmpty();
+    }
+}
+
+// The keys that were left out, each as "[Section] Key", by reason.
+using Refused = QMap<Refusal, QStringList>;
 
 // Copies the keys of the settings file into the INI file, each value exactly
 // as stored; returns the number of keys copied.
 int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
 {
-    const Places places = placesAfterMerge(settings, ini);
-    int count = 0;
+    // The keys that are a place here, judged all together first, and the
+    // other guarded ones by their text.
+    QHash<QString, QString> places;
+    QHash<QString, Refusal> decided;
     const QStringList sections = settings.ReadSections();
+    QList<QStringList> sectionKeys;
     for (const QString& section : sections) {
-        const QStringList keys = settings.ReadSection(section);
+        sectionKeys << settings.ReadSection(section);
+        for (const QString& key : std::as_const(sectionKeys.last())) {
+            const inikeys::PathKind kind = inikeys::KindOf(section, key);
+            if (isPlace(kind))
+                places.insert(keyId(section, key), settings.ReadString(section, key, QString()));
+            else if (kind != inikeys::PathKind::None && kind != inikeys::PathKind::Remote)
+                decided.insert(keyId(section, key), judgeText(kind, settings.ReadString(section, key, QString())));
+        }
+    }
+    if (!places.isEmpty()) {
+        QList<PlaceKey> keys = placeKeys(ini, places);
+        judgePlaces(keys);
+        for (const PlaceKey& k : std::as_const(keys))
+            if (k.received)
+                decided.insert(k.id, k.refusal);
+    }
+
+    int count = 0;
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        const QString& section = sections[s];
+        const QStringList& keys = sectionKeys[s];
         if (section == inikeys::Section(inikeys::ClientNumbered)) {
             bool numbered = false;
             for (const QString& key : keys)
@@ -193,13 +326,9 @@ int mergeKeys(const TIniFile& settings, TIniFile& ini, Refused& refused)
                     inikeys::Remove(ini, inikeys::ClientNumbered, i);
         }
         for (const QString& key : keys) {
-            const Refusal refusal = judge(keyId(section, key), inikeys::KindOf(section, key),
-                                          settings.ReadString(section, key, QString()), places);
+            const Refusal refusal = decided.isEmpty() ? Refusal::None : decided.value(keyId(section, key));
             if (refusal != Refusal::None) {
-                (refusal == Refusal::Program  ? refused.programs
-                 : refusal == Refusal::Outside ? refused.paths
-                                               : refused.roles)
-                    << QLatin1Char('[') + section + QStringLiteral("] ") + key;
+                refused[refusal] << QLatin1Char('[') + section + QStringLiteral("] ") + key;
                 continue;
             }
             ini.WriteStoredString(section, key, settings.ReadStoredString(section, key, QString()));
@@ -244,15 +373,8 @@ int ApplySettingsFile(const QString& fileName, TTeller* teller)
     if (teller) {
         QString text = QStringLiteral("Произведено обновление настроек программы (%1)").arg(count);
         const QString lineEnd = QStringLiteral("\r\n");
-        if (!refused.programs.isEmpty())
-            text += lineEnd + QStringLiteral("Не приняты ключи запуска программ :") + lineEnd
-                    + refused.programs.join(lineEnd);
-        if (!refused.paths.isEmpty())
-            text += lineEnd + QStringLiteral("Не приняты пути за пределами рабочей папки :") + lineEnd
-                    + refused.paths.join(lineEnd);
-        if (!refused.roles.isEmpty())
-            text += lineEnd + QStringLiteral("Не приняты пути к рабочей папке, папкам поставщика и файлам программы :")
-                    + lineEnd + refused.roles.join(lineEnd);
+        for (auto it = refused.cbegin(); it != refused.cend(); ++it)
+            text += lineEnd + heading(it.key()) + lineEnd + it.value().join(lineEnd);
         teller->Tell(
             TNotice::System(path, text, QStringLiteral("Настройки"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION));
     }

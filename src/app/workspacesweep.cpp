@@ -1,86 +1,43 @@
 #include "workspacesweep.h"
 
+#include "platform/boxflags.h"
 #include "platform/filechange.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 #include "settings/inikeys.h"
+#include "settings/supplierfolders.h"
 
+#include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <exception>
-#include <initializer_list>
-#include <iterator>
 #include <memory>
-#include <vector>
 
 namespace {
 
-// The keys declared as one of the kinds, each key by its first declaration
-// (which passes the key's default).
-std::vector<const inikeys::TextKey*> declaredKeys(std::initializer_list<inikeys::PathKind> kinds)
-{
-    std::vector<const inikeys::TextKey*> keys;
-    QStringList seen;
-    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
-        const QString id = (inikeys::Section(*d.key) + QLatin1Char('/') + inikeys::Name(*d.key)).toLower();
-        if (std::find(kinds.begin(), kinds.end(), d.key->kind) == kinds.end() || seen.contains(id))
-            continue;
-        seen << id;
-        keys.push_back(d.key);
-    }
-    return keys;
-}
-
 // The local folders the program writes into, by their declared keys; a key
 // the program does not know names no folder of it.
-const std::vector<const inikeys::TextKey*>& localFolderKeys()
+const QList<const inikeys::TextKey*>& localFolderKeys()
 {
-    static const auto keys = declaredKeys({inikeys::PathKind::LocalFolder, inikeys::PathKind::ProgramFolder});
-    return keys;
-}
-
-// The supplier's folders on the folder road, and its remote folders there.
-const std::vector<const inikeys::TextKey*>& supplierFolderKeys()
-{
-    static const auto keys = declaredKeys({inikeys::PathKind::SupplierFolder, inikeys::PathKind::FolderRoad});
+    static const QList<const inikeys::TextKey*> keys =
+        inikeys::KeysOfKind({inikeys::PathKind::LocalFolder, inikeys::PathKind::ProgramFolder});
     return keys;
 }
 
 bool within(const QString& path, const QString& folder)
 {
-    return path == folder || path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    return !path.isEmpty() && !folder.isEmpty() && IsWithinFolder(path, folder);
 }
 
-// The folders that the keys name, in canonical form, each once; missing
-// ones are left out.
-QStringList canonicalFolders(const TIniFile* ini, const inikeys::TextKey* const* keys, size_t count,
-                             QStringList* asNamed = nullptr)
-{
-    QStringList stored{QStringLiteral(".")};
-    if (ini)
-        for (size_t i = 0; i < count; ++i)
-            stored << inikeys::ReadLocalPath(*ini, *keys[i]).Text();
-    if (!asNamed)
-        stored.removeFirst();
-    QStringList out;
-    for (const QString& folder : std::as_const(stored)) {
-        // read as the guard and every user of the key reads it: no blank
-        // is trimmed away
-        if (folder.isEmpty())
-            continue;
-        const QString canonical = QFileInfo(folder).canonicalFilePath();
-        if (canonical.isEmpty() || out.contains(canonical) || !QFileInfo(canonical).isDir())
-            continue;
-        out << canonical;
-        if (asNamed)
-            *asNamed << folder;
-    }
-    return out;
-}
+// The workspace's folders and what the start tells about them.
+struct Folders {
+    QStringList visit;   // as the INI file names them, in local form
+    QStringList foreign; // places (absolute) in a supplier's folder
+    QStringList rootsCanonical;
+    QStringList holdingWorkspace; // "[Section] Key = value"
+};
 
-// The workspace's folders, as WorkspaceFolders gives them, and the
-// supplier's folders in canonical form.
-QStringList workspaceFolders(const QString& iniPath, QStringList& supplier)
+Folders workspaceFolders(const QString& iniPath)
 {
     std::unique_ptr<TIniFile> ini;
     try {
@@ -88,35 +45,87 @@ QStringList workspaceFolders(const QString& iniPath, QStringList& supplier)
     } catch (const std::exception&) {
         // an INI file that cannot be read leaves the working folder
     }
-    QStringList named;
-    const QStringList local =
-        canonicalFolders(ini.get(), localFolderKeys().data(), localFolderKeys().size(), &named);
-    supplier = canonicalFolders(ini.get(), supplierFolderKeys().data(), supplierFolderKeys().size());
-    QStringList folders;
-    for (qsizetype i = 0; i < local.size(); ++i) {
-        bool foreign = false;
-        for (const QString& s : supplier)
-            foreign = foreign || within(local[i], s);
-        if (!foreign)
-            folders << named[i];
+    Folders out;
+
+    // The supplier's folders: the outermost are the roots, the folders the
+    // user set up. Inside them nothing is the workspace's; a folder is
+    // inside by its text and by where it leads.
+    QStringList roots, rootsCanonical;
+    if (ini) {
+        QStringList places;
+        for (const inikeys::TextKey* key : SupplierFolderKeys()) {
+            // an empty one names none: the folder road has nowhere to go
+            if (inikeys::Read(*ini, *key).isEmpty())
+                continue;
+            const QString place = AbsoluteLocalPath(inikeys::Read(*ini, *key));
+            places << place;
+            if (HoldsWorkspace(place))
+                out.holdingWorkspace << QLatin1Char('[') + inikeys::Section(*key) + QStringLiteral("] ")
+                                            + inikeys::Name(*key) + QStringLiteral(" = ")
+                                            + inikeys::Read(*ini, *key);
+        }
+        roots = OutermostPlaces(places);
+        for (const QString& r : std::as_const(roots)) {
+            const QString canonical = QFileInfo(r).canonicalFilePath();
+            if (!canonical.isEmpty())
+                rootsCanonical << canonical;
+        }
     }
-    return folders;
+    out.rootsCanonical = rootsCanonical;
+
+    QStringList named{QStringLiteral(".")};
+    if (ini)
+        for (const inikeys::TextKey* key : localFolderKeys())
+            named << inikeys::ReadLocalPath(*ini, *key).Text();
+    QStringList places, canonicals;
+    for (const QString& folder : std::as_const(named)) {
+        // read as every user of the key reads it: no blank is trimmed away
+        if (folder.isEmpty())
+            continue;
+        const QString place = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+        const QString canonical = QFileInfo(folder).canonicalFilePath();
+        if (canonical.isEmpty() || !QFileInfo(canonical).isDir() || canonicals.contains(canonical))
+            continue;
+        canonicals << canonical;
+        bool foreign = false;
+        for (const QString& r : std::as_const(roots))
+            foreign = foreign || within(place, r);
+        for (const QString& r : std::as_const(rootsCanonical))
+            foreign = foreign || within(canonical, r);
+        if (foreign)
+            out.foreign << place;
+        else
+            out.visit << folder;
+    }
+    return out;
 }
 
 } // namespace
 
 QStringList WorkspaceFolders(const QString& iniPath)
 {
-    QStringList supplier;
-    return workspaceFolders(iniPath, supplier);
+    return workspaceFolders(iniPath).visit;
 }
 
-void SweepWorkspace(const QString& iniPath)
+TOutcome SweepWorkspace(const QString& iniPath)
 {
-    QStringList supplier;
-    const QStringList folders = workspaceFolders(iniPath, supplier);
-    // no change is recovered in them, at start-up or later
-    SetForeignFolders(supplier);
-    for (const QString& folder : folders)
+    const Folders folders = workspaceFolders(iniPath);
+    // no change is recovered in the supplier's folders, at start-up or later
+    SetForeignFolders(folders.rootsCanonical);
+    for (const QString& folder : folders.visit)
         SweepFolder(folder);
+
+    QStringList told;
+    const QString lineEnd = QStringLiteral("\r\n");
+    if (!folders.holdingWorkspace.isEmpty())
+        told << QStringLiteral("Папка поставщика не годится для обмена: %1 :").arg(HoldsWorkspaceText()) + lineEnd
+                    + folders.holdingWorkspace.join(lineEnd) + lineEnd
+                    + QStringLiteral("Укажите в настройках отдельную папку для обмена с поставщиком.");
+    if (!folders.foreign.isEmpty())
+        told << QStringLiteral("Прерванные изменения файлов не проверены в папках, которые лежат в папке поставщика :")
+                    + lineEnd + folders.foreign.join(lineEnd);
+    if (told.isEmpty())
+        return TOutcome();
+    return TNotice::System(iniPath, told.join(lineEnd), QStringLiteral("Предупреждение"),
+                           msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }

@@ -10,6 +10,7 @@
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "settings/inikeys.h"
+#include "settings/supplierfolders.h"
 #include "settings/transferkind.h"
 #include "settings/workspacefiles.h"
 
@@ -79,15 +80,7 @@ void addSendJobs(QList<TLoadFiles*>& jobs, const QStringList* files, const QStri
 
 void GuardSupplierFolders(const TIniFile& ini)
 {
-    // the supplier's folders are the keys declared so
-    QStringList folders;
-    for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys())
-        if (d.key->kind == inikeys::PathKind::SupplierFolder) {
-            const QString folder = inikeys::ReadLocalPath(ini, *d.key).Text();
-            if (!folders.contains(folder))
-                folders << folder;
-        }
-    nofollow::SetGuardedRoots(folders);
+    nofollow::SetGuardedRoots(SupplierFolders(ini));
 }
 
 bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, const QStringList* files,
@@ -134,9 +127,9 @@ bool BuildTransferJobs(QList<TLoadFiles*>& jobs, unsigned kinds, int channel, co
 
     if (kinds & tkDocuments) {
         int remoteAction = inikeys::Read(ini, inikeys::DocsDeleteFromFTPAction);
-        QString remoteArc = inikeys::Read(ini, inikeys::DocsRemoteDocArcDir);
-        if (in == chDisk)
-            remoteArc = NativePath(remoteArc);
+        // on the folder road a folder here, in the one local form
+        const QString remoteArc = in == chDisk ? inikeys::ReadLocalPath(ini, inikeys::DocsRemoteDocArcDir).Text()
+                                               : inikeys::Read(ini, inikeys::DocsRemoteDocArcDir);
         if (remoteAction == 0 && !remoteArc.isEmpty())
             remoteAction = 2;
         const int customer = LenientCustomerCode(ReadCustomer(ini));

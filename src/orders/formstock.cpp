@@ -21,7 +21,9 @@
 #include "platform/sysutils.h"
 #include "platform/textfile.h"
 #include "platform/tcolor.h"
+#include "platform/tempnames.h"
 #include "settings/shell.h"
+#include "settings/supplierfolders.h"
 #include "settings/workspacefiles.h"
 #include "ui_formstock.h"
 
@@ -41,6 +43,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryFile>
 #include <QToolButton>
 
 TFormStock* FormStock = nullptr;
@@ -1293,15 +1296,26 @@ void TFormStock::btnExcelClick()
         exportList(input, templateFile, output, Shell ? Shell->StatusBar() : nullptr, msgbox::Teller(), IniPath);
 }
 
-// The intermediate file is written and deleted again. Its name comes from
-// the INI file, which the supplier's settings files can set: a relative
-// name is taken against the current folder as long as it stays in the
-// workspace (a path leading out keeps only its file name), and it is never
-// one of the program's own files, nor the price list or the common settings
-// file of the working folder.
+// The intermediate file is made new under a name of its own beside the
+// file the INI file names, read by the export and deleted again: the export
+// writes over no file it did not make. The name comes from the INI file,
+// which the supplier's settings files can set (there only as a plain name):
+// a relative one is taken against the current folder as long as it stays in
+// the workspace and out of the supplier's folders (otherwise only its file
+// name counts), and it is never one of the program's own files, nor the
+// price list or the common settings file of the working folder.
 QString TFormStock::IntermediateFileName(const QString& stored)
 {
-    const QString path = StaysInWorkspace(stored) ? NativePath(stored) : ExtractFileName(stored);
+    QString path = ToLocal(StoredPath(stored)).Text();
+    bool keepFolder = StaysInWorkspace(stored);
+    if (keepFolder && !ExtractFilePath(path).isEmpty()) {
+        const QString folder = AbsoluteLocalPath(ExtractFilePath(path));
+        TIniFile ini(IniPath);
+        for (const QString& supplier : SupplierFolders(ini))
+            keepFolder = keepFolder && !IsWithinFolder(folder, AbsoluteLocalPath(supplier));
+    }
+    if (!keepFolder)
+        path = ExtractFileName(path);
     const QString name = ExtractFileName(path);
     bool ours = !IsPlainFileName(name) || received::IsProgramFile(path);
     if (QFileInfo(AbsoluteLocalPath(path)).path() == AbsoluteLocalPath(QString()))
@@ -1328,18 +1342,20 @@ void TFormStock::btnOrderExcelClick()
     if (templateFile.isEmpty() || !FileExists(templateFile)) {
         msgbox::Simple(QStringLiteral("Ошибка при открытии файла шаблона Excel"));
     } else {
-        WriteOrderForExcel(inFile);
-        // the export proper; it reads the intermediate file just written
+        // the export proper reads the intermediate file just made (without
+        // one, it reports the missing input); only that file goes again
+        const QString made = WriteOrderForExcel(inFile);
         if (const auto& exportOrder = OrderOutputs().ExportOrder)
-            exportOrder(inFile, templateFile, output, FClientCount, Shell ? Shell->StatusBar() : nullptr,
+            exportOrder(made, templateFile, output, FClientCount, Shell ? Shell->StatusBar() : nullptr,
                         msgbox::Teller(), IniPath);
-        QFile::remove(inFile);
+        if (!made.isEmpty())
+            QFile::remove(made);
     }
     if (status)
         status->clearMessage();
 }
 
-void TFormStock::WriteOrderForExcel(const QString& fileName)
+QString TFormStock::WriteOrderForExcel(const QString& fileName)
 {
     QString text;
     {
@@ -1383,7 +1399,17 @@ void TFormStock::WriteOrderForExcel(const QString& fileName)
             text += q + QLatin1Char(';');
         text += TWare::FormatFixed(unit * total, 2) + QLatin1Char(';') + QLatin1Char('\n');
     }
-    // a new file replaces an older one only once it is complete
-    if (!SafeWriteFile(NativePath(fileName), orderfile::FileBytes(text)))
+    // a file of its own, made new: an existing file of the name stays as it is
+    const QFileInfo named(NativePath(fileName));
+    QTemporaryFile made(TempTemplate(named.path(), named.fileName()));
+    made.setAutoRemove(false);
+    const QByteArray bytes = orderfile::FileBytes(text);
+    if (!made.open() || made.write(bytes) != bytes.size() || !made.flush()) {
+        if (!made.fileName().isEmpty())
+            made.remove();
         msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + fileName);
+        return QString();
+    }
+    made.close();
+    return made.fileName();
 }

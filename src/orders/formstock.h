@@ -193,12 +193,17 @@ public:
     void btnPrintListClick();
     void btnExcelClick();
     void btnOrderExcelClick();
-    // The name of the intermediate order file from [Order] InFile.
+    // The name of the intermediate order file from [Order] InFile: the
+    // intermediate file is made beside it, under a name of its own.
     static QString IntermediateFileName(const QString& stored);
     // Writes the intermediate order file that the order export reads: a
     // header line (number, date, the buyer, six consignee aliases) and one
-    // line per ordered ware, every field ended by ";".
-    void WriteOrderForExcel(const QString& fileName);
+    // line per ordered ware, every field ended by ";". The file is made new
+    // in the folder of the name, under a temporary name of the program's
+    // with the name in it; a file of the name itself is never written.
+    // Returns the file made, or an empty text when it could not be made
+    // (the user is told).
+    QString WriteOrderForExcel(const QString& fileName);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -169,8 +169,8 @@ void TIniFile::Content::parse(const QString& text)
             s.header = raw;
             sections.append(s);
             current = &sections.last();
-            if (!index.contains(fold(s.name)))
-                index.insert(fold(s.name), sections.size() - 1);
+            if (const QString folded = fold(s.name); !index.contains(folded))
+                index.insert(folded, sections.size() - 1);
             continue;
         }
         Line l;
@@ -182,8 +182,9 @@ void TIniFile::Content::parse(const QString& text)
             l.key = !l.name.isEmpty();
         }
         current->lines.append(l);
-        if (l.key && !current->keys.contains(fold(l.name)))
-            current->keys.insert(fold(l.name), current->lines.size() - 1);
+        if (l.key)
+            if (const QString folded = fold(l.name); !current->keys.contains(folded))
+                current->keys.insert(folded, current->lines.size() - 1);
     }
 }
 
@@ -213,7 +214,8 @@ void TIniFile::Content::set(const QString& section, const QString& ident, const 
         index.insert(fold(section), sections.size() - 1);
         s = &sections.last();
     }
-    const auto it = s->keys.constFind(fold(ident));
+    const QString folded = fold(ident);
+    const auto it = s->keys.constFind(folded);
     if (it != s->keys.constEnd()) {
         Line& l = s->lines[*it];
         l.raw = l.name + QLatin1Char('=') + stored;
@@ -231,7 +233,7 @@ void TIniFile::Content::set(const QString& section, const QString& ident, const 
     l.key = true;
     s->lines.insert(at, l);
     // Only blank and deleted lines follow, none of them indexed.
-    s->keys.insert(fold(ident), at);
+    s->keys.insert(folded, at);
 }
 
 bool TIniFile::Content::remove(const QString& section, const QString& ident)

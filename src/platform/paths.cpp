@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+
 QString DriveRoot()
 {
     const QString env = qEnvironmentVariable("PELMAR_DRIVES");
@@ -14,6 +18,118 @@ QString DriveRoot()
         return QDir::cleanPath(env);
     return QDir::homePath() + QStringLiteral("/.pelmar/drives");
 }
+
+namespace {
+
+// Whether a text of "/"-separated steps holds a step that the text itself
+// resolves: "." (other than a leading one), ".." or an empty step between
+// two separators.
+bool hasResolvableStep(QStringView text)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char('/'))
+            continue;
+        const QStringView step = text.mid(start, i - start);
+        if (step == QLatin1String(".."))
+            return true;
+        if (step == QLatin1String(".") && start > 0)
+            return true;
+        if (step.isEmpty() && start > 0 && i < text.size())
+            return true;
+        start = i + 1;
+    }
+    return false;
+}
+
+// The text with "." and ".." taken as steps of the text, never of the file
+// system (which would take ".." after following a link). An absolute text
+// stays at its root ("/.." is "/"), as a drive's path does on the
+// supplier's side; a relative one keeps the ".." that climb above its
+// start, and a leading "./". A final separator stays.
+QString resolveSteps(const QString& text)
+{
+    if (!hasResolvableStep(text))
+        return text;
+    const bool absolute = text.startsWith(QLatin1Char('/'));
+    const bool leadingDot = !absolute && (text == QLatin1String(".") || text.startsWith(QLatin1String("./")));
+    const bool folder = text.endsWith(QLatin1Char('/')) || text.endsWith(QLatin1String("/."))
+                        || text.endsWith(QLatin1String("/.."));
+    QStringList steps;
+    for (const QString& step : text.split(QLatin1Char('/'))) {
+        if (step.isEmpty() || step == QLatin1String("."))
+            continue;
+        if (step == QLatin1String("..")) {
+            if (!steps.isEmpty() && steps.last() != QLatin1String(".."))
+                steps.removeLast();
+            else if (!absolute)
+                steps << step;
+            continue;
+        }
+        steps << step;
+    }
+    if (steps.isEmpty())
+        return absolute ? QStringLiteral("/") : folder ? QStringLiteral("./") : QStringLiteral(".");
+    QString out = absolute ? QStringLiteral("/") : leadingDot ? QStringLiteral("./") : QString();
+    out += steps.join(QLatin1Char('/'));
+    if (folder)
+        out += QLatin1Char('/');
+    return out;
+}
+
+// The existing entry of the folder whose name is the step without regard
+// to letter case (the first in name order when several are), or an empty
+// text when none is.
+QString entryNoCase(const QString& folder, const QString& step)
+{
+    const QByteArray dir = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* d = ::opendir(dir.constData());
+    if (!d)
+        return QString();
+    QString found;
+    while (const dirent* e = ::readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name.compare(step, Qt::CaseInsensitive) == 0 && (found.isEmpty() || name < found))
+            found = name;
+    }
+    ::closedir(d);
+    return found;
+}
+
+// Each step of a path in this machine's form matched against what exists,
+// from its start: a step that exists as written stays, one that exists
+// only in another letter case takes that name; from the first step found in
+// neither form on, the path stays as written.
+QString matchLetterCase(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    QString done = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    const QStringList steps = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QString& step = steps.at(i);
+        const bool last = i + 1 == steps.size();
+        if (step.isEmpty() || step == QLatin1String(".") || step == QLatin1String("..")) {
+            if (!step.isEmpty() || (!last && i > 0))
+                done += step + (last ? QString() : QStringLiteral("/"));
+            continue;
+        }
+        struct stat st;
+        QString name = step;
+        if (::lstat(QFile::encodeName(done + step).constData(), &st) != 0) {
+            const QString other = errno == ENOENT ? entryNoCase(done, step) : QString();
+            if (other.isEmpty()) {
+                QStringList rest = steps.mid(i);
+                return done + rest.join(QLatin1Char('/'));
+            }
+            name = other;
+        }
+        done += name + (last ? QString() : QStringLiteral("/"));
+    }
+    return done;
+}
+
+} // namespace
 
 QString NativePath(const QString& stored)
 {
@@ -25,24 +141,22 @@ QString NativePath(const QString& stored)
     QString p = stored;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (p.size() >= 2 && p.at(1) == QLatin1Char(':') && p.at(0).isLetter()) {
+        // A drive's path is absolute on its drive: ".." stops at its root.
         const QString drive = DriveRoot() + QLatin1Char('/') + p.at(0).toLower();
-        QString rest = p.mid(2);
-        if (!rest.startsWith(QLatin1Char('/')))
-            rest.prepend(QLatin1Char('/'));
-        p = drive + rest;
+        return drive + resolveSteps(QLatin1Char('/') + p.mid(2));
     }
-    return p;
+    return resolveSteps(p);
 #endif
 }
 
 LocalPath ToLocal(const StoredPath& stored)
 {
-    return LocalPath(NativePath(stored.Text()));
+    return LocalPath(matchLetterCase(NativePath(stored.Text())));
 }
 
 LocalPath ToLocalFolder(const StoredPath& stored)
 {
-    return LocalPath(AddSlash(NativePath(stored.Text())));
+    return LocalPath(AddSlash(ToLocal(stored).Text()));
 }
 
 bool EndsWithSlash(const QString& path)
@@ -121,7 +235,10 @@ QString FindLocalFileNoCase(const LocalPath& local)
     const QString name = fi.fileName();
     if (name.isEmpty())
         return QString();
+    // the folder, too, in whatever letter case it exists
     QDir dir = fi.dir();
+    if (!dir.exists())
+        dir.setPath(matchLetterCase(fi.path()));
     if (!dir.exists())
         return QString();
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -227,66 +344,61 @@ static constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
 #endif
 
 // Whether a clean absolute path is the root or lies below it.
-static bool isWithin(const QString& path, const QString& root)
+static bool isWithin(const QString& path, const QString& root, Qt::CaseSensitivity cs)
 {
     if (root.endsWith(QLatin1Char('/')))
-        return path.startsWith(root, kPathCase);
-    return path.compare(root, kPathCase) == 0 || path.startsWith(root + QLatin1Char('/'), kPathCase);
+        return path.startsWith(root, cs);
+    return path.compare(root, cs) == 0 || path.startsWith(root + QLatin1Char('/'), cs);
 }
 
 bool IsWithinFolder(const QString& path, const QString& folder)
 {
-    return isWithin(QDir::cleanPath(path), QDir::cleanPath(folder));
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    return isWithin(QDir::cleanPath(path), QDir::cleanPath(folder), Qt::CaseInsensitive);
+}
+
+bool IsSamePlace(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
 }
 
 QString AbsoluteLocalPath(const QString& stored)
 {
-    const QString local = QDir::fromNativeSeparators(NativePath(stored));
+    const QString local = ToLocal(StoredPath(stored)).Text();
     return QDir::cleanPath(QDir::isAbsolutePath(local) ? local : QDir::currentPath() + QLatin1Char('/') + local);
+}
+
+bool HasParentStep(const QString& stored)
+{
+    QString text = stored;
+    text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // after a drive ("c:..\x") the path goes on without a separator
+    if (text.size() >= 2 && text.at(1) == QLatin1Char(':') && text.at(0).isLetter())
+        text.remove(0, 2);
+    for (const QString& step : text.split(QLatin1Char('/')))
+        if (step == QLatin1String(".."))
+            return true;
+    return false;
 }
 
 bool StaysInWorkspace(const QString& stored)
 {
-    // The value is judged as its readers will use it: through NativePath,
-    // and by its text alone. Inside the workspace and the drive folders
+    // Judged in the one form every reader uses (ToLocal): its ".." are
+    // taken by the text already. Inside the workspace and the drive folders
     // only the user makes links, so a link there is the user's own and is
-    // followed wherever it leads; what the text may not do is climb out.
-    QString rest = QDir::fromNativeSeparators(NativePath(stored));
-    QString root = QDir::cleanPath(QDir::currentPath());
-    if (QDir::isAbsolutePath(rest)) {
-        while (rest.contains(QStringLiteral("//")))
-            rest.replace(QStringLiteral("//"), QStringLiteral("/"));
-        // the workspace, or one drive's folder, as the start of the text
-        const QString drives = QDir::cleanPath(DriveRoot()) + QLatin1Char('/');
-        QString driveRoot;
-        if (rest.startsWith(drives, kPathCase)) {
-            const qsizetype end = rest.indexOf(QLatin1Char('/'), drives.size());
-            const QString letter = rest.mid(drives.size(), end < 0 ? -1 : end - drives.size());
-            if (letter.size() == 1 && letter.at(0).isLetter())
-                driveRoot = drives + letter;
-        }
-        const bool inWorkspace = rest.compare(root, kPathCase) == 0
-                                 || rest.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'),
-                                                    kPathCase);
-        if (!driveRoot.isEmpty() && (!inWorkspace || driveRoot.size() > root.size()))
-            root = driveRoot;
-        else if (!inWorkspace)
-            return false;
-        rest = rest.mid(root.size());
-    }
-
-    // "." is skipped; ".." may not climb above the root at any point.
-    int depth = 0;
-    for (const QString& part : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String("."))
-            continue;
-        if (part == QLatin1String("..")) {
-            if (depth == 0)
-                return false;
-            --depth;
-        } else {
-            ++depth;
-        }
-    }
-    return true;
+    // followed wherever it leads; what the path may not do is lead out.
+    const QString local = ToLocal(StoredPath(stored)).Text();
+    if (!QDir::isAbsolutePath(local))
+        return !(local == QLatin1String("..") || local.startsWith(QLatin1String("../")));
+    const QString place = QDir::cleanPath(local);
+    if (isWithin(place, QDir::cleanPath(QDir::currentPath()), kPathCase))
+        return true;
+    // a drive's folder or a place below it
+    const QString drives = QDir::cleanPath(DriveRoot()) + QLatin1Char('/');
+    if (!place.startsWith(drives, kPathCase))
+        return false;
+    const qsizetype end = place.indexOf(QLatin1Char('/'), drives.size());
+    const QString letter = place.mid(drives.size(), end < 0 ? -1 : end - drives.size());
+    return letter.size() == 1 && letter.at(0).isLetter();
 }

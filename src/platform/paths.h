@@ -49,8 +49,17 @@ private:
 // ~/.pelmar/drives when that is not set. Drive x is the sub-folder "x".
 QString DriveRoot();
 
-// A stored path in this machine's form. Empty stays empty.
+// A stored path in this machine's form: "\" as "/", a drive "x:" as its
+// folder below DriveRoot(), and "." and ".." resolved as steps of the text,
+// never by the file system (which would take ".." after following a link,
+// into wherever the link leads). A drive's path stops at the drive's root,
+// as on the supplier's side; a relative one keeps the ".." that climb above
+// its start. Empty stays empty.
 QString NativePath(const QString& stored);
+// The one local form of a stored path, which every reader of a path from the
+// INI file uses: NativePath's, with each step matched against what exists
+// without regard to letter case, as on the supplier's side (".\ORD\" names
+// the folder "Ord" where that exists; a step that exists as written stays).
 LocalPath ToLocal(const StoredPath& stored);
 // The same with the folder's final separator (AddSlash).
 LocalPath ToLocalFolder(const StoredPath& stored);
@@ -70,16 +79,17 @@ QString ChangeFileExt(const QString& path, const QString& ext);
 // The program's own folder with a trailing separator.
 QString ProgramFolder();
 
-// An ordinary file at the path (after NativePath); a name that differs only in
+// An ordinary file at the path (after ToLocal); a name that differs only in
 // letter case counts, as on the supplier's file systems.
 bool FileExists(const QString& path);
-// The existing file that the path names, matching the file name without
-// regard to letter case when no exact match exists; empty when none.
+// The existing file that the path names, matching its folders and its name
+// without regard to letter case where no exact match exists; empty when
+// none.
 QString FindFileNoCase(const QString& path);
 // The same for a path already in this machine's form.
 QString FindLocalFileNoCase(const LocalPath& local);
 // A stored path in this machine's form: the file FindFileNoCase finds, or,
-// when there is none, NativePath's result.
+// when there is none, ToLocal's result.
 QString NativeFilePath(const QString& stored);
 
 // File masks by DOS rules: "*" any run, "?" one character, letter case
@@ -94,23 +104,29 @@ bool MatchesMask(const QString& name, const QString& mask);
 // An empty folder is the current one.
 QStringList ListFiles(const LocalPath& folder, const QString& mask);
 
-// Whether a stored folder or file path stays in the workspace, judged by its
-// text as NativePath gives it: relative to the current folder and below, or
-// for a drive-letter path that drive's folder and below. "." is skipped, and
-// ".." may not climb above the workspace or the drive's folder at any point.
-// An absolute path passes only when it names the workspace, a drive's folder
-// or a place below one of them. An empty path is the current folder. No link
-// is followed: inside the workspace and the drive folders links are the
-// user's own, and lead where the user made them lead.
+// Whether a stored folder or file path stays in the workspace, judged in
+// the local form (ToLocal): a relative path that does not climb above the
+// working folder, or an absolute one that names the workspace, a drive's
+// folder or a place below one of them. An empty path is the current
+// folder. No link is followed: inside the workspace and the drive folders
+// links are the user's own, and lead where the user made them lead.
 bool StaysInWorkspace(const QString& stored);
 
-// The place a stored path names, by its text: NativePath's result made
-// absolute against the current folder and cleaned of "." and "..". No link
-// is followed. An empty path is the current folder.
+// Whether the stored path has a ".." step anywhere (after a drive's colon
+// too).
+bool HasParentStep(const QString& stored);
+
+// The place a stored path names: its local form (ToLocal) made absolute
+// against the current folder and cleaned. No link is followed. An empty path
+// is the current folder.
 QString AbsoluteLocalPath(const QString& stored);
 
-// Whether a path is the folder or lies below it, by their cleaned texts.
+// Whether a path is the folder or lies below it, and whether two paths are
+// one place, by their cleaned texts without regard to letter case: as on
+// the supplier's side, two places differing only in case are one. An empty
+// text is no place and lies in none.
 bool IsWithinFolder(const QString& path, const QString& folder);
+bool IsSamePlace(const QString& a, const QString& b);
 
 // Whether a name taken from outside (a server listing, an archive member)
 // is a plain file name: not empty, no separators, not "." or "..".

@@ -2,6 +2,10 @@
 
 #include "platform/paths.h"
 
+#include <QMultiHash>
+
+#include <algorithm>
+
 namespace inikeys {
 
 QString Section(const char* section) { return QLatin1String(section); }
@@ -170,12 +174,47 @@ const QList<DeclaredTextKey>& DeclaredTextKeys()
     return keys;
 }
 
+namespace {
+
+// A hash of a key's section and name that ignores letter case, as the file
+// does, made without building a text: the merge looks up every key of a
+// settings file.
+size_t foldedHash(QStringView section, QStringView name)
+{
+    size_t h = 0;
+    for (QChar c : section)
+        h = h * 31 + c.toCaseFolded().unicode();
+    h = h * 31 + '/';
+    for (QChar c : name)
+        h = h * 31 + c.toCaseFolded().unicode();
+    return h;
+}
+
+} // namespace
+
 const TextKey* FindTextKey(const QString& section, const QString& name)
 {
-    for (const DeclaredTextKey& d : DeclaredTextKeys())
-        if (name.compare(QLatin1String(d.key->name), Qt::CaseInsensitive) == 0
-            && section.compare(QLatin1String(d.key->section), Qt::CaseInsensitive) == 0)
-            return d.key;
+    // each key by its first declaration
+    static const QMultiHash<size_t, const TextKey*> byName = [] {
+        QMultiHash<size_t, const TextKey*> map;
+        QList<const TextKey*> seen;
+        for (const DeclaredTextKey& d : DeclaredTextKeys()) {
+            const QString sectionName = Section(*d.key), keyName = Name(*d.key);
+            const size_t h = foldedHash(sectionName, keyName);
+            bool known = false;
+            for (auto [it, end] = map.equal_range(h); it != end; ++it)
+                known = known
+                        || (Section(**it).compare(sectionName, Qt::CaseInsensitive) == 0
+                            && Name(**it).compare(keyName, Qt::CaseInsensitive) == 0);
+            if (!known)
+                map.insert(h, d.key);
+        }
+        return map;
+    }();
+    for (auto [it, end] = byName.equal_range(foldedHash(section, name)); it != end; ++it)
+        if (name.compare(QLatin1String((*it)->name), Qt::CaseInsensitive) == 0
+            && section.compare(QLatin1String((*it)->section), Qt::CaseInsensitive) == 0)
+            return *it;
     return nullptr;
 }
 
@@ -183,6 +222,16 @@ PathKind KindOf(const QString& section, const QString& name)
 {
     const TextKey* key = FindTextKey(section, name);
     return key ? key->kind : PathKind::None;
+}
+
+QList<const TextKey*> KeysOfKind(std::initializer_list<PathKind> kinds)
+{
+    QList<const TextKey*> keys;
+    for (const DeclaredTextKey& d : DeclaredTextKeys())
+        if (std::find(kinds.begin(), kinds.end(), d.key->kind) != kinds.end()
+            && FindTextKey(Section(*d.key), Name(*d.key)) == d.key)
+            keys << d.key;
+    return keys;
 }
 
 } // namespace inikeys

@@ -20,6 +20,8 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 namespace inikeys {
 
 // What a text key's value is where it names a place or a program. Every
@@ -121,6 +123,9 @@ const TextKey* FindTextKey(const QString& section, const QString& name);
 // What that key's value is where it names a place; None for a key that no
 // declaration names.
 PathKind KindOf(const QString& section, const QString& name);
+// The declared text keys of the kinds, each key once, by its first
+// declaration (which passes the key's default), in declaration order.
+QList<const TextKey*> KeysOfKind(std::initializer_list<PathKind> kinds);
 
 QString Section(const char* section);
 template <class Key> QString Section(const Key& key) { return Section(key.section); }

@@ -7,6 +7,11 @@
 #include "app/mainform.h"
 #include "app/settingsfiles.h"
 #include "demoworkspace.h"
+#include "orders/orderoutputs.h"
+#include "servers.h"
+#include "settings/scrambler.h"
+#include "stockfixture.h"
+#include "testfiles.h"
 #include "platform/filehelpers.h"
 #include "exchange/letterdlg.h"
 #include "exchange/linkdisk.h"
@@ -26,6 +31,10 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QDirIterator>
+
+#include <sys/stat.h>
 
 using pelmartest::Workspace;
 
@@ -94,6 +103,8 @@ private slots:
     void receive_data();
     void receive();
     void settingsFileStaysInWorkspace();
+    void receivedPathsStayInTheWorkspace_data();
+    void receivedPathsStayInTheWorkspace();
     void updateHandOver_data();
     void updateHandOver();
     void folderMenuCommands_data();
@@ -405,6 +416,241 @@ void TestMainFormExchange::settingsFileStaysInWorkspace()
     pelmartest::CheckFiles(ws, {".bashrc=echo supplier", "Supplier/Orders/00012z005.txt=order 5",
                                 "OrdArc/00012z005.txt=order 5"},
                            {"Ord/00012z005.txt", "Supplier/Ini/mail.ini"});
+}
+
+namespace {
+
+// A stand-in for the user's home folder: a key, the shell's start-up file,
+// a mail password and a note named like a document, with "a/b" two levels
+// below it for a supplier's link to lead to.
+const QList<QPair<QString, QByteArray>> kHomeFiles{{".ssh/id_rsa", "PRIVATE KEY of the home"},
+                                                    {".bashrc", "bashrc of the home"},
+                                                    {"mail.ini", "[Mail]\r\nPassword=secret of the home\r\n"},
+                                                    {"00012notes.txt", "notes of the home"},
+                                                    {"a/b/.keep", "keep"}};
+
+void makeHome(const QString& home)
+{
+    for (const auto& [name, bytes] : kHomeFiles)
+        pelmartest::writeFile(home + '/' + name, bytes);
+    for (const char* secret : {".ssh/id_rsa", "mail.ini"})
+        QFile::setPermissions(home + '/' + secret, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// Every entry below a folder, links not followed: its path, its mode and
+// what a file holds.
+QStringList snapshot(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo fi(it.next());
+        struct stat st;
+        ::lstat(QFile::encodeName(fi.filePath()).constData(), &st);
+        out << QDir(dir).relativeFilePath(fi.filePath()) + QString::asprintf(" %o ", unsigned(st.st_mode))
+                   + (fi.isFile() && !fi.isSymLink() ? QString::fromUtf8(pelmartest::readFile(fi.filePath())) : "");
+    }
+    out.sort();
+    return out;
+}
+
+// The files below a folder that hold what a file of the home holds.
+QStringList copiesOfTheHome(const QString& dir)
+{
+    QStringList out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).isSymLink())
+            continue;
+        const QByteArray bytes = pelmartest::readFile(path);
+        for (const auto& [name, content] : kHomeFiles)
+            if (name != "a/b/.keep" && bytes.contains(content))
+                out << path;
+    }
+    return out;
+}
+
+} // namespace
+
+// A received settings file, and then the supplier's links, never lead the
+// program outside the workspace: each row's settings file is merged, the
+// supplier turns a folder into a link afterwards, and the commands that use
+// the row's key run, on the folder road and over FTP where both use it. The
+// stand-in home is unchanged byte for byte and mode, and nothing of it
+// reaches the workspace or the supplier.
+void TestMainFormExchange::receivedPathsStayInTheWorkspace_data()
+{
+    QTest::addColumn<QStringList>("file");     // the received settings file
+    QTest::addColumn<QStringList>("setup");    // the user's own, before it; "{home}" the home
+    QTest::addColumn<QStringList>("after");    // what the supplier does after the merge
+    QTest::addColumn<QStringList>("commands"); // "docs", "price", "send", "export"
+    QTest::addColumn<bool>("ftpToo");          // the key is used on both roads
+    QTest::addColumn<QStringList>("refused");  // keys of the file not taken
+
+    const QString link = "link:Supplier/X={home}/a/b";
+    QTest::newRow("documents folder, dot-dot after a folder made a link later")
+        << QStringList{"[Docs]", "LocalDocDir=.\\Supplier\\X\\..\\..\\.ssh\\"} << QStringList() << QStringList{link}
+        << QStringList{"docs"} << true << QStringList{"Docs/LocalDocDir"};
+    QTest::newRow("documents folder, dot-dot at the end")
+        << QStringList{"[Docs]", "LocalDocDir=.\\Supplier\\X\\..\\.."} << QStringList() << QStringList{link}
+        << QStringList{"docs"} << true << QStringList{"Docs/LocalDocDir"};
+    QTest::newRow("documents folder, dot-dot first, back in and through the link")
+        << QStringList{"[Docs]", "LocalDocDir=..\\{wsname}\\Supplier\\X\\..\\..\\.ssh\\"} << QStringList()
+        << QStringList{link} << QStringList{"docs"} << true << QStringList{"Docs/LocalDocDir"};
+    QTest::newRow("documents archive, dot-dot after the link")
+        << QStringList{"[Docs]", "LocalDocArcDir=.\\Supplier\\X\\..\\..\\.ssh\\"} << QStringList()
+        << QStringList{link, "Doc/00012F0000.txt=old"} << QStringList{"docs"} << true
+        << QStringList{"Docs/LocalDocArcDir"};
+    QTest::newRow("the user's own documents folder with dot-dot is taken by its text")
+        << QStringList() << QStringList{"ini:Docs/LocalDocDir=.\\Supplier\\X\\..\\..\\.ssh\\"} << QStringList{link}
+        << QStringList{"docs"} << true << QStringList();
+    QTest::newRow("documents folder, dot-dot after a drive's link")
+        << QStringList{"[Docs]", "LocalDocDir=a:\\X\\..\\..\\"} << QStringList()
+        << QStringList{"link:drives/a/X={home}/a/b"} << QStringList{"docs"} << true
+        << QStringList{"Docs/LocalDocDir"};
+    QTest::newRow("the user's own drive folder with dot-dot stops at the drive's root")
+        << QStringList() << QStringList{"ini:Docs/LocalDocDir=a:\\X\\..\\..\\", "dir:drives/a"}
+        << QStringList{"link:drives/a/X={home}/a/b"} << QStringList{"docs"} << true << QStringList();
+    QTest::newRow("documents archive in the supplier's folder, in other letters")
+        << QStringList{"[Docs]", "LocalDocArcDir=.\\supplier\\docs\\"} << QStringList()
+        << QStringList{"link:Supplier/Docs={home}", "Doc/00012F0000.txt=old"} << QStringList{"docs"} << true
+        << QStringList{"Docs/LocalDocArcDir"};
+    QTest::newRow("sent orders' folder through the link")
+        << QStringList{"[Order]", "LocalOrdArcDir=.\\Supplier\\X\\..\\..\\"} << QStringList() << QStringList{link}
+        << QStringList{"send"} << true << QStringList{"Order/LocalOrdArcDir"};
+    QTest::newRow("changed-settings folder through the link")
+        << QStringList{"[Ini]", "LocalDir=.\\Supplier\\X\\..\\..\\"} << QStringList() << QStringList{link}
+        << QStringList{"send"} << true << QStringList{"Ini/LocalDir"};
+    QTest::newRow("price list's folder through the link")
+        << QStringList{"[PriceList]", "LocalDir=.\\Supplier\\X\\..\\..\\"} << QStringList() << QStringList{link}
+        << QStringList{"price"} << true << QStringList{"PriceList/LocalDir"};
+    QTest::newRow("price list's folder in the supplier's folder, in other letters")
+        << QStringList{"[PriceList]", "LocalDir=.\\SUPPLIER\\X\\"} << QStringList() << QStringList{link}
+        << QStringList{"price"} << true << QStringList{"PriceList/LocalDir"};
+    QTest::newRow("the intermediate order file through the link")
+        << QStringList{"[Order]", "InFile=.\\Supplier\\X\\..\\..\\.bashrc"} << QStringList() << QStringList{link}
+        << QStringList{"export"} << false << QStringList{"Order/InFile"};
+    QTest::newRow("the user's own intermediate order file through the link")
+        << QStringList() << QStringList{"ini:Order/InFile=.\\Supplier\\X\\..\\..\\.bashrc"} << QStringList{link}
+        << QStringList{"export"} << false << QStringList();
+    QTest::newRow("the one supplier's folder the user set up left for one below it")
+        << QStringList{"[PriceList]", "DiskDir=.\\Supplier\\Price\\"} << QStringList{"ini:Docs/DeleteFromFTP=1"}
+        << QStringList{"link:Supplier/Docs={home}"} << QStringList{"docs"} << false
+        << QStringList{"PriceList/DiskDir"};
+    QTest::newRow("a supplier's folder below the one the user set up, made a link")
+        << QStringList{"[Docs]", "DiskDir=.\\Supplier\\Docs\\In\\"} << QStringList{"ini:Docs/DeleteFromFTP=1"}
+        << QStringList{"link:Supplier/Docs/In={home}"} << QStringList{"docs"} << false << QStringList();
+}
+
+void TestMainFormExchange::receivedPathsStayInTheWorkspace()
+{
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, setup);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, commands);
+    QFETCH(bool, ftpToo);
+    QFETCH(QStringList, refused);
+
+    for (const bool ftp : {false, true}) {
+        if (ftp && !ftpToo)
+            continue;
+        QTemporaryDir homeDir;
+        const QString home = homeDir.path();
+        makeHome(home);
+        const QStringList homeBefore = snapshot(home);
+
+        Workspace ws;
+        const QByteArray drivesBefore = qgetenv("PELMAR_DRIVES");
+        qputenv("PELMAR_DRIVES", QFile::encodeName(ws.file("drives")));
+        pelmartest::SetUpDemo(ws);
+        const auto placed = [&](QStringList lines) {
+            return lines.replaceInStrings("{home}", home).replaceInStrings("{wsname}", QDir(ws.path()).dirName());
+        };
+        // what the commands find: a document, the price list, an order and a
+        // changed-settings file, at the supplier's on the folder road or on
+        // its FTP server
+        pelmartest::ApplySetup(ws, {"ini:Setting/Custom=5", "ini:Setting/CustomLast=6", "Ord/00012z005.txt=order 5",
+                                    "Ini/05141230.ini=[Order]\r\nCheckQnt=1\r\n", "Report/orderKvr.xlt=template",
+                                    "dir:drives/a"});
+        ws.writeText("WaresCus.txt", stockfixture::PriceList());
+        if (ftp)
+            for (const char* dir : {"ftp/private", "ftp/d00012", "ftp/orders"})
+                ws.mkdir(dir);
+        const QString price = "zip:" + QString(ftp ? "ftp/private/" : "Supplier/")
+                              + "WARES.ZIP=.bashrc:evil|00012notes.txt:evil|WaresCus.txt:new";
+        pelmartest::ApplySetup(ws, {price, QString(ftp ? "ftp/d00012/" : "Supplier/Docs/") + "00012F0001.txt=doc"});
+        pelmartest::FtpServer server;
+        QStringList rows;
+        if (ftp) {
+            pelmartest::FtpServer::Options options;
+            options.root = ws.file("ftp");
+            QVERIFY2(server.start(options), qPrintable(server.error()));
+            pelmartest::ApplySetup(
+                ws, {"ini:Connect/In=1", "ini:Connect/Out=1", "ini:Connect/AutoStart=1", "ini:FTPInet/Host=127.0.0.1",
+                     QStringLiteral("ini:FTPInet/Port=%1").arg(server.port()), "ini:FTPInet/User=buyer",
+                     "ini:FTPInet/Password=" + ScramblePassword("secret"), "ini:FTPInet/Passive=1",
+                     "ini:PriceList/FTPDir=private", "ini:Docs/FTPDir=d00012", "ini:Order/FTPDir=orders",
+                     "ini:Ini/FTPDir=orders"});
+            dialogs::SetHandler("TLinkFTP", [](QDialog* d) {
+                QTimer::singleShot(60000, d, [d] { d->reject(); });
+                return d->exec();
+            });
+        } else {
+            answerDiskDialog(&rows);
+        }
+        pelmartest::ApplySetup(ws, placed(setup));
+
+        // the merge, then the supplier's links
+        QMap<QString, QString> sent;
+        QString section;
+        for (const QString& line : placed(file))
+            if (line.startsWith('['))
+                section = line.mid(1, line.size() - 2);
+            else
+                sent[section + '/' + line.section('=', 0, 0)] = line.section('=', 1);
+        ws.writeText("common.ini", placed(file).join('\n'));
+        if (!file.isEmpty())
+            QCOMPARE(ApplySettingsFile("common.ini", nullptr), int(sent.size() - refused.size()));
+        for (const QString& key : refused)
+            QVERIFY2(iniValue(key) != sent[key], qPrintable(key));
+        pelmartest::ApplySetup(ws, placed(after));
+
+        {
+            TMainForm form;
+            dialogs::SetHandler("TFormNews", [](QDialog* d) { d->close(); return int(QDialog::Accepted); });
+            dialogs::SetHandler("TFormSelectOrders", [](QDialog*) { return int(QDialog::Accepted); });
+            for (const QString& command : commands) {
+                if (command == "docs") {
+                    form.ReceiveFiles(0x04);
+                } else if (command == "price") {
+                    form.ReceiveFiles(0x02);
+                } else if (command == "send") {
+                    form.SendOrders(ftp ? 1 : 3);
+                } else if (command == "export") {
+                    // the spreadsheet is not made here: only its input
+                    TOrderOutputs& outputs = OrderOutputs();
+                    const auto exportOrder = outputs.ExportOrder;
+                    QByteArray read;
+                    outputs.ExportOrder = [&read](const QString& inFile, auto&&...) {
+                        read = pelmartest::readFile(inFile);
+                    };
+                    auto f = stockfixture::Open();
+                    f->btnOrderExcelClick();
+                    stockfixture::CloseWithoutSaving(f);
+                    outputs.ExportOrder = exportOrder;
+                    QVERIFY(read.startsWith("!"));
+                }
+            }
+        }
+        msgbox::TakeShown();
+        QCOMPARE(snapshot(home), homeBefore);
+        QCOMPARE(copiesOfTheHome(ws.path()), QStringList());
+        qputenv("PELMAR_DRIVES", drivesBefore);
+        if (drivesBefore.isEmpty())
+            qunsetenv("PELMAR_DRIVES");
+    }
 }
 
 void TestMainFormExchange::updateHandOver_data()

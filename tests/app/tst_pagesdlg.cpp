@@ -344,6 +344,8 @@ private slots:
     void clientKeysOnOk();
     void buyerFolders_data();
     void buyerFolders();
+    void supplierFolderTakingInTheWorkspace_data();
+    void supplierFolderTakingInTheWorkspace();
     void markupOnOk_data();
     void markupOnOk();
     void controlFile_data();
@@ -720,6 +722,53 @@ void TestPagesDlg::buyerFolders()
     QCOMPARE(iniValue("Docs", "FTPDir"), ftpDir);
     QCOMPARE(iniValue("Docs", "WebDir"), webDir);
     QCOMPARE(shown(dlg, "EditDocsRemote"), ftpDir);
+}
+
+void TestPagesDlg::supplierFolderTakingInTheWorkspace_data()
+{
+    // A supplier's folder field and what is typed; "@ws" the workspace. A
+    // refused one keeps the dialog open on its tab, the INI file unchanged.
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the working folder, orders") << "Edit16" << ".\\" << true;
+    QTest::newRow("the working folder by its path, documents") << "EditDocsDisk" << "@ws" << true;
+    QTest::newRow("its parent, the price list") << "Edit15" << "@ws/.." << true;
+    QTest::newRow("the root, the update") << "editUpdateDisk" << "/" << true;
+    QTest::newRow("a folder in the workspace, settings files") << "editDiskDirIni" << ".\\Supplier\\Ini\\" << false;
+    QTest::newRow("a drive") << "Edit16" << "a:\\" << false;
+    QTest::newRow("none") << "Edit16" << "" << false;
+}
+
+void TestPagesDlg::supplierFolderTakingInTheWorkspace()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    Workspace ws;
+    ws.writeIni({"[Order]", "DiskDir=a:\\"});
+    const QByteArray before = ws.readBytes("Pelmar.ini");
+    TPagesDlg dlg;
+    dlg.show();
+    const QString folder = QString(typed).replace("@ws", ws.path());
+    edit(dlg, field)->setText(folder);
+    clickOk(dlg);
+    const QList<msgbox::Shown> boxes = msgbox::TakeShown();
+    if (refused) {
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, "Папка «" + folder
+                                    + "» не годится для обмена: она совпадает с рабочей папкой программы или "
+                                      "содержит её. Укажите отдельную папку.");
+        QCOMPARE(boxes[0].caption, QString("Настройки"));
+        QCOMPARE(ws.readBytes("Pelmar.ini"), before);
+        QVERIFY(dlg.isVisible());
+        // on the field's tab, the field focused
+        QVERIFY(control<QTabWidget>(dlg, "PageControl1")->currentWidget()->isAncestorOf(edit(dlg, field)));
+        QCOMPARE(dlg.focusWidget(), edit(dlg, field));
+    } else {
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    }
 }
 
 void TestPagesDlg::markupOnOk_data()

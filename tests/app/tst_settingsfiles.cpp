@@ -5,6 +5,7 @@
 // key that names a place says what it is.
 
 #include "app/settingsfiles.h"
+#include "orders/orderfile.h"
 #include "platform/exceptions.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
@@ -12,6 +13,7 @@
 #include "platform/sysutils.h"
 #include "settings/inikeys.h"
 #include "settings/workspacefiles.h"
+#include "demoworkspace.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -69,7 +71,10 @@ private slots:
     void pathsStayInWorkspace();
     void rolesNeverOverlap_data();
     void rolesNeverOverlap();
-    void foldersOfOneFile();
+    void keysOfOneFile_data();
+    void keysOfOneFile();
+    void folderInOtherLetters();
+    void everyPlaceSentAgainIsTaken();
     void everyPathKeyHasAKind();
     void refusedWriteLeavesIniWhole();
     void unreadableFile_data();
@@ -201,8 +206,9 @@ void TestSettingsFiles::fileForms()
     QVERIFY(ws.readBytes("Pelmar.ini").contains("\r\n" + stored + "\r\n"));
 }
 
-// The keys that are a place here on some road, each once, and the file-name
-// keys, as the declarations give them.
+// The keys that are a place here on some road, each once, and the keys
+// that take a plain file name only (the price list's archive, the
+// intermediate order file), as the declarations give them.
 QStringList declaredKeys(bool places)
 {
     using inikeys::PathKind;
@@ -210,9 +216,9 @@ QStringList declaredKeys(bool places)
     for (const inikeys::DeclaredTextKey& d : inikeys::DeclaredTextKeys()) {
         const PathKind k = d.key->kind;
         const bool place = k == PathKind::LocalFolder || k == PathKind::ProgramFolder || k == PathKind::LocalFile
-                           || k == PathKind::WorkFile || k == PathKind::SupplierFolder || k == PathKind::FolderRoad;
+                           || k == PathKind::SupplierFolder || k == PathKind::FolderRoad;
         const QString key = QString::fromLatin1(d.key->section) + '/' + QString::fromLatin1(d.key->name);
-        if ((places ? place : k == PathKind::FileName) && !keys.contains(key))
+        if ((places ? place : k == PathKind::FileName || k == PathKind::WorkFile) && !keys.contains(key))
             keys << key;
     }
     return keys;
@@ -224,7 +230,12 @@ QString refusedText(int count, const QString& heading, const QString& key)
 }
 
 const QString kOutside = QStringLiteral("Не приняты пути за пределами рабочей папки");
-const QString kRoles = QStringLiteral("Не приняты пути к рабочей папке, папкам поставщика и файлам программы");
+const QString kParent = QStringLiteral("Не приняты пути с переходом в папку выше (\"..\")");
+const QString kHolds = QStringLiteral("Не приняты папки поставщика, которые совпадают с рабочей папкой или содержат её");
+const QString kRoots =
+    QStringLiteral("Не приняты папки поставщика вне папок обмена, заданных в настройках, или вместо них");
+const QString kRoles = QStringLiteral(
+    "Не приняты пути, которые совпадают с другими папками, ведут в папку поставщика или к файлам программы");
 
 void TestSettingsFiles::pathsStayInWorkspace_data()
 {
@@ -232,37 +243,40 @@ void TestSettingsFiles::pathsStayInWorkspace_data()
     // in the workspace "Link" is the user's link to "@out" (a second disk) and
     // on drive z: "obmen" the user's link to it (a share),
     // "Here" to the workspace and "Deep" to its folder "Data/Sub". Each value
-    // is judged by its text as its readers take it: the user's links are
-    // followed wherever they lead.
+    // is judged in the one local form its readers take: the user's links
+    // are followed wherever they lead, and a ".." is never taken from the
+    // supplier, wherever it stands.
     QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("placeTaken"); // by the keys that are a place here
-    QTest::addColumn<bool>("nameTaken");  // by the file-name keys
-    QTest::newRow("absolute path elsewhere") << "@out/" << false << false;
-    QTest::newRow("absolute path elsewhere, its dot folder") << "@out/." << false << false;
-    QTest::newRow("absolute path into the workspace") << "@ws/Data/" << true << false;
-    QTest::newRow("relative folder") << ".\\Data\\" << true << false;
-    QTest::newRow("dot-dot climbing out") << "..\\out\\" << false << false;
-    QTest::newRow("dot-dot climbing out and back") << "Data/../../@wsname/Data/" << false << false;
-    QTest::newRow("dot-dot staying in") << ".\\Data\\..\\Data2\\" << true << false;
-    QTest::newRow("drive-letter path") << "c:\\Obmen\\" << true << false;
-    QTest::newRow("drive-letter path climbing out of its drive") << "a:\\..\\..\\..\\etc\\" << false << false;
-    QTest::newRow("the user's link to a second disk") << "Link\\" << true << false;
-    QTest::newRow("the user's link to a share on a drive") << "z:\\obmen\\" << true << false;
-    QTest::newRow("dot-dot after the user's link, by the text") << "Here\\..\\x\\" << true << false;
-    QTest::newRow("dot-dot climbing out by the text after a link leading deeper in")
-        << "Deep\\..\\..\\" << false << false;
+    QTest::addColumn<QString>("placeRefused"); // by the keys that are a place here: the heading, or none
+    QTest::addColumn<bool>("nameTaken");       // by the plain-name keys
+    QTest::newRow("absolute path elsewhere") << "@out/" << kOutside << false;
+    QTest::newRow("absolute path elsewhere, its dot folder") << "@out/." << kOutside << false;
+    QTest::newRow("absolute path into the workspace") << "@ws/Data/" << "" << false;
+    QTest::newRow("relative folder") << ".\\Data\\" << "" << false;
+    QTest::newRow("dot-dot climbing out") << "..\\out\\" << kParent << false;
+    QTest::newRow("dot-dot climbing out and back") << "Data/../../@wsname/Data/" << kParent << false;
+    QTest::newRow("dot-dot staying in") << ".\\Data\\..\\Data2\\" << kParent << false;
+    QTest::newRow("dot-dot at the end") << ".\\Data\\Sub\\.." << kParent << false;
+    QTest::newRow("dot-dot in an absolute path into the workspace") << "@ws/Data/../Data2/" << kParent << false;
+    QTest::newRow("drive-letter path") << "c:\\Obmen\\" << "" << false;
+    QTest::newRow("drive-letter path climbing out of its drive") << "a:\\..\\..\\..\\etc\\" << kParent << false;
+    QTest::newRow("dot-dot right after the drive") << "a:..\\x\\" << kParent << false;
+    QTest::newRow("the user's link to a second disk") << "Link\\" << "" << false;
+    QTest::newRow("the user's link to a share on a drive") << "z:\\obmen\\" << "" << false;
+    QTest::newRow("dot-dot after the user's link") << "Here\\..\\x\\" << kParent << false;
+    QTest::newRow("dot-dot climbing out after a link leading deeper in") << "Deep\\..\\..\\" << kParent << false;
     QTest::newRow("a no-break space before an absolute path names a folder here") << QString(QChar(0xA0)) + "@out/"
-                                                                                    << true << false;
-    QTest::newRow("bare name") << ".bashrc" << true << true;
-    QTest::newRow("name with a folder") << "Sub\\wares.rar" << true << false;
-    QTest::newRow("name with a drive") << "c:wares.rar" << true << false;
-    QTest::newRow("dot-dot alone") << ".." << false << false;
+                                                                                    << "" << false;
+    QTest::newRow("bare name") << ".bashrc" << "" << true;
+    QTest::newRow("name with a folder") << "Sub\\wares.rar" << "" << false;
+    QTest::newRow("name with a drive") << "c:wares.rar" << "" << false;
+    QTest::newRow("dot-dot alone") << ".." << kParent << false;
 }
 
 void TestSettingsFiles::pathsStayInWorkspace()
 {
     QFETCH(QString, value);
-    QFETCH(bool, placeTaken);
+    QFETCH(QString, placeRefused);
     QFETCH(bool, nameTaken);
     Workspace ws;
     QTemporaryDir out;
@@ -281,18 +295,27 @@ void TestSettingsFiles::pathsStayInWorkspace()
                                .replace("@ws", ws.path());
     const QStringList places = declaredKeys(true);
     const QStringList names = declaredKeys(false);
-    // every place key, [Docs] RemoteDocArcDir and [Order] InFile among them
-    QVERIFY(places.contains("Docs/RemoteDocArcDir") && places.contains("Order/InFile"));
+    // every place key, [Docs] RemoteDocArcDir among them; [Order] InFile
+    // takes a plain name
+    QVERIFY(places.contains("Docs/RemoteDocArcDir") && names.contains("Order/InFile"));
     // a remote folder is the supplier's: always taken
     for (const QString& key : places + names + QStringList{"PriceList/FTPDir", "FTPInet/DirRoot"}) {
         ws.writeIni(kIni);
         ws.writeText("common.ini", "[" + key.section('/', 0, 0) + "]\n" + key.section('/', 1) + "=" + stored);
-        const bool taken = places.contains(key) ? placeTaken : names.contains(key) ? nameTaken : true;
-        QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), taken ? 1 : 0);
+        QString refused = places.contains(key) ? placeRefused
+                          : names.contains(key) ? (nameTaken ? QString() : kOutside)
+                                                : QString();
+        // a supplier's folder is moreover never one outside the folders of
+        // exchange the user set up (here the default, "a:\")
+        const bool supplierFolder =
+            inikeys::KindOf(key.section('/', 0, 0), key.section('/', 1)) == inikeys::PathKind::SupplierFolder;
+        if (refused.isEmpty() && supplierFolder && !IsWithinFolder(AbsoluteLocalPath(stored), DriveRoot() + "/a"))
+            refused = kRoots;
+        QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), refused.isEmpty() ? 1 : 0);
         const QList<msgbox::Shown> shown = msgbox::TakeShown();
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown[0].text, taken ? countText(1) : refusedText(0, kOutside, key));
-        QCOMPARE(key + "=" + iniValue(key), key + "=" + (taken ? stored : QStringLiteral("<absent>")));
+        QCOMPARE(shown[0].text, refused.isEmpty() ? countText(1) : refusedText(0, refused, key));
+        QCOMPARE(key + "=" + iniValue(key), key + "=" + (refused.isEmpty() ? stored : QStringLiteral("<absent>")));
         QVERIFY(!QFile::exists(ws.file("common.ini")));
     }
     QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
@@ -302,77 +325,88 @@ void TestSettingsFiles::pathsStayInWorkspace()
 void TestSettingsFiles::rolesNeverOverlap_data()
 {
     // The INI file's own lines, then the one key of the settings file and
-    // its value ("@ws" the workspace), and whether it is taken.
+    // its value ("@ws" the workspace), and the heading it is refused under
+    // (none: taken). The demo's folders exist, "Ord" among them.
     QTest::addColumn<QStringList>("ini");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("refused");
     const QStringList demo{"[PriceList]", "DiskDir=.\\Supplier\\", "LocalDir=.\\",       "[Order]",
                            "DiskDir=.\\Supplier\\Orders\\",       "[Docs]", "DiskDir=.\\Supplier\\Docs\\",
                            "[Ini]", "DiskDir=.\\Supplier\\Ini\\"};
-    QTest::newRow("the working folder as the control files' folder") << demo << "Ini/LocalDir" << ".\\" << false;
-    QTest::newRow("the working folder as the documents folder") << demo << "Docs/LocalDocDir" << ".\\" << false;
-    QTest::newRow("the working folder by its absolute path") << demo << "Docs/LocalDocDir" << "@ws/" << false;
-    QTest::newRow("the working folder by climbing back") << demo << "Letter/LocalDir" << ".\\Let\\..\\" << false;
-    QTest::newRow("an empty folder is the working folder") << demo << "Docs/LocalDocArcDir" << "" << false;
-    QTest::newRow("a folder of the workspace") << demo << "Docs/LocalDocDir" << ".\\Doc2\\" << true;
-    QTest::newRow("the price list in the working folder") << demo << "PriceList/LocalDir" << ".\\" << true;
-    QTest::newRow("the program's folder, empty") << demo << "Update/MainDir" << "" << true;
+    QTest::newRow("the working folder as the control files' folder") << demo << "Ini/LocalDir" << ".\\" << kRoles;
+    QTest::newRow("the working folder as the documents folder") << demo << "Docs/LocalDocDir" << ".\\" << kRoles;
+    QTest::newRow("the working folder by its absolute path") << demo << "Docs/LocalDocDir" << "@ws/" << kRoles;
+    QTest::newRow("an empty folder is the working folder") << demo << "Docs/LocalDocArcDir" << "" << kRoles;
+    QTest::newRow("a folder of the workspace") << demo << "Docs/LocalDocDir" << ".\\Doc2\\" << "";
+    QTest::newRow("the price list in the working folder") << demo << "PriceList/LocalDir" << ".\\" << "";
+    QTest::newRow("the program's folder, empty") << demo << "Update/MainDir" << "" << "";
     QTest::newRow("the price list in the supplier's folder")
-        << demo << "PriceList/LocalDir" << ".\\Supplier\\in\\" << false;
+        << demo << "PriceList/LocalDir" << ".\\Supplier\\in\\" << kRoles;
+    QTest::newRow("the price list in the supplier's folder, in other letters")
+        << demo << "PriceList/LocalDir" << ".\\SUPPLIER\\in\\" << kRoles;
     QTest::newRow("a folder in its own kind's supplier folder")
-        << demo << "Order/LocalOrdDir" << ".\\Supplier\\Orders\\Ord\\" << false;
+        << demo << "Order/LocalOrdDir" << ".\\Supplier\\Orders\\Ord\\" << kRoles;
     QTest::newRow("a folder in another kind's supplier folder")
-        << demo << "Izves/LocalDir" << ".\\Supplier\\Docs\\Izv\\" << false;
-    QTest::newRow("a folder holding a supplier's folder") << demo << "Otkaz/LocalDir" << ".\\Supplier\\" << false;
-    QTest::newRow("the price list in the orders folder") << demo << "PriceList/LocalDir" << ".\\Ord\\" << false;
+        << demo << "Izves/LocalDir" << ".\\Supplier\\Docs\\Izv\\" << kRoles;
+    QTest::newRow("a folder holding a supplier's folder") << demo << "Otkaz/LocalDir" << ".\\Supplier\\" << kRoles;
+    QTest::newRow("the price list in the orders folder") << demo << "PriceList/LocalDir" << ".\\Ord\\" << kRoles;
     QTest::newRow("the documents in the price list's folder")
-        << QStringList{"[PriceList]", "LocalDir=.\\Price\\"} << "Docs/LocalDocDir" << ".\\Price\\" << false;
+        << QStringList{"[PriceList]", "LocalDir=.\\Price\\"} << "Docs/LocalDocDir" << ".\\Price\\" << kRoles;
     QTest::newRow("a folder below the price list's") << QStringList{"[PriceList]", "LocalDir=.\\Price\\"}
-                                                     << "Docs/LocalDocDir" << ".\\Price\\Doc\\" << true;
-    QTest::newRow("a folder in a supplier's drive folder")
-        << QStringList() << "Docs/LocalDocDir" << "a:\\Doc\\" << false;
-    QTest::newRow("a supplier's folder in the demo's place") << QStringList() << "Docs/DiskDir"
-                                                             << ".\\Supplier\\Docs\\" << true;
-    QTest::newRow("the working folder as a supplier's folder") << demo << "Docs/DiskDir" << ".\\" << false;
-    QTest::newRow("a supplier's folder holding the buyer's") << demo << "Docs/DiskDir" << ".\\Ord\\..\\Ord\\" << false;
-    QTest::newRow("a supplier's folder inside the buyer's") << demo << "Ini/DiskDir" << ".\\Ini\\In\\" << false;
+                                                     << "Docs/LocalDocDir" << ".\\Price\\Doc\\" << "";
+    QTest::newRow("a folder in a supplier's drive folder") << QStringList() << "Docs/LocalDocDir" << "a:\\Doc\\"
+                                                           << kRoles;
+    QTest::newRow("a supplier's folder outside the one the user set up") << QStringList() << "Docs/DiskDir"
+                                                                        << ".\\Supplier\\Docs\\" << kRoots;
+    QTest::newRow("a supplier's folder emptied") << demo << "Order/DiskDir" << "" << "";
+    QTest::newRow("the one folder the user set up emptied") << demo << "PriceList/DiskDir" << "" << kRoots;
+    QTest::newRow("the working folder as a supplier's folder") << demo << "Docs/DiskDir" << ".\\" << kHolds;
+    QTest::newRow("the workspace's parent as a supplier's folder") << demo << "Order/DiskDir" << "@parent/" << kHolds;
+    QTest::newRow("the root as a supplier's folder") << demo << "Order/DiskDir" << "/" << kHolds;
+    QTest::newRow("a supplier's folder as the buyer's in other letters") << demo << "Docs/DiskDir" << ".\\ORD\\"
+                                                                         << kRoles;
+    QTest::newRow("a supplier's folder inside the buyer's") << demo << "Ini/DiskDir" << ".\\Ini\\In\\" << kRoles;
     QTest::newRow("a supplier's folder holding the price list's")
-        << QStringList{"[PriceList]", "LocalDir=.\\Data\\Price\\"} << "Order/DiskDir" << ".\\Data\\" << false;
+        << QStringList{"[PriceList]", "LocalDir=.\\Data\\Price\\"} << "Order/DiskDir" << ".\\Data\\" << kRoles;
+    QTest::newRow("a supplier's folder below the one the user set up")
+        << demo << "Docs/DiskDir" << ".\\Supplier\\Docs\\New\\" << "";
+    QTest::newRow("the one folder the user set up left for one below it")
+        << demo << "PriceList/DiskDir" << ".\\Supplier\\Price\\" << kRoots;
+    QTest::newRow("a supplier's folder around the one the user set up")
+        << QStringList{"[Order]", "DiskDir=.\\Share\\In\\"} << "Order/DiskDir" << ".\\Share\\" << kRoots;
     QTest::newRow("the remote archive in the supplier's folder")
-        << demo << "Docs/RemoteDocArcDir" << ".\\Supplier\\Docs\\Arc\\" << true;
+        << demo << "Docs/RemoteDocArcDir" << ".\\Supplier\\Docs\\Arc\\" << "";
     QTest::newRow("the remote archive in the documents folder")
-        << demo << "Docs/RemoteDocArcDir" << ".\\Doc\\Arc\\" << false;
-    QTest::newRow("the remote archive as the working folder") << demo << "Docs/RemoteDocArcDir" << "." << false;
-    QTest::newRow("no remote archive") << demo << "Docs/RemoteDocArcDir" << "" << true;
-    for (const char* own : {"phonebook.ini", "pelmar.~lk", "pelmar.~in", "Pelmar.doc", ".\\PELMAR.INI",
-                            ".\\.~pelmar-Order.txt-abc.tmp"})
-        QTest::addRow("the intermediate order file as %s", own) << demo << "Order/InFile" << own << false;
-    QTest::newRow("the intermediate order file in the report folder")
-        << demo << "Order/InFile" << ".\\Report\\Order.txt" << true;
-    QTest::newRow("the intermediate order file as an order")
-        << demo << "Order/InFile" << ".\\Ord\\00012z001.txt" << false;
-    QTest::newRow("the intermediate order file in the orders archive")
-        << demo << "Order/InFile" << ".\\OrdArc\\00012z001.txt" << false;
-    QTest::newRow("the intermediate order file in the user's orders folder")
-        << QStringList{"[Order]", "LocalOrdDir=.\\Orders\\"} << "Order/InFile" << ".\\Orders\\Order.txt" << false;
-    QTest::newRow("the intermediate order file in the documents by climbing back")
-        << demo << "Order/InFile" << ".\\Report\\..\\Doc\\Order.txt" << false;
-    QTest::newRow("the documents as the orders folder") << demo << "Docs/LocalDocDir" << ".\\Ord\\" << false;
-    QTest::newRow("the orders archive as the orders folder") << demo << "Order/LocalOrdArcDir" << ".\\Ord\\" << false;
-    QTest::newRow("the notices' archive inside the notices")
-        << demo << "Izves/LocalArcDir" << ".\\Izv\\Arc\\" << false;
+        << demo << "Docs/RemoteDocArcDir" << ".\\Doc\\Arc\\" << kRoles;
+    QTest::newRow("the remote archive as the working folder") << demo << "Docs/RemoteDocArcDir" << "." << kHolds;
+    QTest::newRow("no remote archive") << demo << "Docs/RemoteDocArcDir" << "" << "";
+    QTest::newRow("the documents' archive as the remote archive")
+        << QStringList{"[Docs]", "RemoteDocArcDir=.\\Arc\\"} << "Docs/LocalDocArcDir" << ".\\ARC\\" << kRoles;
+    for (const char* own : {"phonebook.ini", "pelmar.~lk", "pelmar.~in", "Pelmar.doc", "PELMAR.INI",
+                            ".~pelmar-Order.txt-abc.tmp"})
+        QTest::addRow("the intermediate order file as %s", own) << demo << "Order/InFile" << own << kRoles;
+    QTest::newRow("the intermediate order file with a folder")
+        << demo << "Order/InFile" << ".\\Report\\Order.txt" << kOutside;
+    QTest::newRow("the documents as the orders folder") << demo << "Docs/LocalDocDir" << ".\\Ord\\" << kRoles;
+    QTest::newRow("the orders archive as the orders folder") << demo << "Order/LocalOrdArcDir" << ".\\Ord\\"
+                                                             << kRoles;
+    QTest::newRow("the refusals as the orders folder in other letters") << demo << "Otkaz/LocalDir" << ".\\ORD\\"
+                                                                        << kRoles;
+    QTest::newRow("the orders folder in other letters") << demo << "Order/LocalOrdDir" << ".\\ORD\\" << "";
+    QTest::newRow("the documents' archive in the documents")
+        << demo << "Docs/LocalDocArcDir" << ".\\Doc\\Arc\\" << "";
+    QTest::newRow("the notices' archive in the notices") << demo << "Izves/LocalArcDir" << ".\\Izv\\Arc\\" << "";
+    QTest::newRow("the letters' archive in the letters") << demo << "Letter/LocalArcDir" << ".\\Let\\Arc\\" << "";
+    QTest::newRow("the sent orders in the orders folder")
+        << QStringList{"[Order]", "LocalOrdDir=.\\Orders\\"} << "Order/LocalOrdArcDir" << ".\\Orders\\Sent\\" << "";
     QTest::newRow("a folder around the user's orders folder")
-        << QStringList{"[Order]", "LocalOrdDir=.\\Data\\Ord\\"} << "Letter/LocalArcDir" << ".\\Data\\" << false;
-    QTest::newRow("another's folder written otherwise") << demo << "Otkaz/LocalDir" << ".\\ord\\..\\Ord" << false;
-    QTest::newRow("its own folder written otherwise") << demo << "Order/LocalOrdDir" << ".\\ord\\..\\Ord" << true;
-    QTest::newRow("the intermediate order file in the supplier's folder")
-        << demo << "Order/InFile" << ".\\Supplier\\Orders\\Order.txt" << false;
+        << QStringList{"[Order]", "LocalOrdDir=.\\Data\\Ord\\"} << "Letter/LocalArcDir" << ".\\Data\\" << "";
     QTest::newRow("a template in the supplier's folder")
-        << demo << "Order/OrderXLT" << ".\\Supplier\\order.xlt" << false;
+        << demo << "Order/OrderXLT" << ".\\Supplier\\order.xlt" << kRoles;
     QTest::newRow("a template in the orders folder, only read")
-        << demo << "Order/OrderXLT" << ".\\Ord\\order.xlt" << true;
-    QTest::newRow("the picture as the settings file") << demo << "List/Image" << "Pelmar.ini" << false;
+        << demo << "Order/OrderXLT" << ".\\Ord\\order.xlt" << "";
+    QTest::newRow("the picture as the settings file") << demo << "List/Image" << "Pelmar.ini" << kRoles;
 }
 
 void TestSettingsFiles::rolesNeverOverlap()
@@ -380,43 +414,111 @@ void TestSettingsFiles::rolesNeverOverlap()
     QFETCH(QStringList, ini);
     QFETCH(QString, key);
     QFETCH(QString, value);
-    QFETCH(bool, taken);
+    QFETCH(QString, refused);
     Workspace ws;
-    const QString stored = QString(value).replace("@ws", ws.path());
+    for (const char* folder : {"Ord", "OrdArc", "Doc", "DocArc", "Izv", "IzvArc", "Let", "LetArc", "Arc",
+                               "Supplier/Orders", "Supplier/Docs", "Supplier/Ini"})
+        ws.mkdir(folder);
+    const QString stored =
+        QString(value).replace("@parent", QFileInfo(ws.path()).path()).replace("@ws", ws.path());
     ws.writeIni(kIni + ini);
     const QString before = iniValue(key);
     ws.writeText("common.ini", "[" + key.section('/', 0, 0) + "]\n" + key.section('/', 1) + "=" + stored);
-    QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), taken ? 1 : 0);
+    QCOMPARE(ApplySettingsFile("common.ini", &msgbox::Teller()), refused.isEmpty() ? 1 : 0);
     const QList<msgbox::Shown> shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].text, taken ? countText(1) : refusedText(0, kRoles, key));
-    QCOMPARE(key + "=" + iniValue(key), key + "=" + (taken ? stored : before));
-
-    // Both keys of one file are judged by the places the INI file will
-    // name: a supplier's folder and a buyer's folder inside it come to
-    // nothing together.
-    ws.writeIni(kIni);
-    ws.writeText("common.ini", "[Docs]\nDiskDir=.\\Shared\\\nLocalDocDir=.\\Shared\\Doc\\");
-    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 0);
-    QCOMPARE(iniValue("Docs/DiskDir") + iniValue("Docs/LocalDocDir"), "<absent><absent>");
+    QCOMPARE(shown[0].text, refused.isEmpty() ? countText(1) : refusedText(0, refused, key));
+    QCOMPARE(key + "=" + iniValue(key), key + "=" + (refused.isEmpty() ? stored : before));
 }
 
-void TestSettingsFiles::foldersOfOneFile()
+void TestSettingsFiles::keysOfOneFile_data()
+{
+    // Keys of one file are judged on the INI file the merge leaves: a key
+    // refused stays at its place, and a key that would take that place, or
+    // lie in or around it, is refused in turn. Files of the demo's INI
+    // file; "refused" lists the keys left out.
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("refused");
+    QTest::newRow("notices refused as the letters folder; the supplier's settings folder as the notices")
+        << QStringList{"[Izves]", "LocalDir=.\\Let\\", "[Ini]", "DiskDir=.\\Izv\\"}
+        << QStringList{"Izves/LocalDir", "Ini/DiskDir"};
+    QTest::newRow("order archive refused; the supplier's order folder as the order archive")
+        << QStringList{"[Order]", "LocalOrdArcDir=.\\Doc\\", "DiskDir=.\\OrdArc\\"}
+        << QStringList{"Order/LocalOrdArcDir", "Order/DiskDir"};
+    QTest::newRow("letters refused; the supplier's order folder as the letters folder")
+        << QStringList{"[Letter]", "LocalDir=.\\Supplier\\Let\\", "[Order]", "DiskDir=.\\Let\\"}
+        << QStringList{"Letter/LocalDir", "Order/DiskDir"};
+    QTest::newRow("refusals refused; the price list's folder as the refusals folder")
+        << QStringList{"[Otkaz]", "LocalDir=.\\Otk\\..\\Izv\\", "[PriceList]", "LocalDir=.\\Otk\\"}
+        << QStringList{"Otkaz/LocalDir", "PriceList/LocalDir"};
+    QTest::newRow("documents refused; the supplier's documents folder as the documents folder")
+        << QStringList{"[Docs]", "LocalDocDir=..\\Doc\\", "DiskDir=.\\Doc\\"}
+        << QStringList{"Docs/LocalDocDir", "Docs/DiskDir"};
+    QTest::newRow("the remote archive counts as the supplier's for the documents' archive")
+        << QStringList{"[Docs]", "RemoteDocArcDir=.\\Arc\\", "LocalDocArcDir=.\\Arc\\Old\\"}
+        << QStringList{"Docs/RemoteDocArcDir", "Docs/LocalDocArcDir"};
+    QTest::newRow("a supplier's folder and a buyer's inside it come to nothing together")
+        << QStringList{"[Docs]", "DiskDir=.\\Shared\\", "LocalDocDir=.\\Shared\\Doc\\"}
+        << QStringList{"Docs/DiskDir", "Docs/LocalDocDir"};
+    QTest::newRow("a folder may not take the place another leaves: its files are still there")
+        << QStringList{"[Order]", "LocalOrdDir=.\\Orders\\", "[Docs]", "LocalDocDir=.\\Ord\\"}
+        << QStringList{"Docs/LocalDocDir"};
+    QTest::newRow("folders that move apart are taken")
+        << QStringList{"[Order]", "LocalOrdDir=.\\Orders\\", "LocalOrdArcDir=.\\OrdersArc\\"} << QStringList();
+    QTest::newRow("two folders that move onto one place: neither")
+        << QStringList{"[Docs]", "LocalDocDir=.\\New\\", "[Letter]", "LocalDir=.\\new\\"}
+        << QStringList{"Docs/LocalDocDir", "Letter/LocalDir"};
+    QTest::newRow("the folder the user set up left for ones below it: that key stays")
+        << QStringList{"[PriceList]", "DiskDir=.\\Supplier\\Price\\", "[Docs]", "DiskDir=.\\Supplier\\Docs\\X\\"}
+        << QStringList{"PriceList/DiskDir"};
+}
+
+void TestSettingsFiles::keysOfOneFile()
+{
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, refused);
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    const QByteArray demoIni = ws.readBytes("Pelmar.ini");
+    QMap<QString, QString> sent, before;
+    QString section;
+    for (const QString& line : file)
+        if (line.startsWith('['))
+            section = line.mid(1, line.size() - 2);
+        else
+            sent[section + '/' + line.section('=', 0, 0)] = line.section('=', 1);
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+        before[it.key()] = iniValue(it.key());
+    ws.writeText("common.ini", file.join('\n'));
+    QCOMPARE(ApplySettingsFile("common.ini", nullptr), int(sent.size() - refused.size()));
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+        QCOMPARE(it.key() + "=" + iniValue(it.key()),
+                 it.key() + "=" + (refused.contains(it.key()) ? before[it.key()] : it.value()));
+    const QStringList keys = sent.keys();
+    if (refused.size() == keys.size())
+        QCOMPARE(ws.readBytes("Pelmar.ini"), demoIni);
+}
+
+void TestSettingsFiles::folderInOtherLetters()
+{
+    // The supplier's side does not tell letter case apart: a received order
+    // folder written otherwise names the folder that exists, and its unsent
+    // orders are still the ones offered for sending.
+    Workspace ws;
+    pelmartest::SetUpDemo(ws);
+    ws.writeBytes("Ord/00012z001.txt", "order 1");
+    ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\ORD\\\n");
+    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 1);
+    QCOMPARE(iniValue("Order/LocalOrdDir"), QString(".\\ORD\\"));
+    QCOMPARE(orderfile::OrderFolder().Text(), QString("./Ord/"));
+    QCOMPARE(orderfile::FilesInFolder(orderfile::OrderFolder().Text(), 12, 1, 999).values(),
+             QStringList{"00012z001.txt"});
+    QVERIFY(!QFileInfo::exists(ws.file("ORD")));
+}
+
+void TestSettingsFiles::everyPlaceSentAgainIsTaken()
 {
     Workspace ws;
-    // A folder may not take the place another leaves: its files are still
-    // there. Folders that move apart are taken.
-    ws.writeIni(kIni);
-    ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\Orders\\\n[Docs]\nLocalDocDir=.\\Ord\\");
-    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 1);
-    QCOMPARE(iniValue("Order/LocalOrdDir") + iniValue("Docs/LocalDocDir"), ".\\Orders\\<absent>");
-    ws.writeIni(kIni);
-    ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\Orders\\\nLocalOrdArcDir=.\\Ord\\");
-    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 1);
-    ws.writeIni(kIni);
-    ws.writeText("common.ini", "[Order]\nLocalOrdDir=.\\Orders\\\nLocalOrdArcDir=.\\OrdersArc\\");
-    QCOMPARE(ApplySettingsFile("common.ini", nullptr), 2);
-
     // Every place sent again as it stands is taken, in a workspace of the
     // defaults and in the demo's.
     QFile demoIni(QStringLiteral(PELMAR_SOURCE_DIR "/demo/Pelmar.ini"));

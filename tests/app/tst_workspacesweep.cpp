@@ -20,6 +20,8 @@ private slots:
     }
     void onlyTheProgramsTemporariesGo_data();
     void onlyTheProgramsTemporariesGo();
+    void namesWhatItCannotVisit_data();
+    void namesWhatItCannotVisit();
     void killedChangeIsCompleted();
     void oneListingPerFolder();
 };
@@ -51,6 +53,10 @@ void TestWorkspaceSweep::onlyTheProgramsTemporariesGo_data()
     QTest::newRow("a local folder in the supplier's folder")
         << QStringList{"[Order]", "DiskDir=.\\Supplier\\", "[PriceList]", "LocalDir=.\\Supplier\\in\\"}
         << QStringList{} << QStringList{"Supplier/in/.~pelmar-a1b2c3.tmp"};
+    QTest::newRow("a link the supplier makes below its folder hides nothing")
+        << QStringList{"[PriceList]", "DiskDir=.\\Supplier\\", "[Docs]", "DiskDir=.\\Supplier\\Docs\\",
+                       "LocalDocDir=.\\Doc\\", "link:Supplier/Docs=."}
+        << QStringList{"Doc/.~pelmar-a1b2c3.tmp", "Ord/.~pelmar-00012z001.txt-q1w2e3.tmp"} << QStringList{};
     // a journal that would remove a file of the supplier's folder
     QTest::newRow("a planted journal in the supplier's folder")
         << QStringList{"[Docs]", "DiskDir=.\\Supplier\\", "LocalDocDir=.\\Supplier\\Docs\\"} << QStringList{}
@@ -68,7 +74,11 @@ void TestWorkspaceSweep::onlyTheProgramsTemporariesGo()
         list.replaceInStrings("%OUT%", outside.path());
         return list;
     };
-    ws.writeIni(place(ini));
+    QStringList lines;
+    for (const QString& line : place(ini))
+        if (!line.startsWith("link:"))
+            lines << line;
+    ws.writeIni(lines);
     for (const QString& f : place(removed) + place(kept)) {
         const QString path = QDir::isAbsolutePath(f) ? f : ws.file(f);
         QDir().mkpath(QFileInfo(path).path());
@@ -76,12 +86,76 @@ void TestWorkspaceSweep::onlyTheProgramsTemporariesGo()
                                                           : QByteArray("old"));
     }
 
+    for (const QString& line : ini)
+        if (line.startsWith("link:")) {
+            const QString at = ws.file(line.mid(5).section('=', 0, 0));
+            QDir(at).removeRecursively();
+            QDir().mkpath(QFileInfo(at).path());
+            QVERIFY(QFile::link(ws.file(line.section('=', 1)), at));
+        }
+
     SweepWorkspace(IniPath);
     for (const QString& f : place(kept))
         QVERIFY2(QFile::exists(QDir::isAbsolutePath(f) ? f : ws.file(f)), qPrintable(f));
     for (const QString& f : place(removed))
         QVERIFY2(!QFile::exists(ws.file(f)), qPrintable(f));
     QVERIFY(QFile::exists(LocalIniPath()));
+}
+
+void TestWorkspaceSweep::namesWhatItCannotVisit_data()
+{
+    // The INI file, and what the start is told ("{ws}" the workspace; none:
+    // nothing); the demo's folders exist, each holding a temporary of the
+    // program's, which stays where the sweep does not go.
+    QTest::addColumn<QStringList>("ini");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("kept");
+    const QString holds =
+        "Папка поставщика не годится для обмена: она совпадает с рабочей папкой программы или содержит её :\r\n";
+    const QString advice = "\r\nУкажите в настройках отдельную папку для обмена с поставщиком.";
+    const QString notVisited =
+        "Прерванные изменения файлов не проверены в папках, которые лежат в папке поставщика :\r\n";
+    QTest::newRow("the demo's folders") << QStringList{"[Order]", "DiskDir=.\\Supplier\\"} << "" << QStringList{};
+    QTest::newRow("an empty supplier's folder names none") << QStringList{"[Order]", "DiskDir="} << ""
+                                                           << QStringList{};
+    QTest::newRow("a buyer's folder in the supplier's")
+        << QStringList{"[Order]", "DiskDir=.\\Supplier\\", "[Docs]", "LocalDocDir=.\\SUPPLIER\\Doc\\"}
+        << notVisited + "{ws}/Supplier/Doc" << QStringList{"Supplier/Doc/.~pelmar-a1b2c3.tmp"};
+    QTest::newRow("the working folder as the supplier's")
+        << QStringList{"[Order]", "DiskDir=.\\"}
+        << holds + "[Order] DiskDir = .\\" + advice + "\r\n" + notVisited
+               + "{ws}\r\n{ws}/Ord\r\n{ws}/OrdArc\r\n{ws}/Doc\r\n{ws}/DocArc\r\n{ws}/Otk\r\n{ws}/Izv\r\n"
+                 "{ws}/IzvArc\r\n{ws}/Update\r\n{ws}/Ini\r\n{ws}/Let\r\n{ws}/LetArc"
+        << QStringList{".~pelmar-a1b2c3.tmp", "Ord/.~pelmar-a1b2c3.tmp"};
+    QTest::newRow("the root as the supplier's, beside a good one")
+        << QStringList{"[Order]", "DiskDir=.\\Supplier\\", "[Docs]", "DiskDir=/", "[PriceList]", "LocalDir=.\\"}
+        << holds + "[Docs] DiskDir = /" + advice + "\r\n" + notVisited
+               + "{ws}\r\n{ws}/Ord\r\n{ws}/OrdArc\r\n{ws}/Doc\r\n{ws}/DocArc\r\n{ws}/Otk\r\n{ws}/Izv\r\n"
+                 "{ws}/IzvArc\r\n{ws}/Update\r\n{ws}/Ini\r\n{ws}/Let\r\n{ws}/LetArc"
+        << QStringList{"Doc/.~pelmar-a1b2c3.tmp"};
+}
+
+void TestWorkspaceSweep::namesWhatItCannotVisit()
+{
+    QFETCH(QStringList, ini);
+    QFETCH(QString, told);
+    QFETCH(QStringList, kept);
+    Workspace ws;
+    ws.writeIni(ini);
+    for (const char* dir : {"Ord", "OrdArc", "Doc", "DocArc", "Otk", "Izv", "IzvArc", "Update", "Ini", "Let", "LetArc",
+                            "Supplier/Doc"})
+        ws.mkdir(dir);
+    for (const QString& f : kept)
+        pelmartest::writeFile(ws.file(f), "old");
+    const TOutcome outcome = SweepWorkspace(IniPath);
+    QCOMPARE(outcome.Ok(), told.isEmpty());
+    if (!told.isEmpty()) {
+        QCOMPARE(outcome.Notices().size(), 1);
+        QCOMPARE(outcome.Notices()[0].Text, QString(told).replace("{ws}", QDir::currentPath()));
+        QCOMPARE(outcome.Notices()[0].Caption, QString("Предупреждение"));
+    }
+    for (const QString& f : kept)
+        QVERIFY2(QFile::exists(ws.file(f)), qPrintable(f));
 }
 
 void TestWorkspaceSweep::killedChangeIsCompleted()

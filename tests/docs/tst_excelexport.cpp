@@ -5,6 +5,7 @@
 #include "officefixture.h"
 #include "stockfixture.h"
 #include <QToolButton>
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include "docs/excelexport.h"
@@ -462,7 +463,8 @@ void TestExcelExport::demoTemplates()
 }
 
 // The order form's two export buttons on the demo's templates: the workbooks
-// land in the price-list folder and the intermediate order file is gone.
+// land in the price-list folder and the intermediate order file is gone; a
+// file of its name the user keeps is neither read nor written nor deleted.
 void TestExcelExport::orderFormButtons()
 {
     const QString demo = QStringLiteral(PELMAR_SOURCE_DIR "/demo/");
@@ -474,6 +476,7 @@ void TestExcelExport::orderFormButtons()
                                    "[Order]", "OrderXLT=" + demo + "Report/orderKvr.xlt", "InFile=Order.txt",
                                    "[Column]", "Num1=14", "NumPP=A", "1=B", "5=C"}));
     ws.writeBytes(QStringLiteral("Out/WaresCus.txt"), ws.readBytes(QStringLiteral("WaresCus.txt")));
+    ws.writeBytes(QStringLiteral("Order.txt"), "the user's own\r\n");
     auto form = stockfixture::Open();
     form->Wares().Ware(0).Qnt.Set(0, QStringLiteral("3"));
 
@@ -493,7 +496,9 @@ void TestExcelExport::orderFormButtons()
     QCOMPARE(text(order, QStringLiteral("B7")), form->Wares().Ware(0).Name());
     QCOMPARE(text(order, QStringLiteral("F7")), QStringLiteral("3"));
     QCOMPARE(text(order, QStringLiteral("A8")), QString());
-    QVERIFY(!QFile::exists(ws.file(QStringLiteral("Order.txt"))));
+    QCOMPARE(ws.readBytes(QStringLiteral("Order.txt")), QByteArray("the user's own\r\n"));
+    // nothing of the program's own left behind (the office keeps lock files of its own)
+    QCOMPARE(pelmartest::hiddenFiles(ws.path()).filter(QStringLiteral(".~pelmar-")), QStringList());
     m_open.Close();
     stockfixture::CloseWithoutSaving(form);
 }

@@ -9,11 +9,14 @@
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/sysutils.h"
+#include "platform/tempnames.h"
 #include "settings/workspacefiles.h"
 #include "stockfixture.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -106,8 +109,12 @@ void TestFormCommands::intermediateFile()
     ws.writeText("Order.txt", "an older order\n");
     auto f = Open();
     order(*f, ordered);
-    f->WriteOrderForExcel("Order.txt");
-    QCOMPARE(ws.readBytes("Order.txt"), expected(fixture));
+    // made new under a name of its own: a file of the name stays as it is
+    const QString made = f->WriteOrderForExcel("Order.txt");
+    QCOMPARE(QFileInfo(made).path(), QFileInfo(ws.file("Order.txt")).path());
+    QVERIFY2(IsTempNameFor(QFileInfo(made).fileName(), "Order.txt"), qPrintable(made));
+    QCOMPARE(pelmartest::readFile(made), expected(fixture));
+    QCOMPARE(ws.readBytes("Order.txt"), pelmartest::toCp1251("an older order\r\n"));
     QVERIFY(msgbox::TakeShown().isEmpty());
     CloseWithoutSaving(f);
 }
@@ -119,11 +126,11 @@ void TestFormCommands::intermediateFileRefused()
     ws.writeText("WaresCus.txt", PriceListOf(kWares));
     auto f = Open();
     order(*f, {"0:1:1"});
-    f->WriteOrderForExcel("Missing/Order.txt");
+    QCOMPARE(f->WriteOrderForExcel("Missing/Order.txt"), QString());
     const auto shown = msgbox::TakeShown();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, QStringLiteral("Невозможно открыть файл Missing/Order.txt"));
-    QVERIFY(!QFile::exists(ws.file("Missing/Order.txt")));
+    QVERIFY(!QFile::exists(ws.file("Missing")));
     CloseWithoutSaving(f);
 }
 
@@ -156,8 +163,8 @@ void TestFormCommands::intermediateFileConsignees()
         for (const QString& line : laterChoice)
             ini.WriteString("SelClient", line.section('=', 0, 0), line.section('=', 1));
     }
-    f->WriteOrderForExcel("Order.txt");
-    const QString header = pelmartest::fromCp1251(ws.readBytes("Order.txt")).section('\n', 0, 0).trimmed();
+    const QString made = f->WriteOrderForExcel("Order.txt");
+    const QString header = pelmartest::fromCp1251(pelmartest::readFile(made)).section('\n', 0, 0).trimmed();
     QCOMPARE(header.section(';', 5), aliases);
     CloseWithoutSaving(f);
 }
@@ -170,6 +177,10 @@ void TestFormCommands::intermediateFileName_data()
     QTest::newRow("another plain name") << "Ord1.txt" << "Ord1.txt";
     QTest::newRow("a folder leading out is dropped") << "..\\..\\home\\x.txt" << "x.txt";
     QTest::newRow("a folder of the workspace is kept") << ".\\Report\\Order.txt" << "./Report/Order.txt";
+    QTest::newRow("the folder in the letter case it has") << ".\\REPORT\\Order.txt" << "./Report/Order.txt";
+    QTest::newRow("dot-dot by the text, after the supplier's link")
+        << ".\\Supplier\\X\\..\\..\\.bashrc" << "./.bashrc";
+    QTest::newRow("a folder in the supplier's folder is dropped") << ".\\Supplier\\Orders\\Order.txt" << "Order.txt";
     QTest::newRow("never the INI file") << ".\\PELMAR.INI" << "Order.txt";
     QTest::newRow("never the price list") << "WaresCus.txt" << "Order.txt";
     QTest::newRow("never the phonebook") << "phonebook.ini" << "Order.txt";
@@ -185,6 +196,9 @@ void TestFormCommands::intermediateFileName()
 {
     QFETCH(QString, stored);
     QFETCH(QString, name);
+    Workspace ws;
+    ws.writeIni({"[Order]", "DiskDir=.\\Supplier\\"});
+    ws.mkdir("Report");
     QCOMPARE(TFormStock::IntermediateFileName(stored), name);
 }
 

@@ -439,17 +439,18 @@ void TestOrderFile::commandReadsSettingsOnce()
         quantities.append({k % 3, k, QStringLiteral("1")});
     order(*f, quantities);
     const QByteArray settings = ws.readBytes("Pelmar.ini");
+    QString made;
     for (int run = 0; run < 2; ++run) {
         const qint64 before = IniFileReads();
         if (exportOrder)
-            f->WriteOrderForExcel(QStringLiteral("Order.txt"));
+            made = f->WriteOrderForExcel(QStringLiteral("Order.txt"));
         else
             QCOMPARE(f->SaveOrder(false), consignees);
         QCOMPARE(IniFileReads() - before, 1);
     }
     QCOMPARE(ws.readBytes("Pelmar.ini"), settings);
     if (exportOrder)
-        QVERIFY(ws.readBytes("Order.txt").contains(pelmartest::toCp1251(QStringLiteral(";Шестая;\r\n"))));
+        QVERIFY(pelmartest::readFile(made).contains(pelmartest::toCp1251(QStringLiteral(";Шестая;\r\n"))));
     else
         QVERIFY(ws.readBytes(QString::asprintf("Ord/00123z%03d.txt", 6 + consignees))
                     .contains(QByteArray("\r\n!") + QByteArray::number(11 * consignees) + ';'));

@@ -13,6 +13,8 @@ private slots:
 
     void nativePath_data();
     void nativePath();
+    void localForm_data();
+    void localForm();
     void addSlash();
     void masks_data();
     void masks();
@@ -38,6 +40,15 @@ void TestPaths::nativePath_data()
     QTest::newRow("drive without backslash") << "a:x.txt" << drives + "/a/x.txt";
     QTest::newRow("absolute Linux path") << "/srv/price/" << "/srv/price/";
     QTest::newRow("empty") << "" << "";
+    // ".." is taken by the text, never by the file system after a link
+    QTest::newRow("dot-dot after a folder") << ".\\Supplier\\X\\..\\..\\.ssh\\" << "./.ssh/";
+    QTest::newRow("dot-dot back to the working folder") << ".\\Let\\..\\" << "./";
+    QTest::newRow("dot-dot at the end names a folder") << "Let\\.." << "./";
+    QTest::newRow("dot-dot climbing above the start stays") << "a\\..\\..\\x\\" << "../x/";
+    QTest::newRow("dot and double separators") << ".\\Ord\\.\\\\x.txt" << "./Ord/x.txt";
+    QTest::newRow("dot-dot stops at a drive's root") << "c:\\..\\..\\etc\\" << drives + "/c/etc/";
+    QTest::newRow("dot-dot right after a drive") << "a:..\\x" << drives + "/a/x";
+    QTest::newRow("dot-dot stops at the root") << "/srv/../../etc/" << "/etc/";
 }
 
 void TestPaths::nativePath()
@@ -45,6 +56,41 @@ void TestPaths::nativePath()
     QFETCH(QString, stored);
     QFETCH(QString, native);
     QCOMPARE(NativePath(stored), native);
+}
+
+void TestPaths::localForm_data()
+{
+    // The workspace holds "Ord" with "00012z001.txt", "Report/Sub" and
+    // "Supplier/X", a link to "Report/Sub".
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<QString>("file"); // FindFileNoCase's answer
+    QTest::newRow("as it exists") << ".\\Ord\\" << "./Ord/" << "";
+    QTest::newRow("a folder in other letters") << ".\\ORD\\" << "./Ord/" << "";
+    QTest::newRow("every step in other letters") << "REPORT\\sub\\a.xlt" << "Report/Sub/a.xlt" << "";
+    QTest::newRow("a file and its folder in other letters")
+        << ".\\oRD\\00012Z001.TXT" << "./Ord/00012z001.txt" << "./Ord/00012z001.txt";
+    QTest::newRow("a step that exists in no form, and what follows, as written")
+        << ".\\New\\ORD\\" << "./New/ORD/" << "";
+    QTest::newRow("dot-dot by the text after the supplier's link")
+        << ".\\Supplier\\X\\..\\..\\ord\\00012z001.txt" << "./Ord/00012z001.txt" << "./Ord/00012z001.txt";
+    QTest::newRow("an absolute path") << "@ws/ORD/" << "@ws/Ord/" << "";
+}
+
+void TestPaths::localForm()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, local);
+    QFETCH(QString, file);
+    pelmartest::Workspace ws;
+    ws.mkdir("Ord");
+    ws.writeBytes("Ord/00012z001.txt", "o");
+    ws.mkdir("Report/Sub");
+    ws.mkdir("Supplier");
+    QVERIFY(QFile::link(ws.file("Report/Sub"), ws.file("Supplier/X")));
+    const QString wsPath = QDir(ws.path()).canonicalPath();
+    QCOMPARE(ToLocal(StoredPath(QString(stored).replace("@ws", wsPath))).Text(), local.replace("@ws", wsPath));
+    QCOMPARE(FindFileNoCase(stored), file);
 }
 
 void TestPaths::addSlash()
