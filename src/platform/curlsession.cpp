@@ -2,6 +2,7 @@
 
 #include "platform/tempnames.h"
 #include "platform/mailformat.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/receivedfiles.h"
 
@@ -170,6 +171,8 @@ public:
         }
         m_temp.clear();
         received::DropNamesakes(m_target);
+        // The new name is on the disk before anything depends on the file.
+        nofollow::SyncFolderOf(m_target);
         return true;
     }
 

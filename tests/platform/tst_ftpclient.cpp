@@ -131,7 +131,12 @@ void TestFtpClient::downloadEvents()
 
     QVERIFY(c.ChangeDir("/price"));
     QCOMPARE(c.CurrentDir(), "/price");
+    // the file's name is on the disk once the download reports success
+    QStringList synced;
+    pelmartest::RecordSyncs(&synced);
     QVERIFY(c.Download("wares.rar", ws.file("wares.rar")));
+    pelmartest::RecordSyncs(nullptr);
+    QCOMPARE(synced, QStringList{QDir::cleanPath(ws.path())});
     QCOMPARE(r.events, QStringList({"success 0", "start", "stop", "success 8"}));
     QCOMPARE(r.lastReceived, qint64(m_wares.size()));
     QCOMPARE(r.lastReceivedTotal, qint64(m_wares.size()));
