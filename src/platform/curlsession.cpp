@@ -61,16 +61,17 @@ QByteArray encodeText(const QString& text, bool utf8, bool* ok)
     return out;
 }
 
-// Bytes from the server. A server of UTF-8 names may still hold names in
-// the disk's bytes: what is no UTF-8 is read as Windows-1251.
-QString decodeText(const QByteArray& bytes, bool utf8)
+// Bytes from the server. Servers that keep the disk's bytes hold names
+// from programs of either code page, whatever they announce: what is UTF-8
+// is read so, the rest as Windows-1251. Words in Windows-1251 are no
+// UTF-8: their letters would have to follow one another as its lead and
+// continuation bytes do.
+QString decodeText(const QByteArray& bytes)
 {
-    if (utf8) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString text = decoder.decode(bytes);
-        if (!decoder.hasError())
-            return text;
-    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
     QStringDecoder decoder("windows-1251");
     return decoder.decode(bytes);
 }
@@ -607,7 +608,7 @@ bool CurlSession::finish(int code, Transfer& t)
     m_lastBytes = t.bytes;
     // The last complete reply ("NNN text") the server gave.
     const QByteArray said = lastReplyText(t.replies);
-    m_lastServerReply = decodeText(said, m_utf8Names);
+    m_lastServerReply = decodeText(said);
     const bool refusedConnection = said.startsWith("421 ");
     // A line that brings nothing for the stall time, or no connection: the
     // server is out of reach until a command reaches it again.
@@ -705,7 +706,7 @@ QByteArray CurlSession::wirePath(const QString& path) const
 
 QString CurlSession::takeName(const QByteArray& raw)
 {
-    const QString name = decodeText(raw, m_utf8Names);
+    const QString name = decodeText(raw);
     bool ok = true;
     if (encodeText(name, m_utf8Names, &ok) != raw || !ok)
         m_serverNames.insert(name, raw);
@@ -760,7 +761,7 @@ bool CurlSession::Login()
             m_utf8Names = true;
     }
     // Servers that announce UTF8 may still wait to be told (RFC 2640); one
-    // that refuses keeps the names in its own code page. Still where the
+    // that cannot keeps the names in its own code page. Still where the
     // server starts: no folder to change into for it.
     if (m_utf8Names) {
         resetHandle(true);
@@ -770,9 +771,10 @@ bool CurlSession::Login()
         opts.append("OPTS UTF8 ON");
         curl_easy_setopt(c, CURLOPT_QUOTE, opts.list);
         Transfer told;
-        // A server that does not know the command (500, 502) is taken at
-        // its word in FEAT.
-        if (!perform(told) && serverRefused() && m_lastReply != 500 && m_lastReply != 502)
+        // A server that cannot use UTF-8 now says so (451); one that does
+        // not know the command or the option (5xx) is taken at its word in
+        // FEAT: servers of RFC 2640 use UTF-8 untold.
+        if (!perform(told) && serverRefused() && m_lastReply >= 400 && m_lastReply < 500)
             m_utf8Names = false;
     }
     // The start folder as the server holds it, its names in its own bytes.
@@ -919,7 +921,7 @@ bool CurlSession::ListLines(QStringList& lines)
     if (!fetchListing(m_currentDir, false, raw, false))
         return false;
     for (const QByteArray& line : splitLines(raw))
-        lines << decodeText(line, m_utf8Names);
+        lines << decodeText(line);
     return true;
 }
 
@@ -1335,7 +1337,7 @@ CurlSession::Probe CurlSession::probe(const QString& dir, const QString& file)
     }
     for (const QByteArray& line : splitLines(raw)) {
         FtpListEntry entry;
-        if (ParseListLine(decodeText(line, m_utf8Names), entry) && entry.isFile && entry.name == file)
+        if (ParseListLine(decodeText(line), entry) && entry.isFile && entry.name == file)
             return {Probe::Present, entry.size};
     }
     return {Probe::Absent, -1};

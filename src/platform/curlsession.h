@@ -94,9 +94,10 @@ public:
     // --- FTP ---
     // Logs in; the current folder becomes the one the server starts in.
     // Names travel in Windows-1251, or in UTF-8 where the server announces
-    // UTF8 in its FEAT reply and does not refuse OPTS UTF8 ON. A name the
-    // server lists is asked back with the bytes it was listed with, and a
-    // folder the server holds under the other code page is found there.
+    // UTF8 in its FEAT reply and does not turn OPTS UTF8 ON down (4xx). A
+    // listed name is read as UTF-8 where it is that, else as Windows-1251,
+    // and asked back with the bytes it was listed with; a folder the server
+    // holds under the other code page is found there.
     bool Login();
     // Whether names travel in UTF-8 on this connection.
     bool Utf8Names() const { return m_utf8Names; }

@@ -351,22 +351,29 @@ void TestLinkFtp::exchange_data()
                 << QStringList{"ftp/Заказы/00123z001.txt", "Doc/00123Отчёт.txt=r", "OrdArc/00123z001.txt"}
                 << QStringList{"ftp/s0000/00123z001.txt", "Ord/00123z001.txt"};
         // Servers that keep the disk's bytes: a folder made under the other
-        // code page is found there before the shared folder; a server that
-        // refuses OPTS UTF8 ON takes names in Windows-1251; a listed name
-        // that is no UTF-8 is read as Windows-1251 and asked back as listed.
-        QTest::newRow(qPrintable(tag + "UTF-8 folder on a server that does not announce UTF8"))
+        // code page is found there before the shared folder; a listed name
+        // is read as UTF-8 where it is that, else as Windows-1251, and asked
+        // back as listed.
+        QTest::newRow(qPrintable(tag + "UTF-8 folder and document on a server that does not announce UTF8"))
             << road + QStringList{"text:Ord/00123z001.txt=o1", "ini:Order/FTPDir=Заказы", "dir:ftp/Заказы",
-                                  "dir:ftp/s0000"}
-            << "raw;noutf8" << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1}
-            << QStringList{sent(1)} << "" << QStringList{"ftp/Заказы/00123z001.txt", "OrdArc/00123z001.txt"}
+                                  "dir:ftp/s0000", "ftp/d00123/00123Счёт.txt=s"}
+            << "raw;noutf8" << QStringList{"1:Ord/00123z001.txt", "4"} << "" << 1 << false << QList<int>{1, 1}
+            << QStringList{"Обмен 2 файлами успешно завершён." + kReminder} << ""
+            << QStringList{"ftp/Заказы/00123z001.txt", "OrdArc/00123z001.txt", "Doc/00123Счёт.txt=s"}
             << QStringList{"ftp/s0000/00123z001.txt", "Ord/00123z001.txt"};
-        QTest::newRow(qPrintable(tag + "server refuses OPTS UTF8 ON (451): names in Windows-1251"))
-            << road + QStringList{"text:Ord/00123z001.txt=o1", "ini:Order/FTPDir=Заказы", "dir:ftp/Заказы",
-                                  "cp1251dir:ftp/Заказы", "dir:ftp/s0000", "cp1251:ftp/d00123/00123Отчёт.txt=r"}
-            << "raw;reply=OPTS UTF8=451 Unable to set UTF8 mode" << QStringList{"1:Ord/00123z001.txt", "4"} << ""
-            << 1 << false << QList<int>{1, 1} << QStringList{"Обмен 2 файлами успешно завершён." + kReminder} << ""
-            << QStringList{"cp1251:ftp/Заказы/00123z001.txt", "Doc/00123Отчёт.txt=r", "OrdArc/00123z001.txt"}
-            << QStringList{"ftp/Заказы/00123z001.txt", "ftp/s0000/00123z001.txt"};
+        // Of two folders that read alike, the one in the names' code page:
+        // Windows-1251 where OPTS UTF8 ON is turned down (451), UTF-8 where
+        // the server does not know the command (504).
+        for (const QString& opts : {QString("451 Unable to accept OPTS UTF8"), QString("504 Unknown command")})
+            QTest::newRow(qPrintable(tag + "server answers OPTS UTF8 ON with " + opts.left(3)))
+                << road + QStringList{"text:Ord/00123z001.txt=o1", "ini:Order/FTPDir=Заказы", "dir:ftp/Заказы",
+                                      "cp1251dir:ftp/Заказы", "dir:ftp/s0000", "cp1251:ftp/d00123/00123Отчёт.txt=r"}
+                << "raw;reply=OPTS UTF8=" + opts << QStringList{"1:Ord/00123z001.txt", "4"} << "" << 1 << false
+                << QList<int>{1, 1} << QStringList{"Обмен 2 файлами успешно завершён." + kReminder} << ""
+                << QStringList{QString(opts.startsWith("451") ? "cp1251:" : "") + "ftp/Заказы/00123z001.txt",
+                               "Doc/00123Отчёт.txt=r", "OrdArc/00123z001.txt"}
+                << QStringList{QString(opts.startsWith("451") ? "" : "cp1251:") + "ftp/Заказы/00123z001.txt",
+                               "ftp/s0000/00123z001.txt"};
         QTest::newRow(qPrintable(tag + "Windows-1251 name listed by a server of UTF-8 names"))
             << road + QStringList{"cp1251:ftp/d00123/00123Отчёт.txt=r", "ftp/d00123/00123Счёт.txt=s"} << "raw"
             << QStringList{"4"} << "" << 1 << false << QList<int>{1} << QStringList{received(2)} << ""
@@ -705,7 +712,10 @@ void TestLinkFtp::exchange()
         QCOMPARE(dialogs::InputPrompts(), QStringList{noteText});
     for (const QString& path : present.filter(QRegularExpression("^cp1251:")))
         QVERIFY2(rawExists(ws, path.mid(7)), qPrintable(path + " is missing"));
-    pelmartest::CheckFiles(ws, present.filter(QRegularExpression("^(?!cp1251:)")), absent);
+    for (const QString& path : absent.filter(QRegularExpression("^cp1251:")))
+        QVERIFY2(!rawExists(ws, path.mid(7)), qPrintable(path + " is still there"));
+    const QRegularExpression plain("^(?!cp1251:)");
+    pelmartest::CheckFiles(ws, present.filter(plain), absent.filter(plain));
     // nothing half-written on the buyer's side
     QStringList partial = hiddenFiles(ws.path());
     partial.removeIf([&](const QString& f) { return f.startsWith(ws.file("ftp/")); });
