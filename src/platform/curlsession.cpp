@@ -835,10 +835,7 @@ bool CurlSession::ChangeDir(const QString& folder)
     // that one: a server that does not convert names finds it only so.
     if (isAscii(target) || m_lastCode != CURLE_REMOTE_ACCESS_DENIED || IsCancelled())
         return false;
-    const int code = m_lastCode;
-    const long reply = m_lastReply;
-    const QString why = m_lastError;
-    const QString said = m_lastServerReply;
+    const Outcome first = outcome();
     QHash<QString, QByteArray> other;
     for (const QString& part : target.split(QLatin1Char('/'))) {
         bool ok = true;
@@ -860,10 +857,7 @@ bool CurlSession::ChangeDir(const QString& folder)
             m_serverNames.remove(it.key());
     }
     // the reason is the first try's
-    m_lastCode = code;
-    m_lastReply = reply;
-    m_lastError = why;
-    m_lastServerReply = said;
+    restore(first);
     return false;
 }
 
@@ -1014,9 +1008,7 @@ bool CurlSession::renameRefused(QFile& source, const QString& localFile, const Q
     // Servers without rename rights (upload-only accounts) take the file
     // under its name. Known from now on: later files go so at once.
     m_renameRefused = true;
-    const int code = m_lastCode;
-    const long reply = m_lastReply;
-    const QString said = m_lastServerReply;
+    Outcome refusal = outcome();
     if (!deleteQuietly(partName)) {
         // The part is the file's only copy at the server and whole: a second
         // one under the name would be the file twice (and take its room
@@ -1024,10 +1016,8 @@ bool CurlSession::renameRefused(QFile& source, const QString& localFile, const Q
         m_upload.leftName = partName;
         m_upload.leftWhole = true;
         m_upload.leftPossible = !refusedByServer();
-        m_lastCode = code;
-        m_lastReply = reply;
-        m_lastError = QStringLiteral("Сервер не разрешает переименовать файл");
-        m_lastServerReply = said;
+        refusal.error = QStringLiteral("Сервер не разрешает переименовать файл");
+        restore(refusal);
         return false;
     }
     if (IsCancelled() || !source.seek(0))
@@ -1040,17 +1030,11 @@ bool CurlSession::settlePlacement(QFile& source, const QString& localFile, const
 {
     // The reply to the rename was lost or the line cut: whether the server
     // renamed the part is asked in a new connection.
-    const int code = m_lastCode;
-    const long reply = m_lastReply;
-    const QString why = m_lastError;
-    const QString said = m_lastServerReply;
+    const Outcome lost = outcome();
     const qint64 size = m_ascii ? -1 : source.size();
-    auto fail = [&](FtpUploadReport::Outcome outcome) {
-        m_upload.outcome = outcome;
-        m_lastCode = code;
-        m_lastReply = reply;
-        m_lastError = why;
-        m_lastServerReply = said;
+    auto fail = [&](FtpUploadReport::Outcome result) {
+        m_upload.outcome = result;
+        restore(lost);
         return false;
     };
     const Probe part = probe(m_currentDir, partName);
@@ -1150,17 +1134,11 @@ CurlSession::StoreResult CurlSession::settleStore(const QString& name, qint64 si
 {
     // Every byte went, but the server's word on them did not come: what it
     // holds under the name is asked in a new connection.
-    const int code = m_lastCode;
-    const long reply = m_lastReply;
-    const QString why = m_lastError;
-    const QString said = m_lastServerReply;
+    const Outcome lost = outcome();
     const Probe held = probe(m_currentDir, name);
     if (held.kind == Probe::Present && held.size == size)
         return Stored;
-    m_lastCode = code;
-    m_lastReply = reply;
-    m_lastError = why;
-    m_lastServerReply = said;
+    restore(lost);
     if (held.kind == Probe::Absent)
         return StoreFailed;
     if (held.kind == Probe::Present && held.size >= 0) {
@@ -1176,6 +1154,20 @@ CurlSession::StoreResult CurlSession::settleStore(const QString& name, qint64 si
         m_upload.leftPossible = true;
     }
     return StoreFailed;
+}
+
+CurlSession::Outcome CurlSession::outcome() const
+{
+    return {m_lastCode, m_lastReply, m_lastError, m_lastServerReply, m_lastBytes};
+}
+
+void CurlSession::restore(const Outcome& kept)
+{
+    m_lastCode = kept.code;
+    m_lastReply = kept.reply;
+    m_lastError = kept.error;
+    m_lastServerReply = kept.serverReply;
+    m_lastBytes = kept.bytes;
 }
 
 bool CurlSession::storeRefused() const
@@ -1198,10 +1190,7 @@ bool CurlSession::placeUpload(const QString& partName, const QString& remoteName
     // steps aside for the new one and is deleted only once that took its
     // name; otherwise it comes back, so that a failed upload never costs
     // the server the file it had.
-    const int code = m_lastCode;
-    const long reply = m_lastReply;
-    const QString why = m_lastError;
-    const QString said = m_lastServerReply;
+    const Outcome refusal = outcome();
     const QString aside = UploadAsideName(remoteName);
     if (renameFile(remoteName, aside)) {
         if (renameFile(partName, remoteName)) {
@@ -1216,10 +1205,7 @@ bool CurlSession::placeUpload(const QString& partName, const QString& remoteName
         return false;
     }
     // the reason is the refused rename's
-    m_lastCode = code;
-    m_lastReply = reply;
-    m_lastError = why;
-    m_lastServerReply = said;
+    restore(refusal);
     return false;
 }
 
@@ -1248,11 +1234,7 @@ bool CurlSession::deleteQuietly(const QString& name)
 void CurlSession::discardUpload(const QString& name, bool isPart)
 {
     // The reason of the failure stays the one the caller reports.
-    const int code = m_lastCode;
-    const long reply = m_lastReply;
-    const QString why = m_lastError;
-    const QString said = m_lastServerReply;
-    const qint64 bytes = m_lastBytes;
+    const Outcome failure = outcome();
     if (!deleteQuietly(name) && !IsCancelled()) {
         // What stays there is told: under the file's own name the supplier
         // would take it for the file. A part of ours is told only where it
@@ -1265,11 +1247,7 @@ void CurlSession::discardUpload(const QString& name, bool isPart)
             m_upload.leftPossible = left.kind != Probe::Present;
         }
     }
-    m_lastCode = code;
-    m_lastReply = reply;
-    m_lastError = why;
-    m_lastServerReply = said;
-    m_lastBytes = bytes;
+    restore(failure);
 }
 
 bool CurlSession::quoteCommands(const QList<QByteArray>& commands)

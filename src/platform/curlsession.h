@@ -287,6 +287,18 @@ private:
     // stays there goes into the upload's report.
     void discardUpload(const QString& name, bool isPart);
 
+    // The outcome of the last command, kept while further commands run so
+    // that the caller reports the one that counts.
+    struct Outcome {
+        int code = 0;
+        long reply = 0;
+        QString error;
+        QString serverReply;
+        qint64 bytes = 0;
+    };
+    Outcome outcome() const;
+    void restore(const Outcome& kept);
+
     // What the server holds under a name of a folder.
     struct Probe {
         enum Kind {
