@@ -19,10 +19,9 @@ const QString kNoRename = QStringLiteral("norename ");
 // user and the host percent-encoded.
 QString serverLine(const QString& host, int port, const QString& user)
 {
-    return kNoRename + QStringLiteral("ftp://")
-           + QString::fromLatin1(QUrl::toPercentEncoding(user)) + QLatin1Char('@')
-           + QString::fromLatin1(QUrl::toPercentEncoding(host.trimmed().toLower())) + QLatin1Char(':')
-           + QString::number(port > 0 ? port : 21);
+    return kNoRename + QStringLiteral("ftp://") + QString::fromLatin1(QUrl::toPercentEncoding(user))
+           + QLatin1Char('@') + QString::fromLatin1(QUrl::toPercentEncoding(host.trimmed().toLower()))
+           + QLatin1Char(':') + QString::number(port > 0 ? port : 21);
 }
 
 QStringList recordLines()
@@ -77,13 +76,13 @@ QString LeftCopyText(const QString& name, bool possible)
 
 QString UploadReportText(const FtpUploadReport& report, const QString& name, bool order, const QString& reason)
 {
-    const QString stays = order ? QStringLiteral("Заказ остался в папке заказов.")
-                                : QStringLiteral("Файл остался на месте.");
+    const QString stays =
+        order ? QStringLiteral("Заказ остался в папке заказов.") : QStringLiteral("Файл остался на месте.");
     const QString why = reason.isEmpty() ? QString() : QStringLiteral(": ") + inSentence(reason);
     if (report.outcome == FtpUploadReport::Unknown)
         return QStringLiteral("Не удалось узнать, получен ли ")
-               + (order ? QStringLiteral("ваш заказ ") : QStringLiteral("файл ")) + name + why
-               + QStringLiteral(". ") + stays
+               + (order ? QStringLiteral("ваш заказ ") : QStringLiteral("файл ")) + name + why + QStringLiteral(". ")
+               + stays
                + QStringLiteral(" Прежде чем отправлять его повторно, уточните у поставщика, получил ли он его.");
     if (report.outcome != FtpUploadReport::NotSent || report.leftName.isEmpty())
         return QString();
