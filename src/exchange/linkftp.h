@@ -163,6 +163,21 @@ private:
     bool removeSentFile();
     void checkOrderSize();
     void showOrderSize();
+    // The Part's warning of an order the server holds in another size;
+    // with copyLeft, the copy could not be removed.
+    void warnOrderNotSent(bool copyLeft);
+    // Tells what the upload under way left at the server, where that is
+    // more than its failure.
+    void tellUploadOutcome();
+    // Keeps for the next sends what the server showed of itself.
+    void rememberServer();
+    // The last command got nothing for the stall time, or no connection.
+    bool serverUnreachable() const;
+    // The reason of the last command's failure.
+    QString lastReason() const;
+    // The line is down: the rows from `from` on are not tried, and the run
+    // ends naming what was not sent or received.
+    void abandonRun(int from);
     void markRunRow();
     int rowStatus() const;
     void noteNotReceived();
@@ -204,6 +219,18 @@ private:
     qint64 FOrderLocalSize = -1;
     qint64 FOrderRemoteSize = -1; // -1: the server told no size
     bool FOrderCheckFailed = false; // the server could not be asked
+    bool FUploading = false;        // an upload and its handlers run
+    bool FSendUnsure = false;       // whether the file reached the server is not known
+    // The server and account as connected to, and whether they are known
+    // to refuse renaming.
+    QString FServerHost;
+    int FServerPort = 21;
+    QString FServerUser;
+    bool FRenameRefusalKept = false;
+    // The run stopped because the server went silent; the files of send
+    // rows it did not send then.
+    bool FLineDown = false;
+    QStringList FNotSent;
 
     QPixmap FArchiveMark, FDeleteMark;
     QPixmap FTickedMark, FUntickedMark, FLockedMark;

@@ -4,6 +4,7 @@
 #include "linkftp.h"
 
 #include "platform/filehelpers.h"
+#include "exchange/ftpservers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
 #include "exchange/winehttp.h"
@@ -77,12 +78,22 @@ void TLinkFTP::ConnectToServer()
 
     if (FUseWinInet) {
         // the direct session took its settings from the INI file itself
+        FServerHost = FMyFTP->FtpHost;
+        FServerPort = FMyFTP->FtpPort;
+        FServerUser = FMyFTP->FtpUser;
+        FRenameRefusalKept = ftpservers::RefusesRenaming(FServerHost, FServerPort, FServerUser);
+        FMyFTP->RenameRefused = FRenameRefusalKept;
         if (FMyFTP->OpenSession())
             FMyFTP->Connect();
         return;
     }
     if (NMFTP1->Connected())
         return;
+    FServerHost = host;
+    FServerPort = port;
+    FServerUser = user;
+    FRenameRefusalKept = ftpservers::RefusesRenaming(FServerHost, FServerPort, FServerUser);
+    NMFTP1->RenameRefused = FRenameRefusalKept;
     NMFTP1->Host = host;
     NMFTP1->Port = port;
     NMFTP1->UserID = user;
@@ -187,6 +198,13 @@ void TLinkFTP::RunJobs()
             return;
         job->Status = rowStatus();
         redrawStatusCell(row);
+        // On a line gone silent every further row would wait as long again.
+        if (FModalResult == 0 && job->Status == 2 && serverUnreachable()) {
+            abandonRun(row + 1);
+            if (!self)
+                return;
+            break;
+        }
     }
     FRunning = false;
     // A one-row run whose row was unticked ends as failed.
@@ -213,6 +231,7 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
     }
     FSendLocalFile = local;
     FSendName = name;
+    FSendUnsure = false;
     FOrderLocalSize = -1;
     FOrderRemoteSize = -1;
     QPointer<TLinkFTP> self(this);
@@ -224,6 +243,7 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
         NMFTP1Failure(handled, FtpClient::cmdUpload);
         return;
     }
+    FUploading = true;
     if (FUseWinInet) {
         if (FMyFTP->PutFile(file, name)) {
             NMFTP1Success(FtpClient::cmdUpload);
@@ -234,6 +254,61 @@ void TLinkFTP::runSendRow(TLoadFiles* job)
     } else {
         NMFTP1->Upload(file, name);
     }
+    if (!self)
+        return;
+    FUploading = false;
+    rememberServer();
+}
+
+void TLinkFTP::rememberServer()
+{
+    // A server that refused renaming gets the next sends directly under
+    // their names, from the first file on, in later runs too.
+    const bool refuses = FUseWinInet ? FMyFTP && FMyFTP->RenameRefused : NMFTP1->RenameRefused;
+    if (refuses && !FRenameRefusalKept)
+        FRenameRefusalKept = ftpservers::NoteRefusesRenaming(FServerHost, FServerPort, FServerUser);
+}
+
+QString TLinkFTP::lastReason() const
+{
+    if (FUseWinInet)
+        return FMyFTP && FMyFTP->hSession ? FMyFTP->hSession->LastError() : QString();
+    return NMFTP1->LastError();
+}
+
+bool TLinkFTP::serverUnreachable() const
+{
+    return FUseWinInet ? FMyFTP && FMyFTP->Unreachable() : NMFTP1->Unreachable();
+}
+
+void TLinkFTP::abandonRun(int from)
+{
+    FLineDown = true;
+    if (!FIsReceive && !FSendName.isEmpty() && !FSendUnsure)
+        FNotSent << FSendName;
+    for (int row = from; row < FJobCount; ++row) {
+        TLoadFiles* job = JobAt(row);
+        if (!job->Enabled)
+            continue;
+        job->Status = 2;
+        redrawStatusCell(row);
+        if (job->Direction == 0)
+            FNotSent << ExtractFileName(job->LocalFile);
+        else
+            FNotReceived << ExtractFileName(job->RemoteFile);
+    }
+    FRemaining = 0;
+    FRowPending = 0;
+    endFailedRun();
+}
+
+void TLinkFTP::tellUploadOutcome()
+{
+    const FtpUploadReport report = FUseWinInet ? FMyFTP->LastUpload() : NMFTP1->LastUpload();
+    FSendUnsure = report.outcome == FtpUploadReport::Unknown;
+    const QString text = ftpservers::UploadReportText(report, FSendName, FIsOrder, lastReason());
+    if (!text.isEmpty())
+        msgbox::Application(text, ftpservers::UploadReportCaption(FIsOrder), msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }
 
 void TLinkFTP::runReceiveRow(TLoadFiles* job)
@@ -298,6 +373,11 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
         download(FRemoteName, job->LocalDir.Text() + FRemoteName);
         if (!self || cancelled())
             return;
+        if (FModalResult == 0 && FRowFailed && serverUnreachable()) {
+            // the rest of the row would wait as long again
+            FNotReceived << names.mid(i + 1);
+            return;
+        }
     }
 }
 
@@ -398,6 +478,8 @@ void TLinkFTP::NMFTP1Success(int command)
                 break;
             }
         showOrderSize();
+        if (FOrderRemoteSize != FOrderLocalSize)
+            warnOrderNotSent(false);
         return;
     }
 
@@ -448,10 +530,21 @@ bool TLinkFTP::finishSendRow()
         // A size the server does not tell is no mismatch: the upload itself
         // ended complete (every byte written, the server's 226). A check
         // that could not be made leaves the order for a later send.
-        if (FOrderCheckFailed || (FOrderRemoteSize >= 0 && FOrderRemoteSize != FOrderLocalSize)) {
+        if (FOrderCheckFailed) {
+            // Not even a new connection could ask: the order may be there.
+            FSendUnsure = true;
+            FtpUploadReport unknown;
+            unknown.outcome = FtpUploadReport::Unknown;
+            msgbox::Application(ftpservers::UploadReportText(unknown, FOrderName, true, lastReason()),
+                                ftpservers::UploadReportCaption(true), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+            return false;
+        }
+        if (FOrderRemoteSize >= 0 && FOrderRemoteSize != FOrderLocalSize) {
             // A copy of another size does not keep the order's name.
-            if (FOrderRemoteSize >= 0)
-                removeSentFile();
+            const bool removed = removeSentFile();
+            if (!self)
+                return false;
+            warnOrderNotSent(!removed);
             return false;
         }
     }
@@ -511,9 +604,14 @@ void TLinkFTP::showOrderSize()
         return;
     }
     setStatusText(QStringLiteral("%1 : %2 -- %3").arg(FOrderName).arg(FOrderRemoteSize).arg(FOrderLocalSize));
-    if (FOrderRemoteSize != FOrderLocalSize)
-        msgbox::Application(QStringLiteral("Ваш заказ ") + FOrderName + QStringLiteral(" не отправлен. Повторите попытку."),
-                            QStringLiteral("Ошибка при отправке заказа"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+}
+
+void TLinkFTP::warnOrderNotSent(bool copyLeft)
+{
+    QString text = QStringLiteral("Ваш заказ ") + FOrderName + QStringLiteral(" не отправлен. Повторите попытку.");
+    if (copyLeft)
+        text += QLatin1Char(' ') + ftpservers::LeftCopyText(FOrderName, false);
+    msgbox::Application(text, ftpservers::UploadReportCaption(true), msgbox::MB_OK | msgbox::MB_ICONWARNING);
 }
 
 void TLinkFTP::NMFTP1Failure(bool& Handled, int command)
@@ -526,6 +624,12 @@ void TLinkFTP::NMFTP1Failure(bool& Handled, int command)
         // the log (the direct road logs its own).
         if (!FUseWinInet && !NMFTP1->LastError().isEmpty())
             Memo()->appendPlainText(FailureReasonLine(NMFTP1->LastError(), NMFTP1->LastReply()));
+        if (command == FtpClient::cmdUpload && !FIsReceive && FUploading) {
+            QPointer<TLinkFTP> self(this);
+            tellUploadOutcome();
+            if (!self)
+                return;
+        }
         FRowFailed = true;
         noteNotReceived();
         if (FRemaining == 0 && FRowPending == 0 && FModalResult == 0)
@@ -535,7 +639,7 @@ void TLinkFTP::NMFTP1Failure(bool& Handled, int command)
         // One try of the shared folder. When that fails too the row fails:
         // a file sent into whatever folder is current would be lost to the
         // supplier, and one fetched from there would be the wrong one.
-        if (!FInFallback && !cancelled()) {
+        if (!FInFallback && !cancelled() && !serverUnreachable()) {
             FInFallback = true;
             QPointer<TLinkFTP> self(this);
             ChangeRemoteDir(FFallbackDir);
@@ -557,6 +661,10 @@ void TLinkFTP::endFailedRun()
         text += kDisconnectReminder;
         StatusBar()->clearMessage();
     }
+    if (FLineDown)
+        text += QStringLiteral("\r\nСервер перестал отвечать, обмен остановлен.");
+    if (!FNotSent.isEmpty())
+        text += QStringLiteral("\r\nНе отправлены файлы : ") + FNotSent.join(QStringLiteral(", "));
     QPointer<TLinkFTP> self(this);
     ShowRunEnd(text);
     if (self)

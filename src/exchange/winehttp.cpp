@@ -197,6 +197,7 @@ bool TMyFTP::OpenSession()
         AccessType = 0;
     hSession = std::make_unique<CurlSession>();
     hSession->SetStallTimeout(StallTimeout);
+    hSession->SetConnectTimeout(ConnectTimeout);
     if (AccessType == 3) {
         ProxySettings proxy;
         proxy.host = ProxyHost;
@@ -225,6 +226,8 @@ bool TMyFTP::Connect()
     hSession->SetServer(FtpHost, FtpPort, FtpUser, FtpPassword);
     hSession->SetPassive((ConnectFlags & PassiveFlag) != 0);
     hSession->SetStallTimeout(StallTimeout);
+    hSession->SetConnectTimeout(ConnectTimeout);
+    hSession->SetRenameRefused(RenameRefused);
     if (!hSession->Login()) {
         log(QStringLiteral("Не удалось установить соединение c хостом"));
         logReason();
@@ -251,6 +254,8 @@ bool TMyFTP::ChangeDir(const QString& folder)
 bool TMyFTP::PutFile(const QString& localFile, const QString& remoteName)
 {
     LastOk = hConnect && hSession->Upload(localFile, remoteName);
+    if (hConnect)
+        RenameRefused = hSession->RenameRefused();
     if (LastOk)
         log(localFile + QStringLiteral(" - файл отправлен"));
     else
@@ -316,6 +321,16 @@ qint64 TMyFTP::FileSize(const QString& name, bool& answered)
     const qint64 size = hSession->FileSize(name);
     answered = hSession->LastCode() == 0;
     return size;
+}
+
+FtpUploadReport TMyFTP::LastUpload() const
+{
+    return hConnect ? hSession->LastUpload() : FtpUploadReport();
+}
+
+bool TMyFTP::Unreachable() const
+{
+    return hSession && hSession->Unreachable();
 }
 
 void TMyFTP::CloseConnection()

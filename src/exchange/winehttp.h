@@ -4,14 +4,14 @@
 // The calls block the caller; results are logged as lines of a memo that the
 // caller owns and returned as booleans.
 
+#include "platform/curlsession.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
-class CurlSession;
 class QPlainTextEdit;
-struct ProxySettings;
 
 // Cuts a URL into its scheme (with its ":"), host, folder (ending in "/",
 // never beginning with one) and file.
@@ -65,6 +65,11 @@ public:
 
     // Whether a connection is open.
     bool HasConnection() const { return hConnect; }
+    // What became of the file of the last PutFile.
+    FtpUploadReport LastUpload() const;
+    // The last command got nothing from the server for the stall time, or
+    // no connection.
+    bool Unreachable() const;
 
     static constexpr quint32 PassiveFlag = 0x08000000;
 
@@ -85,8 +90,13 @@ public:
     // Where the proxy credentials go: 1 with the session, 0 with the
     // connection, any other value nowhere.
     int SetOption4Internet = 1;
-    // Seconds without a byte after which a transfer fails.
+    // Seconds without a byte after which a transfer fails, and for a
+    // connection to be made.
     int StallTimeout = 60;
+    int ConnectTimeout = 30;
+    // The server refuses renaming: files go up under their names directly.
+    // Read by Connect; an upload that finds it so sets it.
+    bool RenameRefused = false;
 
 private:
     void log(const QString& line) const;

@@ -2,6 +2,7 @@
 
 #include "platform/tempnames.h"
 #include "platform/mailformat.h"
+#include "platform/nofollow.h"
 #include "platform/paths.h"
 #include "platform/receivedfiles.h"
 
@@ -46,10 +47,10 @@ bool hasWriteBits(const QFileInfo& fi)
                                | QFileDevice::WriteOther);
 }
 
-// Names on the wire: the supplier's code page, Windows-1251, unless the
-// server announced UTF-8 (RFC 2640). Whether a name could be written so
-// goes to *ok.
-QByteArray wireBytes(const QString& text, bool utf8, bool* ok)
+// Text on the wire: the supplier's code page, Windows-1251, unless the
+// server takes UTF-8 (RFC 2640). Whether the text could be written so goes
+// to *ok.
+QByteArray encodeText(const QString& text, bool utf8, bool* ok)
 {
     if (utf8)
         return text.toUtf8();
@@ -60,24 +61,27 @@ QByteArray wireBytes(const QString& text, bool utf8, bool* ok)
     return out;
 }
 
-QString fromWire(const QByteArray& bytes, bool utf8)
+// Bytes from the server. Servers that keep the disk's bytes hold names
+// from programs of either code page, whatever they announce: what is UTF-8
+// is read so, the rest as Windows-1251. Words in Windows-1251 are no
+// UTF-8: their letters would have to follow one another as its lead and
+// continuation bytes do.
+QString decodeText(const QByteArray& bytes)
 {
-    if (utf8)
-        return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
     QStringDecoder decoder("windows-1251");
     return decoder.decode(bytes);
 }
 
-QByteArray encodePath(const QString& path, bool utf8, bool* ok)
+bool isAscii(const QString& text)
 {
-    QByteArray out;
-    const QStringList parts = path.split(QLatin1Char('/'));
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i)
-            out += '/';
-        out += wireBytes(parts[i], utf8, ok).toPercentEncoding();
-    }
-    return out;
+    for (QChar ch : text)
+        if (ch.unicode() > 0x7F)
+            return false;
+    return true;
 }
 
 // The control connection's replies of one command, as libcurl hands them
@@ -98,6 +102,41 @@ qsizetype indexOfReply(const QList<QByteArray>& lines, char digit)
         if (isReplyEnd(lines.at(i)) && lines.at(i).at(0) == digit)
             return i;
     return -1;
+}
+
+// The server's last reply among the lines, with each of its lines' text
+// ("451 Error during write to file; 0.005 seconds ..."), or empty. Lines
+// ending in a stop run on after a blank, others after "; ".
+QByteArray lastReplyText(const QList<QByteArray>& lines)
+{
+    constexpr int kMaxLines = 8;
+    constexpr qsizetype kMaxText = 500;
+    qsizetype end = lines.size() - 1;
+    while (end >= 0 && !isReplyEnd(lines.at(end)))
+        --end;
+    if (end < 0)
+        return QByteArray();
+    const QByteArray code = lines.at(end).left(3);
+    qsizetype first = end;
+    for (qsizetype i = end - 1; i >= 0 && !isReplyEnd(lines.at(i)); --i)
+        if (lines.at(i).startsWith(code + '-'))
+            first = i;
+    first = std::max(first, end - kMaxLines + 1);
+    QByteArray text = code;
+    bool empty = true;
+    for (qsizetype i = first; i <= end; ++i) {
+        QByteArray line = lines.at(i);
+        if (line.startsWith(code + '-') || line.startsWith(code + ' '))
+            line = line.mid(4);
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        const char last = text.at(text.size() - 1);
+        text += empty || last == '.' || last == ':' || last == ';' || last == '!' ? " " : "; ";
+        text += line;
+        empty = false;
+    }
+    return text.left(kMaxText);
 }
 
 // The last reply before line `end`, -1 when none.
@@ -170,6 +209,8 @@ public:
         }
         m_temp.clear();
         received::DropNamesakes(m_target);
+        // The new name is on the disk before anything depends on the file.
+        nofollow::SyncFolderOf(m_target);
         return true;
     }
 
@@ -365,6 +406,7 @@ CurlSession::CurlSession()
 CurlSession::~CurlSession()
 {
     Logout();
+    curl_slist_free_all(static_cast<curl_slist*>(m_freshQuote));
 }
 
 void CurlSession::SetServer(const QString& host, int port, const QString& user, const QString& password)
@@ -392,6 +434,8 @@ void CurlSession::resetHandle(bool ftp)
 {
     CURL* c = static_cast<CURL*>(handle());
     curl_easy_reset(c);
+    curl_slist_free_all(static_cast<curl_slist*>(m_freshQuote));
+    m_freshQuote = nullptr;
     m_badName = false;
     m_errorBuffer[0] = 0;
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorBuffer);
@@ -432,6 +476,18 @@ void CurlSession::resetHandle(bool ftp)
             curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
         if (m_ascii)
             curl_easy_setopt(c, CURLOPT_TRANSFERTEXT, 1L);
+        if (m_freshConnection) {
+            // The last connection was lost: this command opens a new one
+            // rather than trust one libcurl may still hold, and a server of
+            // UTF-8 names is told again.
+            m_freshConnection = false;
+            curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+            if (m_utf8Names) {
+                auto* quote = curl_slist_append(nullptr, "*OPTS UTF8 ON");
+                m_freshQuote = quote;
+                curl_easy_setopt(c, CURLOPT_QUOTE, quote);
+            }
+        }
     }
 }
 
@@ -457,15 +513,15 @@ QByteArray CurlSession::serverUrl() const
 
 QByteArray CurlSession::ftpUrl(const QString& dir, const QString& name) const
 {
-    bool ok = true;
     QByteArray url = serverUrl();
     // "%2F" makes the folder absolute: the single CWD names it from the root.
-    url += "%2F" + encodePath(dir.mid(1), m_utf8Names, &ok);
+    url += "%2F";
+    const QStringList parts = dir.mid(1).split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        url += (i ? "/" : "") + wireName(parts[i]).toPercentEncoding();
     if (!url.endsWith('/'))
         url += '/';
-    url += wireBytes(name, m_utf8Names, &ok).toPercentEncoding();
-    if (!ok)
-        m_badName = true;
+    url += wireName(name).toPercentEncoding();
     return url;
 }
 
@@ -550,16 +606,17 @@ bool CurlSession::finish(int code, Transfer& t)
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
     m_lastReply = reply;
     m_lastBytes = t.bytes;
-    // The last complete reply line ("NNN text") the server gave.
-    bool refusedConnection = false;
-    for (qsizetype i = t.replies.size() - 1; i >= 0; --i) {
-        const QByteArray& line = t.replies.at(i);
-        if (isReplyEnd(line)) {
-            m_lastServerReply = fromWire(line, m_utf8Names).trimmed();
-            refusedConnection = line.startsWith("421 ");
-            break;
-        }
-    }
+    // The last complete reply ("NNN text") the server gave.
+    const QByteArray said = lastReplyText(t.replies);
+    m_lastServerReply = decodeText(said);
+    const bool refusedConnection = said.startsWith("421 ");
+    // A line that brings nothing for the stall time, or no connection: the
+    // server is out of reach until a command reaches it again.
+    if (code == CURLE_OPERATION_TIMEDOUT || code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST
+        || code == CURLE_COULDNT_RESOLVE_PROXY)
+        m_unreachable = true;
+    else if (code == CURLE_OK || !said.isEmpty())
+        m_unreachable = false;
 
     bool ok = code == CURLE_OK;
     if (ok && !t.localFile.isEmpty()) {
@@ -588,6 +645,8 @@ bool CurlSession::finish(int code, Transfer& t)
         return true;
     }
     m_lastCode = code != CURLE_OK ? code : t.sizeMismatch ? int(CURLE_PARTIAL_FILE) : int(CURLE_WRITE_ERROR);
+    if (lostConnection())
+        m_freshConnection = true;
     long proxyReply = 0;
     curl_easy_getinfo(c, CURLINFO_HTTP_CONNECTCODE, &proxyReply);
     if (IsCancelled())
@@ -609,12 +668,57 @@ bool CurlSession::finish(int code, Transfer& t)
     else if (refusedConnection)
         // libcurl takes a 421 for a time-out; the server closed the door
         m_lastError = QStringLiteral("Сервер отказал в соединении");
+    else if (!DescribeReply(m_lastReply).isEmpty() && m_lastCode != CURLE_LOGIN_DENIED
+             && m_lastCode != CURLE_REMOTE_ACCESS_DENIED && m_lastCode != CURLE_REMOTE_FILE_NOT_FOUND)
+        m_lastError = DescribeReply(m_lastReply);
     else
         m_lastError = DescribeCode(m_lastCode);
     return false;
 }
 
 // --- FTP ---
+
+QByteArray CurlSession::wireName(const QString& name) const
+{
+    // A name as the server listed it, or a folder found under the other
+    // code page, goes back in exactly those bytes.
+    const auto known = m_serverNames.constFind(name);
+    if (known != m_serverNames.cend())
+        return *known;
+    bool ok = true;
+    QByteArray out = encodeText(name, m_utf8Names, &ok);
+    if (!ok)
+        m_badName = true;
+    return out;
+}
+
+QByteArray CurlSession::wirePath(const QString& path) const
+{
+    QByteArray out;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += '/';
+        out += wireName(parts[i]);
+    }
+    return out;
+}
+
+QString CurlSession::takeName(const QByteArray& raw)
+{
+    const QString name = decodeText(raw);
+    bool ok = true;
+    if (encodeText(name, m_utf8Names, &ok) != raw || !ok)
+        m_serverNames.insert(name, raw);
+    return name;
+}
+
+QByteArray CurlSession::command(const char* verb, const QString& argument) const
+{
+    if (hasLineBreak(argument))
+        return QByteArray();
+    return QByteArray(verb) + ' ' + wirePath(argument);
+}
 
 bool CurlSession::Login()
 {
@@ -624,7 +728,7 @@ bool CurlSession::Login()
     // tells whether the server takes names in UTF-8; a server that does not
     // know FEAT takes them in the supplier's code page.
     m_utf8Names = false;
-    m_renameRefused = false;
+    m_serverNames.clear();
     curl_easy_setopt(c, CURLOPT_URL, serverUrl().constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     SList feat;
@@ -638,29 +742,49 @@ bool CurlSession::Login()
     const char* entry = nullptr;
     curl_easy_getinfo(c, CURLINFO_FTP_ENTRY_PATH, &entry);
     const QByteArray entryPath = entry ? QByteArray(entry) : QByteArray();
+    // RFC 2389 lists a feature on a line of its own after a blank; some
+    // servers begin every line of the reply with "211-".
     bool inFeatures = false;
     for (const QByteArray& line : std::as_const(t.replies)) {
-        if (line.startsWith("211-"))
+        QByteArray feature;
+        if (line.startsWith("211-")) {
+            if (inFeatures)
+                feature = line.mid(4);
             inFeatures = true;
-        else if (line.startsWith("211 "))
+        } else if (line.startsWith("211 ")) {
             inFeatures = false;
-        else if (inFeatures && line.trimmed().toUpper() == "UTF8")
+        } else if (inFeatures) {
+            feature = line;
+        }
+        const QByteArray word = feature.trimmed().toUpper();
+        if (word == "UTF8" || word.startsWith("UTF8 "))
             m_utf8Names = true;
     }
-    // Servers that announce UTF8 may still wait to be told (RFC 2640).
-    // Still where the server starts: no folder to change into for it.
+    // Servers that announce UTF8 may still wait to be told (RFC 2640); one
+    // that cannot keeps the names in its own code page. Still where the
+    // server starts: no folder to change into for it.
     if (m_utf8Names) {
         resetHandle(true);
         curl_easy_setopt(c, CURLOPT_URL, serverUrl().constData());
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
         SList opts;
-        opts.append("*OPTS UTF8 ON");
+        opts.append("OPTS UTF8 ON");
         curl_easy_setopt(c, CURLOPT_QUOTE, opts.list);
         Transfer told;
-        perform(told);
+        // A server that cannot use UTF-8 now says so (451); one that does
+        // not know the command or the option (5xx) is taken at its word in
+        // FEAT: servers of RFC 2640 use UTF-8 untold.
+        if (!perform(told) && serverRefused() && m_lastReply >= 400 && m_lastReply < 500)
+            m_utf8Names = false;
     }
-    const QString start = fromWire(entryPath, m_utf8Names);
+    // The start folder as the server holds it, its names in its own bytes.
+    QString start;
+    const QList<QByteArray> parts = entryPath.split('/');
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        start += (i ? QStringLiteral("/") : QString()) + takeName(parts.at(i));
     m_currentDir = start.startsWith(QLatin1Char('/')) ? resolveDir(start) : QStringLiteral("/");
+    m_lastCode = CURLE_OK;
+    m_lastError.clear();
     m_loggedIn = true;
     return true;
 }
@@ -679,7 +803,18 @@ void CurlSession::Logout()
         m_curl = nullptr;
     }
     m_loggedIn = false;
+    m_freshConnection = false;
     m_currentDir = QStringLiteral("/");
+}
+
+bool CurlSession::enterDir(const QString& target)
+{
+    resetHandle(true);
+    CURL* c = static_cast<CURL*>(m_curl);
+    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(target, QString()).constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    Transfer t;
+    return perform(t);
 }
 
 bool CurlSession::ChangeDir(const QString& folder)
@@ -692,15 +827,38 @@ bool CurlSession::ChangeDir(const QString& folder)
         return false;
     }
     const QString target = resolveDir(folder);
-    resetHandle(true);
-    CURL* c = static_cast<CURL*>(m_curl);
-    curl_easy_setopt(c, CURLOPT_URL, ftpUrl(target, QString()).constData());
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    Transfer t;
-    if (!perform(t))
+    if (enterDir(target)) {
+        m_currentDir = target;
+        return true;
+    }
+    // A folder made by a program of the other code page carries its name in
+    // that one: a server that does not convert names finds it only so.
+    if (isAscii(target) || m_lastCode != CURLE_REMOTE_ACCESS_DENIED || IsCancelled())
         return false;
-    m_currentDir = target;
-    return true;
+    const Outcome first = outcome();
+    QHash<QString, QByteArray> other;
+    for (const QString& part : target.split(QLatin1Char('/'))) {
+        bool ok = true;
+        const QByteArray bytes = encodeText(part, !m_utf8Names, &ok);
+        if (!ok) {
+            other.clear();
+            break;
+        }
+        if (!isAscii(part) && !m_serverNames.contains(part))
+            other.insert(part, bytes);
+    }
+    if (!other.isEmpty()) {
+        m_serverNames.insert(other);
+        if (enterDir(target)) {
+            m_currentDir = target;
+            return true;
+        }
+        for (auto it = other.cbegin(); it != other.cend(); ++it)
+            m_serverNames.remove(it.key());
+    }
+    // the reason is the first try's
+    restore(first);
+    return false;
 }
 
 bool CurlSession::fetchListing(const QString& dir, bool namesOnly, QByteArray& out, bool refusedIsEmpty)
@@ -726,14 +884,14 @@ bool CurlSession::fetchListing(const QString& dir, bool namesOnly, QByteArray& o
     return false;
 }
 
-QStringList CurlSession::splitLines(const QByteArray& bytes) const
+QList<QByteArray> CurlSession::splitLines(const QByteArray& bytes)
 {
-    QStringList lines;
+    QList<QByteArray> lines;
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty())
-            lines << fromWire(line, m_utf8Names);
+            lines << line;
     }
     return lines;
 }
@@ -743,9 +901,11 @@ bool CurlSession::ListNames(QStringList& names)
     QByteArray raw;
     if (!fetchListing(m_currentDir, true, raw))
         return false;
-    for (const QString& name : splitLines(raw))
+    for (const QByteArray& line : splitLines(raw)) {
+        const QString name = takeName(line);
         if (IsSafeRemoteName(name))
             names << name;
+    }
     return true;
 }
 
@@ -754,7 +914,8 @@ bool CurlSession::ListLines(QStringList& lines)
     QByteArray raw;
     if (!fetchListing(m_currentDir, false, raw, false))
         return false;
-    lines << splitLines(raw);
+    for (const QByteArray& line : splitLines(raw))
+        lines << decodeText(line);
     return true;
 }
 
@@ -784,6 +945,7 @@ bool CurlSession::Download(const QString& remoteName, const QString& localFile)
 
 bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
 {
+    m_upload = FtpUploadReport();
     QFile source(localFile);
     if (remoteName.isEmpty() || hasLineBreak(remoteName) || remoteName.contains(QLatin1Char('/'))) {
         m_lastCode = CURLE_URL_MALFORMAT;
@@ -799,49 +961,112 @@ bool CurlSession::Upload(const QString& localFile, const QString& remoteName)
     // The file goes up under a name of its own and takes its real name only
     // once it is complete, so that the supplier never finds a part of it
     // under that name: not when the connection breaks, not while it is on
-    // its way.
-    // A server that refused a rename in this session gets the rest of the
-    // session's files under their names directly, so that it keeps at most
-    // one part copy (an upload-only account cannot delete it).
-    const QString partName = UploadPartName(remoteName);
-    bool stray = false;
-    if (m_renameRefused) {
-        if (!sendFile(source, localFile, remoteName))
-            return false;
-    } else if (!sendFile(source, localFile, partName, &stray)) {
-        // A server that takes no file under the part's name (some take no
-        // name of that form) takes it under its name directly; so does one
-        // that stored the part elsewhere (it kept an older part it would
-        // not let go, or renames what would replace a file).
-        if (!stray && (!storeRefused() || m_lastReply < 500))
-            return false;
-        if (IsCancelled() || !source.seek(0))
-            return false;
-        if (!sendFile(source, localFile, remoteName))
-            return false;
-    } else if (!placeUpload(partName, remoteName)) {
-        const int code = m_lastCode;
-        const QString why = m_lastError;
-        discardUpload(partName);
-        // A server that answered the renames with a refusal takes the file
-        // under its name directly, as servers without rename rights need.
-        if (code != CURLE_QUOTE_ERROR || IsCancelled() || !source.seek(0)) {
-            m_lastCode = code == CURLE_OK ? int(CURLE_UPLOAD_FAILED) : code;
-            m_lastError = why.isEmpty() ? DescribeCode(m_lastCode) : why;
-            return false;
-        }
-        m_renameRefused = true;
-        if (!sendFile(source, localFile, remoteName))
-            return false;
-    }
+    // its way. A server known to refuse renaming gets the file under its
+    // name directly, so that no part copy takes its room.
+    const bool sent = m_renameRefused ? sendFile(source, localFile, remoteName) == Stored
+                                      : uploadByPart(source, localFile, remoteName);
+    if (!sent)
+        return false;
+    m_upload = FtpUploadReport();
+    m_upload.outcome = FtpUploadReport::Sent;
     m_lastCode = CURLE_OK;
     m_lastError.clear();
     m_lastBytes = source.size();
     return true;
 }
 
-bool CurlSession::sendFile(QFile& source, const QString& localFile, const QString& name, bool* stray)
+bool CurlSession::uploadByPart(QFile& source, const QString& localFile, const QString& remoteName)
 {
+    const QString partName = UploadPartName(remoteName);
+    bool stray = false;
+    const StoreResult stored = sendFile(source, localFile, partName, &stray);
+    if (stored != Stored) {
+        // A server that takes no file under the part's name (some take no
+        // name of that form) takes it under its name directly; so does one
+        // that stored the part elsewhere (it kept an older part it would
+        // not let go, or renames what would replace a file).
+        if (!stray && (stored != StoreRefused || m_lastReply < 500))
+            return false;
+        if (IsCancelled() || !source.seek(0))
+            return false;
+        return sendFile(source, localFile, remoteName) == Stored;
+    }
+    if (placeUpload(partName, remoteName))
+        return true;
+    if (IsCancelled()) {
+        discardUpload(partName, true);
+        return false;
+    }
+    if (refusedByServer())
+        return renameRefused(source, localFile, partName, remoteName);
+    return settlePlacement(source, localFile, partName, remoteName);
+}
+
+bool CurlSession::renameRefused(QFile& source, const QString& localFile, const QString& partName,
+                                const QString& remoteName)
+{
+    // Servers without rename rights (upload-only accounts) take the file
+    // under its name. Known from now on: later files go so at once.
+    m_renameRefused = true;
+    Outcome refusal = outcome();
+    if (!deleteQuietly(partName)) {
+        // The part is the file's only copy at the server and whole: a second
+        // one under the name would be the file twice (and take its room
+        // twice where space is counted).
+        m_upload.leftName = partName;
+        m_upload.leftWhole = true;
+        m_upload.leftPossible = !refusedByServer();
+        refusal.error = QStringLiteral("Сервер не разрешает переименовать файл");
+        restore(refusal);
+        return false;
+    }
+    if (IsCancelled() || !source.seek(0))
+        return false;
+    return sendFile(source, localFile, remoteName) == Stored;
+}
+
+bool CurlSession::settlePlacement(QFile& source, const QString& localFile, const QString& partName,
+                                  const QString& remoteName)
+{
+    // The reply to the rename was lost or the line cut: whether the server
+    // renamed the part is asked in a new connection.
+    const Outcome lost = outcome();
+    const qint64 size = m_ascii ? -1 : source.size();
+    auto fail = [&](FtpUploadReport::Outcome result) {
+        m_upload.outcome = result;
+        restore(lost);
+        return false;
+    };
+    const Probe part = probe(m_currentDir, partName);
+    if (part.kind == Probe::NoAnswer)
+        return fail(FtpUploadReport::Unknown);
+    if (part.kind == Probe::Present) {
+        if (part.size >= 0 && size >= 0 && part.size != size) {
+            discardUpload(partName, true);
+            return fail(FtpUploadReport::NotSent);
+        }
+        // Not renamed: once more, now that the connection is new.
+        if (placeUpload(partName, remoteName))
+            return true;
+        if (IsCancelled())
+            return false;
+        if (refusedByServer())
+            return renameRefused(source, localFile, partName, remoteName);
+        return fail(FtpUploadReport::Unknown);
+    }
+    const Probe placed = probe(m_currentDir, remoteName);
+    if (placed.kind == Probe::Present
+        && (placed.size == size || ((placed.size < 0 || size < 0) && part.kind == Probe::Absent)))
+        return true;
+    if (placed.kind == Probe::Absent || placed.kind == Probe::Present)
+        return fail(FtpUploadReport::NotSent);
+    return fail(FtpUploadReport::Unknown);
+}
+
+CurlSession::StoreResult CurlSession::sendFile(QFile& source, const QString& localFile, const QString& name,
+                                            bool* stray)
+{
+    const bool isPart = stray != nullptr;
     const qint64 size = source.size();
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
@@ -852,11 +1077,8 @@ bool CurlSession::sendFile(QFile& source, const QString& localFile, const QStrin
     // so that the new one takes its name (a server that renames uploads
     // onto names in use would put it elsewhere). The command may fail.
     SList before;
-    if (stray) {
-        bool ok = true;
-        before.append("*DELE " + wireBytes(name, m_utf8Names, &ok));
-        if (!ok)
-            m_badName = true;
+    if (isPart) {
+        before.append("*" + command("DELE", name));
         curl_easy_setopt(c, CURLOPT_PREQUOTE, before.list);
     }
     Transfer t;
@@ -864,45 +1086,88 @@ bool CurlSession::sendFile(QFile& source, const QString& localFile, const QStrin
     if (!perform(t)) {
         // A refused STOR wrote nothing: what the server has under that
         // name is not ours to delete.
-        if (!storeRefused())
-            discardUpload(name);
-        return false;
+        if (storeRefused())
+            return StoreRefused;
+        if (!IsCancelled() && lostConnection() && t.bytes == size && !m_ascii)
+            return settleStore(name, size, isPart);
+        discardUpload(name, isPart);
+        return StoreFailed;
     }
     // The reply just before the STOR's own preliminary one is the DELE's.
     bool oldPartGone = false;
-    if (stray) {
+    if (isPart) {
         const qsizetype opened = indexOfReply(t.replies, '1');
         const qsizetype before = opened > 0 ? lastReplyBefore(t.replies, opened) : -1;
         oldPartGone = before >= 0 && t.replies.at(before).startsWith('2');
     }
     if (t.bytes != size) {
-        discardUpload(name);
+        discardUpload(name, isPart);
         m_lastCode = CURLE_READ_ERROR;
         m_lastError = QStringLiteral("Файл %1 прочитан не полностью").arg(localFile);
-        return false;
+        return StoreFailed;
     }
     // Line ends may change on the way in ASCII mode; otherwise the server's
     // size must be the file's, where the server tells it.
     const qint64 remote = m_ascii ? -1 : uploadedSize(name);
     if (IsCancelled()) {
-        discardUpload(name);
+        discardUpload(name, isPart);
         m_lastCode = CURLE_ABORTED_BY_CALLBACK;
         m_lastError = DescribeCode(m_lastCode);
-        return false;
+        return StoreFailed;
     }
     if (remote >= 0 && remote != size) {
-        discardUpload(name);
+        discardUpload(name, isPart);
         // Where an older part may have stayed, this one may have landed
         // under another name.
-        if (stray && !oldPartGone)
+        if (isPart && !oldPartGone)
             *stray = true;
         m_lastCode = CURLE_UPLOAD_FAILED;
         m_lastError = QStringLiteral("Файл на сервере (%1 байт) не совпадает с отправленным (%2 байт)")
                           .arg(remote)
                           .arg(size);
-        return false;
+        return StoreFailed;
     }
-    return true;
+    return Stored;
+}
+
+CurlSession::StoreResult CurlSession::settleStore(const QString& name, qint64 size, bool isPart)
+{
+    // Every byte went, but the server's word on them did not come: what it
+    // holds under the name is asked in a new connection.
+    const Outcome lost = outcome();
+    const Probe held = probe(m_currentDir, name);
+    if (held.kind == Probe::Present && held.size == size)
+        return Stored;
+    restore(lost);
+    if (held.kind == Probe::Absent)
+        return StoreFailed;
+    if (held.kind == Probe::Present && held.size >= 0) {
+        discardUpload(name, isPart);
+        return StoreFailed;
+    }
+    // Whether the server holds the file whole cannot be learned.
+    if (isPart) {
+        discardUpload(name, isPart);
+    } else {
+        m_upload.outcome = FtpUploadReport::Unknown;
+        m_upload.leftName = name;
+        m_upload.leftPossible = true;
+    }
+    return StoreFailed;
+}
+
+CurlSession::Outcome CurlSession::outcome() const
+{
+    return {m_lastCode, m_lastReply, m_lastError, m_lastServerReply, m_lastBytes};
+}
+
+void CurlSession::restore(const Outcome& kept)
+{
+    m_lastCode = kept.code;
+    m_lastReply = kept.reply;
+    m_lastError = kept.error;
+    m_lastServerReply = kept.serverReply;
+    m_lastBytes = kept.bytes;
 }
 
 bool CurlSession::storeRefused() const
@@ -910,35 +1175,37 @@ bool CurlSession::storeRefused() const
     return m_lastCode == CURLE_UPLOAD_FAILED && m_lastReply >= 400;
 }
 
+bool CurlSession::renameFile(const QString& from, const QString& to)
+{
+    return quoteCommands({command("RNFR", from), command("RNTO", to)});
+}
+
 bool CurlSession::placeUpload(const QString& partName, const QString& remoteName)
 {
-    const QStringList rename{QStringLiteral("RNFR ") + partName, QStringLiteral("RNTO ") + remoteName};
-    if (quoteCommands(rename))
+    if (renameFile(partName, remoteName))
         return true;
-    if (IsCancelled())
+    if (IsCancelled() || !refusedByServer())
         return false;
     // Some servers do not rename onto a file that exists. The older file
     // steps aside for the new one and is deleted only once that took its
     // name; otherwise it comes back, so that a failed upload never costs
     // the server the file it had.
-    const int code = m_lastCode;
-    const long reply = m_lastReply;
-    const QString why = m_lastError;
-    const QString said = m_lastServerReply;
+    const Outcome refusal = outcome();
     const QString aside = UploadAsideName(remoteName);
-    if (quoteCommands({QStringLiteral("RNFR ") + remoteName, QStringLiteral("RNTO ") + aside})) {
-        if (quoteCommands(rename)) {
-            quoteCommands({QStringLiteral("DELE ") + aside});
+    if (renameFile(remoteName, aside)) {
+        if (renameFile(partName, remoteName)) {
+            deleteQuietly(aside);
             return true;
         }
-        if (!IsCancelled())
-            quoteCommands({QStringLiteral("RNFR ") + aside, QStringLiteral("RNTO ") + remoteName});
+        if (IsCancelled() || !refusedByServer())
+            return false;
+        if (!renameFile(aside, remoteName) && (IsCancelled() || !refusedByServer()))
+            return false;
+    } else if (IsCancelled() || !refusedByServer()) {
+        return false;
     }
     // the reason is the refused rename's
-    m_lastCode = code;
-    m_lastReply = reply;
-    m_lastError = why;
-    m_lastServerReply = said;
+    restore(refusal);
     return false;
 }
 
@@ -957,40 +1224,47 @@ QString CurlSession::UploadAsideName(const QString& remoteName)
     return kServerTempPrefix + remoteName + QStringLiteral(".old");
 }
 
-void CurlSession::discardUpload(const QString& partName)
+bool CurlSession::deleteQuietly(const QString& name)
 {
-    // The reason of the failure stays the one the caller reports.
-    const int code = m_lastCode;
-    const long reply = m_lastReply;
-    const QString why = m_lastError;
-    const QString said = m_lastServerReply;
-    const qint64 bytes = m_lastBytes;
-    if (!IsCancelled())
-        quoteCommands({QStringLiteral("DELE ") + partName});
-    m_lastCode = code;
-    m_lastReply = reply;
-    m_lastError = why;
-    m_lastServerReply = said;
-    m_lastBytes = bytes;
+    if (IsCancelled())
+        return false;
+    return quoteCommands({command("DELE", name)});
 }
 
-bool CurlSession::quoteCommands(const QStringList& commands)
+void CurlSession::discardUpload(const QString& name, bool isPart)
 {
-    for (const QString& cmd : commands)
-        if (hasLineBreak(cmd)) {
+    // The reason of the failure stays the one the caller reports.
+    const Outcome failure = outcome();
+    if (!deleteQuietly(name) && !IsCancelled()) {
+        // What stays there is told: under the file's own name the supplier
+        // would take it for the file. A part of ours is told only where it
+        // is known to stay; the next upload of the file deletes it first.
+        const bool refused = refusedByServer();
+        const Probe left = refused ? probe(m_currentDir, name) : Probe{Probe::NoAnswer, -1};
+        if (left.kind == Probe::Present || (!isPart && left.kind != Probe::Absent)) {
+            m_upload.leftName = name;
+            m_upload.leftWhole = false;
+            m_upload.leftPossible = left.kind != Probe::Present;
+        }
+    }
+    restore(failure);
+}
+
+bool CurlSession::quoteCommands(const QList<QByteArray>& commands)
+{
+    for (const QByteArray& cmd : commands)
+        if (cmd.isEmpty()) {
             m_lastCode = CURLE_QUOTE_ERROR;
+            m_lastReply = 0;
             m_lastError = DescribeCode(m_lastCode);
             return false;
         }
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
     SList list;
-    bool ok = true;
-    for (const QString& cmd : commands)
-        list.append(wireBytes(cmd, m_utf8Names, &ok));
+    for (const QByteArray& cmd : commands)
+        list.append(cmd);
     curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, QString()).constData());
-    if (!ok)
-        m_badName = true;
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     // After the CWD into the current folder, so relative names work.
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, list.list);
@@ -1000,12 +1274,12 @@ bool CurlSession::quoteCommands(const QStringList& commands)
 
 bool CurlSession::Delete(const QString& name)
 {
-    return quoteCommands({QStringLiteral("DELE ") + name});
+    return quoteCommands({command("DELE", name)});
 }
 
 bool CurlSession::Rename(const QString& from, const QString& to)
 {
-    return quoteCommands({QStringLiteral("RNFR ") + from, QStringLiteral("RNTO ") + to});
+    return renameFile(from, to);
 }
 
 qint64 CurlSession::FileSize(const QString& name)
@@ -1015,10 +1289,36 @@ qint64 CurlSession::FileSize(const QString& name)
     const QString file = name.mid(slash + 1);
     if (file.isEmpty() || hasLineBreak(name))
         return -1;
+    Probe held = probe(dir, file);
+    // An answer lost on the way is asked for once more, in a new connection.
+    if (held.kind == Probe::NoAnswer && !IsCancelled() && lostConnection())
+        held = probe(dir, file);
+    return held.kind == Probe::Present ? held.size : -1;
+}
+
+CurlSession::Probe CurlSession::probe(const QString& dir, const QString& file)
+{
     const qint64 told = sizeCommand(dir, file);
-    if (told >= 0 || IsCancelled() || !serverRefused())
-        return told;
-    return listedSize(dir, file);
+    if (told >= 0)
+        return {Probe::Present, told};
+    if (IsCancelled() || !serverRefused())
+        return {Probe::NoAnswer, -1};
+    // The server answered without a size: its listing may tell, by the line
+    // of a plain file of exactly this name.
+    QByteArray raw;
+    if (!fetchListing(dir, false, raw, false)) {
+        if (IsCancelled() || !serverRefused())
+            return {Probe::NoAnswer, -1};
+        m_lastCode = CURLE_OK;
+        m_lastError.clear();
+        return {Probe::Untold, -1};
+    }
+    for (const QByteArray& line : splitLines(raw)) {
+        FtpListEntry entry;
+        if (ParseListLine(decodeText(line), entry) && entry.isFile && entry.name == file)
+            return {Probe::Present, entry.size};
+    }
+    return {Probe::Absent, -1};
 }
 
 qint64 CurlSession::uploadedSize(const QString& name)
@@ -1029,10 +1329,7 @@ qint64 CurlSession::uploadedSize(const QString& name)
     resetHandle(true);
     CURL* c = static_cast<CURL*>(m_curl);
     SList list;
-    bool ok = true;
-    list.append("*SIZE " + wireBytes(name, m_utf8Names, &ok));
-    if (!ok)
-        m_badName = true;
+    list.append("*" + command("SIZE", name));
     curl_easy_setopt(c, CURLOPT_URL, ftpUrl(m_currentDir, QString()).constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, list.list);
@@ -1052,42 +1349,19 @@ qint64 CurlSession::uploadedSize(const QString& name)
     if (IsCancelled())
         return -1;
     // The server answered without a size: its listing may tell.
-    return listedSize(m_currentDir, name);
-}
-
-qint64 CurlSession::listedSize(const QString& dir, const QString& file)
-{
-    // A server without SIZE may still tell sizes in its listing: only the
-    // line of a plain file of exactly this name, with a size in bytes.
-    QByteArray raw;
-    if (fetchListing(dir, false, raw, false)) {
-        for (const QString& line : splitLines(raw)) {
-            FtpListEntry entry;
-            if (ParseListLine(line, entry) && entry.isFile && entry.name == file && entry.size >= 0)
-                return entry.size;
-        }
-    } else if (IsCancelled() || !serverRefused()) {
-        return -1;
-    }
-    // The server answered, but told no size.
-    m_lastCode = CURLE_OK;
-    m_lastError.clear();
-    return -1;
+    const Probe listed = probe(m_currentDir, name);
+    return listed.kind == Probe::Present ? listed.size : -1;
 }
 
 bool CurlSession::serverRefused() const
 {
     if (m_lastCode == CURLE_OK)
         return true;
+    if (lostConnection())
+        return false;
     switch (m_lastCode) {
-    case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_SEND_ERROR:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_PARTIAL_FILE:
     case CURLE_ABORTED_BY_CALLBACK:
     case CURLE_LOGIN_DENIED:
     case CURLE_URL_MALFORMAT:
@@ -1095,6 +1369,38 @@ bool CurlSession::serverRefused() const
         return false;
     default:
         return m_lastReply >= 400 && m_lastReply != 421;
+    }
+}
+
+bool CurlSession::refusedByServer() const
+{
+    return m_lastCode != CURLE_OK && serverRefused();
+}
+
+bool CurlSession::lostConnection() const
+{
+    switch (m_lastCode) {
+    case CURLE_OK:
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_READ_ERROR:
+    case CURLE_WRITE_ERROR:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return false;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_OPERATION_TIMEDOUT:
+        return true;
+    default:
+        // A command left without its reply (a reply of the step before it
+        // is the last one heard), or the server's "closing" 421.
+        return m_lastReply < 400 || m_lastReply == 421;
     }
 }
 
@@ -1347,6 +1653,17 @@ QString CurlSession::DescribeCode(int code)
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
         return QStringLiteral("Неверный адрес");
+    case CURLE_FAILED_INIT:
+    case CURLE_NOT_BUILT_IN:
+    case CURLE_FUNCTION_NOT_FOUND:
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+    case CURLE_UNKNOWN_OPTION:
+    case CURLE_SETOPT_OPTION_SYNTAX:
+    case CURLE_RECURSIVE_API_CALL:
+    case CURLE_UNRECOVERABLE_POLL:
+        return QStringLiteral("Внутренняя ошибка программы при связи с сервером");
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("Недостаточно памяти");
     case CURLE_COULDNT_RESOLVE_PROXY:
         return QStringLiteral("Не найден адрес прокси-сервера");
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -1356,45 +1673,134 @@ QString CurlSession::DescribeCode(int code)
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_FTP_WEIRD_PASS_REPLY:
     case CURLE_FTP_WEIRD_227_FORMAT:
-    case CURLE_FTP_WEIRD_PASV_REPLY:
-    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_TFTP_ILLEGAL:
+    case CURLE_TFTP_UNKNOWNID:
+    case CURLE_TFTP_NOSUCHUSER:
+    case CURLE_RTSP_CSEQ_ERROR:
+    case CURLE_RTSP_SESSION_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_HTTP3:
         return QStringLiteral("Непонятный ответ сервера");
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+        return QStringLiteral("Сервер не принимает пассивный режим (попробуйте активный режим)");
     case CURLE_REMOTE_ACCESS_DENIED:
         return QStringLiteral("Нет доступа к каталогу на сервере");
+    case CURLE_TFTP_PERM:
+        return QStringLiteral("Нет прав на эту операцию на сервере");
     case CURLE_FTP_ACCEPT_FAILED:
     case CURLE_FTP_ACCEPT_TIMEOUT:
     case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_CANT_GET_HOST:
         return QStringLiteral("Сервер не открыл канал данных (попробуйте пассивный режим)");
+    case CURLE_FTP_COULDNT_SET_TYPE:
+        return QStringLiteral("Сервер не принял режим передачи");
     case CURLE_PARTIAL_FILE:
         return QStringLiteral("Передача файла оборвалась");
     case CURLE_FTP_COULDNT_RETR_FILE:
     case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_TFTP_NOTFOUND:
         return QStringLiteral("Файл не найден на сервере");
+    case CURLE_REMOTE_FILE_EXISTS:
+        return QStringLiteral("Файл с таким именем уже есть на сервере");
     case CURLE_QUOTE_ERROR:
         return QStringLiteral("Сервер отклонил команду");
+    case CURLE_HTTP_RETURNED_ERROR:
+        return QStringLiteral("Сервер ответил ошибкой");
     case CURLE_WRITE_ERROR:
         return QStringLiteral("Ошибка записи файла");
     case CURLE_UPLOAD_FAILED:
         return QStringLiteral("Сервер не принял файл");
+    case CURLE_REMOTE_DISK_FULL:
+        return DescribeReply(552);
     case CURLE_READ_ERROR:
+    case CURLE_FILE_COULDNT_READ_FILE:
         return QStringLiteral("Ошибка чтения файла");
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("Сервер не отвечает слишком долго");
+    case CURLE_FTP_COULDNT_USE_REST:
+    case CURLE_RANGE_ERROR:
+    case CURLE_BAD_DOWNLOAD_RESUME:
+        return QStringLiteral("Сервер не может продолжить передачу с места обрыва");
+    case CURLE_FTP_PRET_FAILED:
+        return QStringLiteral("Сервер не принял подготовку передачи (PRET)");
+    case CURLE_FTP_BAD_FILE_LIST:
+        return QStringLiteral("Непонятный список файлов на сервере");
+    case CURLE_HTTP_POST_ERROR:
+    case CURLE_SEND_FAIL_REWIND:
+        return QStringLiteral("Не удалось отправить запрос повторно");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_QUIC_CONNECT_ERROR:
+        return QStringLiteral("Ошибка защищённого соединения с сервером");
+    case CURLE_SSH:
+        return QStringLiteral("Ошибка соединения SSH");
+    case CURLE_LDAP_CANNOT_BIND:
+    case CURLE_LDAP_SEARCH_FAILED:
+    case CURLE_LDAP_INVALID_URL:
+        return QStringLiteral("Ошибка каталога LDAP");
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("Передача прервана");
+    case CURLE_INTERFACE_FAILED:
+        return QStringLiteral("Не удалось использовать сетевой интерфейс");
     case CURLE_TOO_MANY_REDIRECTS:
         return QStringLiteral("Слишком много перенаправлений");
     case CURLE_GOT_NOTHING:
         return QStringLiteral("Сервер ничего не ответил");
     case CURLE_SEND_ERROR:
-        return QStringLiteral("Ошибка при отправке данных");
     case CURLE_RECV_ERROR:
+        return QStringLiteral("Связь с сервером оборвалась");
+    case CURLE_CHUNK_FAILED:
         return QStringLiteral("Ошибка при приёме данных");
+    case CURLE_BAD_CONTENT_ENCODING:
+        return QStringLiteral("Не удалось распаковать полученные данные");
+    case CURLE_FILESIZE_EXCEEDED:
+        return QStringLiteral("Файл больше допустимого размера");
     case CURLE_LOGIN_DENIED:
         return QStringLiteral("Сервер отклонил имя пользователя или пароль");
+    case CURLE_AUTH_ERROR:
+        return QStringLiteral("Сервер не принял проверку подлинности");
+    case CURLE_AGAIN:
+    case CURLE_NO_CONNECTION_AVAILABLE:
+        return QStringLiteral("Соединение с сервером сейчас недоступно");
     case CURLE_PROXY:
         return QStringLiteral("Ошибка прокси-сервера");
     default:
-        return QStringLiteral("Ошибка связи (код %1)").arg(code);
+        return QStringLiteral("Ошибка передачи (код %1)").arg(code);
+    }
+}
+
+QString CurlSession::DescribeReply(long reply)
+{
+    switch (reply) {
+    case 425:
+        return QStringLiteral("Сервер не смог открыть канал данных (попробуйте другой режим: пассивный или активный)");
+    case 426:
+        return QStringLiteral("Сервер прервал передачу данных");
+    case 450:
+        return QStringLiteral("Файл на сервере сейчас недоступен");
+    case 451:
+        return QStringLiteral("Сервер прервал операцию из-за своей ошибки");
+    case 452:
+        return QStringLiteral("На сервере недостаточно места: диск заполнен");
+    case 532:
+        return QStringLiteral("Для записи файлов на сервер нужна другая учётная запись");
+    case 552:
+        return QStringLiteral("На сервере нет места для файла: превышена выделенная квота");
+    default:
+        return QString();
     }
 }

@@ -15,6 +15,7 @@
 // from any thread and stops the transfer in flight.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,23 @@ struct FtpListEntry {
     qint64 size = 0; // -1 when the line's size is no number that fits
     bool isDir = false;
     bool isFile = false; // a plain file (not a folder, link or device)
+};
+
+// What an upload left at the server.
+struct FtpUploadReport {
+    enum Outcome {
+        Sent,    // the file is on the server whole under its name
+        NotSent, // it is not there under its name
+        Unknown, // whether it is could not be learned (the server did not answer)
+    };
+    Outcome outcome = NotSent;
+    // A copy of the file that stays on the server apart from a whole file
+    // under its name, or empty: the file's own name (an incomplete copy) or
+    // its part's name (an incomplete part, or a whole one the server would
+    // neither rename nor delete).
+    QString leftName;
+    bool leftWhole = false;    // that copy is the whole file
+    bool leftPossible = false; // the server could not be asked: it may be there
 };
 
 struct ProxySettings {
@@ -76,7 +94,10 @@ public:
     // --- FTP ---
     // Logs in; the current folder becomes the one the server starts in.
     // Names travel in Windows-1251, or in UTF-8 where the server announces
-    // UTF8 in its FEAT reply (it is then sent OPTS UTF8 ON).
+    // UTF8 in its FEAT reply and does not turn OPTS UTF8 ON down (4xx). A
+    // listed name is read as UTF-8 where it is that, else as Windows-1251,
+    // and asked back with the bytes it was listed with; a folder the server
+    // holds under the other code page is found there.
     bool Login();
     // Whether names travel in UTF-8 on this connection.
     bool Utf8Names() const { return m_utf8Names; }
@@ -104,11 +125,25 @@ public:
     // and only then is it renamed to remoteName (replacing a file of that
     // name). A failed upload leaves remoteName as it was and deletes its
     // part where the server still answers. A server that refuses the
-    // renames gets the file under remoteName itself, its part deleted where
-    // it allows, with the same size check; so do the rest of the session's
-    // files. So does a file whose part the server did not store under the
-    // part's name (an old part it keeps, a server that renames uploads).
+    // renames has its part deleted; where that is allowed the file goes up
+    // under remoteName itself, with the same size check, and so do later
+    // files (RenameRefused); where it is not, the part is the file's only
+    // copy there and the file does not go up again. A file whose part the
+    // server did not store under the part's name (an old part it keeps, a
+    // server that renames uploads) goes up directly too. A failed direct
+    // upload deletes what it left under remoteName where the server allows.
+    // Where a reply was lost or the line cut, the server is asked, in a new
+    // connection, what it holds: remoteName whole counts as sent.
+    // LastUpload tells what became of the file.
     bool Upload(const QString& localFile, const QString& remoteName);
+    FtpUploadReport LastUpload() const { return m_upload; }
+    // The server refuses renaming: files go up under their names directly.
+    // Known before the login where it was learned before; Upload sets it.
+    void SetRenameRefused(bool refused) { m_renameRefused = refused; }
+    bool RenameRefused() const { return m_renameRefused; }
+    // The last command that tried to reach the server got nothing for the
+    // stall time, or no connection: the line is down.
+    bool Unreachable() const { return m_unreachable; }
     // The name a file bears on the server while it is uploaded.
     static QString UploadPartName(const QString& remoteName);
     // The name an older file of remoteName steps aside to, on a server that
@@ -120,7 +155,8 @@ public:
     // Size of a file: SIZE, or where the server does not answer that, the
     // listing line of a plain file of exactly that name with a plain number
     // for its size; -1 when neither tells. LastCode is CURLE_OK when the
-    // server answered (the size is then unknown), else the failure's.
+    // server answered (the size is then unknown), else the failure's. A
+    // question whose answer was lost is asked once more in a new connection.
     qint64 FileSize(const QString& name);
     // One line of a LIST reply (Unix or DOS form); false when it is neither.
     // The name is taken as it stands after the date (one blank), unlike
@@ -175,12 +211,16 @@ public:
     int LastCode() const { return m_lastCode; }     // libcurl's result code
     long LastReply() const { return m_lastReply; }  // the server's last reply code
     QString LastError() const { return m_lastError; } // a reason for the user
-    // The server's last reply line to the last command ("550 ..."), or empty.
+    // The server's last reply to the last command ("550 ..."), or empty; of
+    // a reply of several lines, each line's text.
     QString LastServerReply() const { return m_lastServerReply; }
     qint64 LastTransferred() const { return m_lastBytes; }
 
     // A reason for the user for a libcurl result code.
     static QString DescribeCode(int code);
+    // A reason for the user for an FTP server's refusal that says more than
+    // the result code, or empty.
+    static QString DescribeReply(long reply);
     // Whether a name from a server may be used as a local file name.
     static bool IsSafeRemoteName(const QString& name);
     // Percent-encodes what a URL cannot hold (blanks, non-ASCII), keeping
@@ -197,38 +237,97 @@ private:
     QByteArray smtpUrl(const QString& heloName) const;
     void resetSmtpHandle(const QString& heloName);
     QByteArray ftpUrl(const QString& dir, const QString& name) const;
+    // A name of the server, or a path of such names, in the bytes the
+    // server knows it by; a name the code page cannot hold marks the
+    // command as one that cannot be sent.
+    QByteArray wireName(const QString& name) const;
+    QByteArray wirePath(const QString& path) const;
+    // A name the server gave, decoded; its bytes are kept where the code
+    // page would not give them back.
+    QString takeName(const QByteArray& raw);
+    // "VERB argument" on the wire; empty when the argument breaks a line.
+    QByteArray command(const char* verb, const QString& argument) const;
     QString resolveDir(const QString& folder) const;
+    bool enterDir(const QString& target);
     bool perform(Transfer& t);
     // Runs the prepared handle to its end; libcurl's result code.
     int runTransfer();
     bool finish(int code, Transfer& t);
-    bool quoteCommands(const QStringList& commands);
+    bool quoteCommands(const QList<QByteArray>& commands);
+    bool renameFile(const QString& from, const QString& to);
+
+    enum StoreResult {
+        Stored,       // the file is there under the name, its size checked where told
+        StoreRefused, // the server refused the STOR: nothing was written
+        StoreFailed,  // what it left was deleted where the server allows
+    };
     // Sends the file under a name of the current folder and checks what
-    // arrived; a failed send deletes that name where the server allows,
-    // unless the server refused the STOR itself.
-    // *stray tells that what the server reports under the name is not
-    // what went up (another size): the file may have landed elsewhere.
-    bool sendFile(QFile& source, const QString& localFile, const QString& name, bool* stray = nullptr);
+    // arrived. With stray the name is the file's part; *stray tells that
+    // what the server reports under the name is not what went up (another
+    // size): the file may have landed elsewhere.
+    StoreResult sendFile(QFile& source, const QString& localFile, const QString& name, bool* stray = nullptr);
+    // The upload under the part's name, renamed once complete.
+    bool uploadByPart(QFile& source, const QString& localFile, const QString& remoteName);
+    // The server refused the renames: the part goes where allowed, and
+    // only then the file under its name.
+    bool renameRefused(QFile& source, const QString& localFile, const QString& partName, const QString& remoteName);
+    // The reply to the renames was lost: what the server holds decides.
+    bool settlePlacement(QFile& source, const QString& localFile, const QString& partName,
+                         const QString& remoteName);
+    // The reply to a STOR whose bytes all went was lost: what the server
+    // holds under the name decides.
+    StoreResult settleStore(const QString& name, qint64 size, bool isPart);
     // Whether the last transfer failed because the server refused its STOR.
     bool storeRefused() const;
     // Renames the uploaded part to its name, replacing a file of that name.
     bool placeUpload(const QString& partName, const QString& remoteName);
-    // Deletes an upload's file, keeping the reason of the failure.
-    void discardUpload(const QString& partName);
+    // Deletes a file, keeping the reason of the failure the caller reports.
+    bool deleteQuietly(const QString& name);
+    // Deletes an upload's file, keeping the reason of the failure; what
+    // stays there goes into the upload's report.
+    void discardUpload(const QString& name, bool isPart);
+
+    // The outcome of the last command, kept while further commands run so
+    // that the caller reports the one that counts.
+    struct Outcome {
+        int code = 0;
+        long reply = 0;
+        QString error;
+        QString serverReply;
+        qint64 bytes = 0;
+    };
+    Outcome outcome() const;
+    void restore(const Outcome& kept);
+
+    // What the server holds under a name of a folder.
+    struct Probe {
+        enum Kind {
+            Absent,   // no plain file of that name
+            Present,  // there; size -1 when the server tells none
+            Untold,   // the server answered but told neither
+            NoAnswer, // the server could not be asked
+        };
+        Kind kind = NoAnswer;
+        qint64 size = -1;
+    };
+    // SIZE, else the listing line of a plain file of exactly that name.
+    Probe probe(const QString& dir, const QString& file);
     // The size the server gives for a file (SIZE), -1 when it gives none.
     qint64 sizeCommand(const QString& dir, const QString& file);
     // The size of a file of the current folder that has just gone up: SIZE,
     // else its listing line; -1 when neither tells, as FileSize.
     qint64 uploadedSize(const QString& name);
-    // The size of a plain file of exactly that name in the folder's listing;
-    // -1 when the listing does not tell.
-    qint64 listedSize(const QString& dir, const QString& file);
     // A refused listing counts as an empty folder only with refusedIsEmpty.
     bool fetchListing(const QString& dir, bool namesOnly, QByteArray& out, bool refusedIsEmpty = true);
-    QStringList splitLines(const QByteArray& bytes) const;
-    // Whether the last command failed with the server's own refusal rather
-    // than a lost or silent connection.
+    static QList<QByteArray> splitLines(const QByteArray& bytes);
+    // Whether the last command ended with the server's own answer (a
+    // refusal or success) rather than a lost or silent connection.
     bool serverRefused() const;
+    // The last command failed with the server's own refusal.
+    bool refusedByServer() const;
+    // The last command failed because the connection was lost, went
+    // silent or did not come, or a reply did not come.
+    bool lostConnection() const;
     static bool hasLineBreak(const QString& s);
 
     void* m_curl = nullptr;
@@ -244,8 +343,16 @@ private:
     int m_connectSeconds = 30;
     bool m_loggedIn = false;
     bool m_utf8Names = false;
-    // the server refused a rename in this session: files go up directly
+    // names as the server holds them where the code page would give other
+    // bytes: listed names, folders found under the other code page
+    QHash<QString, QByteArray> m_serverNames;
+    // the server refuses renaming: files go up directly
     bool m_renameRefused = false;
+    // the connection was lost: the next command opens a new one
+    bool m_freshConnection = false;
+    void* m_freshQuote = nullptr; // what a new connection is told first
+    bool m_unreachable = false;
+    FtpUploadReport m_upload;
     // a URL or command was built with a name the code page cannot hold
     mutable bool m_badName = false;
     QString m_currentDir = QStringLiteral("/");

@@ -28,6 +28,7 @@ void FtpClient::applySettings()
     m_session->SetProxy({Proxy, ProxyPort, ProxyUser, ProxyPassword});
     m_session->SetPassive(Passive);
     m_session->SetAsciiMode(m_ascii);
+    m_session->SetRenameRefused(RenameRefused);
     applyTimeouts();
 }
 
@@ -87,6 +88,11 @@ void FtpClient::finishCommand(int command, bool transfer, bool report, const QSt
     m_lastError = error;
     // the worker is done: the session is ours to read
     m_lastReply = m_session->LastServerReply();
+    m_unreachable = m_session->Unreachable();
+    if (command == cmdUpload) {
+        m_lastUpload = m_session->LastUpload();
+        RenameRefused = m_session->RenameRefused();
+    }
     if (ok && command == cmdList && items) {
         m_dirList.clear();
         if (ParseList)
@@ -165,6 +171,7 @@ bool FtpClient::ChangeDir(const QString& path)
 
 bool FtpClient::Upload(const QString& localFile, const QString& remoteName)
 {
+    m_lastUpload = FtpUploadReport();
     return run(cmdUpload, true, true,
                [localFile, remoteName](CurlSession& s) { return s.Upload(localFile, remoteName); });
 }

@@ -60,6 +60,9 @@ public:
     int FirewallType = 0;
     // List parses its lines into DirectoryList.
     bool ParseList = false;
+    // The server refuses renaming: files go up under their names directly.
+    // Read by Connect; an upload that finds it so sets it.
+    bool RenameRefused = false;
 
     // Each returns after its signals were delivered; true on success. Abort
     // (CurlComponent) reports the stopped command's failure before it returns.
@@ -84,8 +87,13 @@ public:
     const QList<FtpListEntry>& DirectoryList() const { return m_dirList; }
     QString CurrentDir() const;
     int LastCode() const { return m_lastCode; }
-    // The server's last reply line to the last command, or empty.
+    // The server's last reply to the last command, or empty.
     QString LastReply() const { return m_lastReply; }
+    // What became of the file of the last Upload.
+    FtpUploadReport LastUpload() const { return m_lastUpload; }
+    // The last command got nothing from the server for the stall time, or
+    // no connection.
+    bool Unreachable() const { return m_unreachable; }
 
 signals:
     void transactionStart();
@@ -113,4 +121,6 @@ private:
     QList<FtpListEntry> m_dirList;
     int m_lastCode = 0;
     QString m_lastReply;
+    FtpUploadReport m_lastUpload;
+    bool m_unreachable = false;
 };

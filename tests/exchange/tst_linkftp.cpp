@@ -6,9 +6,11 @@
 #include "demoworkspace.h"
 #include "testfiles.h"
 #include "transferjobs.h"
+#include "exchange/ftpservers.h"
 #include "exchange/joblist.h"
 #include "exchange/linkftp.h"
 #include "exchange/loadfiles.h"
+#include "exchange/winehttp.h"
 #include "platform/dialogs.h"
 #include "platform/ftpclient.h"
 #include "platform/msgbox.h"
@@ -21,6 +23,8 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using pelmartest::FtpServer;
 using pelmartest::hiddenFiles;
@@ -44,6 +48,38 @@ QString notReceived(const QString& names)
 QString sent(int n)
 {
     return QString("Передача %1файлов успешно завершена.").arg(n > 1 ? QString::number(n) + " " : "") + kReminder;
+}
+
+// What the user is told of an order the server refused to rename and to
+// delete: its part is its only copy there.
+QString partKept(const QString& order)
+{
+    return "Ваш заказ " + order + " не отправлен: сервер не разрешает переименовать файл и удалить его копию. "
+           "Копия осталась на сервере под именем ~pelmar-" + order + ".part, поставщик её не читает. Заказ остался "
+           "в папке заказов. При следующей отправке он будет передан сразу под своим именем.";
+}
+
+// ... of an order whose incomplete copy the server keeps under its name.
+QString incompleteKept(const QString& order, const QString& reason)
+{
+    return "Ваш заказ " + order + " не отправлен: " + reason + ". Заказ остался в папке заказов. На сервере осталась "
+           "неполная копия под именем " + order + ", удалить её сервер не разрешает. Сообщите поставщику, что файл "
+           + order + " на сервере неполный.";
+}
+
+const QString kQuota = "На сервере нет места для файла: превышена выделенная квота";
+const QString kQuotaInSentence = "на сервере нет места для файла: превышена выделенная квота";
+
+// A path below the workspace whose names are in Windows-1251 on the disk.
+QByteArray rawPath(const Workspace& ws, const QString& path)
+{
+    return QFile::encodeName(ws.path()) + '/' + pelmartest::toCp1251(path);
+}
+
+bool rawExists(const Workspace& ws, const QString& path)
+{
+    struct stat st;
+    return ::stat(rawPath(ws, path).constData(), &st) == 0;
 }
 
 // The buyer's INI file: FTP over the Internet to the loopback server, and
@@ -95,14 +131,21 @@ struct RunOutcome {
 // "cancel" presses Cancel once the first bytes arrived, "shorten=path" cuts
 // the server's copy after the first transfer, "kill" ends the server
 // there, "watch" notes the first row's mark whenever a transfer starts,
+// stallSeconds (when not 0) is how long the dialog waits for a silent line,
 // "exec" shows the
 // dialog and leaves the start to [Connect] AutoStart. A run that ends
 // without a result is cancelled afterwards, as the user would.
-RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action, FtpServer* server)
+RunOutcome runDialog(QList<TLoadFiles*>& jobs, const QString& action, FtpServer* server, int stallSeconds)
 {
     RunOutcome out;
     dialogs::QueueHandler("TLinkFTP", [&](QDialog* d) {
         auto* dlg = static_cast<TLinkFTP*>(d);
+        if (stallSeconds > 0) {
+            // a line that brings nothing for so long is down
+            dlg->NMFTP1->StallTimeout = dlg->NMFTP1->ConnectTimeout = stallSeconds;
+            if (dlg->FMyFTP)
+                dlg->FMyFTP->StallTimeout = dlg->FMyFTP->ConnectTimeout = stallSeconds;
+        }
         auto record = [&] {
             out.caption = dlg->windowTitle();
             out.statusText = dlg->StatusBar()->currentMessage();
@@ -186,7 +229,14 @@ void TestLinkFtp::exchange_data()
     QTest::addColumn<QStringList>("setup");
     // "", or ";"-separated: "die=N", "throttle=N", "locked=folder", "refuse=COMMAND,...", "size=N" (every
     // SIZE says N), "codepage=cp1251" (names in it, no UTF8 in FEAT), "human" (LIST sizes as "1.0K"),
-    // "autorename" (an upload onto a name in use lands as NAME.1), "421" (every connection refused)
+    // "autorename" (an upload onto a name in use lands as NAME.1), "421" (every connection refused),
+    // "quota=N" (the server holds N bytes in all), "quotareply=TEXT" (its reply beyond), "cut=N" (the line
+    // cut once after N data bytes), "drop=COMMAND PREFIX" (one reply never sent, the line cut instead),
+    // "reply=COMMAND=TEXT" (answered so), "raw" (names are the disk's bytes), "noutf8" (no UTF8 in FEAT),
+    // "featprefixed" (FEAT lines as "211-X"), "folderfirst=NAME" (a folder line first in LIST), "stall=N"
+    // (the dialog waits N seconds for a silent line). Set-up lines "cp1251dir:path" and
+    // "cp1251:path=text" make names in Windows-1251 on the disk, "known:norename" records before the run
+    // that the server refuses renaming; "cp1251:path" in present and absent names such a path.
     QTest::addColumn<QString>("peer");
     QTest::addColumn<QStringList>("build"); // "kinds" or "kinds:file,file"
     QTest::addColumn<QString>("action");
@@ -278,7 +328,7 @@ void TestLinkFtp::exchange_data()
         // A server without rename rights, without SIZE, or refusing the
         // part's name still takes the order under its name; a checked order
         // is measured by the listing.
-        for (const QString refused : {"RNFR", "RNFR,DELE", "SIZE", "STOR ~"})
+        for (const QString refused : {"RNFR", "SIZE", "STOR ~"})
             QTest::newRow(qPrintable(tag + "server refuses " + refused + ": the order goes under its name"))
                 << road + QStringList{"text:Ord/00123z001.txt=!1;01.07.26;Аптека\n1;Анальгин;2;\n",
                                       "ini:Order/CheckRemote=1"}
@@ -287,17 +337,47 @@ void TestLinkFtp::exchange_data()
                 << QStringList{"ftp/orders/00123z001.txt", "OrdArc/00123z001.txt"}
                 << QStringList{"Ord/00123z001.txt"};
         // Names travel in the server's code page: Windows-1251 unless it
-        // announces UTF8.
-        for (const QString codepage : {"cp1251", ""})
+        // announces UTF8, in either form of FEAT.
+        for (const QString codepage : {"codepage=cp1251", "", "featprefixed"})
             QTest::newRow(qPrintable(tag + "Cyrillic folder and document names, "
-                                     + (codepage.isEmpty() ? "server announces UTF8" : "server of Windows-1251 names")))
+                                     + (codepage.isEmpty()        ? "server announces UTF8"
+                                        : codepage == "featprefixed" ? "server announces UTF8 on a 211- line"
+                                                                     : "server of Windows-1251 names")))
                 << road + QStringList{"text:Ord/00123z001.txt=o1", "ini:Order/FTPDir=Заказы", "dir:ftp/Заказы",
                                       "dir:ftp/s0000", "ftp/d00123/00123Отчёт.txt=r"}
-                << (codepage.isEmpty() ? "" : "codepage=" + codepage) << QStringList{"1:Ord/00123z001.txt", "4"}
+                << codepage << QStringList{"1:Ord/00123z001.txt", "4"}
                 << "" << 1 << false << QList<int>{1, 1}
                 << QStringList{"Обмен 2 файлами успешно завершён." + kReminder} << ""
                 << QStringList{"ftp/Заказы/00123z001.txt", "Doc/00123Отчёт.txt=r", "OrdArc/00123z001.txt"}
                 << QStringList{"ftp/s0000/00123z001.txt", "Ord/00123z001.txt"};
+        // Servers that keep the disk's bytes: a folder made under the other
+        // code page is found there before the shared folder; a listed name
+        // is read as UTF-8 where it is that, else as Windows-1251, and asked
+        // back as listed.
+        QTest::newRow(qPrintable(tag + "UTF-8 folder and document on a server that does not announce UTF8"))
+            << road + QStringList{"text:Ord/00123z001.txt=o1", "ini:Order/FTPDir=Заказы", "dir:ftp/Заказы",
+                                  "dir:ftp/s0000", "ftp/d00123/00123Счёт.txt=s"}
+            << "raw;noutf8" << QStringList{"1:Ord/00123z001.txt", "4"} << "" << 1 << false << QList<int>{1, 1}
+            << QStringList{"Обмен 2 файлами успешно завершён." + kReminder} << ""
+            << QStringList{"ftp/Заказы/00123z001.txt", "OrdArc/00123z001.txt", "Doc/00123Счёт.txt=s"}
+            << QStringList{"ftp/s0000/00123z001.txt", "Ord/00123z001.txt"};
+        // Of two folders that read alike, the one in the names' code page:
+        // Windows-1251 where OPTS UTF8 ON is turned down (451), UTF-8 where
+        // the server does not know the command (504).
+        for (const QString& opts : {QString("451 Unable to accept OPTS UTF8"), QString("504 Unknown command")})
+            QTest::newRow(qPrintable(tag + "server answers OPTS UTF8 ON with " + opts.left(3)))
+                << road + QStringList{"text:Ord/00123z001.txt=o1", "ini:Order/FTPDir=Заказы", "dir:ftp/Заказы",
+                                      "cp1251dir:ftp/Заказы", "dir:ftp/s0000", "cp1251:ftp/d00123/00123Отчёт.txt=r"}
+                << "raw;reply=OPTS UTF8=" + opts << QStringList{"1:Ord/00123z001.txt", "4"} << "" << 1 << false
+                << QList<int>{1, 1} << QStringList{"Обмен 2 файлами успешно завершён." + kReminder} << ""
+                << QStringList{QString(opts.startsWith("451") ? "cp1251:" : "") + "ftp/Заказы/00123z001.txt",
+                               "Doc/00123Отчёт.txt=r", "OrdArc/00123z001.txt"}
+                << QStringList{QString(opts.startsWith("451") ? "" : "cp1251:") + "ftp/Заказы/00123z001.txt",
+                               "ftp/s0000/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "Windows-1251 name listed by a server of UTF-8 names"))
+            << road + QStringList{"cp1251:ftp/d00123/00123Отчёт.txt=r", "ftp/d00123/00123Счёт.txt=s"} << "raw"
+            << QStringList{"4"} << "" << 1 << false << QList<int>{1} << QStringList{received(2)} << ""
+            << QStringList{"Doc/00123Отчёт.txt=r", "Doc/00123Счёт.txt=s"} << QStringList();
         // A checked order's size: SIZE, else the listing line of exactly its
         // name with a size in bytes; a size the server does not tell is no
         // failure, and the copy it holds stays.
@@ -315,6 +395,10 @@ void TestLinkFtp::exchange_data()
         QTest::newRow(qPrintable(tag + "checked order, no SIZE, no listings: the order went"))
             << road + checked << "refuse=SIZE,LIST,NLST" << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false
             << QList<int>{1} << QStringList{sent(1)} << "" << checkedSent << QStringList{"Ord/00123z001.txt"};
+        QTest::newRow(qPrintable(tag + "checked order, no SIZE: a folder of its name listed first"))
+            << road + checked << "refuse=SIZE;folderfirst=00123z001.txt" << QStringList{"1:Ord/00123z001.txt"}
+            << "" << 1 << false << QList<int>{1} << QStringList{sent(1)} << "" << checkedSent
+            << QStringList{"Ord/00123z001.txt"};
         QTest::newRow(qPrintable(tag + "checked order, no SIZE: namesakes with blanks, a folder in other case"))
             << road + checked
                    + QStringList{"ftp/orders/ 00123z001.txt=x", "ftp/orders/00123z001.txt =x",
@@ -337,15 +421,94 @@ void TestLinkFtp::exchange_data()
                             "(ответ сервера: 550 Not allowed.)"
                           : "memo:Причина: Сервер не принял файл (ответ сервера: 550 Not allowed.)")
             << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt"};
-        // Leftovers: one part at most per session where the server neither
-        // renames nor deletes; an older part goes first; a part the server
-        // stored elsewhere sends the file directly.
-        QTest::newRow(qPrintable(tag + "no rename, no delete: the session's next order goes directly"))
+        // Leftovers: a part the server neither renames nor deletes is the
+        // order's only copy there, and the order does not go up again; what
+        // was learned sends every later order directly, in later runs too.
+        // An older part goes first; a part the server stored elsewhere sends
+        // the file directly.
+        QTest::newRow(qPrintable(tag + "no rename, no delete: the part is the order's only copy, the next goes directly"))
             << road + orders << "refuse=RNFR,DELE" << QStringList{"1:Ord/00123z001.txt,Ord/00123z002.txt"} << ""
-            << 1 << false << QList<int>{1, 1} << QStringList{sent(2)} << ""
-            << QStringList{"ftp/orders/00123z001.txt", "ftp/orders/00123z002.txt",
-                           "ftp/orders/~pelmar-00123z001.txt.part"}
-            << QStringList{"ftp/orders/~pelmar-00123z002.txt.part", "Ord/00123z001.txt", "Ord/00123z002.txt"};
+            << 2 << true << QList<int>{2, 1} << QStringList{partKept("00123z001.txt")} << ""
+            << QStringList{"ftp/orders/~pelmar-00123z001.txt.part", "ftp/orders/00123z002.txt", "Ord/00123z001.txt",
+                           "OrdArc/00123z002.txt", ftpservers::FileName}
+            << QStringList{"ftp/orders/00123z001.txt", "ftp/orders/~pelmar-00123z002.txt.part", "Ord/00123z002.txt"};
+        QTest::newRow(qPrintable(tag + "server known to refuse renaming: every order goes directly"))
+            << road + orders + QStringList{"known:norename"} << "refuse=RNFR,DELE"
+            << QStringList{"1:Ord/00123z001.txt,Ord/00123z002.txt"} << "" << 1 << false << QList<int>{1, 1}
+            << QStringList{sent(2)} << ""
+            << QStringList{"ftp/orders/00123z001.txt", "ftp/orders/00123z002.txt", "OrdArc/00123z001.txt"}
+            << QStringList{"ftp/orders/~pelmar-00123z001.txt.part", "ftp/orders/~pelmar-00123z002.txt.part"};
+        // A full disk or a cut leaves an incomplete copy the server will
+        // not let go: the order stays and the user learns where it lies.
+        const QStringList smallAndBig{"text:Ord/00123z001.txt=!1;01.07.26;Аптека\n1;Анальгин;2;\n",
+                                      "big:Ord/00123z002.txt=600000"};
+        QTest::newRow(qPrintable(tag + "no rename, no delete, quota: no second copy, the incomplete one named"))
+            << road + smallAndBig << "refuse=RNFR,DELE;quota=300000"
+            << QStringList{"1:Ord/00123z001.txt,Ord/00123z002.txt"} << "" << 1 << false << QList<int>{2, 2}
+            << QStringList{partKept("00123z001.txt"), incompleteKept("00123z002.txt", kQuotaInSentence), kEnded}
+            << (viaDirect ? "memo:{ws}/Ord/00123z002.txt - ошибка при отправке файла : " + kQuota
+                                + " (ответ сервера: 552 Disk quota exceeded.)"
+                          : "memo:Причина: " + kQuota + " (ответ сервера: 552 Disk quota exceeded.)")
+            << QStringList{"ftp/orders/~pelmar-00123z001.txt.part", "ftp/orders/00123z002.txt", "Ord/00123z001.txt",
+                           "Ord/00123z002.txt"}
+            << QStringList{"ftp/orders/00123z001.txt", "OrdArc/00123z001.txt", "OrdArc/00123z002.txt"};
+        QTest::newRow(qPrintable(tag + "no rename, no delete, line cut during the upload: the incomplete copy named"))
+            << road + QStringList{"big:Ord/00123z001.txt=600000", "known:norename"} << "refuse=RNFR,DELE;cut=300000"
+            << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{2}
+            << QStringList{incompleteKept("00123z001.txt", "связь с сервером оборвалась"), kEnded} << ""
+            << QStringList{"ftp/orders/00123z001.txt", "Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt"};
+        // Full disks and quotas say so, with the server's own lines; an
+        // incomplete part the server lets go leaves nothing to tell.
+        for (const QString& reply : {QString("452 Insufficient storage space."), QString("552 Disk quota exceeded."),
+                                     QString("451-Error during write to file\n451 0.005 seconds (measured here), "
+                                             "1.00 Mbytes per second")}) {
+            const QString reason = reply.startsWith("452") ? "На сервере недостаточно места: диск заполнен"
+                                   : reply.startsWith("552") ? kQuota
+                                                             : "Сервер прервал операцию из-за своей ошибки";
+            const QString said = reply.startsWith("451")
+                ? "451 Error during write to file; 0.005 seconds (measured here), 1.00 Mbytes per second"
+                : reply;
+            QTest::newRow(qPrintable(tag + "server answers the upload with " + reply.left(3)))
+                << road + QStringList{"big:Ord/00123z001.txt=600000"} << "quota=300000;quotareply=" + reply
+                << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{2} << QStringList{kEnded}
+                << (viaDirect ? "memo:{ws}/Ord/00123z001.txt - ошибка при отправке файла : " + reason
+                                    + " (ответ сервера: " + said + ")"
+                              : "memo:Причина: " + reason + " (ответ сервера: " + said + ")")
+                << QStringList{"Ord/00123z001.txt"}
+                << QStringList{"ftp/orders/00123z001.txt", "ftp/orders/~pelmar-00123z001.txt.part"};
+        }
+        QTest::newRow(qPrintable(tag + "server refuses passive mode: the reason says so"))
+            << road + priceZip << "reply=EPSV=502 Not allowed.;reply=PASV=502 Not allowed." << QStringList{"2"} << ""
+            << 1 << false << QList<int>{2} << QStringList{kEnded + notReceived("WARES.ZIP")}
+            << (viaDirect ? "memo:WARES.ZIP - ошибка при получении файла : Сервер не принимает пассивный режим "
+                            "(попробуйте активный режим) (ответ сервера: 502 Not allowed.)"
+                          : "memo:Причина: Сервер не принимает пассивный режим (попробуйте активный режим) "
+                            "(ответ сервера: 502 Not allowed.)")
+            << QStringList{"WaresCus.txt=old"} << QStringList{"WARES.ZIP"};
+        // A reply lost after the server did its part: what it holds decides,
+        // asked in a new connection, and the order goes once (a second
+        // upload would land beside it on this server).
+        const QStringList checkedOrder{"text:Ord/00123z001.txt=!1;01.07.26;Аптека\n1;Анальгин;2;\n",
+                                       "ini:Order/CheckRemote=1"};
+        for (const QString& lost : {QString("RNTO"), QString("STOR 00123"), QString("SIZE 00123")})
+            QTest::newRow(qPrintable(tag + "reply to " + lost.section(' ', 0, 0)
+                                     + (lost == "STOR 00123" ? " (directly)" : lost == "SIZE 00123" ? " (the check)" : "")
+                                     + " lost: the order counts as sent"))
+                << road + checkedOrder + (lost.startsWith("STOR") ? QStringList{"known:norename"} : QStringList())
+                << "drop=" + lost + ";stall=2;autorename" << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false
+                << QList<int>{1} << QStringList{sent(1)} << ""
+                << QStringList{"ftp/orders/00123z001.txt", "OrdArc/00123z001.txt"}
+                << QStringList{"Ord/00123z001.txt", "ftp/orders/~pelmar-00123z001.txt.part",
+                               "ftp/orders/00123z001.txt.1"};
+        // A line that goes silent ends the run once: the rows after it are
+        // not tried, and named.
+        QTest::newRow(qPrintable(tag + "data connection stalls with rows left: the run ends once"))
+            << road + priceCut + docs + QStringList{"text:Ord/00123z001.txt=o1"} << "stop=65536;stall=1"
+            << QStringList{"2", "4", "1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{2, 2, 2}
+            << QStringList{kEnded + "\r\nСервер перестал отвечать, обмен остановлен.\r\nНе отправлены файлы : "
+                                    "00123z001.txt" + notReceived("WARES.ZIP, 00123*.*")}
+            << "" << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive", "Ord/00123z001.txt"}
+            << QStringList{"Doc/00123F0001.txt", "OrdArc/00123z001.txt"};
         QTest::newRow(qPrintable(tag + "part left by an earlier upload, server renames uploads: the part goes first"))
             << road + checked + QStringList{"ftp/orders/~pelmar-00123z001.txt.part=stale"} << "autorename"
             << QStringList{"1:Ord/00123z001.txt"} << "" << 1 << false << QList<int>{1} << QStringList{sent(1)}
@@ -406,9 +569,13 @@ void TestLinkFtp::exchange_data()
         << "" << QStringList{"1:Ord/00123z001.txt"} << "shorten=ftp/orders/00123z001.txt" << 1 << false
         << QList<int>{2} << QStringList{"Ваш заказ 00123z001.txt не отправлен. Повторите попытку.", kEnded} << ""
         << QStringList{"Ord/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt", "ftp/orders/00123z001.txt"};
-    QTest::newRow("order that cannot be checked: it stays for a later send")
+    QTest::newRow("order that cannot be checked: it stays, and may have arrived")
         << QStringList{"text:Ord/00123z001.txt=o1", "ini:Order/CheckRemote=1"} << ""
-        << QStringList{"1:Ord/00123z001.txt"} << "kill" << 1 << false << QList<int>{2} << QStringList{kEnded}
+        << QStringList{"1:Ord/00123z001.txt"} << "kill" << 1 << false << QList<int>{2}
+        << QStringList{"Не удалось узнать, получен ли ваш заказ 00123z001.txt: сервер не отвечает. Заказ "
+                       "остался в папке заказов. Прежде чем отправлять его повторно, уточните у поставщика, получил "
+                       "ли он его.",
+                       kEnded}
         << "" << QStringList{"Ord/00123z001.txt", "ftp/orders/00123z001.txt"} << QStringList{"OrdArc/00123z001.txt"};
     QTest::newRow("three rows, the middle one fails: the dialog waits")
         << priceZip + QStringList{"ftp/d00123/00123n.txt=news"} << "" << QStringList{"74"} << "" << 2 << true
@@ -447,11 +614,25 @@ void TestLinkFtp::exchange()
     for (const char* d : {"Ord", "OrdArc", "Doc", "DocArc", "Update", "Ini", "ftp/private", "ftp/d00123",
                           "ftp/update", "ftp/orders"})
         ws.mkdir(d);
-    pelmartest::ApplySetup(ws, setupLines(setup, false));
+    pelmartest::ApplySetup(ws, setupLines(setup, false).filter(QRegularExpression("^(?!cp1251|known:)")));
+    // names in Windows-1251 on the disk, as a server of such names keeps them
+    for (const QString& line : setup) {
+        if (line.startsWith("cp1251dir:")) {
+            QVERIFY(::mkdir(rawPath(ws, line.mid(10)).constData(), 0755) == 0);
+        } else if (line.startsWith("cp1251:")) {
+            const QByteArray raw = rawPath(ws, line.mid(7).section('=', 0, 0));
+            FILE* file = ::fopen(raw.constData(), "wb");
+            QVERIFY(file);
+            const QByteArray text = line.section('=', 1).toUtf8();
+            ::fwrite(text.constData(), 1, size_t(text.size()), file);
+            ::fclose(file);
+        }
+    }
 
     FtpServer server;
     FtpServer::Options options;
     options.root = ws.file("ftp");
+    int stallSeconds = 0;
     for (const QString& part : peer.split(';', Qt::SkipEmptyParts)) {
         const QString peerKind = part.section('=', 0, 0);
         const QString peerValue = part.section('=', 1);
@@ -473,16 +654,40 @@ void TestLinkFtp::exchange()
             options.autorename = true;
         else if (peerKind == "421")
             options.refuseConnections = true;
+        else if (peerKind == "stop")
+            options.stopAfterBytes = peerValue.toLongLong();
+        else if (peerKind == "quota")
+            options.quotaBytes = peerValue.toLongLong();
+        else if (peerKind == "quotareply")
+            options.quotaReply = part.mid(part.indexOf('=') + 1);
+        else if (peerKind == "cut")
+            options.cutAfterBytes = peerValue.toLongLong();
+        else if (peerKind == "drop")
+            options.droppedReply = peerValue;
+        else if (peerKind == "reply")
+            options.replies << part.mid(part.indexOf('=') + 1);
+        else if (peerKind == "raw")
+            options.rawNames = true;
+        else if (peerKind == "noutf8")
+            options.noUtf8 = true;
+        else if (peerKind == "featprefixed")
+            options.featPrefixed = true;
+        else if (peerKind == "folderfirst")
+            options.folderFirst = peerValue;
+        else if (peerKind == "stall")
+            stallSeconds = peerValue.toInt();
         else
             QFAIL(qPrintable("unknown peer " + part));
     }
     QVERIFY2(server.start(options), qPrintable(server.error()));
     writeBaseIni(ws, server.port());
     pelmartest::ApplySetup(ws, setupLines(setup, true));
+    if (setup.contains("known:norename"))
+        QVERIFY(ftpservers::NoteRefusesRenaming("127.0.0.1", server.port(), "buyer"));
 
     QList<TLoadFiles*> jobs;
     pelmartest::BuildJobs(jobs, ws, build, chFtpInet);
-    const RunOutcome run = runDialog(jobs, action, &server);
+    const RunOutcome run = runDialog(jobs, action, &server, stallSeconds);
     qDeleteAll(jobs);
 
     for (QString& m : messages)
@@ -505,7 +710,12 @@ void TestLinkFtp::exchange()
         QCOMPARE(run.caption, noteText);
     else if (noteKind == "prompt")
         QCOMPARE(dialogs::InputPrompts(), QStringList{noteText});
-    pelmartest::CheckFiles(ws, present, absent);
+    for (const QString& path : present.filter(QRegularExpression("^cp1251:")))
+        QVERIFY2(rawExists(ws, path.mid(7)), qPrintable(path + " is missing"));
+    for (const QString& path : absent.filter(QRegularExpression("^cp1251:")))
+        QVERIFY2(!rawExists(ws, path.mid(7)), qPrintable(path + " is still there"));
+    const QRegularExpression plain("^(?!cp1251:)");
+    pelmartest::CheckFiles(ws, present.filter(plain), absent.filter(plain));
     // nothing half-written on the buyer's side
     QStringList partial = hiddenFiles(ws.path());
     partial.removeIf([&](const QString& f) { return f.startsWith(ws.file("ftp/")); });

@@ -131,7 +131,12 @@ void TestFtpClient::downloadEvents()
 
     QVERIFY(c.ChangeDir("/price"));
     QCOMPARE(c.CurrentDir(), "/price");
+    // the file's name is on the disk once the download reports success
+    QStringList synced;
+    pelmartest::RecordSyncs(&synced);
     QVERIFY(c.Download("wares.rar", ws.file("wares.rar")));
+    pelmartest::RecordSyncs(nullptr);
+    QCOMPARE(synced, QStringList{QDir::cleanPath(ws.path())});
     QCOMPARE(r.events, QStringList({"success 0", "start", "stop", "success 8"}));
     QCOMPARE(r.lastReceived, qint64(m_wares.size()));
     QCOMPARE(r.lastReceivedTotal, qint64(m_wares.size()));
@@ -307,6 +312,8 @@ void TestFtpClient::uploadCommands_data()
     QTest::newRow("UTF-8 names: the server is told") << QString()
                                                     << QStringList{"USER buyer", "PASS", "PWD", "FEAT", "OPTS UTF8 ON"};
     QTest::newRow("Windows-1251 names") << "cp1251" << QStringList{"USER buyer", "PASS", "PWD", "FEAT"};
+    QTest::newRow("UTF-8 named on a 211- line of FEAT")
+        << "prefixed" << QStringList{"USER buyer", "PASS", "PWD", "FEAT", "OPTS UTF8 ON"};
 }
 
 void TestFtpClient::uploadCommands()
@@ -318,7 +325,8 @@ void TestFtpClient::uploadCommands()
     ScratchFtpServer ftp;
     ftp.put("orders/00123z001.txt", "sent before");
     FtpServer::Options options;
-    options.codepage = codepage;
+    options.codepage = codepage == "prefixed" ? QString() : codepage;
+    options.featPrefixed = codepage == "prefixed";
     options.logCommands = true;
     QVERIFY2(ftp.start(options), qPrintable(ftp.error()));
     Workspace ws;

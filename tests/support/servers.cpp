@@ -193,6 +193,24 @@ bool FtpServer::start(const Options& options)
         args << QStringLiteral("--refuse-connections");
     if (options.logCommands)
         args << QStringLiteral("--commands") << workFile(QStringLiteral("commands"));
+    if (options.quotaBytes >= 0)
+        args << QStringLiteral("--quota") << QString::number(options.quotaBytes);
+    if (!options.quotaReply.isEmpty())
+        args << QStringLiteral("--quota-reply") << options.quotaReply;
+    if (options.cutAfterBytes >= 0)
+        args << QStringLiteral("--cut-after") << QString::number(options.cutAfterBytes);
+    if (!options.droppedReply.isEmpty())
+        args << QStringLiteral("--drop-reply") << options.droppedReply;
+    for (const QString& reply : options.replies)
+        args << QStringLiteral("--reply") << reply;
+    if (options.rawNames)
+        args << QStringLiteral("--raw-names");
+    if (options.noUtf8)
+        args << QStringLiteral("--no-utf8");
+    if (options.featPrefixed)
+        args << QStringLiteral("--feat-prefixed");
+    if (!options.folderFirst.isEmpty())
+        args << QStringLiteral("--folder-first") << options.folderFirst;
     QFile::remove(workFile(QStringLiteral("port")));
     return launch(kPython, args, workFile(QStringLiteral("port")));
 }

@@ -74,6 +74,15 @@ public:
         bool autorename = false;     // an upload onto a name that exists lands as NAME.1
         bool refuseConnections = false; // 421 at every connection
         bool logCommands = false;    // keeps what commands() returns
+        qint64 quotaBytes = -1;      // what the served folder may hold in all
+        QString quotaReply;          // the reply to an upload beyond it (lines apart by "\n")
+        qint64 cutAfterBytes = -1;   // the line is cut once a data connection moved so many bytes
+        QString droppedReply;        // "COMMAND [PREFIX]": carried out once, its reply never sent
+        QStringList replies;         // "COMMAND [PREFIX]=TEXT": answered so, nothing done
+        bool rawNames = false;       // names are the disk's bytes, in commands and listings
+        bool noUtf8 = false;         // no UTF8 in FEAT, names unconverted
+        bool featPrefixed = false;   // FEAT lines as "211-FEATURE"
+        QString folderFirst;         // a folder's line of that name first in every LIST
     };
     bool start(const Options& options);
     const Options& options() const { return m_options; }
