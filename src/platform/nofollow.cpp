@@ -361,6 +361,11 @@ void SetFolderSyncs(bool on)
     g_folderSyncs = on;
 }
 
+bool FolderSyncsOn()
+{
+    return g_folderSyncs;
+}
+
 void SetRecorder(Recorder r)
 {
     recorder() = std::move(r);
