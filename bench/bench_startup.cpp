@@ -6,27 +6,22 @@
 //   pelmar-bench-startup [N=50000] [runs=15]
 //
 // Each start is a process of its own (this program started again with
-// --start DIR), which goes through the program's start as main() does it:
-// the locale and the application, the translations and fonts, the order
-// windows' outputs, the workspace's lock, the sweep of what a killed run
-// left, the main window made (settings, login) and shown, until its first
-// paint. The first activation's work that follows (the settings files from
-// the supplier, the start-up receive, the order form) is not part of the
-// start and is held back.
+// --start DIR), which starts as main() does (StartProgram: the translations
+// and fonts, the workspace's lock, the sweep of what a killed run left, the
+// main window made, with its settings and login, and shown) and runs the
+// events until the main window's first paint. The first activation's work
+// that follows (the settings files from the supplier, the start-up receive,
+// the order form) is not part of the start and is held back.
 //
 // Prints name=value lines: times in milliseconds (min / median / p90 of
 // interleaved runs) and the ratio start(N) / (start(0) + readdir(N)) for
 // each run pair, with the folder reads of one start.
 
 #include "app/mainform.h"
-#include "app/orderwindows.h"
-#include "app/workspacesweep.h"
+#include "app/programstart.h"
 #include "platform/filechange.h"
-#include "platform/fonts.h"
-#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/uilanguage.h"
-#include "settings/workspacefiles.h"
 #include "benchstats.h"
 
 #include <QApplication>
@@ -76,8 +71,10 @@ void makeWorkspace(const QString& dir, int n)
 class TFirstPaint : public QObject {
 public:
     bool painted = false;
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
+        if (o != MainForm)
+            return false;
         if (e->type() == QEvent::Paint)
             painted = true;
         return !painted && e->type() == QEvent::MetaCall;
@@ -92,19 +89,11 @@ int start(int argc, char* argv[], const QString& dir)
         return 2;
     uilanguage::PrepareSystemLocale();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmar"));
-    uilanguage::Install(app);
-    fonts::SetUp();
-    ConnectOrderWindows();
-    SetRecoveryTeller(&msgbox::Teller());
-    if (!TakeWorkspace())
-        return 3;
     filechange::testing::ResetCounts();
-    SweepWorkspace(IniPath);
-    auto* form = new TMainForm;
     TFirstPaint firstPaint;
-    form->installEventFilter(&firstPaint);
-    form->showMaximized();
+    app.installEventFilter(&firstPaint);
+    if (!StartProgram(app))
+        return 3;
     while (!firstPaint.painted)
         app.processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("%d\n", filechange::testing::Listings());
@@ -131,19 +120,6 @@ double startMs(const QString& program, const QString& dir, int* listings)
     return elapsed;
 }
 
-double readdirMs(const QString& dir)
-{
-    QElapsedTimer t;
-    t.start();
-    DIR* d = ::opendir(QFile::encodeName(dir).constData());
-    long names = 0;
-    while (d && ::readdir(d))
-        ++names;
-    if (d)
-        ::closedir(d);
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    return names >= 0 ? ms : 0;
-}
 
 } // namespace
 

@@ -1,14 +1,9 @@
 // The program's entry point: creates the main window and runs the event loop.
 
 #include "app/mainform.h"
-#include "app/orderwindows.h"
-#include "app/workspacesweep.h"
+#include "app/programstart.h"
 #include "platform/exceptions.h"
-#include "platform/filechange.h"
-#include "platform/fonts.h"
-#include "platform/msgbox.h"
 #include "platform/uilanguage.h"
-#include "settings/workspacefiles.h"
 
 #include <QApplication>
 
@@ -36,23 +31,9 @@ int main(int argc, char* argv[])
 {
     uilanguage::PrepareSystemLocale();
     TApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Pelmar"));
-    uilanguage::Install(app);
-    fonts::SetUp();
-    ConnectOrderWindows();
-    // A change of files that a killed run left and that can be neither
-    // completed nor put back is told in a box, whenever it is found.
-    SetRecoveryTeller(&msgbox::Teller());
-    // One running program per workspace: a second one would overwrite the
-    // first one's orders and settings.
-    if (!TakeWorkspace())
+    TMainForm* form = StartProgram(app);
+    if (!form)
         return 0;
-
-    // What a killed run left half-done is completed or put back, and its
-    // temporary files go, before anything reads the folders.
-    SweepWorkspace(IniPath);
-    auto* form = new TMainForm;
-    form->showMaximized();
     const int rc = app.exec();
     delete form;
     Q_UNUSED(rc);
