@@ -53,18 +53,20 @@ void writeLines(const QString& name, int n, const QString& pattern)
         std::exit(1);
 }
 
-// One plain pass over a folder's names.
-double readdirMs(const QString& folder)
+
+// A workspace in the scratch folder, which becomes the current one: the
+// order sender 77 and the folders of both archives.
+void enterWorkspace(const QTemporaryDir& scratch)
 {
-    QElapsedTimer t;
-    t.start();
-    DIR* d = ::opendir(QFile::encodeName(folder).constData());
-    long names = 0;
-    while (d && ::readdir(d))
-        ++names;
-    if (d)
-        ::closedir(d);
-    return names > 0 ? ms(t) : 0.0;
+    if (!scratch.isValid() || !QDir::setCurrent(scratch.path()))
+        std::exit(1);
+    for (const char* folder : {"Ord", "OrdArc", "Otk", "Izv", "IzvArc"})
+        QDir().mkpath(QString::fromLatin1(folder));
+    QFile ini(QStringLiteral("Pelmar.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        std::exit(1);
+    ini.write("[Client]\r\nCustomer=77;x\r\n[Order]\r\nLocalOrdDir=.\\Ord\\\r\nLocalOrdArcDir=.\\OrdArc\\\r\n"
+              "[Otkaz]\r\nLocalDir=.\\Otk\\\r\n[Izves]\r\nLocalDir=.\\Izv\\\r\nLocalArcDir=.\\IzvArc\\\r\n");
 }
 
 // The order archive becoming active with n sent orders, 50 of them the
@@ -73,15 +75,7 @@ double readdirMs(const QString& folder)
 void activation(int n, int runs)
 {
     QTemporaryDir scratch;
-    QDir::setCurrent(scratch.path());
-    for (const char* folder : {"Ord", "OrdArc", "Otk"})
-        QDir().mkpath(QString::fromLatin1(folder));
-    QFile ini(QStringLiteral("Pelmar.ini"));
-    if (!ini.open(QIODevice::WriteOnly))
-        std::exit(1);
-    ini.write("[Client]\r\nCustomer=77;x\r\n[Order]\r\nLocalOrdDir=.\\Ord\\\r\nLocalOrdArcDir=.\\OrdArc\\\r\n"
-              "[Otkaz]\r\nLocalDir=.\\Otk\\\r\n");
-    ini.close();
+    enterWorkspace(scratch);
     constexpr int kSender = 50;
     for (int i = 0; i < kSender; ++i) {
         writeLines(QStringLiteral("OrdArc/00077z%1.txt").arg(i + 1, 3, 10, QLatin1Char('0')), 5,
@@ -143,16 +137,7 @@ void activation(int n, int runs)
 void longFiles()
 {
     QTemporaryDir scratch;
-    if (!scratch.isValid() || !QDir::setCurrent(scratch.path()))
-        std::exit(1);
-    for (const char* folder : {"Ord", "OrdArc", "Otk", "Izv", "IzvArc"})
-        QDir().mkpath(QString::fromLatin1(folder));
-    QFile ini(QStringLiteral("Pelmar.ini"));
-    if (!ini.open(QIODevice::WriteOnly))
-        std::exit(1);
-    ini.write("[Client]\r\nCustomer=77;x\r\n[Order]\r\nLocalOrdDir=.\\Ord\\\r\nLocalOrdArcDir=.\\OrdArc\\\r\n"
-              "[Otkaz]\r\nLocalDir=.\\Otk\\\r\n[Izves]\r\nLocalDir=.\\Izv\\\r\nLocalArcDir=.\\IzvArc\\\r\n");
-    ini.close();
+    enterWorkspace(scratch);
 
     for (int n : {5000, 10000, 20000, 40000}) {
         // every second order line has a refusal, none of them first in the file
