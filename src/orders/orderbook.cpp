@@ -15,9 +15,7 @@
 #include "settings/workspacefiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <algorithm>
 #include <optional>
 
@@ -344,7 +342,6 @@ void TOrderBook::startNewOrder(int first)
     m_first = first;
     m_last = m_first + Count() - 1;
 }
-
 
 // ---- reading an order back ------------------------------------------------------
 
