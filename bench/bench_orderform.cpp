@@ -2,21 +2,26 @@
 // grid ready and painted), one name-filter refill over all wares, the
 // ordered wares only ("Заказ"), one repricing by the deferral days, the peak
 // memory, and, in the same run, a bare C fgets + split loop over the same
-// file as the yardstick for the opening. Last, an order save and the record
-// of a send with and without the folder syncs that keep them through a
-// power cut.
+// file as the yardstick for the opening, run right before each opening.
+// Then the INI file's reads per paint of the grid and per ware shown. Last,
+// an order save and the record of a send with and without the folder syncs
+// that keep them through a power cut (the program's switch, which every
+// folder sync obeys, those of the save's change of files too).
 //
 //   pelmar-bench-orderform [--count 100000] [--repeat 5] [--file WaresCus.txt]
 //
 // Prints name=value lines; times in milliseconds (medians of --repeat runs;
 // open_first_ms is the first opening alone, open_min_ms and open_p90_ms the
-// spread of the later ones), memory in megabytes, and the INI file's reads
-// per later opening.
+// spread of the later ones, open_ratio_* the later openings against the
+// bare loop run before each, pair by pair), memory in megabytes, the INI
+// file's reads per later opening, per paint and per ware shown, and the syncs
+// of a save and of a send's record as they reach the disk.
 
 #include "exchange/sendrecord.h"
 #include "orders/orderbook.h"
 #include "orders/formstock.h"
 #include "platform/cp1251.h"
+#include "platform/filechange.h"
 #include "platform/fonts.h"
 #include "platform/nofollow.h"
 #include "platform/inifile.h"
@@ -36,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -112,6 +118,22 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// Notes the first paint of a widget.
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(QWidget* w) : m_widget(w) { w->installEventFilter(this); }
+    ~TFirstPaint() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        done = done || e->type() == QEvent::Paint;
+        return false;
+    }
+    bool done = false;
+
+private:
+    QWidget* m_widget;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -166,8 +188,6 @@ int main(int argc, char* argv[])
 
     std::vector<double> bare;
     long lines = 0;
-    for (int i = 0; i < repeat; ++i)
-        bare.push_back(bareLoop(path, lines));
 
     // The program is running: its main window with the MDI area is up and
     // painted before the order form opens into it.
@@ -180,35 +200,53 @@ int main(int argc, char* argv[])
     frame.repaint();
 
     // Opening: the form is created (settings, reading and pricing the
-    // price list), shown (groups, makers, the grid filled) and painted. The
-    // first opening also pays for Qt's first use of the form's kinds of
-    // widget; later ones start from scratch for the price list as well.
+    // price list), shown (groups, makers, the grid filled) and its grid
+    // painted once. The first opening also pays for Qt's first use of the
+    // form's kinds of widget; later ones start from scratch for the price
+    // list as well.
     QElapsedTimer t;
     TFormStock* form = nullptr;
-    std::vector<double> opens;
+    std::vector<double> opens, openRatios;
     double openFirst = 0.0;
     qint64 iniReads = 0;
-    for (int i = 0; i < repeat; ++i) {
+    // the first opening and `repeat` later ones, each after its yardstick
+    for (int i = 0; i <= repeat; ++i) {
         if (form) {
             delete form->parentWidget();
             form = nullptr;
         }
+        bare.push_back(bareLoop(path, lines));
         const qint64 readsBefore = IniFileReads();
         t.start();
         form = new TFormStock(&frame);
         FormStock = form;
-        QMdiSubWindow* sub = area->addSubWindow(form);
+        area->addSubWindow(form);
+        TFirstPaint painted(form->StringGrid1->viewport());
         form->show();
-        settle();
-        sub->repaint();
+        // the events of the showing, until the grid has been painted once
+        while (!painted.done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const double elapsed = ms(t);
         iniReads = IniFileReads() - readsBefore;
-        if (i == 0)
+        if (i == 0) {
             openFirst = elapsed;
-        else
+        } else {
             opens.push_back(elapsed);
+            openRatios.push_back(elapsed / bare.back());
+        }
     }
-    const double open = opens.empty() ? openFirst : median(opens);
+    const double open = median(opens);
+
+    // the grid painted and wares shown with nothing changed meanwhile
+    constexpr int kPaints = 50;
+    qint64 readsBefore = IniFileReads();
+    for (int i = 0; i < kPaints; ++i)
+        form->StringGrid1->viewport()->repaint();
+    const double paintReads = double(IniFileReads() - readsBefore) / kPaints;
+    readsBefore = IniFileReads();
+    for (int i = 0; i < kPaints; ++i)
+        form->SelectRow(2 + i);
+    const double shownReads = double(IniFileReads() - readsBefore) / kPaints;
 
     // one name-filter refill over all wares, from the full list each time
     std::vector<double> filter, all, ordered, reprice, paint;
@@ -249,11 +287,15 @@ int main(int argc, char* argv[])
     std::printf("bare_loop_ms=%.1f\n", median(bare));
     std::printf("open_first_ms=%.1f\n", openFirst);
     std::printf("open_ms=%.1f\n", open);
-    std::printf("open_min_ms=%.1f\n", opens.empty() ? openFirst : *std::min_element(opens.begin(), opens.end()));
-    std::printf("open_p90_ms=%.1f\n", opens.empty() ? openFirst : p90(opens));
+    std::printf("open_min_ms=%.1f\n", *std::min_element(opens.begin(), opens.end()));
+    std::printf("open_p90_ms=%.1f\n", p90(opens));
     std::printf("open_ini_reads=%lld\n", static_cast<long long>(iniReads));
-    std::printf("open_ratio=%.2f\n", open / median(bare));
-    std::printf("open_first_ratio=%.2f\n", openFirst / median(bare));
+    std::printf("open_ratio_min=%.2f\n", *std::min_element(openRatios.begin(), openRatios.end()));
+    std::printf("open_ratio_median=%.2f\n", median(openRatios));
+    std::printf("open_ratio_p90=%.2f\n", p90(openRatios));
+    std::printf("open_first_ratio=%.2f\n", openFirst / bare.front());
+    std::printf("paint_ini_reads=%.2f\n", paintReads);
+    std::printf("ware_shown_ini_reads=%.2f\n", shownReads);
     std::printf("filter_ms=%.1f\n", median(filter));
     std::printf("filter_paint_ms=%.1f\n", median(paint));
     std::printf("all_list_ms=%.1f\n", median(all));
@@ -267,39 +309,58 @@ int main(int argc, char* argv[])
     // an order save of the form (its files, then the INI file) and the record
     // of a send written and removed, each timed with those syncs and with
     // them left out, and how many there are.
+    // Syncs are counted where they are made: those of a change of several
+    // files by the change, the other folder syncs by the recorder, the other
+    // file syncs by the one function that makes them.
     QDir().mkpath(QStringLiteral("Ord"));
-    std::vector<double> saveSync, saveBare, sendSync, sendBare;
-    QStringList synced;
-    qsizetype saveSyncs = 0, sendSyncs = 0;
-    nofollow::SetRecorder([&](const QString& line) {
-        if (line.startsWith(QLatin1String("sync ")))
-            synced << line.mid(5);
-    });
+    std::vector<double> saveSync, saveBare, sendSync, sendBare, saveRatios, sendRatios;
+    int recorded = 0;
+    nofollow::SetRecorder([&](const QString& line) { recorded += line.startsWith(QLatin1String("sync ")); });
+    struct Syncs {
+        int folders = 0, files = 0;
+    } saveSyncs, sendSyncs;
+    const auto counted = [&](const std::function<void()>& work) {
+        recorded = 0;
+        filechange::testing::ResetCounts();
+        work();
+        const int folders = filechange::testing::FolderSyncs() + recorded;
+        return Syncs{folders, filechange::testing::Syncs() - filechange::testing::FolderSyncs()};
+    };
     for (int i = 0; i < repeat * 2; ++i) {
         const bool without = i % 2;
-        synced.clear();
         nofollow::SetFolderSyncs(!without);
         wares.Ware(0).Qnt.Set(0, QString::number(i + 1));
-        t.start();
-        form->SaveOrder(false);
-        (without ? saveBare : saveSync).push_back(ms(t));
-        saveSyncs = synced.size();
+        saveSyncs = counted([&] {
+            t.start();
+            form->SaveOrder(false);
+            (without ? saveBare : saveSync).push_back(ms(t));
+        });
         const QStringList orders = orderbook::OrderFilesOfCurrentRange();
-        synced.clear();
-        t.start();
-        sendrecord::Begin(orders);
-        sendrecord::End();
-        (without ? sendBare : sendSync).push_back(ms(t));
-        sendSyncs = synced.size();
+        sendSyncs = counted([&] {
+            t.start();
+            sendrecord::Begin(orders);
+            sendrecord::End();
+            (without ? sendBare : sendSync).push_back(ms(t));
+        });
+        if (without) {
+            saveRatios.push_back(saveSync.back() / saveBare.back());
+            sendRatios.push_back(sendSync.back() / sendBare.back());
+        }
     }
     nofollow::SetRecorder({});
     nofollow::SetFolderSyncs(true);
     std::printf("save_ms=%.2f\n", median(saveSync));
     std::printf("save_without_folder_syncs_ms=%.2f\n", median(saveBare));
-    std::printf("save_folder_syncs=%lld\n", (long long)saveSyncs);
+    std::printf("save_folder_syncs_ratio_median=%.2f\n", median(saveRatios));
+    std::printf("save_folder_syncs_ratio_p90=%.2f\n", p90(saveRatios));
+    std::printf("save_folder_syncs=%d\n", saveSyncs.folders);
+    std::printf("save_file_syncs=%d\n", saveSyncs.files);
     std::printf("send_record_ms=%.2f\n", median(sendSync));
     std::printf("send_record_without_folder_syncs_ms=%.2f\n", median(sendBare));
-    std::printf("send_record_folder_syncs=%lld\n", (long long)sendSyncs);
+    std::printf("send_record_folder_syncs_ratio_median=%.2f\n", median(sendRatios));
+    std::printf("send_record_folder_syncs_ratio_p90=%.2f\n", p90(sendRatios));
+    std::printf("send_record_folder_syncs=%d\n", sendSyncs.folders);
+    std::printf("send_record_file_syncs=%d\n", sendSyncs.files);
     std::fflush(stdout);
 
     // close without the save question

@@ -1,14 +1,18 @@
 // The save of an order for six consignees (the order form's "Сохранить"
 // without the comment question) beside writing the same bytes the plain
 // durable way: each file into a temporary name, pushed to the disk, renamed
-// into place, and the folder pushed to the disk once.
+// into place, and the folder pushed to the disk once. Then the first save of
+// a new order, which chooses its numbers and makes its files, in a workspace
+// with --sent sent orders (of other senders, so that the same numbers are
+// taken) beside the same save in a workspace with none.
 //
-//   pelmar-bench-ordersave [--consignees 6] [--items 40] [--wares 5000] [--repeat 31]
+//   pelmar-bench-ordersave [--consignees 6] [--items 40] [--wares 5000] [--repeat 31] [--sent 50000]
 //
 // The runs alternate save and reference; each save rewrites the order's
 // files. Prints name=value lines: times in milliseconds as min, median and
 // p90; the ratio save / reference pair by pair; the INI file's reads per
-// save.
+// save; for the new order, the ratio of the save with sent orders to the
+// save without, pair by pair.
 
 #include "orders/orderbook.h"
 #include "orders/pricelist.h"
@@ -118,7 +122,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    int consignees = 6, items = 40, wareCount = 5000, repeat = 31;
+    int consignees = 6, items = 40, wareCount = 5000, repeat = 31, sent = 50000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const int value = args[i + 1].toInt();
@@ -130,6 +134,8 @@ int main(int argc, char* argv[])
             wareCount = qMax(items, value);
         else if (args[i] == QLatin1String("--repeat"))
             repeat = qMax(1, value);
+        else if (args[i] == QLatin1String("--sent"))
+            sent = qMax(0, value);
     }
 
     QTemporaryDir dir;
@@ -201,5 +207,50 @@ int main(int argc, char* argv[])
     print("save_ms", saves);
     print("write_sync_rename_ms", references);
     print("ratio", ratios);
+    std::fflush(stdout);
+
+    // The first save of a new order: with `sent` sent orders of other
+    // senders and with none, the same numbers taken in both. Each run opens
+    // a new order, saves it, and removes its files afterwards.
+    const QString none = dir.filePath(QStringLiteral("none"));
+    const QString full = dir.filePath(QStringLiteral("full"));
+    for (const QString& ws : {none, full}) {
+        QDir(ws).mkpath(QStringLiteral("Ord"));
+        QDir(ws).mkpath(QStringLiteral("OrdArc"));
+        writeFile(ws + QStringLiteral("/Pelmar.ini"), programIni(consignees));
+    }
+    for (int i = 0; i < sent; ++i)
+        writeFile(full + QStringLiteral("/OrdArc/%1z%2.txt")
+                             .arg(10000 + i / 999, 5, 10, QLatin1Char('0'))
+                             .arg(i % 999 + 1, 3, 10, QLatin1Char('0')),
+                  {QStringLiteral("!77;")});
+    const auto newSave = [&](const QString& ws) {
+        QDir::setCurrent(ws);
+        TOrderBook order;
+        order.SetConsignees(codes);
+        order.Open(0, false);
+        QElapsedTimer timer;
+        timer.start();
+        if (order.Save(wares, 30, wares.DollarRate(), false, questions, false).Written != consignees) {
+            std::fprintf(stderr, "a new order's save failed\n");
+            std::exit(1);
+        }
+        const double elapsed = ms(timer);
+        QDir folder(ws + QStringLiteral("/Ord"));
+        for (const QString& name : folder.entryList(QDir::Files))
+            folder.remove(name);
+        return elapsed;
+    };
+    std::vector<double> savesNone, savesFull, newRatios;
+    for (int i = 0; i < repeat; ++i) {
+        // interleaved, so that the machine's drift falls on both alike
+        savesNone.push_back(newSave(none));
+        savesFull.push_back(newSave(full));
+        newRatios.push_back(savesFull.back() / savesNone.back());
+    }
+    std::printf("sent_orders=%d\n", sent);
+    print("new_save_no_sent_ms", savesNone);
+    print("new_save_sent_ms", savesFull);
+    print("new_save_ratio", newRatios);
     return 0;
 }

@@ -4,12 +4,14 @@
 
 #include "platform/cp1251.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <vector>
 
 // Prints "<name>_min", "<name>_median" and "<name>_p90" of the timings.
@@ -31,4 +33,20 @@ inline void writeFile(const QString& name, const QStringList& lines)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
         std::exit(1);
     }
+}
+
+// The physical reference of a folder's listing: one plain pass of the C
+// library over its names, in milliseconds.
+inline double readdirMs(const QString& folder)
+{
+    QElapsedTimer t;
+    t.start();
+    DIR* d = ::opendir(QFile::encodeName(folder).constData());
+    long names = 0;
+    while (d && ::readdir(d))
+        ++names;
+    if (d)
+        ::closedir(d);
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    return names > 0 ? ms : 0.0;
 }

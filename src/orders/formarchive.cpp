@@ -8,6 +8,7 @@
 #include "orders/orderoutputs.h"
 #include "orders/stockicons.h"
 #include "platform/exceptions.h"
+#include "platform/folderlisting.h"
 #include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
@@ -23,6 +24,7 @@
 
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -43,20 +45,16 @@ enum { liName, liPrc, liQnt, liOtkaz, liColumns };
 
 const QColor kRefused(Qt::red);
 
-// The order sender's code as the archive reads it: the number that the value
-// of [Client] Customer begins with, 0 when it does not begin with one.
-int archiveCustomerCode()
-{
-    return LenientCustomerCode(ReadCustomer(TIniFile(IniPath)));
-}
-
 bool canOpenForReading(const QString& path)
 {
-    const QString found = FindFileNoCase(path);
-    if (found.isEmpty())
-        return false;
-    QFile f(found);
+    QFile f(path);
     return f.open(QIODevice::ReadOnly);
+}
+
+// The refusal file's name of an order file.
+QString refusalName(const QString& fileName)
+{
+    return ChangeFileExt(ExtractFileName(fileName), QStringLiteral(".otk"));
 }
 
 bool isHeaderOrComment(const QString& line)
@@ -265,26 +263,79 @@ void TFormArchive::FormDestroy()
 
 // ---- the order list -------------------------------------------------------------
 
+struct TFormArchive::Folders {
+    LocalPath Sent;
+    LocalPath Prepared;
+    LocalPath Refusals;
+    // the order sender's code as the archive reads it: the number that the
+    // value of [Client] Customer begins with, 0 when it does not begin with one
+    int Customer = 0;
+};
+
 void TFormArchive::LoadOrders()
 {
     FRows.clear();
     FCustomList.clear();
-    ScanOrderDir(orderfile::SentFolder(), TCustom::stSent);
-    ScanOrderDir(orderfile::OrderFolder(), TCustom::stPrepared);
+    Folders folders;
+    {
+        TIniFile ini(IniPath);
+        const TIniBatch snapshot(ini);
+        folders.Sent = orderfile::SentFolder(ini);
+        folders.Prepared = orderfile::OrderFolder(ini);
+        folders.Refusals = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir);
+        folders.Customer = LenientCustomerCode(ReadCustomer(ini));
+    }
+    // The refusal files, in one pass: those of the sender's orders begin
+    // with the sender's code as the orders do. Names that differ only in
+    // letter case are one name, the exact one first, else the first in code
+    // order.
+    FRefusalFolder = folders.Refusals;
+    FRefusalNames.clear();
+    const QByteArray code = QString::asprintf("%05d", folders.Customer).toLatin1();
+    folderlisting::ForEach(folders.Refusals.Text(), [&](const folderlisting::TEntry& e) {
+        if (!folderlisting::StartsWithAscii(e.Bytes(), code) || e.IsFolder())
+            return;
+        const QString name = e.Name();
+        const QString key = name.toCaseFolded();
+        const auto known = FRefusalNames.find(key);
+        if (known == FRefusalNames.end())
+            FRefusalNames.insert(key, name);
+        else if (name < *known)
+            *known = name;
+    });
+    scanOrderDir(folders.Sent, TCustom::stSent, folders);
+    scanOrderDir(folders.Prepared, TCustom::stPrepared, folders);
     std::stable_sort(FCustomList.begin(), FCustomList.end(),
                      [](const auto& a, const auto& b) { return CustomCompare(*a, *b) < 0; });
 }
 
-void TFormArchive::ScanOrderDir(const LocalPath& folder, int state)
+void TFormArchive::scanOrderDir(const LocalPath& folder, int state, const Folders& folders)
 {
-    const QString mask = QString::asprintf("%05d*.*", archiveCustomerCode());
+    const QString mask = QString::asprintf("%05d*.*", folders.Customer);
     for (const QString& name : ListFiles(folder, mask)) {
         auto custom = std::make_unique<TCustom>(folder.Text() + name, state);
         if (!custom->ReadFile())
             msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + custom->FileName);
-        custom->HasOtkaz = canOpenForReading(RefusalFileName(custom->FileName));
+        custom->HasOtkaz = !readableRefusal(custom->FileName).isEmpty();
         FCustomList.push_back(std::move(custom));
     }
+}
+
+QString TFormArchive::readableRefusal(const QString& fileName) const
+{
+    QString path;
+    if (FRefusalFolder) {
+        const QString name = refusalName(fileName);
+        // the exact name first, as the system finds it
+        const QString exact = FRefusalFolder->Text() + name;
+        if (QFileInfo(exact).isFile())
+            path = exact;
+        else if (const auto known = FRefusalNames.constFind(name.toCaseFolded()); known != FRefusalNames.cend())
+            path = FRefusalFolder->Text() + *known;
+    } else {
+        path = FindFileNoCase(RefusalFileName(fileName));
+    }
+    return !path.isEmpty() && canOpenForReading(path) ? path : QString();
 }
 
 void TFormArchive::FillOrderGrid(int filter)
@@ -386,7 +437,8 @@ void TFormArchive::ShowOrderLines(const QString& fileName)
     QHash<QPair<QString, QString>, qsizetype> firstRefusal;
     TextReader refusal;
     QString line;
-    if (refusal.Open(RefusalFileName(fileName))) {
+    const QString refusalFile = readableRefusal(fileName);
+    if (!refusalFile.isEmpty() && refusal.Open(refusalFile)) {
         while (refusal.ReadLine(line, kWholeLine))
             if (!isHeaderOrComment(line)) {
                 refusals.emplace_back(line);

@@ -7,14 +7,16 @@
 // active, so that orders saved, sent or deleted elsewhere show.
 
 #include "orders/custom.h"
+#include "platform/paths.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class LocalPath;
 class QFrame;
 class QPushButton;
 class QToolButton;
@@ -61,11 +63,9 @@ public:
     void btnDeleteClick();
 
     // ---- the lists ---------------------------------------------------------------
-    // Reads both folders anew and sorts the records.
+    // Reads both folders anew and sorts the records: the settings once, each
+    // folder (the refusal files' too) in one pass.
     void LoadOrders();
-    // Adds a record for every file of the folder whose name begins with the
-    // order sender's five-digit code.
-    void ScanOrderDir(const LocalPath& folder, int state);
     // Shows the records that pass the filter and selects the first.
     void FillOrderGrid(int filter);
     // Shows the lines of an order file with their refused quantities.
@@ -73,6 +73,9 @@ public:
     // The refusal file of an order file: its name with ".otk" in the refusal
     // folder.
     static QString RefusalFileName(const QString& fileName);
+    // The sender's files of one folder and their refusal files, as the
+    // settings give them.
+    struct Folders;
 
     // ---- state, read by tests ------------------------------------------------------
     int FilterInUse() const { return FFilter; }
@@ -90,10 +93,20 @@ private:
     void bindControls();
     void connectHandlers();
     void resetLineGrid();
+    // Adds a record for every file of the folder whose name begins with the
+    // order sender's five-digit code.
+    void scanOrderDir(const LocalPath& folder, int state, const Folders& folders);
+    // The refusal file of an order file that can be read: as the last load
+    // found the refusal folder, else as it is now; empty when there is none.
+    QString readableRefusal(const QString& fileName) const;
 
     Ui::TFormArchive* ui;
     std::vector<std::unique_ptr<TCustom>> FCustomList;
     QList<TCustom*> FRows; // the record of each data row of the order list
+    // The refusal folder and its files' names (letter-case-free form -> the
+    // name on disk) as the last load read them.
+    std::optional<LocalPath> FRefusalFolder;
+    QHash<QString, QString> FRefusalNames;
     int FFilter = fiAll;
     bool FFilling = false;
     bool FShown = false;

@@ -280,7 +280,8 @@ void TFormStock::connectHandlers()
     connect(StringGrid1, &TWareGrid::keyReleased, this, [this](int key) { RunCommand([&] { StringGrid1KeyUp(key); }); });
     connect(StringGrid1, &TWareGrid::entered, this, [this] { StringGrid1Enter(); });
     connect(StringGrid1, &TWareGrid::topLeftChanged, this, [this] { StringGrid1TopLeftChanged(); });
-    connect(StringGrid1, &TWareGrid::aboutToPaint, this, [this] { FBefore = readBefore(); });
+    // the setting is made sure of once per paint, not per row
+    connect(StringGrid1, &TWareGrid::aboutToPaint, this, [this] { before(); });
     StringGrid1->SetExpiryTest([this](const TWare& w) { return ::IsExpiring(w, FBefore, QDate::currentDate()); });
 }
 
@@ -554,10 +555,16 @@ bool TFormStock::FormClose()
 
 // ---- display, filters and searches ------------------------------------------
 
-int TFormStock::readBefore() const
+int TFormStock::before() const
 {
-    TIniFile ini(IniPath);
-    return inikeys::Read(ini, inikeys::PriceListBefore);
+    // the stamp before the read: a change while reading shows next time
+    const TIniStamp now = TIniStamp::Of(IniPath);
+    if (now != FBeforeRead) {
+        TIniFile ini(IniPath);
+        FBefore = inikeys::Read(ini, inikeys::PriceListBefore);
+        FBeforeRead = now;
+    }
+    return FBefore;
 }
 
 TWareFilter TFormStock::readFilterRow() const
@@ -578,7 +585,7 @@ TWareFilter TFormStock::readFilterRow() const
     f.GN = btnShowGN->isChecked();
     f.New = btnShowNew->isChecked();
     f.Expiring = btnShowBefore->isChecked();
-    f.Before = f.Expiring ? readBefore() : 0;
+    f.Before = f.Expiring ? before() : 0;
     f.Today = QDate::currentDate();
     return f;
 }
@@ -598,7 +605,7 @@ void TFormStock::FillGrid(int mode)
         FFilling = wasFilling;
     }
     const TWareFilter filter = mode == fmFiltered ? readFilterRow() : TWareFilter();
-    FBefore = readBefore();
+    before();
     StringGrid1->Model()->SetRows(SelectWares(FWares, mode, filter));
     const int shown = StringGrid1->RowCount() - TWareGridModel::FixedRows;
     ShowWareInfo(shown > 0 ? 2 : -1);
@@ -693,7 +700,7 @@ bool TFormStock::IsExpiring(const QString& dateText, const QString& flagText)
     QByteArray date, flag;
     cp1251::encode(dateText, date);
     cp1251::encode(flagText, flag);
-    return ::IsExpiring(date, flag, readBefore(), QDate::currentDate());
+    return ::IsExpiring(date, flag, before(), QDate::currentDate());
 }
 
 void TFormStock::ShowWareInfo(int row)
@@ -713,7 +720,7 @@ void TFormStock::ShowWareInfo(int row)
     Memo3->setPlainText(w->DopInfo());
     Edit3->setText(w->DateBefore());
     QPalette pal = Edit3->palette();
-    pal.setColor(QPalette::Text, ::IsExpiring(*w, readBefore(), QDate::currentDate())
+    pal.setColor(QPalette::Text, ::IsExpiring(*w, before(), QDate::currentDate())
                                      ? QColor(Qt::red)
                                      : palette().color(QPalette::Text));
     Edit3->setPalette(pal);

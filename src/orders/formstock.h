@@ -14,6 +14,7 @@
 #include "orders/warefilter.h"
 #include "orders/waregrid.h"
 #include "platform/dialogs.h"
+#include "platform/inifile.h"
 
 #include <QColor>
 #include <QList>
@@ -227,7 +228,10 @@ private:
     // The order's totals at the markup of spinPercRozn.
     TOrderTotals totals(TTotalsPrice price = TTotalsPrice::Value) const;
     TWareFilter readFilterRow() const;
-    int readBefore() const;
+    // [PriceList] Before, which the expiry test uses at every fill, paint
+    // and ware shown: read when the window starts and again only once the
+    // settings file has changed.
+    int before() const;
     // The prefix search of editFind from FSearchRow; the row found or -1.
     int searchPrefix();
     // Whether the open quantity editor refuses the key typed into it.
@@ -263,5 +267,6 @@ private:
     bool FShown = false;
     bool FCreated = false;
     bool FHoldsMenu = false;
-    int FBefore = 0;
+    mutable int FBefore = 0;
+    mutable TIniStamp FBeforeRead; // the settings file when FBefore was read
 };

@@ -15,11 +15,9 @@
 #include "settings/workspacefiles.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <algorithm>
-#include <dirent.h>
+#include <optional>
 
 namespace {
 
@@ -46,55 +44,32 @@ int following(int n)
     return n >= kLastNumber || n < 1 ? 1 : n + 1;
 }
 
-// The names of a folder's files (hidden ones too), in lower case: one
-// unsorted pass over the names, nothing looked up per name, as the sent
-// orders' folder may hold tens of thousands.
-QSet<QString> lowerCaseNames(const QString& folder)
-{
-    QSet<QString> names;
-    DIR* d = ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
-    if (!d)
-        return names;
-    while (const dirent* e = ::readdir(d))
-        if (e->d_type != DT_DIR)
-            names.insert(QFile::decodeName(e->d_name).toLower());
-    ::closedir(d);
-    return names;
-}
-
 // The order numbers of the sender that have a file in the order folder
-// (unsent orders) or in the sent-orders folder, as the folders are now. With
-// a customer code that is not a whole number no file can be named, and none
-// counts.
+// (unsent orders) or in the sent-orders folder, as the folders are when each
+// number is first asked about. With a customer code that is not a whole
+// number no file can be named, and none counts.
 class TNumbersWithFiles {
 public:
-    TNumbersWithFiles()
+    explicit TNumbersWithFiles(const TIniFile& ini)
+        : m_known(orderfile::TryCustomerCode(ini, m_customer)),
+          m_unsent(orderfile::OrderFolder(ini), m_customer), m_sent(orderfile::SentFolder(ini), m_customer)
     {
-        TIniFile ini(IniPath);
-        const TIniBatch snapshot(ini);
-        list(ini);
     }
-    explicit TNumbersWithFiles(const TIniFile& ini) { list(ini); }
-    bool Unsent(int number) const { return has(m_unsent, number); }
-    bool Sent(int number) const { return has(m_sent, number); }
+    bool Unsent(int number) const { return m_known && m_unsent.Has(number); }
+    bool Sent(int number) const { return m_known && m_sent.Has(number); }
+    // The file of an unsent order of this number as it is on disk; empty
+    // when there is none.
+    QString UnsentFile(int number) const
+    {
+        const QString name = m_known ? m_unsent.Find(number) : QString();
+        return name.isEmpty() ? name : m_unsent.Folder().Text() + name;
+    }
 
 private:
-    void list(const TIniFile& ini)
-    {
-        m_known = orderfile::TryCustomerCode(ini, m_customer);
-        if (m_known) {
-            m_unsent = lowerCaseNames(orderfile::OrderFolder(ini).Text());
-            m_sent = lowerCaseNames(orderfile::SentFolder(ini).Text());
-        }
-    }
-    bool has(const QSet<QString>& names, int number) const
-    {
-        return m_known && names.contains(orderfile::FileName(QString(), m_customer, number).toLower());
-    }
-    bool m_known = false;
     int m_customer = 0;
-    QSet<QString> m_unsent;
-    QSet<QString> m_sent;
+    bool m_known = false;
+    orderfile::TOrderFiles m_unsent;
+    orderfile::TOrderFiles m_sent;
 };
 
 // The first number from `start` on, 999 being followed by 1, that begins a
@@ -123,7 +98,7 @@ struct TNumberRules {
     const TNumbersWithFiles& files;
     const TOrderBook* self;
     QList<int> taken;
-    bool Reusable(int n) const { return !taken.contains(n) && !files.Unsent(n) && !heldByOtherOrder(n, self); }
+    bool Reusable(int n) const { return !taken.contains(n) && !heldByOtherOrder(n, self) && !files.Unsent(n); }
     bool Fresh(int n) const { return Reusable(n) && !files.Sent(n); }
     // The first of `count` numbers from `start` on: a run of fresh ones, else
     // of reusable ones, else a single fresh or reusable one; 0 when every
@@ -161,6 +136,15 @@ int takeNewNumber(TIniFile& ini, int count, const TOrderBook* self)
     inikeys::Write(ini, inikeys::SettingCustomOpen, 0);
     inikeys::Write(ini, inikeys::SettingCustomArc, 0);
     return first;
+}
+
+// The number a consignee new to an order takes: the first free one from the
+// order's first number on, none of `taken`; 0 when there is none.
+int freeNumber(const TNumbersWithFiles& files, const TOrderBook* order, const QList<int>& taken)
+{
+    const TNumberRules rules{files, order, taken};
+    const int first = order->Number();
+    return rules.First(first >= 1 && first <= kLastNumber ? first : 1, 1);
 }
 
 // Whether the INI file holds the number as a key's value, written so.
@@ -359,13 +343,6 @@ void TOrderBook::startNewOrder(int first)
     m_last = m_first + Count() - 1;
 }
 
-int TOrderBook::freeNumber(const QList<int>& taken, const TIniFile& ini) const
-{
-    const TNumbersWithFiles withFiles(ini);
-    const TNumberRules rules{withFiles, this, taken};
-    return rules.First(m_first >= 1 && m_first <= kLastNumber ? m_first : 1, 1);
-}
-
 // ---- reading an order back ------------------------------------------------------
 
 int TOrderBook::slotOf(const File& file, const QStringList& records) const
@@ -429,9 +406,10 @@ TOutcome TOrderBook::Read(const QString& path, bool reopen, bool preset, ReadBac
     // The other consignees' files of the same order: one save numbers them
     // one after the other in the order of the consignees, with one date.
     const QString folder = ExtractFilePath(path);
+    const orderfile::TOrderFiles files(LocalPath(folder), customer);
     const auto neighbour = [&](int number, int slotBelow, int slotAbove, File& file) {
-        const QString found = FindFileNoCase(folder + orderfile::FileName(QString(), customer, number));
-        if (found.isEmpty() || !readOrderFile(found, file) || file.Date != chosen.Date)
+        const QString name = files.Find(number);
+        if (name.isEmpty() || !readOrderFile(folder + name, file) || file.Date != chosen.Date)
             return false;
         file.Number = number;
         file.Slot = slotOf(file, records);
@@ -573,6 +551,9 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
     };
     std::vector<Write> writes;
     std::vector<int> emptied;
+    // The order folder and the sent orders, asked only about the numbers
+    // this save looks at, each once.
+    const TNumbersWithFiles withFiles(ini);
     QList<int> taken;
     for (const Slot& s : m_slots)
         if (s.Number)
@@ -588,14 +569,14 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
         }
         int number = s.Number;
         if (number == 0) {
-            number = freeNumber(taken, ini);
+            number = freeNumber(withFiles, this, taken);
             if (number == 0)
                 return noFreeNumber();
             taken << number;
         }
         QString path = orderfile::FileName(folder, customer, number);
         // an existing file is rewritten only when it is the order's own
-        const QString existing = FindFileNoCase(path);
+        const QString existing = withFiles.UnsentFile(number);
         if (!existing.isEmpty()) {
             if (s.Number == 0 || realPath(existing) != s.OwnPath) {
                 saved.Result = TNotice::Application(existing,
@@ -616,7 +597,7 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
     std::vector<std::pair<int, QString>> removals;
     for (int k : emptied) {
         Slot& s = m_slots[size_t(k)];
-        const QString existing = FindFileNoCase(orderfile::FileName(folder, customer, s.Number));
+        const QString existing = withFiles.UnsentFile(s.Number);
         if (existing.isEmpty() || realPath(existing) != s.OwnPath) {
             // nothing of his in the order folder: he leaves the order
             s.Number = 0;
@@ -665,13 +646,19 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
     bool renumbered = false;
     {
         TFolderChange change(folder);
+        // the folders as they are now, under the lock
+        std::optional<TNumbersWithFiles> now;
         for (size_t i = 0; i < writes.size(); ++i) {
             Write& w = writes[i];
-            if (m_slots[size_t(w.slot)].Number != 0 || FindFileNoCase(w.path).isEmpty())
+            if (m_slots[size_t(w.slot)].Number != 0)
+                continue;
+            if (!now)
+                now.emplace(ini);
+            if (!now->Unsent(w.number))
                 continue;
             renumbered = true;
             // another program saved this number since it was chosen
-            const int number = freeNumber(taken, ini);
+            const int number = freeNumber(*now, this, taken);
             if (number == 0) {
                 publish();
                 return noFreeNumber();
@@ -784,18 +771,17 @@ int TakeNewNumber(int count, const TOrderBook* self)
 
 QStringList OrderFilesOfCurrentRange()
 {
-    int first, last;
-    {
-        TIniFile ini(IniPath);
-        first = inikeys::Read(ini, inikeys::SettingCustomOpen);
-        if (first == 0)
-            first = inikeys::Read(ini, inikeys::SettingCustom);
-        last = inikeys::Read(ini, inikeys::SettingCustomLast);
-        if (last == 0)
-            last = first;
-    }
-    const QString folder = orderfile::OrderFolder().Text();
-    const int code = orderfile::CustomerCode();
+    // the settings read once
+    TIniFile ini(IniPath);
+    const TIniBatch snapshot(ini);
+    int first = inikeys::Read(ini, inikeys::SettingCustomOpen);
+    if (first == 0)
+        first = inikeys::Read(ini, inikeys::SettingCustom);
+    int last = inikeys::Read(ini, inikeys::SettingCustomLast);
+    if (last == 0)
+        last = first;
+    const QString folder = orderfile::OrderFolder(ini).Text();
+    const int code = orderfile::CustomerCode(ini);
     // the files as they are named on disk, whatever the letter case
     QStringList files;
     for (const QString& name : orderfile::FilesInFolder(folder, code, first, last))

@@ -156,7 +156,6 @@ private:
         QString Comment;   // its file's comment
     };
     int slotOf(const File& file, const QStringList& records) const;
-    int freeNumber(const QList<int>& taken, const TIniFile& ini) const;
     void forgetFiles();
     // A new, empty order from `first` on.
     void startNewOrder(int first);

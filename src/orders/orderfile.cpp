@@ -4,14 +4,19 @@
 #include "orders/fields.h"
 #include "platform/cp1251.h"
 #include "platform/exceptions.h"
+#include "platform/folderlisting.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/sysutils.h"
+#include "platform/tempnames.h"
 #include "settings/inikeys.h"
 #include "settings/workspacefiles.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace orderfile {
 
@@ -94,28 +99,134 @@ int NumberOfFile(const QString& path)
 
 QMap<int, QString> FilesInFolder(const QString& folder, int customer, int from, int to)
 {
-    QMap<int, QString> files;
-    if (from > to)
-        return files;
-    const QString prefix = QString::asprintf("%05dz", customer);
+    return TOrderFiles(LocalPath(folder), customer).InRange(from, to);
+}
+
+namespace {
+
+// How many numbers a TOrderFiles looks up by their names before it reads
+// the folder's names instead.
+constexpr int kProbedNumbers = 32;
+
+// Whether a file (anything but a folder; a dangling link counts) is at the
+// path.
+bool fileAt(const QString& path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(p.constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        return ::stat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode);
+    return !S_ISDIR(st.st_mode);
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+} // namespace
+
+TOrderFiles::TOrderFiles(const LocalPath& folder, int customer) : m_folder(folder), m_customer(customer) {}
+
+QString TOrderFiles::Find(int number) const
+{
+    if (m_listed)
+        return m_found.value(number);
+    const auto known = m_found.constFind(number);
+    if (known != m_found.cend())
+        return *known;
+    if (m_probed >= kProbedNumbers) {
+        list();
+        return m_found.value(number);
+    }
+    ++m_probed;
+    const QString name = probe(number);
+    m_found.insert(number, name);
+    return name;
+}
+
+QString TOrderFiles::probe(int number) const
+{
+    const QString exact = FileName(QString(), m_customer, number);
+    if (fileAt(JoinPath(m_folder.Text(), exact)))
+        return exact;
+    // The other spellings in letter case: only ASCII letters have one in
+    // such a name (no other character folds to one of "z", "t", "x").
+    QList<qsizetype> letters;
+    for (qsizetype i = 0; i < exact.size(); ++i)
+        if (isAsciiLetter(exact.at(i)))
+            letters << i;
+    QStringList spellings;
+    for (int bits = 1; bits < (1 << letters.size()); ++bits) {
+        QString other = exact;
+        for (qsizetype k = 0; k < letters.size(); ++k)
+            if (bits & (1 << k)) {
+                const QChar c = other.at(letters[k]);
+                other[letters[k]] = c.isUpper() ? c.toLower() : c.toUpper();
+            }
+        spellings << other;
+    }
+    spellings.sort();
+    for (const QString& other : std::as_const(spellings))
+        if (fileAt(JoinPath(m_folder.Text(), other)))
+            return other;
+    return QString();
+}
+
+void TOrderFiles::list() const
+{
+    m_found.clear();
+    m_listed = true;
+    const QString prefix = QString::asprintf("%05dz", m_customer);
+    const QByteArray head = prefix.toLatin1();
     const QString suffix = QStringLiteral(".txt");
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.size() <= prefix.size() + suffix.size() || !name.startsWith(prefix, Qt::CaseInsensitive)
-            || !name.endsWith(suffix, Qt::CaseInsensitive))
-            continue;
+    folderlisting::ForEach(m_folder.Text(), [&](const folderlisting::TEntry& e) {
+        if (!folderlisting::StartsWithAscii(e.Bytes(), head))
+            return;
+        const QString name = e.Name();
+        if (name.size() <= prefix.size() + suffix.size() || !name.endsWith(suffix, Qt::CaseInsensitive))
+            return;
         // the number as "%03d" writes it, and nothing else
         const QString digits = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
         if (digits.size() > 11)
-            continue;
+            return;
         bool ok = false;
         const int n = digits.toInt(&ok);
-        if (!ok || n < from || n > to || QString::asprintf("%03d", n) != digits)
-            continue;
-        const auto known = files.constFind(n);
-        if (known == files.cend() || name == FileName(QString(), customer, n))
-            files.insert(n, name);
+        if (!ok || QString::asprintf("%03d", n) != digits || e.IsFolder())
+            return;
+        // of names that differ only in letter case, the one FileName gives,
+        // else the first in code order
+        const auto known = m_found.find(n);
+        if (known == m_found.end())
+            m_found.insert(n, name);
+        else if (*known != FileName(QString(), m_customer, n)
+                 && (name == FileName(QString(), m_customer, n) || name < *known))
+            *known = name;
+    });
+}
+
+QMap<int, QString> TOrderFiles::InRange(int from, int to) const
+{
+    QMap<int, QString> files;
+    if (from > to)
+        return files;
+    if (!m_listed && qint64(to) - qint64(from) < qint64(kProbedNumbers - m_probed)) {
+        for (int n = from;; ++n) {
+            const QString name = Find(n);
+            if (!name.isEmpty())
+                files.insert(n, name);
+            if (n == to)
+                break;
+        }
+        return files;
     }
+    if (!m_listed)
+        list();
+    for (auto it = m_found.cbegin(); it != m_found.cend(); ++it)
+        if (it.key() >= from && it.key() <= to && !it.value().isEmpty())
+            files.insert(it.key(), it.value());
     return files;
 }
 

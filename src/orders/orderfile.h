@@ -9,6 +9,7 @@
 #include "orders/pricelist.h"
 #include "platform/paths.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -44,9 +45,42 @@ QString FileName(const QString& folder, int customer, int number);
 int NumberOfFile(const QString& path);
 // The sender's order files in a folder whose numbers lie from `from` to
 // `to`: number -> the file's name as it is on disk (letter case ignored; of
-// names that differ only in case, the one FileName gives). One listing of
-// the folder, however wide the range: the bounds may come from settings.
+// names that differ only in case, the one FileName gives). At most one
+// listing of the folder, however wide the range: the bounds may come from
+// settings.
 QMap<int, QString> FilesInFolder(const QString& folder, int customer, int from, int to);
+
+// The sender's order files of one folder, looked up by number for one
+// command. A folder may hold tens of thousands of files (the sent orders of
+// years), so it is asked only about the numbers the command looks up: a
+// lookup tries the few spellings the file's name has in letter case (its
+// digits have none). Once a command has looked up many numbers, the folder's
+// names are read in one pass that keeps only the sender's order files, and
+// that serves the rest of the command. What was found is kept: a command
+// that needs the folder as it is at a later moment (under its lock) makes a
+// new one.
+class TOrderFiles {
+public:
+    TOrderFiles(const LocalPath& folder, int customer);
+    // The name on disk of the file of this number: the name FileName gives
+    // when it is there, else one that differs from it only in letter case;
+    // empty when there is none. A folder of that name is no file.
+    QString Find(int number) const;
+    bool Has(int number) const { return !Find(number).isEmpty(); }
+    // The files of the numbers from `from` to `to`, by number.
+    QMap<int, QString> InRange(int from, int to) const;
+    const LocalPath& Folder() const { return m_folder; }
+
+private:
+    QString probe(int number) const;
+    void list() const;
+
+    LocalPath m_folder;
+    int m_customer;
+    mutable bool m_listed = false;
+    mutable int m_probed = 0;
+    mutable QHash<int, QString> m_found; // number -> name on disk, empty: none
+};
 
 // The seven header lines of an order file for the consignee of slot k (1
 // to 6) with this code and order number n, each ending in "\n": buyer,

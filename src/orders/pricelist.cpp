@@ -253,11 +253,19 @@ void TPriceList::buildKeyIndex()
     QHash<QByteArray, QList<int>> byCode;
     firstByKey.reserve(Count());
     QByteArray key;
+    // Each field goes into the key behind its length, so that no text a
+    // field holds (a NUL byte among others) can pass for a field's end.
+    const auto append = [&key](QByteArrayView field) {
+        const quint32 size = quint32(field.size());
+        key.append(reinterpret_cast<const char*>(&size), sizeof size).append(field);
+    };
     for (int i = 0; i < Count(); ++i) {
         const TWare& w = m_wares[i];
         const QByteArrayView code = w.Raw(TWare::fWarCod);
         key.clear();
-        key.append(w.Raw(TWare::fName)).append('\0').append(code).append('\0').append(w.Raw(TWare::fParty));
+        append(w.Raw(TWare::fName));
+        append(code);
+        append(w.Raw(TWare::fParty));
         const auto found = firstByKey.constFind(key);
         if (found == firstByKey.cend()) {
             firstByKey.insert(key, i);

@@ -4,8 +4,9 @@
 #include "platform/writeerrors.h"
 
 #include "platform/faults.h"
-
+#include "platform/folderlisting.h"
 #include "platform/killpoint.h"
+#include "platform/nofollow.h"
 #include "platform/outcome.h"
 #include "platform/receivedfiles.h"
 #include "platform/workspacelock.h"
@@ -40,7 +41,7 @@ constexpr qint64 kJournalRoom = 16 * 1024 * 1024;
 int g_stopAfter = -1;
 bool g_stopped = false;
 int g_syncs = 0;
-int g_listings = 0;
+int g_folderSyncs = 0;
 QStringList g_foreign;
 TTeller* g_teller = nullptr;
 // The work folders of this process's changes under way.
@@ -136,19 +137,32 @@ bool syncFd(int fd)
     return ::fsync(fd) == 0;
 }
 
-// A folder's names pushed to the disk; false, errno set, when they could not
-// be. A file system that cannot sync a folder (a share) syncs its names with
-// its files.
+// A folder's names pushed to the disk; the program's switch for folder syncs
+// (nofollow::SetFolderSyncs) holds here too. False, errno set, when they
+// could not be.
+bool syncFolderFd(int fd)
+{
+    ++g_syncs;
+    ++g_folderSyncs;
+    if (!nofollow::FolderSyncsOn())
+        return true;
+    return ::fsync(fd) == 0;
+}
+
+// The same by the folder's path. A file system that cannot sync a folder (a
+// share) syncs its names with its files.
 bool syncFolder(const QString& folder)
 {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     int e = faults::Injected(faults::Call::FolderSync, folder);
-    if (e)
+    if (e) {
         ++g_syncs;
-    else if (!syncFd(fd))
+        ++g_folderSyncs;
+    } else if (!syncFolderFd(fd)) {
         e = errno;
+    }
     ::close(fd);
     errno = e;
     return e == 0 || e == EINVAL || e == EROFS;
@@ -250,19 +264,10 @@ Kind kindAt(int dir, const QByteArray& name)
 QList<QByteArray> namesIn(int dir, const QByteArray& prefix)
 {
     QList<QByteArray> out;
-    const int fd = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return out;
-    DIR* d = ::fdopendir(fd);
-    if (!d) {
-        ::close(fd);
-        return out;
-    }
-    ++g_listings;
-    while (const dirent* e = ::readdir(d))
-        if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) == 0)
-            out << QByteArray(e->d_name);
-    ::closedir(d);
+    folderlisting::ForEach(dir, [&](const folderlisting::TEntry& e) {
+        if (std::strncmp(e.Bytes(), prefix.constData(), size_t(prefix.size())) == 0)
+            out << QByteArray(e.Bytes());
+    });
     return out;
 }
 
@@ -512,9 +517,9 @@ void syncPlaces(int folder, const Journal& j)
         done << parent;
         const Fd dir = openBeneath(folder, parent.split(QLatin1Char('/')));
         if (dir.ok())
-            syncFd(dir.get());
+            syncFolderFd(dir.get());
     }
-    syncFd(folder);
+    syncFolderFd(folder);
 }
 
 // Puts back what a change did: each old file returns from the work folder,
@@ -713,7 +718,7 @@ QString recoverWork(const QString& folderPath, int folder, const QByteArray& nam
             // a change that cannot be completed is put back
             if (::renameat(work.get(), encoded(kJournal).constData(), work.get(), encoded(kRollback).constData()) != 0)
                 return waitingText(folderPath, workPath, Failure{failure.target, errno});
-            syncFd(work.get());
+            syncFolderFd(work.get());
             back = true;
         }
         if (back && !rollBack(folder, work.get(), j, failure))
@@ -721,7 +726,7 @@ QString recoverWork(const QString& folderPath, int folder, const QByteArray& nam
         // the journal goes first: without it the rest is only leftovers
         ::unlinkat(work.get(), encoded(kJournal).constData(), 0);
         ::unlinkat(work.get(), encoded(kRollback).constData(), 0);
-        syncFd(work.get());
+        syncFolderFd(work.get());
     }
     work = Fd();
     removeTreeAt(folder, name);
@@ -1275,15 +1280,21 @@ int Syncs()
     return g_syncs;
 }
 
+int FolderSyncs()
+{
+    return g_folderSyncs;
+}
+
 int Listings()
 {
-    return g_listings;
+    return folderlisting::Listings();
 }
 
 void ResetCounts()
 {
     g_syncs = 0;
-    g_listings = 0;
+    g_folderSyncs = 0;
+    folderlisting::ResetListings();
 }
 
 } // namespace filechange::testing

@@ -177,9 +177,10 @@ namespace filechange::testing {
 void StopAfter(int steps);
 // Whether a change was stopped since the last StopAfter.
 bool Stopped();
-// Syncs of files and folders, and passes over a folder's names, since the
-// last ResetCounts.
+// Syncs of files and folders (of folders alone), and passes over a folder's
+// names (folderlisting), since the last ResetCounts.
 int Syncs();
+int FolderSyncs();
 int Listings();
 void ResetCounts();
 } // namespace filechange::testing

@@ -12,10 +12,12 @@
 #include <QList>
 
 #include <atomic>
+#include <sys/stat.h>
 
 namespace {
 
 std::atomic<qint64> fileReads{0};
+std::atomic<qint64> fileWrites{0};
 
 bool isBlank(QChar c)
 {
@@ -280,6 +282,22 @@ qint64 IniFileReads()
     return fileReads;
 }
 
+TIniStamp TIniStamp::Of(const QString& fileName)
+{
+    TIniStamp stamp;
+    stamp.m_writes = fileWrites;
+    struct stat st;
+    if (::stat(QFile::encodeName(NativePath(fileName)).constData(), &st) == 0) {
+        stamp.m_exists = true;
+        stamp.m_device = quint64(st.st_dev);
+        stamp.m_inode = quint64(st.st_ino);
+        stamp.m_size = qint64(st.st_size);
+        stamp.m_modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        stamp.m_changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    }
+    return stamp;
+}
+
 TIniFile::TIniFile(const QString& fileName)
     : m_fileName(fileName), m_nativePath(NativePath(fileName))
 {
@@ -313,8 +331,13 @@ void TIniFile::save(const Content& c) const
 {
     QByteArray bytes;
     QString why;
+    // counted before and after: a stamp taken while the file is being
+    // written differs from one taken once it is, and a write that fails on
+    // the way may still have changed the file
+    ++fileWrites;
     if (!EncodeText(c.text(), bytes, &why) || !SafeWriteFile(m_nativePath, bytes, &why))
         throw EIniFileException(QStringLiteral("Невозможно записать в %1 (%2)").arg(m_fileName, why));
+    ++fileWrites;
 }
 
 void TIniFile::BeginUpdate()

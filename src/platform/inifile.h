@@ -102,6 +102,28 @@ private:
 // one for each read outside a batch and one for each batch begun.
 qint64 IniFileReads();
 
+// A settings file's state as far as it shows without reading the file: the
+// program's own writes of settings files, and the file's identity, size and
+// times on the disk. Any write of the file, the program's or another's (a
+// user's editor), gives a different stamp. A window that shows values of the
+// file reads them when it starts and again only when the stamp differs,
+// never at every paint.
+class TIniStamp {
+public:
+    // The stamp of the file as the program names it (".\Pelmar.ini").
+    static TIniStamp Of(const QString& fileName);
+    friend bool operator==(const TIniStamp&, const TIniStamp&) = default;
+
+private:
+    qint64 m_writes = -1;
+    bool m_exists = false;
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    qint64 m_size = 0;
+    qint64 m_modified = 0; // nanoseconds
+    qint64 m_changed = 0;  // nanoseconds
+};
+
 // A batch for the life of a scope: begun at construction, written by
 // Commit, dropped unless committed.
 class TIniBatch {

@@ -1,8 +1,9 @@
 #include "nofollow.h"
 
 #include "platform/faults.h"
-#include "platform/tempnames.h"
+#include "platform/folderlisting.h"
 #include "platform/paths.h"
+#include "platform/tempnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -258,31 +258,21 @@ QStringList Folder::files(const QString& mask, QStringList* links) const
     QStringList out;
     if (m_fd < 0)
         return out;
-    const int d = ::dup(m_fd);
-    if (d < 0)
-        return out;
-    DIR* dir = ::fdopendir(d);
-    if (!dir) {
-        ::close(d);
-        return out;
-    }
-    ::rewinddir(dir);
-    while (const dirent* e = ::readdir(dir)) {
-        const QString name = QFile::decodeName(e->d_name);
+    folderlisting::ForEach(m_fd, [&](const folderlisting::TEntry& e) {
+        const QString name = e.Name();
         if (name.startsWith(QLatin1Char('.')) || IsTempName(name) || !IsPlainFileName(name)
             || !MatchesMask(name, mask))
-            continue;
+            return;
         struct stat st;
-        if (::fstatat(m_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+        if (::fstatat(m_fd, e.Bytes(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
         if (S_ISLNK(st.st_mode)) {
             if (links)
                 *links << name;
         } else if (S_ISREG(st.st_mode)) {
             out << name;
         }
-    }
-    ::closedir(dir);
+    });
     std::sort(out.begin(), out.end());
     if (links)
         std::sort(links->begin(), links->end());
@@ -366,6 +356,11 @@ bool SyncFolderOf(const QString& path)
 void SetFolderSyncs(bool on)
 {
     g_folderSyncs = on;
+}
+
+bool FolderSyncsOn()
+{
+    return g_folderSyncs;
 }
 
 void SetRecorder(Recorder r)

@@ -95,9 +95,11 @@ private:
 bool SyncFolder(const QString& folder);
 // Syncs the folder that holds (or is, with a trailing separator) the path.
 bool SyncFolderOf(const QString& path);
-// With `on` false no folder sync reaches the disk, each is still reported:
-// a stand-in for a power cut, and the yardstick of what the syncs cost.
+// With `on` false no folder sync of the program (these, and those of a
+// change of several files) reaches the disk, each is still reported: a
+// stand-in for a power cut, and the yardstick of what the syncs cost.
 void SetFolderSyncs(bool on);
+bool FolderSyncsOn();
 
 // What tests see, one line per step: "sync <folder>" after a folder was
 // synced, "remove <file>" before a file is removed, "rename <from> -> <to>"

@@ -1,5 +1,6 @@
 #include "paths.h"
 
+#include "folderlisting.h"
 #include "tempnames.h"
 
 #include <QCoreApplication>
@@ -311,17 +312,40 @@ bool MatchesMask(const QString& name, const QString& mask)
     return false;
 }
 
+// The start of every name a mask takes, as bytes that a name's first bytes
+// must equal, ASCII letters without regard to case: the mask up to its first
+// wildcard, and only as far as its characters are ASCII ones that no other
+// character equals in another case (the Kelvin sign is a "k" in lower case).
+static QByteArray maskHead(const QString& mask)
+{
+    QByteArray head;
+    for (const QChar c : mask) {
+        const char16_t u = c.unicode();
+        if (u == u'*' || u == u'?' || u == 0 || u >= 0x80 || u == u'k' || u == u'K')
+            break;
+        head.append(char(u));
+    }
+    return head;
+}
+
 QStringList ListFiles(const LocalPath& folder, const QString& mask)
 {
-    QDir dir(folder.IsEmpty() ? QStringLiteral(".") : folder.Text());
+    // One pass over the names, each one judged as it is read: a name whose
+    // first bytes already differ from the mask's costs a comparison, and only
+    // the names taken are sorted.
+    const QByteArray head = maskHead(mask);
     QStringList out;
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    // A name this system allows but a stored path cannot hold as one name
-    // ("a\..\x" would climb out once joined to its folder) is no file of
-    // the folder to the program.
-    for (const QString& e : entries)
-        if (!IsTempName(e) && IsPlainFileName(e) && MatchesMask(e, mask))
-            out << e;
+    folderlisting::ForEach(folder.Text(), [&](const folderlisting::TEntry& e) {
+        if (!folderlisting::StartsWithAscii(e.Bytes(), head))
+            return;
+        // A name this system allows but a stored path cannot hold as one
+        // name ("a\..\x" would climb out once joined to its folder) is no
+        // file of the folder to the program.
+        const QString name = e.Name();
+        if (!IsTempName(name) && IsPlainFileName(name) && MatchesMask(name, mask) && !e.IsFolder())
+            out << name;
+    });
+    out.sort();
     return out;
 }
 

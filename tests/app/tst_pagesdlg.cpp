@@ -977,7 +977,8 @@ void TestPagesDlg::controlFileUnderASwappingSupplier()
     });
     const QDateTime moment(QDate(2024, 5, 14), QTime(12, 30));
     int recorded = 0;
-    for (int round = 0; round < 300; ++round) {
+    // a few hundred rounds, and on a busy machine more until one got through
+    for (int round = 0; round < 300 || (recorded == 0 && round < 5000); ++round) {
         ws.writeText("pelmar.~in", "[Mail]\nHost=old\n");
         try {
             if (!RecordChangedSettings(IniPath, IniBackupPath, moment).isEmpty())

@@ -122,6 +122,8 @@ private slots:
     void refusals();
     void unreadableOrderFile();
     void reloadsWhenActivated();
+    void activationReadsEachFolderOnce_data();
+    void activationReadsEachFolderOnce();
     void openedFromTheMenu();
     void editOpensANewOrderForm();
     void deleting();
@@ -366,6 +368,48 @@ void TestFormArchive::reloadsWhenActivated()
     QCOMPARE(archive->StringGridCus->Cells(0, 2), QString());
     area.setActiveSubWindow(sub);
     QCOMPARE(orderRows(*archive), QStringList({"002|02.07.06|100.00|0|подготовлен", "001|01.07.06|100.00|0|отправлен"}));
+}
+
+void TestFormArchive::activationReadsEachFolderOnce_data()
+{
+    QTest::addColumn<int>("others"); // files of other senders in each folder
+    QTest::newRow("the sender's files only") << 0;
+    QTest::newRow("many files of other senders") << 300;
+}
+
+// However many files the folders hold, an activation reads the settings
+// once and each folder once; the refusal files are found by name, whatever
+// its letter case.
+void TestFormArchive::activationReadsEachFolderOnce()
+{
+    QFETCH(int, others);
+    Workspace ws;
+    ws.writeIni(archiveIni());
+    for (int n = 1; n <= 10; ++n)
+        ws.writeText(QString::asprintf("OrdArc/00123z%03d.txt", n), orderText("01.07.06", {"Бинт;1003;;5.00 р.;1"}));
+    ws.writeText("Ord/00123z011.txt", orderText("02.07.06", {}));
+    for (int n = 2; n <= 10; n += 2)
+        ws.writeText(QString::asprintf(n == 4 ? "Otk/00123Z%03d.OTK" : "Otk/00123z%03d.otk", n), "Бинт;1003;;;1\n");
+    for (int i = 0; i < others; ++i)
+        for (const char* folder : {"OrdArc/%05dz%03d.txt", "Ord/%05dz%03d.txt", "Otk/%05dz%03d.otk"})
+            ws.writeText(QString::asprintf(folder, 200 + i / 100, i % 100 + 1), "!\n");
+    TFormArchive a;
+    a.show();
+    pelmartest::FoldersRead();
+    const qint64 iniReads = IniFileReads();
+    a.FormActivate();
+    const QStringList read = pelmartest::FoldersRead();
+    QCOMPARE(IniFileReads() - iniReads, 1);
+    for (const char* folder : {"OrdArc", "Ord", "Otk"})
+        QCOMPARE(pelmartest::ReadsOf(read, ws.file(folder)), 1);
+    QCOMPARE(read.size(), 3);
+    QCOMPARE(a.CustomList().size(), size_t(11));
+    QStringList refused;
+    for (const auto& c : a.CustomList())
+        if (c->HasOtkaz)
+            refused << c->Num;
+    refused.sort();
+    QCOMPARE(refused, QStringList({"002", "004", "006", "008", "010"}));
 }
 
 void TestFormArchive::openedFromTheMenu()

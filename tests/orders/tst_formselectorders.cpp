@@ -3,6 +3,7 @@
 
 #include "orders/formselectorders.h"
 #include "platform/dialogs.h"
+#include "platform/inifile.h"
 #include "platform/msgbox.h"
 #include "testsupport.h"
 
@@ -132,16 +133,18 @@ void TestFormSelectOrders::currentRange_data()
     QTest::addColumn<QStringList>("setting"); // [Setting] lines
     QTest::addColumn<QList<int>>("files");    // order numbers present for customer 123
     QTest::addColumn<QList<int>>("listed");
+    QTest::addColumn<int>("folderReads"); // of the order folder; the numbers of a short range are looked up
     QTest::newRow("12 to 14 without 13")
-        << QStringList{"Custom=12", "CustomLast=14", "CustomOpen=0"} << QList<int>{11, 12, 14, 15} << QList<int>{12, 14};
+        << QStringList{"Custom=12", "CustomLast=14", "CustomOpen=0"} << QList<int>{11, 12, 14, 15} << QList<int>{12, 14}
+        << 0;
     QTest::newRow("CustomOpen beyond CustomLast lists nothing")
-        << QStringList{"Custom=3", "CustomLast=5", "CustomOpen=7"} << QList<int>{3, 5, 7} << QList<int>{};
+        << QStringList{"Custom=3", "CustomLast=5", "CustomOpen=7"} << QList<int>{3, 5, 7} << QList<int>{} << 0;
     QTest::newRow("CustomOpen alone") << QStringList{"Custom=3", "CustomOpen=5"} << QList<int>{3, 5, 6}
-                                      << QList<int>{5};
-    QTest::newRow("no keys: number 1") << QStringList{} << QList<int>{1, 2} << QList<int>{1};
+                                      << QList<int>{5} << 0;
+    QTest::newRow("no keys: number 1") << QStringList{} << QList<int>{1, 2} << QList<int>{1} << 0;
     QTest::newRow("a range from the smallest number to the largest: one look at the folder")
         << QStringList{"Custom=1", "CustomLast=2147483647", "CustomOpen=-2147483648"} << QList<int>{1, 1000}
-        << QList<int>{1, 1000};
+        << QList<int>{1, 1000} << 1;
 }
 
 void TestFormSelectOrders::currentRange()
@@ -149,13 +152,18 @@ void TestFormSelectOrders::currentRange()
     QFETCH(QStringList, setting);
     QFETCH(QList<int>, files);
     QFETCH(QList<int>, listed);
+    QFETCH(int, folderReads);
     Workspace ws;
     ws.writeIni(QStringList{"[Client]", "Customer=123;Пункт;", "[Setting]"} + setting);
     for (int n : files)
         writeOrder(ws, n);
     writeOrder(ws, 124, 13, orderLines(13)); // another order sender's file in the range
 
+    pelmartest::FoldersRead();
+    const qint64 iniReads = IniFileReads();
     TFormSelectOrders f;
+    QCOMPARE(IniFileReads() - iniReads, 1);
+    QCOMPARE(pelmartest::ReadsOf(pelmartest::FoldersRead(), ws.file("Ord")), folderReads);
     QStringList paths;
     for (int n : listed)
         paths << kOrd + orderName(123, n);

@@ -84,6 +84,8 @@ private slots:
     void prefixSearch();
     void letterButtonsWrap();
     void wareInfo();
+    void expirySettingReadWhenChanged_data();
+    void expirySettingReadWhenChanged();
 
     // quantities, totals and repricing
     void stockCheck_data();
@@ -556,6 +558,50 @@ void TestFormStock::wareInfo()
     QCOMPARE(f->Edit8->text(), QStringLiteral("2.2296 $"));
     QVERIFY(f->Edit3->palette().color(QPalette::Text) != QColor(Qt::red));
     QCOMPARE(f->SearchRow(), 6);
+    CloseWithoutSaving(f);
+}
+
+void TestFormStock::expirySettingReadWhenChanged_data()
+{
+    QTest::addColumn<QString>("change"); // of [PriceList] Before=1 after the opening: "", "program", "editor"
+    QTest::addColumn<int>("reads");      // of the INI file by the paints after it
+    QTest::addColumn<bool>("red");       // the first ware's expiry date afterwards (past, not marked)
+    QTest::newRow("unchanged") << "" << 0 << true;
+    QTest::newRow("written by the program") << "program" << 1 << false;
+    QTest::newRow("written by the user's editor, in place") << "editor" << 1 << false;
+}
+
+// The expiry test's setting is read when the window opens and again only
+// once the settings file changed: paints and the wares shown read nothing,
+// and a change shows at the next paint.
+void TestFormStock::expirySettingReadWhenChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(int, reads);
+    QFETCH(bool, red);
+    Workspace ws;
+    ws.writeIni(Ini({"[PriceList]", "Before=1"}));
+    ws.writeText("WaresCus.txt", PriceList());
+    auto f = Open();
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    const qint64 opened = IniFileReads();
+    for (int row = 2; row < 7; ++row) {
+        f->StringGrid1->viewport()->repaint();
+        f->SelectRow(row);
+    }
+    QCOMPARE(IniFileReads() - opened, 0);
+    if (change == "program") {
+        TIniFile(IniPath).WriteString("PriceList", "Before", "0");
+    } else if (change == "editor") {
+        QByteArray text = ws.readBytes("Pelmar.ini");
+        ws.writeBytes("Pelmar.ini", text.replace("Before=1", "Before=00"));
+    }
+    const qint64 changed = IniFileReads();
+    for (int i = 0; i < 3; ++i)
+        f->StringGrid1->viewport()->repaint();
+    QCOMPARE(IniFileReads() - changed, reads);
+    f->SelectRow(2);
+    QCOMPARE(f->Edit3->palette().color(QPalette::Text) == QColor(Qt::red), red);
     CloseWithoutSaving(f);
 }
 

@@ -91,6 +91,8 @@ private slots:
     void customerCodeNotANumber();
     void commandReadsSettingsOnce_data();
     void commandReadsSettingsOnce();
+    void saveReadsNoFolderWhole_data();
+    void saveReadsNoFolderWhole();
     void closeQuestion_data();
     void closeQuestion();
     void newOrder();
@@ -454,6 +456,62 @@ void TestOrderFile::commandReadsSettingsOnce()
     else
         QVERIFY(ws.readBytes(QString::asprintf("Ord/00123z%03d.txt", 6 + consignees))
                     .contains(QByteArray("\r\n!") + QByteArray::number(11 * consignees) + ';'));
+    CloseWithoutSaving(f);
+}
+
+void TestOrderFile::saveReadsNoFolderWhole_data()
+{
+    QTest::addColumn<int>("consignees");
+    QTest::addColumn<int>("sent");        // sent orders of other senders, and the sender's 1 to 6
+    QTest::addColumn<int>("savedSince");  // orders another program saved from 7 on after the form opened
+    QTest::addColumn<int>("orderFolderReads");
+    QTest::addColumn<int>("first");       // the number of the first consignee's file
+    QTest::newRow("one consignee") << 1 << 0 << 0 << 0 << 7;
+    QTest::newRow("six consignees among many sent orders") << 6 << 500 << 0 << 0 << 7;
+    // the numbers it then tries are many: the order folder is read, once
+    QTest::newRow("six consignees, forty numbers taken meanwhile") << 6 << 500 << 40 << 1 << 47;
+}
+
+// A save asks the folders about the numbers it takes, however many files
+// they hold: the first save of a new order lists no folder for each of its
+// files, and at most once when it must look far.
+void TestOrderFile::saveReadsNoFolderWhole()
+{
+    QFETCH(int, consignees);
+    QFETCH(int, sent);
+    QFETCH(int, savedSince);
+    QFETCH(int, orderFolderReads);
+    QFETCH(int, first);
+    Workspace ws;
+    QStringList extra{"[Setting]", "Custom=7", "[Client]", "4=44;Четвёртая;;;;;", "5=55;Пятая;;;;;",
+                      "6=66;Шестая;;;;;", "[SelClient]"};
+    for (int k = 1; k <= consignees; ++k)
+        extra << QStringLiteral("P%1=%2").arg(k).arg(11 * k);
+    ws.writeIni(orderIni(extra));
+    ws.writeText("WaresCus.txt", PriceListOf(kWares));
+    ws.mkdir("Ord");
+    ws.mkdir("OrdArc");
+    for (int i = 0; i < sent; ++i)
+        ws.writeBytes(QString::asprintf("OrdArc/%05dz%03d.txt", 200 + i / 100, i % 100 + 1), "sent\r\n");
+    if (sent)
+        for (int n = 1; n <= 6; ++n)
+            ws.writeBytes(QString::asprintf("OrdArc/00123z%03d.txt", n), "sent\r\n");
+    auto f = Open();
+    QCOMPARE(f->labelNum->text(), QStringLiteral("7"));
+    for (int n = 7; n < 7 + savedSince; ++n)
+        ws.writeBytes(QString::asprintf("Ord/00123z%03d.txt", n), "other\r\n");
+    QList<std::tuple<int, int, QString>> quantities;
+    for (int k = 1; k <= consignees; ++k)
+        quantities.append({k % 3, k, QStringLiteral("1")});
+    order(*f, quantities);
+    pelmartest::FoldersRead();
+    QCOMPARE(f->SaveOrder(false), consignees);
+    const QStringList read = pelmartest::FoldersRead();
+    QCOMPARE(pelmartest::ReadsOf(read, ws.file("Ord")), orderFolderReads);
+    QCOMPARE(pelmartest::ReadsOf(read, ws.file("OrdArc")), 0);
+    for (int k = 0; k < consignees; ++k)
+        QVERIFY(ws.readBytes(QString::asprintf("Ord/00123z%03d.txt", first + k)).startsWith("!"));
+    QCOMPARE(pelmartest::filesIn(ws.file("Ord")).size(), savedSince + consignees);
     CloseWithoutSaving(f);
 }
 

@@ -51,6 +51,8 @@ private slots:
     void header_data();
     void header();
     void groupsWaresAndMakers();
+    void wareKeys_data();
+    void wareKeys();
     void linePieces_data();
     void linePieces();
     void badFiles_data();
@@ -250,6 +252,39 @@ void TestPriceList::groupsWaresAndMakers()
     QCOMPARE(makers, QStringList({"Биохим", "Медфарм", "БИОХИМ"}));
     // the dollar ware is converted with the rate of the header
     QCOMPARE(list.Ware(2).BasePrcVal, 90.0);
+}
+
+void TestPriceList::wareKeys_data()
+{
+    // two ware lines after the header: name;batch;...;code (field 16)
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("shared");
+    const auto ware = [](const QByteArray& name, const QByteArray& batch, const QByteArray& code) {
+        return name + ';' + batch + ";;;;;;;;;1;;;;;" + code + ";;;";
+    };
+    QTest::newRow("the same name, code and batch: one ware") << ware("A", "P", "1") << ware("A", "P", "1") << true;
+    QTest::newRow("another batch") << ware("A", "P", "1") << ware("A", "Q", "1") << false;
+    QTest::newRow("another code") << ware("A", "P", "1") << ware("A", "P", "2") << false;
+    // a NUL byte moved from the end of the name to the start of the code
+    QTest::newRow("a NUL byte at the end of one field or the start of the next")
+        << ware(QByteArray("A\0", 2), "P", "1") << ware("A", "P", QByteArray("\0" "1", 2)) << false;
+    QTest::newRow("a NUL byte at the end of the code or the start of the batch")
+        << ware("A", "P", QByteArray("1\0", 2)) << ware("A", QByteArray("\0" "P", 2), "1") << false;
+}
+
+// Quantities typed on one ware are kept on the first ware of its name, code
+// and batch; no text in a field can make two different wares one.
+void TestPriceList::wareKeys()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, shared);
+    TPriceList list;
+    list.LoadBytes("!01.07.06;1\r\n" + first + "\r\n" + second + "\r\n", TPricing());
+    QCOMPARE(list.Count(), 2);
+    QCOMPARE(list.FirstOfKey(0), 0);
+    QCOMPARE(list.FirstOfKey(1), shared ? 0 : 1);
 }
 
 // The price list's own line reader must cut lines as the program's text

@@ -18,6 +18,8 @@ private slots:
     void addSlash();
     void masks_data();
     void masks();
+    void listFiles_data();
+    void listFiles();
     void plainNames();
     void commandLines_data();
     void commandLines();
@@ -137,6 +139,41 @@ void TestPaths::masks()
     QFETCH(QString, mask);
     QFETCH(bool, matches);
     QCOMPARE(MatchesMask(name, mask), matches);
+}
+
+void TestPaths::listFiles_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("the sender's files: files and a dangling link, no folder, no temporary")
+        << "00077*.*" << QStringList({"00077Z002.TXT", "00077gone.txt", "00077z001.txt"});
+    QTest::newRow("a wildcard first") << "?0077*.*" << QStringList({"00077Z002.TXT", "00077gone.txt", "00077z001.txt"});
+    QTest::newRow("a wildcard inside") << "0007?z*.txt" << QStringList({"00077Z002.TXT", "00077z001.txt", "00078z001.txt"});
+    // the Kelvin sign is a "k" in lower case
+    QTest::newRow("k takes the Kelvin sign") << "k*.*" << QStringList({"kilo.txt", "\u212Aelvin.txt"});
+    QTest::newRow("letter case ignored") << "IN*.TXT" << QStringList({"index.txt"});
+    QTest::newRow("Cyrillic, letter case ignored") << "прайс.*" << QStringList({"ПРАЙС.TXT"});
+    QTest::newRow("everything")
+        << "*.*"
+        << QStringList({"00077Z002.TXT", "00077gone.txt", "00077z001.txt", "00078z001.txt", "index.txt", "kilo.txt",
+                        "ПРАЙС.TXT", "\u212Aelvin.txt"});
+}
+
+// A folder's files by a mask, sorted: folders (a link to one too) and the
+// program's temporary files are no files of it.
+void TestPaths::listFiles()
+{
+    QFETCH(QString, mask);
+    QFETCH(QStringList, names);
+    pelmartest::Workspace ws;
+    const QString dir = ws.mkdir("d");
+    for (const char* name : {"00077z001.txt", "00077Z002.TXT", "00078z001.txt", ".~pelmar-x.tmp", "kilo.txt",
+                             "\u212Aelvin.txt", "index.txt", "ПРАЙС.TXT"})
+        ws.writeBytes(QStringLiteral("d/") + QString::fromUtf8(name), "x");
+    ws.mkdir("d/00077dir.txt");
+    QVERIFY(QFile::link(dir + "/00077dir.txt", dir + "/00077link.txt"));
+    QVERIFY(QFile::link(dir + "/nowhere", dir + "/00077gone.txt"));
+    QCOMPARE(ListFiles(LocalPath(dir + "/"), mask), names);
 }
 
 void TestPaths::plainNames()

@@ -56,6 +56,13 @@ void writeBuyerIni(const Workspace& ws, const QStringList& extra = {});
 // cleaned); with `sync` false none reaches the disk. Null: back to normal.
 void RecordSyncs(QStringList* synced, bool sync = true);
 
+// The folders opened for listing their names since the last look, by
+// anything in the test program (real paths, one line per listing; noted in
+// folderreads.cpp, linked into a test program that looks), and how many
+// times one folder is among them.
+QStringList FoldersRead();
+int ReadsOf(const QStringList& read, const QString& folder);
+
 // The texts of the message boxes shown since the last look, in order.
 QStringList shownTexts();
 
