@@ -131,7 +131,8 @@ QString TLinkDisk::linkOnTheWay(const QString& source, const QString& target)
         const nofollow::Folder folder(ExtractFilePath(path));
         if (!folder.isOpen() && folder.error() == ELOOP)
             return folder.linkStep();
-        if (folder.guarded() && folder.isLink(ExtractFileName(path)))
+        const QString name = ExtractFileName(path);
+        if (folder.isForeignLink(name) || (path == target && folder.guarded() && folder.isLink(name)))
             return path;
     }
     return QString();

@@ -123,14 +123,22 @@ bool syncFd(int fd)
     return ::fsync(fd) == 0;
 }
 
-void syncFolder(const QString& folder)
+// False, with errno set, when the folder's names did not reach the disk.
+bool syncFolder(const QString& folder)
 {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    syncFd(fd);
+        return false;
+    const bool synced = syncFd(fd);
+    const int e = errno;
     ::close(fd);
+    errno = e;
+    return synced;
 }
+
+// Staged files from this many on are pushed to the disk with one sync of
+// the file system that holds them, not one by one.
+constexpr int kManyStagedFiles = 16;
 
 // A path below `base` from the journal: plain relative names only, none of
 // them one of the program's temporary names.
@@ -737,6 +745,8 @@ TFolderChange::TFolderChange(const QString& folder) : m_folder(absolutePlain(fol
 
 TFolderChange::~TFolderChange()
 {
+    if (m_workFd >= 0)
+        ::close(m_workFd);
     if (!m_work.isEmpty())
         g_live.remove(m_work);
     if (!m_abandoned && !m_work.isEmpty())
@@ -769,6 +779,7 @@ bool TFolderChange::Open(int* err)
         if (::mkdirat(dir.get(), name.constData(), 0700) == 0) {
             m_work = JoinPath(m_folder, QFile::decodeName(name));
             g_live.insert(m_work);
+            m_workFd = ::openat(dir.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             return true;
         }
         if (errno != EEXIST) {
@@ -941,7 +952,22 @@ bool TFolderChange::syncStaged(QString* error) const
 {
     // The files made in the staging folder must be on the disk before the
     // journal names them: each file once, then each folder they are in
-    // once (the work folder itself with the journal).
+    // once (the work folder itself with the journal). Many files go with
+    // one sync of their file system, which also reports a write that failed
+    // on the way since the work folder was made.
+    const Entry* first = nullptr;
+    int unsynced = 0;
+    for (const Entry& e : m_entries)
+        if (!e.staged.isEmpty() && !e.synced) {
+            first = first ? first : &e;
+            ++unsynced;
+        }
+    if (unsynced >= kManyStagedFiles && m_workFd >= 0) {
+        ++g_syncs;
+        if (::syncfs(m_workFd) != 0)
+            return fail(error, WriteErrorText(first->shown, errno));
+        return true;
+    }
     QStringList stagingFolders;
     for (const Entry& e : m_entries) {
         if (e.staged.isEmpty() || e.synced)
@@ -958,7 +984,8 @@ bool TFolderChange::syncStaged(QString* error) const
             stagingFolders << dir;
     }
     for (const QString& dir : std::as_const(stagingFolders))
-        syncFolder(dir);
+        if (!syncFolder(dir))
+            return fail(error, WriteErrorText(first->shown, errno));
     return true;
 }
 
@@ -1033,15 +1060,16 @@ bool TFolderChange::putBack(const Journal& journal, const QString& path, int err
     return fail(error, WriteErrorText(path, err));
 }
 
-void TFolderChange::syncTargets() const
+void TFolderChange::syncTargets()
 {
-    QStringList synced;
+    QSet<QString> synced;
     for (const Entry& e : m_entries) {
-        const QString dir = QFileInfo(e.target).absolutePath();
-        if (!synced.contains(dir)) {
-            syncFolder(dir);
-            synced << dir;
-        }
+        const QString dir = e.target.left(e.target.lastIndexOf(QLatin1Char('/')));
+        if (synced.contains(dir))
+            continue;
+        synced << dir;
+        if (!syncFolder(dir) && !m_syncError)
+            m_syncError = errno ? errno : EIO;
     }
 }
 
@@ -1053,6 +1081,9 @@ void TFolderChange::dropJournal() const
 
 void TFolderChange::dropWork()
 {
+    if (m_workFd >= 0)
+        ::close(m_workFd);
+    m_workFd = -1;
     removeWork(m_work);
     g_live.remove(m_work);
     m_work.clear();

@@ -6,7 +6,8 @@
 // on the way:
 //  1. every new file is written in full, and pushed to the disk, into a
 //     hidden work folder inside the folder (under a temporary name, see
-//     tempnames.h);
+//     tempnames.h); many staged files go to the disk with one sync of the
+//     file system;
 //  2. a journal naming each file's place is written there and pushed to the
 //     disk: from now on the change counts as made;
 //  3. each old file is set aside into the work folder and the new one
@@ -89,6 +90,10 @@ public:
     bool Commit(QString* error = nullptr);
 
     const QString& Folder() const { return m_folder; }
+    // After a Commit that made the change: 0 when the folders of the files
+    // were pushed to the disk, else why not (an errno value). The files are
+    // in their places then, but a power cut may still take them back.
+    int SyncError() const { return m_syncError; }
 
 private:
     struct Entry {
@@ -121,8 +126,9 @@ private:
     bool placeFiles(const filechange::Journal& journal, QString* error);
     // Puts back what placeFiles did, after `path` was refused for `err`.
     bool putBack(const filechange::Journal& journal, const QString& path, int err, QString* error);
-    // Each folder a file was placed in pushed to the disk.
-    void syncTargets() const;
+    // Each folder a file was placed in pushed to the disk; a failure is
+    // kept for SyncError.
+    void syncTargets();
     // The journal removed: the change is made.
     void dropJournal() const;
     // The work folder removed with what was set aside in it.
@@ -134,6 +140,8 @@ private:
     QList<Entry> m_entries;
     QStringList m_folders;
     bool m_abandoned = false;
+    int m_workFd = -1; // the work folder, open since it was made
+    int m_syncError = 0;
 };
 
 // Completes or puts back every change left in the folder by a program that

@@ -136,6 +136,12 @@ QString sizeText(qint64 bytes)
         QLatin1Char('.'), QLatin1Char(',')));
 }
 
+// A path below a folder as the supplier's side writes it.
+QString windowsPath(QString path)
+{
+    return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
 QString folderPart(const QString& nativePath)
 {
     const QString dir = ExtractFilePath(nativePath);
@@ -178,16 +184,17 @@ struct Place {
     QString path() const
     {
         const QString p = folder.path() + name;
-        if (folder.guarded() && folder.isLink(name))
+        if (folder.isForeignLink(name))
             return p;
         return existingOrLocal(p);
     }
-    // Why the place cannot be used, as a code of CopyOneFile, or 0.
+    // Why the place cannot be used, as a code of CopyOneFile, or 0: a link
+    // in the supplier's folder is used only when it stays there.
     int refusal() const
     {
         if (!folder.isOpen())
             return codeOfErrno(folder.error(), kPathNotFound);
-        if (folder.guarded() && folder.isLink(name))
+        if (folder.isForeignLink(name))
             return kLinkRefused;
         return 0;
     }
@@ -499,7 +506,7 @@ QString unpackFailureReason(const archives::Outcome& o, const QString& archive, 
 
 } // namespace
 
-TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFolder)
+TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFolder, TUnpackRun* run)
 {
     const QString& archive = archivePath.Text();
     const QString& targetDir = targetFolder.Text();
@@ -508,12 +515,12 @@ TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFold
     if (!zip && ext != QLatin1String(".RAR"))
         return TOutcome::Failure();
     // Both folders are reached through their open descriptors: in the
-    // supplier's folder no link on the way is followed, then or later.
+    // supplier's folder no link on the way leads out of it, then or later.
     const nofollow::Folder from(folderPart(archive));
     const nofollow::Folder target(targetDir);
     const QString name = ExtractFileName(archive);
-    auto shown = [&](const QString& a) {
-        const QString text = from.shownPath(a);
+    auto shown = [&](const QString& found) {
+        const QString text = from.shown() + found;
         return ExtractFilePath(archive).isEmpty() && text.startsWith(QLatin1String("./")) ? text.mid(2) : text;
     };
     const auto linkRefused = [&] {
@@ -523,39 +530,69 @@ TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFold
     for (const nofollow::Folder* f : {&from, &target})
         if (!f->isOpen() && f->error() == ELOOP)
             return linkRefused();
-    QStringList archives;
-    if (hasWildcards(name)) {
-        for (const QString& found : from.files(name))
-            archives << from.path() + found;
-    } else if (!(from.guarded() && from.isLink(name))) {
-        archives << existingOrLocal(from.path() + name);
-    } else {
+    QStringList found;
+    if (hasWildcards(name))
+        found = from.files(name);
+    else if (from.isForeignLink(name))
         return linkRefused();
-    }
+    else
+        found << ExtractFileName(existingOrLocal(from.path() + name));
     const QString targetPath = target.isOpen() ? target.path() : targetDir;
+    archives::Context context;
+    if (run) {
+        context.names = run->Names;
+        context.progress = run->Progress;
+    }
     TOutcome result;
-    for (const QString& a : archives) {
-        const archives::Outcome o = zip ? archives::UnpackZip(a, targetPath) : archives::UnpackWithUnar(a, targetPath);
+    for (const QString& file : std::as_const(found)) {
+        // A link in the supplier's folder is read where it leads, below it.
+        QString a = from.path() + file;
+        int linked = -1;
+        if (from.guarded() && from.isLink(file)) {
+            linked = from.openRead(file);
+            if (linked < 0)
+                return linkRefused();
+            a = QStringLiteral("/proc/%1/fd/%2").arg(qint64(::getpid())).arg(linked);
+        }
+        const archives::Outcome o =
+            zip ? archives::UnpackZip(a, targetPath, context) : archives::UnpackWithUnar(a, targetPath, context);
+        if (linked >= 0)
+            ::close(linked);
+        const QString text = shown(file);
+        const auto cannotUnpack = [&](const QString& reason) {
+            result.Add(TNotice::Simple(text, QStringLiteral("Невозможно распаковать файл %1: %2.").arg(text, reason)));
+        };
         switch (o.result) {
-        case archives::Result::Ok: break;
+        case archives::Result::Ok:
+            if (o.syncError)
+                cannotUnpack(WriteErrorReason(o.syncError));
+            break;
         case archives::Result::NotStarted:
-            result.Add(TNotice::Simple(shown(a), LaunchErrorText(o.code, o.command)));
+            result.Add(TNotice::Simple(text, LaunchErrorText(o.code, o.command)));
             return result;
         case archives::Result::Failed:
         case archives::Result::Refused:
-            result.Add(TNotice::Simple(shown(a), QStringLiteral("Невозможно открыть файл %1: %2.")
-                                                     .arg(shown(a), unpackFailureReason(o, a, targetPath))));
+            result.Add(TNotice::Simple(text, QStringLiteral("Невозможно открыть файл %1: %2.")
+                                                 .arg(text, unpackFailureReason(o, a, targetPath))));
+            break;
+        case archives::Result::Unsized:
+            cannotUnpack(QStringLiteral("размеры файлов в архиве не указаны или недопустимы"));
             break;
         case archives::Result::TooLarge:
-            result.Add(TNotice::Simple(
-                shown(a), QStringLiteral("Невозможно распаковать файл ") + shown(a)
-                              + (!o.code ? QStringLiteral(": распакованные файлы недопустимо велики.")
-                                 : o.available < 0
-                                     ? QStringLiteral(": недостаточно места на диске.")
-                                     : QStringLiteral(": недостаточно места на диске (нужно %1, свободно %2).")
-                                           .arg(sizeText(o.needed), sizeText(o.available)))));
+            cannotUnpack(!o.code            ? QStringLiteral("распакованные файлы недопустимо велики")
+                         : o.available < 0 ? WriteErrorReason(ENOSPC)
+                                           : QStringLiteral("недостаточно места на диске (нужно %1, свободно %2)")
+                                                 .arg(sizeText(o.needed), sizeText(o.available)));
             break;
+        case archives::Result::Cancelled:
+            // the user stopped it: nothing changed, nothing to tell
+            result.Add(TOutcome::Failure());
+            return result;
         }
+        if (run)
+            for (const archives::LeftOut& left : o.leftOut)
+                run->LeftOut << QStringLiteral("%1\\%2 (совпадает по имени с уже полученным файлом %3)")
+                                    .arg(ExtractFileName(text), windowsPath(left.member), windowsPath(left.takenBy));
     }
     return result;
 }

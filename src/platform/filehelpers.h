@@ -18,6 +18,13 @@
 #include "platform/outcome.h"
 #include "platform/paths.h"
 
+namespace archives {
+class Progress;
+}
+namespace received {
+class TReceiveNames;
+}
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -43,18 +50,33 @@ qint64 GetFileSizeOf(const LocalPath& path);
 // ignored) in seconds since the epoch; 0 when there is no such file.
 qint64 FileAge(const QString& path);
 
+// What one receive keeps across the archives it unpacks, and what an unpack
+// tells as it goes.
+struct TUnpackRun {
+    // The places the receive filled: a member whose place a file of the
+    // same receive took before is left out.
+    received::TReceiveNames* Names = nullptr;
+    archives::Progress* Progress = nullptr;
+    // The members left out, each as "<archive>\<member> (<reason>)".
+    QStringList LeftOut;
+};
+
 // Unpacks a ".zip" or ".rar" archive into the target folder and waits until
 // it is done. The archive path may be a mask ("<folder>*.zip"): every match
 // is unpacked. Success when everything was unpacked (also when a mask
 // matches nothing); a failure for another extension (nothing to tell) or
 // with a simple box's notice for each archive that failed, and for an
-// unpacker that could not be started (the archives after it are left). A
-// ZIP archive is unpacked flat, a RAR archive with its folders. An
-// archive's files replace older ones only once the whole archive was
-// unpacked, and all of them or none; an archive that would leave the target
-// folder, replace one of the program's files, not fit on the disk or unpack
-// to an absurd size is refused (see archives.h).
-TOutcome UnpackArchive(const LocalPath& archive, const LocalPath& targetDir);
+// unpacker that could not be started (the archives after it are left); a
+// failure with nothing to tell when the run's progress says it is
+// cancelled. A ZIP archive is unpacked flat, a RAR archive with its
+// folders. An archive's files replace older ones only once the whole
+// archive was unpacked, and all of them or none; an archive that would
+// leave the target folder, replace one of the program's files, not tell its
+// sizes, not fit on the disk or unpack to an absurd size is refused (see
+// archives.h). Unpacked files whose folder did not reach the disk count as
+// not unpacked. Of members that land on one place the first is placed and
+// the others go to run->LeftOut.
+TOutcome UnpackArchive(const LocalPath& archive, const LocalPath& targetDir, TUnpackRun* run = nullptr);
 
 // Packs the listed files, without their folders, into a ".zip" or ".rar"
 // archive (added to when it exists) and waits until it is done. A failure

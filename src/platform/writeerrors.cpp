@@ -30,6 +30,7 @@ QString WriteErrorReason(int err, const QString& system)
     case EEXIST: return QStringLiteral("файл с этим именем уже есть");
     case ENOENT:
     case ENOTDIR: return QStringLiteral("папка не найдена");
+    case EIO: return QStringLiteral("ошибка записи на диск");
     default: return system.isEmpty() ? qt_error_string(err) : system;
     }
 }
