@@ -570,10 +570,8 @@ public:
     ~Child() { stop(); }
 
     // Starts the program with the arguments. With `fileLimit` each file it
-    // writes may grow up to that many bytes, and with `confinedTo` it may
-    // write below that folder only.
-    bool start(const QString& program, const QStringList& args, qint64 fileLimit = -1,
-               const QString& confinedTo = QString())
+    // writes may grow up to that many bytes.
+    bool start(const QString& program, const QStringList& args, qint64 fileLimit = -1)
     {
         m_p.setProgram(program);
         m_p.setArguments(args);
@@ -680,9 +678,10 @@ private:
     bool m_started = false;
 };
 
-// The disk under a folder while an archiver writes there: it may lose no
-// more room than the limit allows, and keeps half the margin at least, and
-// a hundredth of its files' places (inodes).
+// The disk under a folder while an archiver writes there: what the archiver
+// wrote below the folder stays within the limit, and the disk keeps half
+// the margin of free room at least, and a hundredth of its places for files
+// (inodes).
 class RoomWatch {
 public:
     RoomWatch(const QString& folder, const SizeLimit& limit) : m_folder(QFile::encodeName(folder)), m_limit(limit)
@@ -697,35 +696,66 @@ public:
         if (m_atStart < 0 || ::statvfs(m_folder.constData(), &vfs) != 0)
             return false;
         const qint64 now = qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
-        return m_atStart - now > m_limit.bytes + kFreeRoomMargin || now < kFreeRoomMargin / 2
-               || (vfs.f_files > 0 && vfs.f_favail < vfs.f_files / 100);
+        if (now < kFreeRoomMargin / 2 || (vfs.f_files > 0 && vfs.f_favail < vfs.f_files / 100))
+            return true;
+        // the disk lost more room than the archive may take: other programs
+        // may have taken it, the folder says whether the archiver did
+        return m_atStart - now > m_limit.bytes && taken(m_folder) > m_limit.bytes;
     }
 
 private:
+    // The room the files below a folder take on the disk.
+    static qint64 taken(const QByteArray& folder)
+    {
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (!d) {
+            if (fd >= 0)
+                ::close(fd);
+            return 0;
+        }
+        qint64 bytes = 0;
+        while (const dirent* e = ::readdir(d)) {
+            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+                continue;
+            struct stat st;
+            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            bytes += qint64(st.st_blocks) * 512;
+            if (S_ISDIR(st.st_mode))
+                bytes += taken(folder + '/' + e->d_name);
+        }
+        ::closedir(d);
+        return bytes;
+    }
+
     QByteArray m_folder;
     SizeLimit m_limit;
     qint64 m_atStart = -1;
 };
 
 // Waits for `child` to end while `writer` (the same or another child) may
-// be writing under the watch; stops both when the user cancels, at the
-// time limit, and when the disk loses too much room. Result::Ok when
-// `child` ended by itself.
+// be writing under the watch. Both stop when the user cancels or at the
+// time limit; the writer alone stops when it takes too much room, and
+// `writerStopped` says so. Result::Ok when `child` ended by itself.
 template <class Line>
-Result watch(Child& child, Child& writer, const RoomWatch& room, const Context& context, Line line)
+Result watch(Child& child, Child& writer, const RoomWatch& room, const Context& context, Line line,
+             bool& writerStopped)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         if (child.wait(50, line))
-            return Result::Ok;
+            return &writer == &child && writerStopped ? Result::TooLarge : Result::Ok;
         Result stopped = Result::Ok;
         if (cancelled(context))
             stopped = Result::Cancelled;
         else if (clock.elapsed() > kArchiverTimeoutMs)
             stopped = Result::Failed;
-        else if (writer.running() && room.exceeded())
-            stopped = Result::TooLarge;
+        else if (writer.running() && room.exceeded()) {
+            writer.stop();
+            writerStopped = true;
+        }
         if (stopped != Result::Ok) {
             child.stop();
             writer.stop();
@@ -1001,6 +1031,8 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir, con
     if (confined && !startUnar({}))
         return failed(Result::NotStarted, QString(), 193, shownCommand({}));
 
+    // unar, started at once, stopped for taking too much room meanwhile
+    bool roomTaken = false;
     // The listing: every name and size is checked before anything is used.
     Listing listing;
     Outcome refused;
@@ -1013,7 +1045,7 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir, con
             refused = failed(Result::NotStarted, QString(), lsar.isEmpty() ? 2 : 193, listCmd);
             return false;
         }
-        const Result r = watch(lister, *unpacker, room, context, [](const QByteArray&) {});
+        const Result r = watch(lister, *unpacker, room, context, [](const QByteArray&) {}, roomTaken);
         if (r != Result::Ok) {
             refused = r == Result::TooLarge ? capped(limit, listCmd)
                                             : failed(r, QString(), r == Result::Failed ? kTimeoutCode : 0, listCmd);
@@ -1041,6 +1073,9 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir, con
             return refused;
     }
     const QString cmd = shownCommand(extra);
+    if (roomTaken && extra.isEmpty())
+        return capped(limit, cmd);
+    roomTaken = false;
     if ((!unpacker->started() || !extra.isEmpty()) && !startUnar(extra))
         return failed(Result::NotStarted, QString(), 193, cmd);
 
@@ -1048,11 +1083,14 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir, con
     for (const Member& m : std::as_const(listing.members))
         entries += m.kind != Member::Other;
     qint64 done = 0;
-    const Result ran = watch(*unpacker, *unpacker, room, context, [&](const QByteArray& line) {
-        // each entry is told on a line of its own, indented
-        if (line.startsWith("  "))
-            report(context, ++done, entries);
-    });
+    const Result ran = watch(
+        *unpacker, *unpacker, room, context,
+        [&](const QByteArray& line) {
+            // each entry is told on a line of its own, indented
+            if (line.startsWith("  "))
+                report(context, ++done, entries);
+        },
+        roomTaken);
     if (ran == Result::Cancelled)
         return failed(Result::Cancelled, QString(), 0, cmd);
     if (ran == Result::TooLarge)

@@ -3,6 +3,7 @@
 #include "platform/tempnames.h"
 #include "platform/writeerrors.h"
 
+#include "platform/faultpoint.h"
 #include "platform/killpoint.h"
 #include "platform/outcome.h"
 #include "platform/receivedfiles.h"
@@ -124,8 +125,13 @@ bool syncFd(int fd)
 }
 
 // False, with errno set, when the folder's names did not reach the disk.
-bool syncFolder(const QString& folder)
+bool syncFolder(const QString& folder, const char* call = nullptr)
 {
+    if (const int injected = call ? faultpoint::Injected(call) : 0) {
+        ++g_syncs;
+        errno = injected;
+        return false;
+    }
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -962,6 +968,8 @@ bool TFolderChange::syncStaged(QString* error) const
             first = first ? first : &e;
             ++unsynced;
         }
+    if (const int injected = first ? faultpoint::Injected("sync-staged") : 0)
+        return fail(error, WriteErrorText(first->shown, injected));
     if (unsynced >= kManyStagedFiles && m_workFd >= 0) {
         ++g_syncs;
         if (::syncfs(m_workFd) != 0)
@@ -1068,7 +1076,7 @@ void TFolderChange::syncTargets()
         if (synced.contains(dir))
             continue;
         synced << dir;
-        if (!syncFolder(dir) && !m_syncError)
+        if (!syncFolder(dir, "sync-placed") && !m_syncError)
             m_syncError = errno ? errno : EIO;
     }
 }

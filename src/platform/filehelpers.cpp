@@ -303,8 +303,11 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     out.setAutoRemove(false);
     received::DropNamesakes(dst);
     // The copy's name is on the disk before anything relies on it (the
-    // source moved or deleted, a send counted).
-    to.folder.sync();
+    // source moved or deleted, a send counted). A received file whose
+    // folder did not reach the disk is not received: its source stays.
+    errno = 0;
+    if (!to.folder.sync() && isReceived)
+        return fail(codeOfErrno(errno, kWriteFault));
     return true;
 }
 
@@ -384,41 +387,70 @@ QString FileErrorText(int errorCode)
     case kSharingViolation: return QStringLiteral("файл занят");
     case kDiskFull: return WriteErrorReason(ENOSPC);
     case kLinkRefused: return QStringLiteral("ссылка в папке поставщика пропущена");
+    case kWriteFault: return WriteErrorReason(EIO);
     default: return QStringLiteral("ошибка #%1").arg(errorCode);
     }
 }
 
-bool DeleteOneFile(const QString& path)
+bool DeleteOneFile(const QString& path, int* errorCode)
 {
+    ErrorOut err(errorCode);
     const Place place(NativePath(path));
-    if (place.refusal())
-        return false;
+    if (const int refused = place.refusal())
+        return err.fail(refused);
     const QString found = FindLocalFileNoCase(LocalPath(place.folder.path() + place.name));
-    if (found.isEmpty() || received::IsProgramFile(found) || !place.folder.remove(ExtractFileName(found)))
-        return false;
+    if (found.isEmpty())
+        return err.fail(kFileNotFound);
+    if (received::IsProgramFile(found))
+        return err.fail(kAccessDenied);
+    errno = 0;
+    if (!place.folder.remove(ExtractFileName(found)))
+        return err.fail(codeOfErrno(errno, kAccessDenied));
     place.folder.sync();
     return true;
 }
 
-int CopyFilesByMask(const LocalPath& sourceFolder, const LocalPath& targetFolder, const QString& ext, bool move)
+int CopyFilesByMask(const LocalPath& sourceFolder, const LocalPath& targetFolder, const QString& ext, bool move,
+                    QStringList* failed)
 {
     const QString& sourceDir = sourceFolder.Text();
     const QString& targetDir = targetFolder.Text();
     if (sourceDir.isEmpty() || targetDir.isEmpty())
         return 0;
+    const auto fail = [failed](const QString& name, int code) {
+        if (failed)
+            *failed << QStringLiteral("%1 (%2)").arg(name, FileErrorText(code));
+    };
     int count = 0;
     const nofollow::Folder from(sourceDir);
+    QStringList moved;
     for (const QString& name : OrdinaryFiles(sourceFolder, QStringLiteral("*.") + ext)) {
-        // each copy is synced with its folder before its source goes
-        if (!CopyOneFile(sourceDir + name, targetDir + name))
+        // each copy is synced with its folder before its source goes (a
+        // copy whose folder did not reach the disk is none)
+        int code = 0;
+        if (!ReceiveOneFile(sourceDir + name, targetDir + name, &code)) {
+            fail(name, code);
             continue;
-        ++count;
-        if (move)
-            from.remove(name);
+        }
+        if (!move) {
+            ++count;
+            continue;
+        }
+        errno = 0;
+        if (!from.remove(name)) {
+            fail(name, codeOfErrno(errno, kAccessDenied));
+            continue;
+        }
+        moved << name;
     }
-    if (move && count)
-        from.sync();
-    return count;
+    // the sources' removal on the disk makes the moves
+    if (!moved.isEmpty() && !from.sync()) {
+        const int code = codeOfErrno(errno, kWriteFault);
+        for (const QString& name : std::as_const(moved))
+            fail(name, code);
+        moved.clear();
+    }
+    return count + int(moved.size());
 }
 
 int CopyFileTo(const QString& path, const QString& targetDir, bool move)
@@ -434,19 +466,30 @@ int CopyFileTo(const QString& path, const QString& targetDir, bool move)
     return 1;
 }
 
-int DeleteFilesByMask(const LocalPath& folderPath, const QString& ext)
+int DeleteFilesByMask(const LocalPath& folderPath, const QString& ext, QStringList* failed)
 {
     const QString& dir = folderPath.Text();
     if (dir.isEmpty())
         return 0;
-    int count = 0;
+    QStringList deleted;
     const nofollow::Folder folder(dir);
-    for (const QString& name : OrdinaryFiles(folderPath, QStringLiteral("*.") + ext))
-        if (!received::IsProgramFile(dir + name) && folder.remove(name))
-            ++count;
-    if (count)
-        folder.sync();
-    return count;
+    for (const QString& name : OrdinaryFiles(folderPath, QStringLiteral("*.") + ext)) {
+        if (received::IsProgramFile(dir + name))
+            continue;
+        errno = 0;
+        if (folder.remove(name))
+            deleted << name;
+        else if (failed)
+            *failed << QStringLiteral("%1 (%2)").arg(name, FileErrorText(codeOfErrno(errno, kAccessDenied)));
+    }
+    if (!deleted.isEmpty() && !folder.sync()) {
+        const QString reason = FileErrorText(codeOfErrno(errno, kWriteFault));
+        for (const QString& name : std::as_const(deleted))
+            if (failed)
+                *failed << QStringLiteral("%1 (%2)").arg(name, reason);
+        deleted.clear();
+    }
+    return int(deleted.size());
 }
 
 qint64 GetFileSizeOf(const LocalPath& local)

@@ -32,15 +32,20 @@ class TReceiveNames;
 // Copies (moves, with the flag) every ordinary file of the source folder that
 // matches "*.<ext>" into the target folder under the same name, overwriting.
 // Returns the number of files copied; 0 when either folder is empty.
-int CopyFilesByMask(const LocalPath& sourceDir, const LocalPath& targetDir, const QString& ext, bool move);
+// `failed`, when given, gets each file that could not be copied or moved as
+// "<name> (<reason>)"; a moved file counts as moved once its copy and the
+// source's removal are on the disk.
+int CopyFilesByMask(const LocalPath& sourceDir, const LocalPath& targetDir, const QString& ext, bool move,
+                    QStringList* failed = nullptr);
 
 // Copies a file into a folder under its own name, overwriting; with the move
 // flag the source is deleted after the copy. 1 when copied, else 0.
 int CopyFileTo(const QString& path, const QString& targetDir, bool move);
 
 // Deletes every ordinary file of the folder that matches "*.<ext>". Returns
-// the number of files deleted; 0 when the folder is empty.
-int DeleteFilesByMask(const LocalPath& dir, const QString& ext);
+// the number of files deleted; 0 when the folder is empty. `failed`, when
+// given, gets each file that could not be deleted as "<name> (<reason>)".
+int DeleteFilesByMask(const LocalPath& dir, const QString& ext, QStringList* failed = nullptr);
 
 // The size of the first file that the path (which may hold a mask) names,
 // or -1 when there is none.
@@ -136,12 +141,14 @@ inline constexpr int kForeignLinkCode = 1921;
 QString FileErrorText(int errorCode);
 
 // CopyOneFile for a file received from the supplier's folder: the copy
-// gets no execute bits (the updater excepted).
+// gets no execute bits (the updater excepted), and a copy whose folder could
+// not be pushed to the disk fails (code 29).
 bool ReceiveOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
 
 // Deletes one file (stored path accepted, letter case ignored) and syncs its
-// folder; a link in the supplier's folder stays.
-bool DeleteOneFile(const QString& path);
+// folder; a link in the supplier's folder that leads out of it stays. On
+// failure errorCode holds a code as CopyOneFile gives it.
+bool DeleteOneFile(const QString& path, int* errorCode = nullptr);
 
 // The C library's scan of "%d.%d...": up to count numbers separated by ".";
 // returns how many were read.

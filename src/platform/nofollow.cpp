@@ -1,7 +1,8 @@
 #include "nofollow.h"
 
-#include "platform/tempnames.h"
+#include "platform/faultpoint.h"
 #include "platform/paths.h"
+#include "platform/tempnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -429,14 +430,20 @@ bool Folder::sync() const
     if (m_fd < 0)
         return false;
     int rc = 0;
-    if (g_folderSyncs)
+    if (const int injected = faultpoint::Injected("sync-folder")) {
+        errno = injected;
+        rc = -1;
+    } else if (g_folderSyncs) {
         do
             rc = ::fsync(m_fd);
         while (rc != 0 && errno == EINTR);
+    }
     // Some file systems (a share) cannot sync a folder: their entries go
     // with the files' own sync.
-    const bool ok = rc == 0 || errno == EINVAL || errno == EROFS;
+    const int err = errno;
+    const bool ok = rc == 0 || err == EINVAL || err == EROFS;
     Record(QStringLiteral("sync"), m_shown);
+    errno = ok ? 0 : err;
     return ok;
 }
 

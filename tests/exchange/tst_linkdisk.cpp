@@ -113,10 +113,13 @@ void TestLinkDisk::exchange_data()
         << QStringList{"WaresCus.txt=old", "zip:Supplier/WARES.ZIP=WaresCus.txt:new"} << QStringList{"2"} << 0
         << receiving << QList<int>{1} << QStringList{done(1, 1)} << "Скопировано файлов : 1"
         << QStringList{"WaresCus.txt=new", "WARES.ZIP", "Supplier/WARES.ZIP"} << QStringList();
-    QTest::newRow("a damaged price list leaves the old one")
+    QTest::newRow("a damaged price list leaves the old one and stays at the supplier")
         << QStringList{"WaresCus.txt=old", "Supplier/WARES.ZIP=PK garbage"} << QStringList{"2"} << 0 << receiving
-        << QList<int>{1} << QStringList{"Невозможно открыть файл ./WARES.ZIP: архив повреждён.", done(1, 1)}
-        << "Скопировано файлов : 1" << QStringList{"WaresCus.txt=old"} << QStringList();
+        << QList<int>{2}
+        << QStringList{"Невозможно открыть файл ./WARES.ZIP: архив повреждён.",
+                       done(0, 1, "WARES.ZIP (архив повреждён)")}
+        << "Невозможно распаковать файл ./WARES.ZIP: архив повреждён."
+        << QStringList{"WaresCus.txt=old", "Supplier/WARES.ZIP"} << QStringList();
     QTest::newRow("a price list cut short leaves the old one")
         << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive", "zip:Supplier/WARES.ZIP=WaresCus.txt:@300000"}
         << QStringList{"2"} << 65536 << receiving << QList<int>{2}

@@ -5,6 +5,7 @@
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
+#include "platform/faultpoint.h"
 #include "platform/killpoint.h"
 #include "platform/msgbox.h"
 #include "platform/nofollow.h"
@@ -38,6 +39,7 @@ void resetHooks()
     printing::SetTestOutputFile(QString());
     ResetFormatSettings();
     KillAt(nullptr);
+    FailAt(nullptr);
     filechange::testing::StopAfter(-1);
 }
 
@@ -55,6 +57,26 @@ void KillAt(const char* step)
 {
     g_killStep = step;
     killpoint::SetHook(step ? killHere : nullptr);
+}
+
+namespace {
+QByteArray g_failCall;
+int g_failError = 0;
+int g_failLeft = 0;
+int failHere(const char* call)
+{
+    if (g_failCall != call || g_failLeft <= 0 || --g_failLeft > 0)
+        return 0;
+    return g_failError;
+}
+} // namespace
+
+void FailAt(const char* call, int error, int nth)
+{
+    g_failCall = call;
+    g_failError = error;
+    g_failLeft = nth;
+    faultpoint::SetHook(call ? failHere : nullptr);
 }
 
 Workspace::Workspace() : m_oldCurrent(QDir::currentPath())

@@ -1,0 +1,19 @@
+#include "faultpoint.h"
+
+namespace faultpoint {
+
+namespace {
+Hook g_hook = nullptr;
+}
+
+void SetHook(Hook hook)
+{
+    g_hook = hook;
+}
+
+int Injected(const char* call)
+{
+    return g_hook ? g_hook(call) : 0;
+}
+
+} // namespace faultpoint
