@@ -11,9 +11,9 @@ void SetHook(Hook hook)
     g_hook = hook;
 }
 
-int Injected(const char* call)
+int Injected(const char* call, const QString& path)
 {
-    return g_hook ? g_hook(call) : 0;
+    return g_hook ? g_hook(call, path) : 0;
 }
 
 } // namespace faultpoint

@@ -127,7 +127,7 @@ bool syncFd(int fd)
 // False, with errno set, when the folder's names did not reach the disk.
 bool syncFolder(const QString& folder, const char* call = nullptr)
 {
-    if (const int injected = call ? faultpoint::Injected(call) : 0) {
+    if (const int injected = call ? faultpoint::Injected(call, folder) : 0) {
         ++g_syncs;
         errno = injected;
         return false;
@@ -968,7 +968,7 @@ bool TFolderChange::syncStaged(QString* error) const
             first = first ? first : &e;
             ++unsynced;
         }
-    if (const int injected = first ? faultpoint::Injected("sync-staged") : 0)
+    if (const int injected = first ? faultpoint::Injected("sync-staged", first->target) : 0)
         return fail(error, WriteErrorText(first->shown, injected));
     if (unsynced >= kManyStagedFiles && m_workFd >= 0) {
         ++g_syncs;

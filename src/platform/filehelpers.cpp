@@ -536,7 +536,7 @@ QString unpackFailureReason(const archives::Outcome& o, const QString& archive, 
         && qint64(vfs.f_bavail) * qint64(vfs.f_frsize) < archives::kFreeRoomMargin)
         return WriteErrorReason(ENOSPC);
     // the reason as the placing of the files gave it
-    for (const int e : {ENOSPC, EACCES, ENOENT})
+    for (const int e : {ENOSPC, EACCES, ENOENT, EIO})
         if (o.detail.contains(WriteErrorReason(e)))
             return WriteErrorReason(e);
     if (o.detail.endsWith(QLatin1String(" is a folder")))

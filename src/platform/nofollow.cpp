@@ -430,7 +430,7 @@ bool Folder::sync() const
     if (m_fd < 0)
         return false;
     int rc = 0;
-    if (const int injected = faultpoint::Injected("sync-folder")) {
+    if (const int injected = faultpoint::Injected("sync-folder", Clean(m_shown))) {
         errno = injected;
         rc = -1;
     } else if (g_folderSyncs) {

@@ -157,6 +157,30 @@ void TestLinkDisk::exchange_data()
         << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n"}
         << QStringList{"Supplier/Docs/00012F0001.txt"};
 
+    // A step of a receive that fails leaves the file at the supplier and is
+    // named with its reason.
+    QTest::newRow("a document's folder does not reach the disk: the document stays at the supplier")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "ini:Docs/DeleteFromFTP=1", "fail:sync-folder=/Doc"}
+        << QStringList{"4"} << 0 << receiving << QList<int>{2}
+        << QStringList{done(0, 1, "00012F0001.txt (ошибка записи на диск)")}
+        << "Невозможно скопировать файл ./Supplier/Docs/00012F0001.txt в папку ./Doc/: ошибка записи на диск."
+        << QStringList{"Supplier/Docs/00012F0001.txt=f"} << QStringList();
+    for (const char* call : {"sync-staged", "sync-placed"})
+        QTest::addRow("the unpacked files do not reach the disk (%s): the archive stays at the supplier", call)
+            << QStringList{"zip:Supplier/Docs/00012d.zip=Накладная.txt:n", "ini:Docs/DeleteFromFTP=1",
+                           QString("fail:%1=/Doc").arg(call)}
+            << QStringList{"4"} << 0 << receiving << QList<int>{2}
+            << QStringList{QString("Невозможно %1 файл ./Doc/00012d.zip: ошибка записи на диск.")
+                               .arg(QString(call) == "sync-staged" ? "открыть" : "распаковать"),
+                           done(0, 1, "00012d.zip (ошибка записи на диск)")}
+            << "Невозможно распаковать файл ./Doc/00012d.zip: ошибка записи на диск."
+            << QStringList{"Supplier/Docs/00012d.zip"} << QStringList();
+    QTest::newRow("the documents' archive folder does not reach the disk: the old document is named")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "Doc/old.txt=old", "fail:sync-folder=/DocArc"}
+        << QStringList{"4"} << 0 << receiving << QList<int>{1}
+        << QStringList{done(1, 1) + "\r\nНе перенесены в папку ./DocArc/ : old.txt (ошибка записи на диск)"}
+        << "Скопировано файлов : 1" << QStringList{"Doc/old.txt=old", "Doc/00012F0001.txt=f"} << QStringList();
+
     const QStringList orders{"Ord/00012z001.txt=o1", "Ord/00012z002.txt=o2", "Ini/05141230.ini=s"};
     QTest::newRow("orders and a settings file sent")
         << orders << QStringList{"1:Ord/00012z001.txt,Ord/00012z002.txt", "128:Ini/05141230.ini"} << 0 << sending

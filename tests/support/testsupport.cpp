@@ -61,21 +61,24 @@ void KillAt(const char* step)
 
 namespace {
 QByteArray g_failCall;
+QString g_failPath;
 int g_failError = 0;
-int g_failLeft = 0;
-int failHere(const char* call)
+bool g_failed = false;
+int failHere(const char* call, const QString& path)
 {
-    if (g_failCall != call || g_failLeft <= 0 || --g_failLeft > 0)
+    if (g_failed || g_failCall != call || !path.contains(g_failPath))
         return 0;
+    g_failed = true;
     return g_failError;
 }
 } // namespace
 
-void FailAt(const char* call, int error, int nth)
+void FailAt(const char* call, int error, const QString& path)
 {
     g_failCall = call;
+    g_failPath = path;
     g_failError = error;
-    g_failLeft = nth;
+    g_failed = false;
     faultpoint::SetHook(call ? failHere : nullptr);
 }
 

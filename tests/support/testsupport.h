@@ -27,9 +27,10 @@ struct Killed {
 };
 void KillAt(const char* step);
 
-// The nth call of that name fails with the error (faultpoint.h), as on a
-// full or failing disk; the others run. A null call lets every call run.
-void FailAt(const char* call, int error = 0, int nth = 1);
+// The first call of that name on a path that holds `path` fails with the
+// error (faultpoint.h), as on a full or failing disk; the others run. A null
+// call lets every call run.
+void FailAt(const char* call, int error = 0, const QString& path = QString());
 
 // A scratch folder that is the current folder while the object lives.
 class Workspace {
