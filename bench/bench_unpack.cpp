@@ -4,7 +4,9 @@
 //  small  a ZIP of 200 members (2-10 KB) against unzip followed by a sync of
 //         each extracted file and of the folder;
 //  many   a ZIP of 20 000 one-byte members against bsdtar followed by one
-//         sync of the file system (syncfs);
+//         sync of the file system (syncfs); then one unpack off the
+//         window's thread, as the exchange dialogs run it, and the longest
+//         the window's thread waited meanwhile;
 //  rar    a RAR of one 20 MB member (the shared fixture) against unar alone
 //         and against unar followed by a sync of its file and folder.
 //
@@ -12,12 +14,14 @@
 //
 // --members sets the members of "small" or "many" (with --only), --runs the
 // run pairs of each (default 21 for small and rar, 7 for many). Runs are
-// interleaved pairs, ours first; prints name=value lines: times in
+// interleaved pairs, ours first and second in turn, the disk settled before
+// each run; prints name=value lines: times in
 // milliseconds (min / median / p90), the ratio of each pair, and the syncs
 // of one unpack. bsdtar comes with Debian's libarchive-tools; the RAR is
 // looked for in $PELMAR_FIXTURES, else in the shared fixtures folder.
 
 #include "platform/archives.h"
+#include "platform/background.h"
 #include "platform/filechange.h"
 #include "platform/process.h"
 #include "benchstats.h"
@@ -29,7 +33,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,8 +118,18 @@ QString makeZip(const QString& scratch, int members, bool oneByte)
     return archive;
 }
 
-// Pairs of our unpack and the reference, interleaved; `reference` unpacks
-// into its folder and returns its time.
+// Writes what is waiting for the disk there, so that neither side of a
+// pair pays for the other's leftovers.
+void settle(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+// Pairs of our unpack and the reference, interleaved, each pair in the
+// other order than the one before; `reference` unpacks into its folder and
+// returns its time.
 template <class Reference>
 void pairs(const char* ourName, const char* refName, int runs, bool zip, const QString& archive,
            const QString& scratch, Reference reference)
@@ -123,9 +139,18 @@ void pairs(const char* ourName, const char* refName, int runs, bool zip, const Q
         const QString a = scratch + QStringLiteral("/a%1").arg(r);
         const QString b = scratch + QStringLiteral("/b%1").arg(r);
         int syncs = 0;
-        const double o = ours(zip, archive, a, &syncs);
+        double o = 0;
+        double u = 0;
+        settle(scratch);
+        if (r % 2 == 0)
+            o = ours(zip, archive, a, &syncs);
         QDir().mkpath(b);
-        const double u = reference(b);
+        settle(scratch);
+        u = reference(b);
+        if (r % 2 == 1) {
+            settle(scratch);
+            o = ours(zip, archive, a, &syncs);
+        }
         mine.push_back(o);
         theirs.push_back(u);
         ratio.push_back(o / u);
@@ -154,6 +179,27 @@ void small(int members, int runs)
     });
 }
 
+// One unpack off the window's thread, as the exchange dialogs run it: the
+// longest the window's thread waited between two ticks of a 10 ms timer.
+void windowGap(const QString& archive, const QString& dest)
+{
+    QDir().mkpath(dest);
+    QElapsedTimer since;
+    double longest = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        longest = std::max(longest, elapsedMs(since));
+        since.restart();
+    });
+    since.start();
+    timer.start();
+    RunAside([&] { archives::UnpackZip(archive, dest); }, {});
+    timer.stop();
+    longest = std::max(longest, elapsedMs(since));
+    std::printf("many_window_longest_wait_ms=%.1f\n", longest);
+}
+
 void many(int members, int runs)
 {
     if (ResolveProgram(QStringLiteral("bsdtar")).isEmpty()) {
@@ -172,6 +218,7 @@ void many(int members, int runs)
         ::close(fd);
         return elapsedMs(t);
     });
+    windowGap(archive, scratch.filePath(QStringLiteral("gap")));
 }
 
 void rar(int runs)

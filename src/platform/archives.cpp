@@ -32,6 +32,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <limits>
 #include <linux/landlock.h>
 #include <memory>
 #include <optional>
@@ -157,13 +158,10 @@ struct Member {
     bool sized = false;
 };
 
-// The checks made before anything is unpacked: names that stay in the
-// target folder and bear no temporary name at any step, none below a link
-// the archive makes (`folders`: the archive keeps its folders), every
-// file's size told, not negative, and all of them adding up within 64 bits
-// and within the limit.
-bool checkMembers(const QList<Member>& members, bool folders, const SizeLimit& limit, const QString& command,
-                  Outcome& failure)
+// The names of an archive's members stay in the target folder and bear no
+// temporary name at any step, and none lies below a link the archive makes
+// (`folders`: the archive keeps its folders).
+bool checkNames(const QList<Member>& members, bool folders, const QString& command, Outcome& failure)
 {
     QStringList links;
     for (const Member& m : members) {
@@ -182,6 +180,13 @@ bool checkMembers(const QList<Member>& members, bool folders, const SizeLimit& l
                                      0, command);
                     return false;
                 }
+    return true;
+}
+
+// Every file's size is told, not negative, and all of them add up within 64
+// bits and within the limit.
+bool checkSizes(const QList<Member>& members, const SizeLimit& limit, const QString& command, Outcome& failure)
+{
     qint64 total = 0;
     for (const Member& m : members) {
         if (m.kind != Member::File)
@@ -246,11 +251,12 @@ public:
     // Result::Ok, or why the archive is refused or failed (with why set).
     Result run(const QStringList& folders, const QList<Piece>& pieces, QString& why)
     {
+        const QString staging = m_change.StagingFolder();
         for (const QString& f : folders)
             if (placeOfFolder(f, why).isNull())
                 return Result::Refused;
         QHash<QString, QString> placedHere; // free of letter case -> as placed
-        QHash<QString, QStringList> placedIn; // folder -> names placed there
+        QHash<QString, QStringList> twinsIn; // folder -> names placed there that have twins
         for (const Piece& piece : pieces) {
             const QString folder = placeOfFolder(folderOf(piece.place), why);
             if (folder.isNull())
@@ -260,7 +266,10 @@ public:
                 why = QStringLiteral("member %1 would replace a program file").arg(piece.member);
                 return Result::Refused;
             }
-            const QString rel = below(folder, namesIn(folder).NamesakeOf(name));
+            const received::TFolderNames& there = namesIn(folder);
+            const QString existing = there.NamesakeOf(name);
+            const bool present = there.Holds(existing);
+            const QString rel = below(folder, existing);
             const QString key = rel.toCaseFolded();
             QString first = placedHere.value(key);
             if (first.isEmpty() && m_context.names)
@@ -269,24 +278,27 @@ public:
                 m_outcome.leftOut.append({piece.member, first});
                 continue;
             }
-            const QString staged = JoinPath(m_change.StagingFolder(), piece.staged);
+            const QString staged = JoinPath(staging, piece.staged);
             const QString dest = JoinPath(m_change.Folder(), rel);
             struct stat st;
-            if (::lstat(QFile::encodeName(dest).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (present && ::lstat(QFile::encodeName(dest).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
                 why = QStringLiteral("%1 is a folder").arg(dest);
                 return Result::Failed;
             }
             if (piece.mode >= 0)
                 ::chmod(QFile::encodeName(staged).constData(), mode_t(piece.mode));
-            m_change.Place(staged, dest);
+            // the folder was read under the change's lock: what is there
+            m_change.Place(staged, dest, present ? 1 : 0);
             placedHere.insert(key, rel);
-            placedIn[folder] << lastStep(rel);
+            // a name there in more letter cases than one keeps only this one
+            if (there.HasTwins(name))
+                twinsIn[folder] << lastStep(rel);
             m_outcome.files << rel;
         }
         if (!m_change.Commit(&why))
             return Result::Failed;
         m_outcome.syncError = m_change.SyncError();
-        for (auto it = placedIn.cbegin(); it != placedIn.cend(); ++it)
+        for (auto it = twinsIn.cbegin(); it != twinsIn.cend(); ++it)
             received::DropNamesakes(target(it.key()), it.value());
         if (m_context.names)
             for (const QString& rel : std::as_const(m_outcome.files))
@@ -503,6 +515,125 @@ bool writeEntry(archive* a, int dir, const QByteArray& name, qint64 expected, qi
         ok = false;
     }
     return ok;
+}
+
+// Reads `size` bytes at `offset` of the file; false when it holds fewer.
+bool readAt(int fd, qint64 offset, qint64 size, QByteArray& out)
+{
+    out.resize(qsizetype(size));
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, out.data() + got, size_t(size - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += n;
+    }
+    return true;
+}
+
+template <class T> T littleEndian(const QByteArray& bytes, qsizetype at)
+{
+    T v = 0;
+    for (qsizetype i = qsizetype(sizeof(T)) - 1; i >= 0; --i)
+        v = T(v << 8) | T(quint8(bytes[at + i]));
+    return v;
+}
+
+// What the central directory of a ZIP archive tells of its members, read
+// straight from it (through the end record, and the ZIP64 one where the
+// counts do not fit): each one's kind and unpacked size, without its name.
+// False, with why set, when the archive has no readable directory or a
+// member is encrypted.
+bool readZipDirectory(int fd, QList<Member>& members, QString& why)
+{
+    why = QStringLiteral("not a ZIP archive");
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < 22)
+        return false;
+    const qint64 fileSize = st.st_size;
+    // the end record, within the last 64 KB and its own 22 bytes
+    const qint64 tailSize = std::min<qint64>(fileSize, 22 + 65535);
+    QByteArray tail;
+    if (!readAt(fd, fileSize - tailSize, tailSize, tail))
+        return false;
+    qsizetype end = -1;
+    for (qsizetype at = tail.size() - 22; at >= 0 && end < 0; --at)
+        if (littleEndian<quint32>(tail, at) == 0x06054b50u)
+            end = at;
+    if (end < 0)
+        return false;
+    const qint64 endAt = fileSize - tailSize + end;
+    quint64 count = littleEndian<quint16>(tail, end + 10);
+    quint64 dirSize = littleEndian<quint32>(tail, end + 12);
+    qint64 dirEnd = endAt;
+    if (count == 0xFFFF || dirSize == 0xFFFFFFFFu || littleEndian<quint32>(tail, end + 16) == 0xFFFFFFFFu) {
+        // the ZIP64 end record, named by the locator just before the end record
+        QByteArray locator, record;
+        if (endAt < 20 || !readAt(fd, endAt - 20, 20, locator) || littleEndian<quint32>(locator, 0) != 0x07064b50u)
+            return false;
+        const quint64 recordAt = littleEndian<quint64>(locator, 8);
+        if (recordAt > quint64(endAt - 20) || !readAt(fd, qint64(recordAt), 56, record)
+            || littleEndian<quint32>(record, 0) != 0x06064b50u)
+            return false;
+        count = littleEndian<quint64>(record, 32);
+        dirSize = littleEndian<quint64>(record, 40);
+        dirEnd = qint64(recordAt);
+    }
+    // the directory lies right before its end records (bytes before the
+    // archive, as in a self-unpacking one, shift only its stated offset)
+    if (dirSize > quint64(dirEnd) || dirSize > quint64(1) << 30 || count > dirSize / 46)
+        return false;
+    QByteArray dir;
+    if (!readAt(fd, dirEnd - qint64(dirSize), qint64(dirSize), dir))
+        return false;
+    members.clear();
+    members.reserve(qsizetype(count));
+    qsizetype at = 0;
+    for (quint64 n = 0; n < count; ++n) {
+        if (at + 46 > dir.size() || littleEndian<quint32>(dir, at) != 0x02014b50u)
+            return false;
+        const quint16 flags = littleEndian<quint16>(dir, at + 8);
+        quint64 size = littleEndian<quint32>(dir, at + 24);
+        const qsizetype nameLength = littleEndian<quint16>(dir, at + 28);
+        const qsizetype extraLength = littleEndian<quint16>(dir, at + 30);
+        const qsizetype commentLength = littleEndian<quint16>(dir, at + 32);
+        const quint32 attributes = littleEndian<quint32>(dir, at + 38);
+        const bool unix = quint8(dir[at + 5]) == 3;
+        const qsizetype name = at + 46;
+        const qsizetype extra = name + nameLength;
+        if (extra + extraLength + commentLength > dir.size())
+            return false;
+        if (flags & 1) {
+            why = QStringLiteral("a member is encrypted");
+            return false;
+        }
+        // the ZIP64 field holds the sizes that do not fit, the unpacked first
+        if (size == 0xFFFFFFFFu)
+            for (qsizetype e = extra; e + 4 <= extra + extraLength;) {
+                const quint16 id = littleEndian<quint16>(dir, e);
+                const qsizetype length = littleEndian<quint16>(dir, e + 2);
+                if (id == 0x0001 && length >= 8 && e + 4 + 8 <= extra + extraLength) {
+                    size = littleEndian<quint64>(dir, e + 4);
+                    break;
+                }
+                e += 4 + length;
+            }
+        Member m;
+        if (nameLength > 0 && (dir[extra - 1] == '/' || dir[extra - 1] == '\\'))
+            m.kind = Member::Folder;
+        else if (unix && ((attributes >> 16) & 0170000) == 0120000)
+            m.kind = Member::Link;
+        else
+            m.kind = Member::File;
+        m.sized = size <= quint64(std::numeric_limits<qint64>::max());
+        m.size = m.sized ? qint64(size) : -1;
+        members << m;
+        at = extra + extraLength + commentLength;
+    }
+    why.clear();
+    return true;
 }
 
 // ---- unar, a program outside --------------------------------------------------------
@@ -912,31 +1043,18 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir, const Co
     const QString targetAbs = absoluteFolder(targetDir);
     const SizeLimit limit = unpackLimit(archiveAbs, targetAbs);
 
-    // Every member is looked at before anything is written.
+    // The sizes are checked before anything is written, by the archive's
+    // own directory; every name once it is read, before anything is placed.
     QList<Member> members;
-    {
-        const Reader a = openZip(fd);
-        if (!a)
-            return failed(Result::Failed, QStringLiteral("not a ZIP archive"));
-        for (;;) {
-            archive_entry* e = nullptr;
-            const int r = archive_read_next_header(a.get(), &e);
-            if (r == ARCHIVE_EOF)
-                break;
-            if (r < ARCHIVE_WARN)
-                return failed(Result::Failed, archiveError(a.get()));
-            if (archive_entry_is_encrypted(e))
-                return failed(Result::Failed, QStringLiteral("%1 is encrypted").arg(zipMember(e).name));
-            members << zipMember(e);
-        }
-    }
+    QString why;
+    if (!readZipDirectory(fd, members, why))
+        return failed(Result::Failed, why);
     Outcome refused;
-    if (!checkMembers(members, false, limit, QString(), refused) || !checkOwnNames(members, false, targetAbs, QString(), refused))
+    if (!checkSizes(members, limit, QString(), refused))
         return refused;
 
     QDir().mkpath(targetAbs);
     TFolderChange change(targetAbs);
-    QString why;
     if (!openChange(change, why))
         return failed(Result::Failed, why);
     const int stage = ::open(QFile::encodeName(change.StagingFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -954,6 +1072,7 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir, const Co
     const Reader a = openZip(fd);
     if (!a)
         return failed(Result::Failed, QStringLiteral("not a ZIP archive"));
+    received::TProgramFiles own;
     for (qsizetype i = 0;; ++i) {
         archive_entry* e = nullptr;
         const int r = archive_read_next_header(a.get(), &e);
@@ -961,13 +1080,20 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir, const Co
             break;
         if (r < ARCHIVE_WARN)
             return failed(Result::Failed, archiveError(a.get()));
+        // the reader goes by the same directory
         const Member m = r == ARCHIVE_EOF ? Member() : zipMember(e);
-        if (i >= members.size() || m.name != members[i].name || m.kind != members[i].kind || m.size != members[i].size)
-            return failed(Result::Failed, QStringLiteral("the archive changed while it was unpacked"));
+        if (i >= members.size() || r == ARCHIVE_EOF || archive_entry_is_encrypted(e)
+            || (m.kind == Member::File && m.size != members[i].size))
+            return failed(Result::Failed, QStringLiteral("the archive's directory and members differ"));
+        if (!checkNames({m}, false, QString(), refused))
+            return refused;
         if (cancelled(context))
             return failed(Result::Cancelled, QString());
         if (m.kind != Member::File)
             continue;
+        const QString name = lastStep(memberPath(m.name));
+        if (own.Holds(targetAbs, name))
+            return failed(Result::Refused, QStringLiteral("member %1 would replace a program file").arg(m.name));
         const QByteArray staged = QByteArray::number(i);
         bool tooMuch = false;
         if (!writeEntry(a.get(), stage, staged, m.size, total, limit.bytes, tooMuch, why)) {
@@ -975,7 +1101,7 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir, const Co
                 return capped(limit, QString());
             return failed(Result::Failed, QStringLiteral("%1: %2").arg(m.name, why));
         }
-        pieces.append({QString::fromLatin1(staged), lastStep(memberPath(m.name)), m.name, -1});
+        pieces.append({QString::fromLatin1(staged), name, m.name, -1});
         report(context, pieces.size(), files);
     }
     if (archive_read_close(a.get()) != ARCHIVE_OK)
@@ -1052,7 +1178,8 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir, con
             return false;
         }
         if (!readListing(lister, listCmd, listing, refused)
-            || !checkMembers(listing.members, true, limit, listCmd, refused)
+            || !checkNames(listing.members, true, listCmd, refused)
+            || !checkSizes(listing.members, limit, listCmd, refused)
             || !checkOwnNames(listing.members, true, target, listCmd, refused))
             return false;
         if (listing.stopped)

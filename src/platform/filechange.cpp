@@ -17,9 +17,11 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,12 +152,36 @@ constexpr int kManyStagedFiles = 16;
 // them one of the program's temporary names.
 bool isConfined(const QString& rel)
 {
-    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')))
+    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QChar(0)))
         return false;
-    for (const QString& part : rel.split(QLatin1Char('/')))
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)))
+    for (qsizetype at = 0; at <= rel.size();) {
+        qsizetype end = rel.indexOf(QLatin1Char('/'), at);
+        if (end < 0)
+            end = rel.size();
+        const QStringView part = QStringView(rel).mid(at, end - at);
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return false;
+        at = end + 1;
+    }
     return true;
+}
+
+// A text as a JSON string, quotes included.
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        if (c.unicode() < 0x20)
+            escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    out += '"';
+    out += escaped.toUtf8();
+    out += '"';
 }
 
 bool holdsTempName(const QString& rel)
@@ -322,16 +348,27 @@ struct Journal {
     QList<Item> items;
     QStringList folders;
 
+    // Written as the JSON reader reads it, without building the document.
     QByteArray bytes() const
     {
-        QJsonArray files;
-        for (const Item& i : items)
-            files.append(QJsonObject{{QStringLiteral("target"), i.target},
-                                     {QStringLiteral("staged"), i.staged},
-                                     {QStringLiteral("old"), i.old == 1}});
-        return QJsonDocument(QJsonObject{{QStringLiteral("files"), files},
-                                         {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}})
-            .toJson(QJsonDocument::Compact);
+        QByteArray out("{\"files\":[");
+        out.reserve(64 + items.size() * 64);
+        for (qsizetype n = 0; n < items.size(); ++n) {
+            const Item& i = items[n];
+            out += n ? ",{\"target\":" : "{\"target\":";
+            appendJsonString(out, i.target);
+            out += ",\"staged\":";
+            appendJsonString(out, i.staged);
+            out += i.old == 1 ? ",\"old\":true}" : ",\"old\":false}";
+        }
+        out += "],\"folders\":[";
+        for (qsizetype n = 0; n < folders.size(); ++n) {
+            if (n)
+                out += ',';
+            appendJsonString(out, folders[n]);
+        }
+        out += "]}";
+        return out;
     }
 
     bool parse(const QByteArray& text)
@@ -875,9 +912,9 @@ bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QStrin
     return true;
 }
 
-void TFolderChange::Place(const QString& staged, const QString& target)
+void TFolderChange::Place(const QString& staged, const QString& target, int present)
 {
-    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false, target, false};
+    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false, target, false, present};
 }
 
 void TFolderChange::Remove(const QString& target)
@@ -940,7 +977,7 @@ bool TFolderChange::planJournal(Journal& journal, QString* error) const
         places << item.target;
         // under the folder's lock: what is at the place now is what the
         // change replaces
-        item.old = present(e.target) ? 1 : 0;
+        item.old = e.present >= 0 ? e.present : present(e.target) ? 1 : 0;
         if (item.old && e.fresh)
             return fail(error, WriteErrorText(e.shown, EEXIST));
         journal.items << item;
@@ -1028,16 +1065,27 @@ bool TFolderChange::placeFiles(const Journal& journal, QString* error)
         if (!QDir().mkdir(f) && !isRealDir(f))
             return putBack(journal, f, present(f) ? ENOTDIR : errno, error);
     }
+    // The folders the files move between, each opened once.
+    std::map<QString, Fd> opened;
+    const auto folderOf = [&opened](const QString& path, QByteArray& name) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        name = encoded(path.mid(slash + 1));
+        const QString dir = path.left(std::max<qsizetype>(slash, 1));
+        auto it = opened.find(dir);
+        if (it == opened.end())
+            it = opened.emplace(dir, openFolder(dir)).first;
+        return it->second.get();
+    };
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
-        if (present(e.target)) {
+        // A place that was free stays so until its file is renamed in
+        // without replacing anything: a file that appeared meanwhile stops
+        // the change there.
+        if (journal.items[i].old && present(e.target)) {
             if (!nextStep("change-set-aside"))
                 return stopped(error);
             if (isRealDir(e.target))
                 return putBack(journal, e.target, EISDIR, error);
-            // a file that appeared since the journal is no file of this change
-            if (!journal.items[i].old)
-                return putBack(journal, e.target, EEXIST, error);
             if (!renamePath(e.target, JoinPath(m_work, asideName(i))))
                 return putBack(journal, e.target, errno, error);
         }
@@ -1045,7 +1093,10 @@ bool TFolderChange::placeFiles(const Journal& journal, QString* error)
             continue;
         if (!nextStep("change-place"))
             return stopped(error);
-        if (!renameNoReplace(AT_FDCWD, encoded(e.staged), AT_FDCWD, encoded(e.target)))
+        QByteArray from, to;
+        const int fromDir = folderOf(e.staged, from);
+        const int toDir = folderOf(e.target, to);
+        if (fromDir < 0 || toDir < 0 || !renameNoReplace(fromDir, from, toDir, to))
             return putBack(journal, e.target, errno, error);
     }
     return true;

@@ -76,8 +76,9 @@ public:
     // is at `target` by the time it is made.
     bool WriteNew(const QString& target, const QByteArray& bytes, QString* error = nullptr);
     // The complete file `staged`, made inside StagingFolder(), goes to
-    // `target`.
-    void Place(const QString& staged, const QString& target);
+    // `target`. `present`, when the caller knows it from a listing of the
+    // folder made after the change began: whether something is at `target`.
+    void Place(const QString& staged, const QString& target, int present = -1);
     // The file at `target` goes.
     void Remove(const QString& target);
     // A sub-folder to be made (missing parents first; before the files
@@ -102,6 +103,7 @@ private:
         bool synced;     // the staged file is known to be on the disk
         QString shown;   // the target as the caller named it
         bool fresh;      // no file may be at the target
+        int present = -1; // something is at the target, as the caller knows
     };
     // The file a failure of the whole change is told by: the first one.
     QString shownFile() const;

@@ -150,10 +150,14 @@ TFolderNames::TFolderNames(const QString& folder)
     // of names that differ only in letter case, the first in name order
     for (const QString& e : NamesIn(folder.isEmpty() ? QStringLiteral(".") : folder)) {
         m_names.insert(e);
-        const auto it = m_entries.find(e.toCaseFolded());
-        if (it == m_entries.end())
-            m_entries.insert(e.toCaseFolded(), e);
-        else if (e.compare(*it) < 0)
+        const QString key = e.toCaseFolded();
+        const auto it = m_entries.find(key);
+        if (it == m_entries.end()) {
+            m_entries.insert(key, e);
+            continue;
+        }
+        m_twins.insert(key);
+        if (e.compare(*it) < 0)
             *it = e;
     }
 }

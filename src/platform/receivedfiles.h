@@ -39,11 +39,16 @@ public:
     // name differs only in letter case (of several, the first in name
     // order), else the name itself.
     QString NamesakeOf(const QString& name) const;
+    // Whether an entry of exactly this name was there.
+    bool Holds(const QString& name) const { return m_names.contains(name); }
+    // Whether more than one entry of this name, letter case aside, was there.
+    bool HasTwins(const QString& name) const { return m_twins.contains(name.toCaseFolded()); }
 
 private:
     // each name in letter-case-free form -> the first entry of that name
     QHash<QString, QString> m_entries;
     QSet<QString> m_names;
+    QSet<QString> m_twins; // letter-case-free
 };
 
 // DropNamesakes for files placed into one folder under these names (no two
