@@ -281,9 +281,11 @@ QStringList replaced(QStringList lines, const QList<QPair<QString, QString>>& na
 
 } // namespace
 
-// Below the supplier's folders no link is followed: a folder or file the
-// supplier turned into a link is skipped and named, and nothing outside is
-// read, written or deleted. The folder the user configured may be a link.
+// Below the supplier's folders no link leads out: a folder or file the
+// supplier turned into a link out of its folder is skipped and named, and
+// nothing outside is read, written or deleted; a link that stays in the
+// supplier's folder is followed. The folder the user configured may be a
+// link.
 void TestLinkDisk::supplierFolderLinks_data()
 {
     QTest::addColumn<QStringList>("setup"); // {home}: a folder outside; {share}: the user's share
@@ -313,6 +315,23 @@ void TestLinkDisk::supplierFolderLinks_data()
         << QStringList{"4"} << QList<int>{1}
         << QStringList{done(1, 1) + skipped + "./Supplier/Docs/00012F0001.txt"} << "Скопировано файлов : 1"
         << QStringList{"Doc/00012N0001.txt=n", "Supplier/Docs/00012F0001.txt=notes"}
+        << QStringList{"Doc/00012F0001.txt", "Supplier/Docs/00012N0001.txt"};
+    QTest::newRow("the price list a link to a file of the same folder is received")
+        << QStringList{"dir:Supplier/prices", "zip:Supplier/prices/wares-20261215.zip=WaresCus.txt:new",
+                       "link:Supplier/WARES.ZIP=prices/wares-20261215.zip", "WaresCus.txt=old"}
+        << QStringList{"2"} << QList<int>{1} << QStringList{done(1, 1)} << "Скопировано файлов : 1"
+        << QStringList{"WaresCus.txt=new", "WARES.ZIP", "Supplier/prices/wares-20261215.zip"} << QStringList();
+    QTest::newRow("a document linked to another folder of the supplier's is received and its link deleted")
+        << QStringList{"Supplier/Docs2/00012F0001.txt=f", "link:Supplier/Docs/00012F0001.txt=../Docs2/00012F0001.txt",
+                       "ini:Docs/DeleteFromFTP=1"}
+        << QStringList{"4"} << QList<int>{1} << QStringList{done(1, 1)} << "Скопировано файлов : 1"
+        << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs2/00012F0001.txt=f"}
+        << QStringList{"Supplier/Docs/00012F0001.txt"};
+    QTest::newRow("a document linked out through the supplier's folder stays there")
+        << QStringList{"Supplier/Docs/00012N0001.txt=n", "link:Supplier/Docs/00012F0001.txt=../../Supplier/Docs/00012N0001.txt",
+                       "ini:Docs/DeleteFromFTP=1"}
+        << QStringList{"4"} << QList<int>{1} << QStringList{done(1, 1) + skipped + "./Supplier/Docs/00012F0001.txt"}
+        << "Скопировано файлов : 1" << QStringList{"Doc/00012N0001.txt=n"}
         << QStringList{"Doc/00012F0001.txt", "Supplier/Docs/00012N0001.txt"};
     QTest::newRow("the documents folder turned into a link: nothing copied or deleted there")
         << QStringList{"link:Supplier/Docs={home}", "ini:Docs/DeleteFromFTP=1"} << QStringList{"4"}

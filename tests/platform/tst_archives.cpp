@@ -316,10 +316,11 @@ void TestArchives::sizesToldAndKept_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("after"); // a stand-in unar's work after the real one; empty: none
     QTest::addColumn<QString>("message");
-    const QString unsized = "Невозможно распаковать файл WARES.RAR: размеры файлов в архиве не указаны или недопустимы.";
-    const QString absurd = "Невозможно распаковать файл WARES.RAR: распакованные файлы недопустимо велики.";
-    const QString damaged = "Невозможно открыть файл WARES.RAR: архив повреждён.";
-    const QString full = "Невозможно распаковать файл WARES.RAR: недостаточно места на диске.";
+    const QString unsized = "Невозможно распаковать файл %1: размеры файлов в архиве не указаны или недопустимы.";
+    const QString absurd = "Невозможно распаковать файл %1: распакованные файлы недопустимо велики.";
+    const QString damaged = "Невозможно открыть файл %1: архив повреждён.";
+    const QString full = "Невозможно распаковать файл %1: недостаточно места на диске.";
+    QTest::newRow("a ZIP whose directory tells 4 GB for a small file") << "=zip-huge" << QByteArray() << absurd;
     for (const bool confined : {true, false}) {
         const char* how = confined ? "confined" : "listed first";
         QTest::addRow("a gzip stream of 10 MB named .rar, %s", how) << (confined ? "+" : "-") + QString("gzip")
@@ -351,9 +352,18 @@ void TestArchives::sizesToldAndKept()
         QSKIP("this system cannot confine a program to a folder");
     archives::SetConfinementForTests(confined);
     kind.remove(0, 1);
+    const QString archive = kind.startsWith("zip") ? "WARES.ZIP" : "WARES.RAR";
     Workspace ws;
     ws.writeBytes("WaresCus.txt", "old");
-    if (kind == "gzip") {
+    if (kind == "zip-huge") {
+        // the directory's entry of the member tells its size unpacked at 24
+        QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", "hello", {}}}));
+        QByteArray bytes = ws.readBytes(archive);
+        const qsizetype entry = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(entry > 0);
+        bytes.replace(entry + 24, 4, QByteArray("\xf0\xff\xff\xff", 4));
+        ws.writeBytes(archive, bytes);
+    } else if (kind == "gzip") {
         ws.writeBytes("WARES", QByteArray(10 << 20, '\0'));
         QCOMPARE(QProcess::execute("gzip", {"-n", ws.file("WARES")}), 0);
         QVERIFY(QFile::rename(ws.file("WARES.gz"), ws.file("WARES.RAR")));
@@ -370,8 +380,8 @@ void TestArchives::sizesToldAndKept()
         // the cap: 2 MB for the files, a margin of 1 MB on the disk
         archives::SetFreeRoomForTests(qint64(3) << 20);
     }
-    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath("WARES.RAR"), LocalPath("./"))), 0);
-    QCOMPARE(shownTexts(), QStringList{message});
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath(archive), LocalPath("./"))), 0);
+    QCOMPARE(shownTexts(), QStringList{message.arg(archive)});
     QCOMPARE(ws.readBytes("WaresCus.txt"), QByteArray("old"));
     QCOMPARE(pelmartest::hiddenFiles(ws.path()), QStringList());
 }
