@@ -130,9 +130,8 @@ void settle(const QString& folder)
 // Pairs of our unpack and the reference, interleaved, each pair in the
 // other order than the one before; `reference` unpacks into its folder and
 // returns its time.
-template <class Reference>
-void pairs(const char* ourName, const char* refName, int runs, bool zip, const QString& archive,
-           const QString& scratch, Reference reference)
+template <class Reference> void pairs(const char* ourName, const char* refName, int runs, bool zip,
+                                      const QString& archive, const QString& scratch, Reference reference)
 {
     std::vector<double> mine, theirs, ratio;
     for (int r = 0; r < runs; ++r) {
@@ -173,7 +172,8 @@ void small(int members, int runs)
     pairs("small_unpack_ms", "small_unzip_fsync_ms", runs, true, archive, scratch.path(), [&](const QString& dest) {
         QElapsedTimer t;
         t.start();
-        run(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), dest});
+        run(QStringLiteral("unzip"),
+            {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), dest});
         syncEveryFile(dest);
         return elapsedMs(t);
     });
@@ -212,7 +212,8 @@ void many(int members, int runs)
     pairs("many_unpack_ms", "many_bsdtar_syncfs_ms", runs, true, archive, scratch.path(), [&](const QString& dest) {
         QElapsedTimer t;
         t.start();
-        run(QStringLiteral("bsdtar"), {QStringLiteral("-x"), QStringLiteral("-f"), archive, QStringLiteral("-C"), dest});
+        run(QStringLiteral("bsdtar"),
+            {QStringLiteral("-x"), QStringLiteral("-f"), archive, QStringLiteral("-C"), dest});
         const int fd = ::open(QFile::encodeName(dest).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::syncfs(fd);
         ::close(fd);

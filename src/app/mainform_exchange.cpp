@@ -148,7 +148,8 @@ void TMainForm::HandOverUpdater(const QString& updateDir, const QString& mainDir
     // asks for the restart; one that this system cannot start is named now,
     // once: the exit does not try it. A copy that failed is named with its
     // reason, and the updater stays where it came.
-    const QString received = updateDir.isEmpty() ? QString() : FindFileNoCase(updateDir + QStringLiteral("PUpdate.exe"));
+    const QString received =
+        updateDir.isEmpty() ? QString() : FindFileNoCase(updateDir + QStringLiteral("PUpdate.exe"));
     if (received.isEmpty() || mainDir.isEmpty())
         return;
     const QString caption = QStringLiteral("Обновление");
@@ -293,7 +294,8 @@ void TMainForm::DistributeDocs()
     }
     // A file that cannot be filed stays in the documents folder, named with
     // its reason; the next distribution tries it again.
-    for (const auto& [ext, folder] : {std::pair{QStringLiteral("otk"), otkDir}, std::pair{QStringLiteral("izv"), izvDir}}) {
+    for (const auto& [ext, folder] :
+         {std::pair{QStringLiteral("otk"), otkDir}, std::pair{QStringLiteral("izv"), izvDir}}) {
         QStringList failed;
         CopyFilesByMask(docDir, folder, ext, true, &failed);
         if (!failed.isEmpty())

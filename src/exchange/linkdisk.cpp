@@ -303,7 +303,8 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     // The row is done only when every file it lists came.
     if (copied.isEmpty() || FNotReceived.size() > notReceivedBefore) {
         if (problem.isEmpty())
-            problem = QStringLiteral("Невозможно скопировать файлы папки %1: %2.").arg(sourceDir, FileErrorText(error));
+            problem =
+                QStringLiteral("Невозможно скопировать файлы папки %1: %2.").arg(sourceDir, FileErrorText(error));
         setStatusText(problem);
         job->Status = 2;
         return;

@@ -176,8 +176,8 @@ bool checkNames(const QList<Member>& members, bool folders, const QString& comma
         for (const QString& link : std::as_const(links))
             for (const Member& m : members)
                 if (memberPath(m.name).startsWith(link + QLatin1Char('/'))) {
-                    failure = failed(Result::Refused, QStringLiteral("member %1 lies under link %2").arg(m.name, link),
-                                     0, command);
+                    failure = failed(Result::Refused,
+                                     QStringLiteral("member %1 lies under link %2").arg(m.name, link), 0, command);
                     return false;
                 }
     return true;
@@ -192,7 +192,8 @@ bool checkSizes(const QList<Member>& members, const SizeLimit& limit, const QStr
         if (m.kind != Member::File)
             continue;
         if (!m.sized || m.size < 0 || __builtin_add_overflow(total, m.size, &total)) {
-            failure = failed(Result::Unsized, QStringLiteral("member %1: size %2").arg(m.name).arg(m.size), 0, command);
+            failure =
+                failed(Result::Unsized, QStringLiteral("member %1: size %2").arg(m.name).arg(m.size), 0, command);
             return false;
         }
     }
@@ -216,8 +217,8 @@ bool checkOwnNames(const QList<Member>& members, bool folders, const QString& ta
         QString folder;
         for (const QString& step : (folders ? path : lastStep(path)).split(QLatin1Char('/'))) {
             if (own.Holds(JoinPath(target, folder), step)) {
-                failure = failed(Result::Refused, QStringLiteral("member %1 would replace a program file").arg(m.name),
-                                 0, command);
+                failure = failed(Result::Refused,
+                                 QStringLiteral("member %1 would replace a program file").arg(m.name), 0, command);
                 return false;
             }
             folder = below(folder, step);
@@ -255,7 +256,7 @@ public:
         for (const QString& f : folders)
             if (placeOfFolder(f, why).isNull())
                 return Result::Refused;
-        QHash<QString, QString> placedHere; // free of letter case -> as placed
+        QHash<QString, QString> placedHere;  // free of letter case -> as placed
         QHash<QString, QStringList> twinsIn; // folder -> names placed there that have twins
         for (const Piece& piece : pieces) {
             const QString folder = placeOfFolder(folderOf(piece.place), why);
@@ -680,7 +681,8 @@ int confinement(const QString& folder)
     struct landlock_path_beneath_attr beneath = {};
     beneath.allowed_access = rights;
     beneath.parent_fd = dir;
-    const bool added = dir >= 0 && ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0) == 0;
+    const bool added =
+        dir >= 0 && ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &beneath, 0) == 0;
     if (dir >= 0)
         ::close(dir);
     if (!added) {
@@ -783,8 +785,7 @@ public:
 
     // Waits up to `ms` for the program to end, and takes what it wrote;
     // `line` gets each whole line. True when it ended.
-    template <class Line>
-    bool wait(int ms, Line line)
+    template <class Line> bool wait(int ms, Line line)
     {
         const bool ended = !running() || m_p.waitForFinished(ms);
         while (m_p.canReadLine()) {
@@ -800,8 +801,14 @@ public:
     }
 
     // Ended by itself with this exit code; -1 when it crashed or was stopped.
-    int exitCode() const { return m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1; }
-    const QByteArray& output() const { return m_output; }
+    int exitCode() const
+    {
+        return m_p.exitStatus() == QProcess::NormalExit ? m_p.exitCode() : -1;
+    }
+    const QByteArray& output() const
+    {
+        return m_output;
+    }
 
 private:
     QProcess m_p;
@@ -869,9 +876,8 @@ private:
 // be writing under the watch. Both stop when the user cancels or at the
 // time limit; the writer alone stops when it takes too much room, and
 // `writerStopped` says so. Result::Ok when `child` ended by itself.
-template <class Line>
-Result watch(Child& child, Child& writer, const RoomWatch& room, const Context& context, Line line,
-             bool& writerStopped)
+template <class Line> Result watch(Child& child, Child& writer, const RoomWatch& room, const Context& context,
+                                   Line line, bool& writerStopped)
 {
     QElapsedTimer clock;
     clock.start();
@@ -1057,7 +1063,8 @@ Outcome UnpackZip(const QString& archivePath, const QString& targetDir, const Co
     TFolderChange change(targetAbs);
     if (!openChange(change, why))
         return failed(Result::Failed, why);
-    const int stage = ::open(QFile::encodeName(change.StagingFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int stage =
+        ::open(QFile::encodeName(change.StagingFolder()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (stage < 0)
         return failed(Result::Failed, qt_error_string(errno));
     const auto closeStage = qScopeGuard([stage] { ::close(stage); });
@@ -1147,8 +1154,10 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir, con
         if (!QDir().mkdir(staging))
             return false;
         if (confined)
-            return unpacker->startConfined(unar, options + extra + QStringList{QStringLiteral("-o"), QStringLiteral("{out}"), QStringLiteral("{in}")},
-                                           archiveAbs, staging, limit.bytes);
+            return unpacker->startConfined(
+                unar,
+                options + extra + QStringList{QStringLiteral("-o"), QStringLiteral("{out}"), QStringLiteral("{in}")},
+                archiveAbs, staging, limit.bytes);
         return unpacker->start(unar, options + extra + QStringList{QStringLiteral("-o"), staging, archiveAbs},
                                limit.bytes);
     };
@@ -1164,21 +1173,22 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir, con
     Outcome refused;
     const QString target = change.Folder();
     const auto listed = [&](const QStringList& extra) {
-        const QStringList args = QStringList{QStringLiteral("-j"), QStringLiteral("-nr")} + extra + QStringList{archiveAbs};
+        const QStringList args =
+            QStringList{QStringLiteral("-j"), QStringLiteral("-nr")} + extra + QStringList{archiveAbs};
         const QString listCmd = CommandLineText(QStringLiteral("lsar"), args);
         Child lister;
         if (lsar.isEmpty() || !lister.start(lsar, args)) {
             refused = failed(Result::NotStarted, QString(), lsar.isEmpty() ? 2 : 193, listCmd);
             return false;
         }
-        const Result r = watch(lister, *unpacker, room, context, [](const QByteArray&) {}, roomTaken);
+        const Result r = watch(
+            lister, *unpacker, room, context, [](const QByteArray&) {}, roomTaken);
         if (r != Result::Ok) {
             refused = r == Result::TooLarge ? capped(limit, listCmd)
                                             : failed(r, QString(), r == Result::Failed ? kTimeoutCode : 0, listCmd);
             return false;
         }
-        if (!readListing(lister, listCmd, listing, refused)
-            || !checkNames(listing.members, true, listCmd, refused)
+        if (!readListing(lister, listCmd, listing, refused) || !checkNames(listing.members, true, listCmd, refused)
             || !checkSizes(listing.members, limit, listCmd, refused)
             || !checkOwnNames(listing.members, true, target, listCmd, refused))
             return false;
@@ -1278,7 +1288,8 @@ Outcome UnpackWithUnar(const QString& archivePath, const QString& targetDir, con
     };
     for (const Member& m : std::as_const(listing.members)) {
         const QString rel = memberPath(m.name);
-        for (qsizetype slash = rel.indexOf(QLatin1Char('/')); slash > 0; slash = rel.indexOf(QLatin1Char('/'), slash + 1))
+        for (qsizetype slash = rel.indexOf(QLatin1Char('/')); slash > 0;
+             slash = rel.indexOf(QLatin1Char('/'), slash + 1))
             name(rel.left(slash));
         if (m.kind == Member::Folder)
             name(rel);

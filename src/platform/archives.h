@@ -67,8 +67,8 @@ struct Outcome {
     QList<LeftOut> leftOut; // members not placed (see above)
     qint64 needed = 0;   // TooLarge for the disk: the room the archive needs
     qint64 available = -1; // and the room there is
-    int syncError = 0;   // the files took their places, but their folder
-                         // could not be pushed to the disk (an errno value)
+    int syncError = 0;     // the files took their places, but their folder
+                           // could not be pushed to the disk (an errno value)
 };
 
 // What an unpack tells as it goes, and whether it is to stop. Called on the

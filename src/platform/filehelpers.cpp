@@ -603,7 +603,8 @@ TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFold
             ::close(linked);
         const QString text = shown(file);
         const auto cannotUnpack = [&](const QString& reason) {
-            result.Add(TNotice::Simple(text, QStringLiteral("Невозможно распаковать файл %1: %2.").arg(text, reason)));
+            result.Add(
+                TNotice::Simple(text, QStringLiteral("Невозможно распаковать файл %1: %2.").arg(text, reason)));
         };
         switch (o.result) {
         case archives::Result::Ok:
@@ -615,14 +616,15 @@ TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFold
             return result;
         case archives::Result::Failed:
         case archives::Result::Refused:
-            result.Add(TNotice::Simple(text, QStringLiteral("Невозможно открыть файл %1: %2.")
-                                                 .arg(text, unpackFailureReason(o, a, targetPath))));
+            result.Add(TNotice::Simple(
+                text,
+                QStringLiteral("Невозможно открыть файл %1: %2.").arg(text, unpackFailureReason(o, a, targetPath))));
             break;
         case archives::Result::Unsized:
             cannotUnpack(QStringLiteral("размеры файлов в архиве не указаны или недопустимы"));
             break;
         case archives::Result::TooLarge:
-            cannotUnpack(!o.code            ? QStringLiteral("распакованные файлы недопустимо велики")
+            cannotUnpack(!o.code ? QStringLiteral("распакованные файлы недопустимо велики")
                          : o.available < 0 ? WriteErrorReason(ENOSPC)
                                            : QStringLiteral("недостаточно места на диске (нужно %1, свободно %2)")
                                                  .arg(sizeText(o.needed), sizeText(o.available)));

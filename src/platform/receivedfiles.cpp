@@ -94,9 +94,9 @@ const QSet<QString>& pluginKinds()
 bool isProgramFolderFile(const QString& name)
 {
     static const QString programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    for (const QString& own : {programName, QStringLiteral("Konbrel"), QStringLiteral("Konbrel.exe"),
-                               QStringLiteral("qt.conf"), QStringLiteral("qt6.conf"),
-                               QString::fromLatin1(dialabi::kLibraryFileName)})
+    for (const QString& own :
+         {programName, QStringLiteral("Konbrel"), QStringLiteral("Konbrel.exe"), QStringLiteral("qt.conf"),
+          QStringLiteral("qt6.conf"), QString::fromLatin1(dialabi::kLibraryFileName)})
         if (name.compare(own, Qt::CaseInsensitive) == 0)
             return true;
     return false;

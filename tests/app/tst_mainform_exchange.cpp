@@ -140,7 +140,7 @@ void TestMainFormExchange::isFileFresh()
 void TestMainFormExchange::distributeDocs_data()
 {
     QTest::addColumn<QStringList>("setup");
-    QTest::addColumn<int>("sizeLimit");     // bytes a file may grow to; 0 none
+    QTest::addColumn<int>("sizeLimit"); // bytes a file may grow to; 0 none
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
     QTest::addColumn<QString>("failed"); // the box that names what was not moved
@@ -153,7 +153,8 @@ void TestMainFormExchange::distributeDocs_data()
         << (QStringList{"inidel:Docs/LocalDocDir", "inidel:Otkaz/LocalDir", "inidel:Izves/LocalDir"} + docs) << 0
         << moved << gone << QString();
     QTest::newRow("folders without a final backslash")
-        << (QStringList{"ini:Docs/LocalDocDir=.\\Doc", "ini:Otkaz/LocalDir=.\\Otk", "ini:Izves/LocalDir=.\\Izv"} + docs)
+        << (QStringList{"ini:Docs/LocalDocDir=.\\Doc", "ini:Otkaz/LocalDir=.\\Otk", "ini:Izves/LocalDir=.\\Izv"}
+            + docs)
         << 0 << moved << (gone + QStringList{"Otk00012z005.otk", "Izv00012i0007.izv"}) << QString();
     // A file that cannot be filed stays in the documents folder, named with
     // its reason; the others go.

@@ -328,7 +328,8 @@ void TestLinkDisk::supplierFolderLinks_data()
         << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs2/00012F0001.txt=f"}
         << QStringList{"Supplier/Docs/00012F0001.txt"};
     QTest::newRow("a document linked out through the supplier's folder stays there")
-        << QStringList{"Supplier/Docs/00012N0001.txt=n", "link:Supplier/Docs/00012F0001.txt=../../Supplier/Docs/00012N0001.txt",
+        << QStringList{"Supplier/Docs/00012N0001.txt=n",
+                       "link:Supplier/Docs/00012F0001.txt=../../Supplier/Docs/00012N0001.txt",
                        "ini:Docs/DeleteFromFTP=1"}
         << QStringList{"4"} << QList<int>{1} << QStringList{done(1, 1) + skipped + "./Supplier/Docs/00012F0001.txt"}
         << "Скопировано файлов : 1" << QStringList{"Doc/00012N0001.txt=n"}

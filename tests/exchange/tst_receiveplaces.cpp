@@ -115,9 +115,8 @@ void TestReceivePlaces::oneReceive_data()
         << 1 << 1 << QStringList() << QStringList{"Doc/11/F00012.txt=a", "Doc/12/F00012.txt=b", "Doc/00012d.rar"}
         << QStringList{"{docs}/00012d.rar"};
     QTest::newRow("a ZIP of documents lands without folders: the second of one name is named")
-        << QStringList{"zip:{docs}/00012d.zip=11/F00012.txt:a|12/F00012.txt:b", deleted} << "4" << QStringList()
-        << 1 << 1
-        << QStringList{"00012d.zip\\12\\F00012.txt (совпадает по имени с уже полученным файлом F00012.txt)"}
+        << QStringList{"zip:{docs}/00012d.zip=11/F00012.txt:a|12/F00012.txt:b", deleted} << "4" << QStringList() << 1
+        << 1 << QStringList{"00012d.zip\\12\\F00012.txt (совпадает по имени с уже полученным файлом F00012.txt)"}
         << QStringList{"Doc/F00012.txt=a", "Doc/00012d.zip"} << QStringList{"Doc/11", "{docs}/00012d.zip"};
     QTest::newRow("a RAR price list with a folder named like the send record stays at the supplier")
         << QStringList{"WaresCus.txt=old", "rar:{price}/WARES.RAR=pelmar.~so\\x.txt:x|WaresCus.txt:new",
@@ -156,11 +155,26 @@ void TestReceivePlaces::oneReceive()
             options.root = ws.file("ftp");
             QVERIFY2(server.start(options), qPrintable(server.error()));
         }
-        ws.writeIni({"[Connect]", ftp ? "In=1" : "In=3", "[FTPInet]", "Host=127.0.0.1",
-                     QString("Port=%1").arg(server.port()), "User=buyer", "Password=" + ScramblePassword("secret"),
-                     "Passive=1", "[Client]", "Customer=00012;Аптека №1;", "[PriceList]", "FTPDir=price",
-                     "DiskDir=.\\Supplier\\", "FileName=WARES.ZIP", "LocalDir=.\\", "[Docs]", "FTPDir=docs",
-                     "DiskDir=.\\Supplier\\Docs\\", "LocalDocDir=.\\Doc\\", "LocalDocArcDir=.\\DocArc\\"});
+        ws.writeIni({"[Connect]",
+                     ftp ? "In=1" : "In=3",
+                     "[FTPInet]",
+                     "Host=127.0.0.1",
+                     QString("Port=%1").arg(server.port()),
+                     "User=buyer",
+                     "Password=" + ScramblePassword("secret"),
+                     "Passive=1",
+                     "[Client]",
+                     "Customer=00012;Аптека №1;",
+                     "[PriceList]",
+                     "FTPDir=price",
+                     "DiskDir=.\\Supplier\\",
+                     "FileName=WARES.ZIP",
+                     "LocalDir=.\\",
+                     "[Docs]",
+                     "FTPDir=docs",
+                     "DiskDir=.\\Supplier\\Docs\\",
+                     "LocalDocDir=.\\Doc\\",
+                     "LocalDocArcDir=.\\DocArc\\"});
         const QString price = ftp ? "ftp/price" : "Supplier";
         const QString docs = ftp ? "ftp/docs" : "Supplier/Docs";
         QStringList lines = setup;
@@ -186,7 +200,8 @@ void TestReceivePlaces::oneReceive()
         QString closing;
         if (ftp)
             closing = named.isEmpty()
-                          ? QString("Приём %1файлов успешно завершён.").arg(received > 1 ? QString::number(received) + " " : "")
+                          ? QString("Приём %1файлов успешно завершён.")
+                                    .arg(received > 1 ? QString::number(received) + " " : "")
                                 + reminder
                           : "Обмен файлами завершён." + reminder + "\r\nНе получены файлы : " + named.join(", ");
         else

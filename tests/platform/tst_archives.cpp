@@ -22,11 +22,11 @@
 #include <limits>
 #include <optional>
 
-using pelmartest::shownTexts;
-using pelmartest::Workspace;
 using pelmartest::listing;
 using pelmartest::RarMember;
+using pelmartest::shownTexts;
 using pelmartest::TarMember;
+using pelmartest::Workspace;
 using pelmartest::ZipMember;
 
 namespace {
@@ -88,8 +88,9 @@ bool writeArchive(const QString& path, bool rar, const QStringList& members)
     if (rar) {
         QList<RarMember> list;
         for (const QString& m : members)
-            list.append({QString(m.section('=', 0, 0)).replace('/', '\\').remove(QRegularExpression("\\\\$")).toUtf8(),
-                         m.section('=', 1).toUtf8(), m.endsWith('/')});
+            list.append(
+                {QString(m.section('=', 0, 0)).replace('/', '\\').remove(QRegularExpression("\\\\$")).toUtf8(),
+                 m.section('=', 1).toUtf8(), m.endsWith('/')});
         return pelmartest::WriteRar(path, list);
     }
     QList<ZipMember> list;
@@ -323,8 +324,8 @@ void TestArchives::sizesToldAndKept_data()
     QTest::newRow("a ZIP whose directory tells 4 GB for a small file") << "=zip-huge" << QByteArray() << absurd;
     for (const bool confined : {true, false}) {
         const char* how = confined ? "confined" : "listed first";
-        QTest::addRow("a gzip stream of 10 MB named .rar, %s", how) << (confined ? "+" : "-") + QString("gzip")
-                                                                   << QByteArray() << unsized;
+        QTest::addRow("a gzip stream of 10 MB named .rar, %s", how)
+            << (confined ? "+" : "-") + QString("gzip") << QByteArray() << unsized;
         QTest::addRow("a tar with a negative size, %s", how)
             << (confined ? "+" : "-") + QString("tar-negative") << QByteArray() << unsized;
         QTest::addRow("a tar with a size beyond 64 bits, %s", how)
@@ -368,8 +369,8 @@ void TestArchives::sizesToldAndKept()
         QCOMPARE(QProcess::execute("gzip", {"-n", ws.file("WARES")}), 0);
         QVERIFY(QFile::rename(ws.file("WARES.gz"), ws.file("WARES.RAR")));
     } else {
-        const qint64 declared = kind == "tar-negative" ? -1
-                                : kind == "tar-beyond" ? std::numeric_limits<qint64>::max()
+        const qint64 declared = kind == "tar-negative"   ? -1
+                                : kind == "tar-beyond"   ? std::numeric_limits<qint64>::max()
                                 : kind == "tar-terabyte" ? qint64(1) << 40
                                                          : 5;
         QVERIFY(pelmartest::WriteTar(ws.file("WARES.RAR"), {{"WaresCus.txt", "hello", declared}}));

@@ -719,8 +719,8 @@ void TestFileHelpers::unpackHostile_data()
     QTest::newRow("one member cannot take its place, through unar")
         << "WARES.RAR" << QStringList{"a.txt=new", "sub/b.txt=new", "c.txt=new"}
         << QStringList{"a.txt=old", "dir:sub/b.txt", "c.txt=old"} << false << 0
-        << "Невозможно открыть файл %1: нет доступа."
-        << QStringList{"a.txt=old", "c.txt=old", "sub/", "sub/b.txt/"} << QStringList();
+        << "Невозможно открыть файл %1: нет доступа." << QStringList{"a.txt=old", "c.txt=old", "sub/", "sub/b.txt/"}
+        << QStringList();
     QTest::newRow("a member's folder is a file there, through unar")
         << "WARES.RAR" << QStringList{"a.txt=new", "sub/b.txt=new"} << QStringList{"a.txt=old", "sub=file"} << false
         << 0 << "Невозможно открыть файл %1: папка не найдена." << QStringList{"a.txt=old", "sub=file"}

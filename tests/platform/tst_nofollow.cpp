@@ -70,21 +70,28 @@ void TestNoFollow::folders_data()
         QTest::newRow(qPrintable("a folder below the user's linked root" + how))
             << stepwise << "Share/in" << 0 << "" << "share in";
         QTest::newRow(qPrintable("a link below the root that leads out" + how))
-            << stepwise << "Supplier/in" << ELOOP << "Supplier/in" << "";
+            << stepwise << "Supplier/in" << ELOOP << "Supplier/in"
+            << "";
         QTest::newRow(qPrintable("a folder below a link below the root that leads out" + how))
-            << stepwise << "Supplier/in/deeper" << ELOOP << "Supplier/in" << "";
+            << stepwise << "Supplier/in/deeper" << ELOOP << "Supplier/in"
+            << "";
         QTest::newRow(qPrintable("a link that stays below the root" + how))
-            << stepwise << "Supplier/docs-link" << 0 << "" << "docs";
+            << stepwise << "Supplier/docs-link" << 0 << ""
+            << "docs";
         QTest::newRow(qPrintable("a link climbing up and down below the root" + how))
-            << stepwise << "Supplier/Docs/up/Docs" << 0 << "" << "docs";
+            << stepwise << "Supplier/Docs/up/Docs" << 0 << ""
+            << "docs";
         QTest::newRow(qPrintable("links leading to links below the root" + how))
-            << stepwise << "Supplier/chain" << 0 << "" << "docs";
+            << stepwise << "Supplier/chain" << 0 << ""
+            << "docs";
         QTest::newRow(qPrintable("a link climbing above the root" + how))
-            << stepwise << "Supplier/Docs/out" << ELOOP << "Supplier/Docs/out" << "";
+            << stepwise << "Supplier/Docs/out" << ELOOP << "Supplier/Docs/out"
+            << "";
         QTest::newRow(qPrintable("a link to the root by its full path" + how))
-            << stepwise << "Supplier/absolute" << ELOOP << "Supplier/absolute" << "";
-        QTest::newRow(qPrintable("a link to itself" + how))
-            << stepwise << "Supplier/loop" << ELOOP << "Supplier/loop" << "";
+            << stepwise << "Supplier/absolute" << ELOOP << "Supplier/absolute"
+            << "";
+        QTest::newRow(qPrintable("a link to itself" + how)) << stepwise << "Supplier/loop" << ELOOP << "Supplier/loop"
+                                                            << "";
         QTest::newRow(qPrintable("climbing back through a link" + how))
             << stepwise << "Supplier/in/../Docs" << 0 << "" << "docs";
         QTest::newRow(qPrintable("a missing folder" + how)) << stepwise << "Supplier/none" << ENOENT << "" << "";

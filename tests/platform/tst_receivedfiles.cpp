@@ -39,8 +39,7 @@ void TestReceivedFiles::programFiles_data()
     QTest::newRow("a library in a folder Qt loads plugins from") << "@prog/platforms/libx.so.6" << true;
     QTest::newRow("a library in the image plugins' folder") << "@prog/imageformats/libqjpeg.so" << true;
     QTest::newRow("a Windows library beside the program") << "@prog/x.dll" << false;
-    QTest::newRow("a Windows library in the update folder below the program")
-        << "@prog/Update/PUpdate.dll" << false;
+    QTest::newRow("a Windows library in the update folder below the program") << "@prog/Update/PUpdate.dll" << false;
     QTest::newRow("a library in another folder below the program") << "@prog/Update/libx.so" << false;
     QTest::newRow("another library beside the program") << "@prog/libx.so" << false;
     QTest::newRow("a settings file of another folder") << "Doc/Pelmar.ini" << false;
