@@ -637,6 +637,27 @@ bool readZipDirectory(int fd, QList<Member>& members, QString& why)
     return true;
 }
 
+// Calls `entry` with each name of the open folder but "." and "..", and what
+// is there (a link as a link).
+template <class Entry> void eachEntry(int dir, Entry entry)
+{
+    const int fd = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
+    DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!d) {
+        if (fd >= 0)
+            ::close(fd);
+        return;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            entry(QByteArray(e->d_name), st);
+    }
+    ::closedir(d);
+}
+
 // ---- unar, a program outside --------------------------------------------------------
 
 // Whether the system can confine a program to the folders it may write
@@ -846,24 +867,15 @@ private:
     static qint64 taken(const QByteArray& folder)
     {
         const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
-        if (!d) {
-            if (fd >= 0)
-                ::close(fd);
+        if (fd < 0)
             return 0;
-        }
         qint64 bytes = 0;
-        while (const dirent* e = ::readdir(d)) {
-            if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-                continue;
-            struct stat st;
-            if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
+        eachEntry(fd, [&](const QByteArray& name, const struct stat& st) {
             bytes += qint64(st.st_blocks) * 512;
             if (S_ISDIR(st.st_mode))
-                bytes += taken(folder + '/' + e->d_name);
-        }
-        ::closedir(d);
+                bytes += taken(folder + '/' + name);
+        });
+        ::close(fd);
         return bytes;
     }
 
@@ -976,38 +988,25 @@ struct Unpacked {
 
 void walk(int dir, const QString& rel, Unpacked& out)
 {
-    const int fd = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-    DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (!d) {
-        if (fd >= 0)
-            ::close(fd);
-        return;
-    }
     QList<QByteArray> subs;
-    while (const dirent* e = ::readdir(d)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
-            continue;
-        struct stat st;
-        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        const QString path = below(rel, QFile::decodeName(e->d_name));
+    eachEntry(dir, [&](const QByteArray& name, const struct stat& st) {
+        const QString path = below(rel, QFile::decodeName(name));
         if (S_ISREG(st.st_mode)) {
             out.files.insert(path, {qint64(st.st_size), unsigned(st.st_mode)});
             out.order << path;
         } else if (S_ISDIR(st.st_mode)) {
-            ::fchmodat(::dirfd(d), e->d_name, 0700, 0);
+            ::fchmodat(dir, name.constData(), 0700, 0);
             out.folders << path;
-            subs << QByteArray(e->d_name);
+            subs << name;
         }
-    }
+    });
     for (const QByteArray& sub : std::as_const(subs)) {
-        const int subFd = ::openat(::dirfd(d), sub.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int subFd = ::openat(dir, sub.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (subFd >= 0) {
             walk(subFd, below(rel, QFile::decodeName(sub)), out);
             ::close(subFd);
         }
     }
-    ::closedir(d);
 }
 
 } // namespace
