@@ -231,6 +231,7 @@ TLinkDialog::TUnpacked TLinkDialog::UnpackReceived(const LocalPath& file, const 
     run.Progress = &progress;
     TOutcome outcome;
     const QString name = ExtractFileName(file.Text());
+    archives::EnsureUtf8Names();
     QApplication::setOverrideCursor(Qt::BusyCursor);
     setStatusText(QStringLiteral("Распаковка файла %1 ...").arg(name));
     qint64 shown = -1;

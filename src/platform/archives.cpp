@@ -51,17 +51,6 @@ constexpr int kTimeoutCode = 1460;
 // The system's code for a full disk.
 constexpr int kDiskFullCode = 112;
 
-// Member names are converted through the C library's character type; it has
-// to be UTF-8 for Cyrillic names to come through.
-void ensureUtf8Ctype()
-{
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset && std::strcmp(codeset, "UTF-8") == 0)
-        return;
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
-        std::setlocale(LC_CTYPE, "en_US.UTF-8");
-}
-
 Outcome failed(Result r, const QString& detail, int code = 0, const QString& command = QString())
 {
     Outcome o;
@@ -1011,6 +1000,17 @@ void walk(int dir, const QString& rel, Unpacked& out)
 
 } // namespace
 
+// Member names are converted through the C library's character type; it has
+// to be UTF-8 for Cyrillic names to come through.
+void EnsureUtf8Names()
+{
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset && std::strcmp(codeset, "UTF-8") == 0)
+        return;
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+        std::setlocale(LC_CTYPE, "en_US.UTF-8");
+}
+
 bool IsSafeMemberName(const QString& name)
 {
     if (name.isEmpty())
@@ -1039,7 +1039,7 @@ QString CommandLineText(const QString& program, const QStringList& arguments)
 
 Outcome UnpackZip(const QString& archivePath, const QString& targetDir, const Context& context)
 {
-    ensureUtf8Ctype();
+    EnsureUtf8Names();
     const QString archiveAbs = QFileInfo(archivePath).absoluteFilePath();
     const int fd = ::open(QFile::encodeName(archiveAbs).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

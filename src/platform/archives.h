@@ -98,6 +98,12 @@ inline constexpr qint64 kFreeRoomMargin = qint64(1) << 20;
 inline constexpr qint64 kAbsurdFloor = qint64(64) << 20;
 inline constexpr qint64 kAbsurdRatio = 200;
 
+// Sets the C library's character type to UTF-8 where it is not, as member
+// names need it. Called by the unpacks themselves; a window that unpacks on
+// another thread calls it first, on its own, since the setting is the
+// process's.
+void EnsureUtf8Names();
+
 // Unpacks a ".zip" archive in process.
 Outcome UnpackZip(const QString& archive, const QString& targetDir, const Context& context = {});
 // Unpacks a ".rar" archive (or any other kind unar reads) through unar.

@@ -1,4 +1,4 @@
-// One receive on the folder road and on the FTP road, where the supplier's
+// One receive on the folder road and on the FTP roads, where the supplier's
 // files land on one place here: names that differ only in letter case, one
 // name in two folders of an archive (kept by a RAR, dropped by a ZIP), and
 // archives whose folders bear names the program keeps for itself. Each row
@@ -144,8 +144,8 @@ void TestReceivePlaces::oneReceive()
     if (setup.filter("rar:").size() && ResolveProgram("unar").isEmpty())
         QSKIP("unar is not installed");
 
-    for (const bool ftp : {false, true}) {
-        const QString road = ftp ? "FTP" : "folder";
+    for (const QString road : {"folder", "FTP", "FTP direct"}) {
+        const bool ftp = road != "folder";
         Workspace ws;
         for (const char* d : {"Doc", "DocArc", "Supplier/Docs", "ftp/price", "ftp/docs"})
             ws.mkdir(d);
@@ -155,25 +155,11 @@ void TestReceivePlaces::oneReceive()
             options.root = ws.file("ftp");
             QVERIFY2(server.start(options), qPrintable(server.error()));
         }
-        ws.writeIni({"[Connect]",
-                     ftp ? "In=1" : "In=3",
-                     "[FTPInet]",
-                     "Host=127.0.0.1",
-                     QString("Port=%1").arg(server.port()),
-                     "User=buyer",
-                     "Password=" + ScramblePassword("secret"),
-                     "Passive=1",
-                     "[Client]",
-                     "Customer=00012;Аптека №1;",
-                     "[PriceList]",
-                     "FTPDir=price",
-                     "DiskDir=.\\Supplier\\",
-                     "FileName=WARES.ZIP",
-                     "LocalDir=.\\",
-                     "[Docs]",
-                     "FTPDir=docs",
-                     "DiskDir=.\\Supplier\\Docs\\",
-                     "LocalDocDir=.\\Doc\\",
+        ws.writeIni({"[Connect]", ftp ? "In=1" : "In=3", road == "FTP direct" ? "WinInet=1" : "WinInet=0",
+                     "[FTPInet]", "Host=127.0.0.1", QString("Port=%1").arg(server.port()), "User=buyer",
+                     "Password=" + ScramblePassword("secret"), "Passive=1", "[Client]", "Customer=00012;Аптека №1;",
+                     "[PriceList]", "FTPDir=price", "DiskDir=.\\Supplier\\", "FileName=WARES.ZIP", "LocalDir=.\\",
+                     "[Docs]", "FTPDir=docs", "DiskDir=.\\Supplier\\Docs\\", "LocalDocDir=.\\Doc\\",
                      "LocalDocArcDir=.\\DocArc\\"});
         const QString price = ftp ? "ftp/price" : "Supplier";
         const QString docs = ftp ? "ftp/docs" : "Supplier/Docs";
@@ -207,8 +193,10 @@ void TestReceivePlaces::oneReceive()
         else
             closing = QString::asprintf("Успешно скопировано файлов : %d из %d.", received, listed)
                       + (named.isEmpty() ? QString() : "\r\nНе получены файлы : " + named.join(", "));
-        QCOMPARE(run.messages, boxes + QStringList{closing});
-        QCOMPARE(run.statuses, QList<int>{named.isEmpty() ? 1 : 2});
+        const QStringList told = boxes + QStringList{closing};
+        QVERIFY2(run.messages == told,
+                 qPrintable(road + ":\n" + run.messages.join("\n") + "\nexpected:\n" + told.join("\n")));
+        QVERIFY2(run.statuses == QList<int>{named.isEmpty() ? 1 : 2}, qPrintable(road));
         pelmartest::CheckFiles(ws, resolve(present), resolve(absent));
         if (setup.join(' ').contains("00012a.txt"))
             QVERIFY2(!kept.isEmpty(), qPrintable(road + ": not one namesake in Doc"));
