@@ -206,20 +206,21 @@ void TLinkHTTP::NMHTTP1Success(int cmd)
     setStatusText(QStringLiteral("Операция копирования файла прошла успешно"));
     if (!FUseWinInet)
         Memo()->setPlainText(NMHTTP1->Header);
-    FReceiveLog += QStringLiteral("Файл ") + FRemoteFile + QStringLiteral(" принят\n");
     // An archive that could not be unpacked counts as not received.
     QPointer<TLinkHTTP> self(this);
     QString why;
-    if (UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir), &why) == TUnpacked::Not) {
-        if (!self)
-            return;
+    const bool unpacked = UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir), &why) != TUnpacked::Not;
+    if (!self)
+        return;
+    if (unpacked) {
+        FReceiveLog += QStringLiteral("Файл ") + FRemoteFile + QStringLiteral(" принят\n");
+    } else {
         --FDoneCount;
         ++FUnpackFailed;
         FLastOk = false;
         FNotReceived << QStringLiteral("%1 (%2)").arg(ExtractFileName(FLocalFile), why);
+        FReceiveLog += QStringLiteral("Файл %1 не распакован: %2\n").arg(FRemoteFile, why);
     }
-    if (!self)
-        return;
     completionTest();
 }
 

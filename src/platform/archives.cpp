@@ -766,6 +766,9 @@ private:
     {
         const rlim_t cap = rlim_t(std::max<qint64>(fileLimit, 1));
         m_p.setChildProcessModifier([ruleset, cap, keep] {
+            // it ends with the program that started it: a killed program
+            // leaves no unpacker writing on
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             // a write beyond the cap fails instead of ending the program
             ::signal(SIGXFSZ, SIG_IGN);
             struct rlimit limit = {cap, cap};
