@@ -248,7 +248,9 @@ TLinkDialog::TUnpacked TLinkDialog::UnpackReceived(const LocalPath& file, const 
     msgbox::Show(outcome);
     if (!outcome.Ok()) {
         if (why)
-            *why = outcome.Notices().isEmpty() ? QString() : reasonOf(outcome.Notices().first());
+            *why = !outcome.Notices().isEmpty() ? reasonOf(outcome.Notices().first())
+                   : progress.Cancelled()      ? QStringLiteral("распаковка прервана")
+                                               : QString();
         return TUnpacked::Not;
     }
     return run.LeftOut.isEmpty() ? TUnpacked::Whole : TUnpacked::Partly;

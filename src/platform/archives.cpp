@@ -41,6 +41,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace archives {
@@ -666,6 +667,23 @@ quint64 confinableRights()
             r |= quint64(1) << 13; // moving files between folders
         if (abi >= 3)
             r |= quint64(1) << 14; // cutting files short
+        // A sandbox may let a rule set be made and still forbid taking it on:
+        // a child of this process tries, once.
+        struct landlock_ruleset_attr attr = {};
+        attr.handled_access_fs = r;
+        const int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+        if (ruleset < 0)
+            return quint64(0);
+        const pid_t child = ::fork();
+        if (child == 0)
+            ::_exit(::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                            && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0
+                        ? 0
+                        : 1);
+        ::close(ruleset);
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return quint64(0);
         return r;
 #else
         return quint64(0);

@@ -5,6 +5,7 @@
 // checks what was placed, what stayed at the supplier, what was counted and
 // what the closing message names.
 
+#include "archivemaker.h"
 #include "demoworkspace.h"
 #include "testfiles.h"
 #include "transferjobs.h"
@@ -21,6 +22,8 @@
 #include "testsupport.h"
 
 #include <QDirIterator>
+#include <QStatusBar>
+#include <QTimer>
 
 using pelmartest::FtpServer;
 using pelmartest::Workspace;
@@ -88,6 +91,7 @@ private slots:
 
     void oneReceive_data();
     void oneReceive();
+    void cancelDuringAnUnpack();
 };
 
 void TestReceivePlaces::oneReceive_data()
@@ -202,6 +206,53 @@ void TestReceivePlaces::oneReceive()
             QVERIFY2(!kept.isEmpty(), qPrintable(road + ": not one namesake in Doc"));
         QCOMPARE(pelmartest::hiddenFiles(ws.file("Doc")), QStringList());
     }
+}
+
+// A large archive unpacks off the window's thread: the window goes on
+// handling its events, shows how far the unpack is, and Cancel stops it.
+// Nothing of the archive is placed, the old price list stays, and the
+// archive stays on the server.
+void TestReceivePlaces::cancelDuringAnUnpack()
+{
+    Workspace ws;
+    ws.mkdir("ftp/price");
+    ws.writeBytes("WaresCus.txt", "old");
+    QList<pelmartest::ZipMember> members{{"WaresCus.txt", "new", {}}};
+    for (int i = 0; i < 20000; ++i)
+        members.append({QByteArray("doc") + QByteArray::number(i) + ".txt", "x", {}});
+    QVERIFY(pelmartest::WriteZip(ws.file("ftp/price/WARES.ZIP"), members));
+    FtpServer server;
+    FtpServer::Options options;
+    options.root = ws.file("ftp");
+    QVERIFY2(server.start(options), qPrintable(server.error()));
+    ws.writeIni({"[Connect]", "In=1", "[FTPInet]", "Host=127.0.0.1", QString("Port=%1").arg(server.port()),
+                 "User=buyer", "Password=" + ScramblePassword("secret"), "Passive=1", "[Client]",
+                 "Customer=00012;Аптека №1;", "[PriceList]", "FTPDir=price", "FileName=WARES.ZIP", "LocalDir=.\\"});
+    QList<TLoadFiles*> jobs;
+    pelmartest::BuildJobs(jobs, ws, {"2"}, chFtpInet);
+    QStringList progress;
+    dialogs::QueueHandler("TLinkFTP", [&progress](QDialog* d) {
+        auto* dlg = static_cast<TLinkFTP*>(d);
+        dlg->FormActivate();
+        // the user presses Cancel once the window shows how far the unpack is
+        QObject::connect(dlg->StatusBar(), &QStatusBar::messageChanged, dlg, [dlg, &progress](const QString& text) {
+            if (!text.startsWith("Распаковка файла WARES.ZIP :") || !progress.isEmpty())
+                return;
+            progress << text;
+            QTimer::singleShot(0, dlg, [dlg] { dlg->btnCancelClick(); });
+        });
+        dlg->btnStartClick();
+        return dlg->result();
+    });
+    const int result = RunLinkFtp(jobs, false).modalResult;
+    qDeleteAll(jobs);
+    QCOMPARE(result, 2);
+    QCOMPARE(progress.size(), 1);
+    QVERIFY2(progress.first().endsWith(" из 20001"), qPrintable(progress.first()));
+    QCOMPARE(ws.readBytes("WaresCus.txt"), QByteArray("old"));
+    QVERIFY(!QFile::exists(ws.file("doc0.txt")));
+    QVERIFY(QFile::exists(ws.file("ftp/price/WARES.ZIP")));
+    QCOMPARE(pelmartest::hiddenFiles(ws.path()), QStringList());
 }
 
 PELMAR_TEST_MAIN(TestReceivePlaces)
