@@ -181,6 +181,9 @@ private:
     void setLinkMenu(const TIniFile& ini);
     // The end of the run, once: the updater (FormDestroy).
     void endRun();
+    // After a receive of the update: the updater moved from the update
+    // folder into the program folder, and the restart asked for.
+    void HandOverUpdater(const QString& updateDir, const QString& mainDir);
 
     Ui::TMainForm* ui;
     bool FFirstActivate = true;

@@ -138,21 +138,39 @@ void TMainForm::ReceiveFiles(unsigned kinds)
 
     DistributeDocs();
 
-    if (kinds & tkUpdate) {
-        // The updater goes into the program folder, where it is started at
-        // exit; a missing file is simply not moved. Only an updater placed
-        // there now asks for the restart; one that this system cannot start
-        // is named now, once: the exit does not try it.
-        if (!updateDir.isEmpty() && CopyFileTo(updateDir + QStringLiteral("PUpdate.exe"), mainDir, true) > 0) {
-            const QString updater = FindFileNoCase(mainDir + QStringLiteral("PUpdate.exe"));
-            if (!updater.isEmpty() && !RunsOnThisSystem(updater))
-                msgbox::System(UpdaterCannotRunText(), QStringLiteral("Обновление"),
-                               msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
-            else
-                msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"),
-                               QStringLiteral("Обновление"), msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
-        }
+    if (kinds & tkUpdate)
+        HandOverUpdater(updateDir, mainDir);
+}
+
+void TMainForm::HandOverUpdater(const QString& updateDir, const QString& mainDir)
+{
+    // The updater goes into the program folder, where it is started at exit;
+    // a missing file is simply not moved. Only an updater placed there now
+    // asks for the restart; one that this system cannot start is named now,
+    // once: the exit does not try it. A copy that failed is named with its
+    // reason, and the updater stays where it came.
+    const QString received =
+        updateDir.isEmpty() ? QString() : FindFileNoCase(updateDir + QStringLiteral("PUpdate.exe"));
+    if (received.isEmpty() || mainDir.isEmpty())
+        return;
+    const QString caption = QStringLiteral("Обновление");
+    const QString name = ExtractFileName(received);
+    int code = 0;
+    if (!ReceiveOneFile(received, mainDir + name, &code)) {
+        msgbox::Application(QStringLiteral("Невозможно скопировать файл %1 в папку %2: %3.")
+                                .arg(received, mainDir, FileErrorText(code)),
+                            caption, msgbox::MB_OK | msgbox::MB_ICONERROR);
+        return;
     }
+    if (!DeleteOneFile(received, &code))
+        msgbox::Application(QStringLiteral("Невозможно удалить файл %1: %2.").arg(received, FileErrorText(code)),
+                            caption, msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    const QString updater = FindFileNoCase(mainDir + QStringLiteral("PUpdate.exe"));
+    if (!updater.isEmpty() && !RunsOnThisSystem(updater))
+        msgbox::System(UpdaterCannotRunText(), caption, msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
+    else
+        msgbox::System(QStringLiteral("Перезапустите программу для завершения обновления"), caption,
+                       msgbox::MB_OK | msgbox::MB_ICONINFORMATION);
 }
 
 bool TMainForm::IsFileFresh(const QString& fileName, qint64 oldAge)
@@ -302,8 +320,17 @@ void TMainForm::DistributeDocs()
         otkDir = inikeys::ReadLocalFolder(ini, inikeys::OtkazLocalDir);
         izvDir = inikeys::ReadLocalFolder(ini, inikeys::IzvesLocalDir);
     }
-    CopyFilesByMask(docDir, otkDir, QStringLiteral("otk"), true);
-    CopyFilesByMask(docDir, izvDir, QStringLiteral("izv"), true);
+    // A file that cannot be filed stays in the documents folder, named with
+    // its reason; the next distribution tries it again.
+    for (const auto& [ext, folder] :
+         {std::pair{QStringLiteral("otk"), otkDir}, std::pair{QStringLiteral("izv"), izvDir}}) {
+        QStringList failed;
+        CopyFilesByMask(docDir, folder, ext, true, &failed);
+        if (!failed.isEmpty())
+            msgbox::Application(QStringLiteral("Не перенесены из папки %1 в папку %2 :\r\n%3")
+                                    .arg(docDir.Text(), folder.Text(), failed.join(QStringLiteral("\r\n"))),
+                                QStringLiteral("Ошибка"), msgbox::MB_OK | msgbox::MB_ICONERROR);
+    }
 }
 
 // ---- menu commands --------------------------------------------------------------

@@ -3,9 +3,14 @@
 #include "platform/filehelpers.h"
 #include "exchange/jobgrid.h"
 #include "exchange/loadfiles.h"
+#include "platform/archives.h"
+#include "platform/background.h"
 #include "platform/dialogs.h"
 #include "platform/msgbox.h"
 #include "platform/paths.h"
+#include "platform/receivedfiles.h"
+
+#include <QApplication>
 
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -14,11 +19,18 @@
 #include <QTableWidget>
 #include <QTimer>
 
+struct TLinkDialog::ReceivedPlaces {
+    received::TReceiveNames names;
+};
+
 TLinkDialog::TLinkDialog(QWidget* owner, int titleColumn, int statusColumn)
-    : QDialog(owner), FTitleColumn(titleColumn), FStatusColumn(statusColumn)
+    : QDialog(owner), FTitleColumn(titleColumn), FStatusColumn(statusColumn),
+      FReceived(std::make_unique<ReceivedPlaces>())
 {
     FStatusImages = {JobStatusMark(true), JobStatusMark(false)};
 }
+
+TLinkDialog::~TLinkDialog() = default;
 
 void TLinkDialog::SetUpJobDialog()
 {
@@ -142,10 +154,106 @@ void TLinkDialog::ShowHostResolved()
 
 void TLinkDialog::ClearLocalFolder(const TLoadFiles* job)
 {
-    if (job->LocalAction == 2)
-        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true);
-    else if (job->LocalAction == 1)
-        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"));
+    QStringList failed;
+    if (job->LocalAction == 2) {
+        CopyFilesByMask(job->LocalDir, job->LocalArcDir, QStringLiteral("*"), true, &failed);
+        if (!failed.isEmpty())
+            FNotCleared << QStringLiteral("Не перенесены в папку %1 : %2")
+                               .arg(job->LocalArcDir.Text(), failed.join(QStringLiteral(", ")));
+    } else if (job->LocalAction == 1) {
+        DeleteFilesByMask(job->LocalDir, QStringLiteral("*"), &failed);
+        if (!failed.isEmpty())
+            FNotCleared << QStringLiteral("Не удалены из папки %1 : %2")
+                               .arg(job->LocalDir.Text(), failed.join(QStringLiteral(", ")));
+    }
+}
+
+bool TLinkDialog::PlaceFree(const QString& folder, const QString& name, QString* why)
+{
+    const QString first = FReceived->names.TakenBy(folder, name);
+    if (first.isEmpty())
+        return true;
+    const QString reason = QStringLiteral("совпадает по имени с уже полученным файлом %1").arg(first);
+    FNotReceived << QStringLiteral("%1 (%2)").arg(name, reason);
+    if (why)
+        *why = QStringLiteral("Файл %1 не получен: %2.").arg(name, reason);
+    return false;
+}
+
+void TLinkDialog::PlaceTaken(const QString& folder, const QString& name)
+{
+    FReceived->names.Take(folder, name);
+}
+
+namespace {
+
+// How far an unpack is, as the thread that unpacks tells it and the
+// window's thread shows it.
+class UnpackProgress : public archives::Progress {
+public:
+    explicit UnpackProgress(const std::atomic<bool>& stop) : m_stop(stop) {}
+    void Unpacked(qint64 done, qint64 total) override
+    {
+        m_done = done;
+        m_total = total;
+    }
+    bool Cancelled() const override { return m_stop; }
+    qint64 done() const { return m_done; }
+    qint64 total() const { return m_total; }
+
+private:
+    const std::atomic<bool>& m_stop;
+    std::atomic<qint64> m_done{0};
+    std::atomic<qint64> m_total{0};
+};
+
+// The reason a notice gives after the file it names: "... <file>: <reason>."
+QString reasonOf(const TNotice& notice)
+{
+    const QString head = notice.File + QStringLiteral(": ");
+    const qsizetype at = notice.Text.indexOf(head);
+    QString reason = at < 0 ? notice.Text : notice.Text.mid(at + head.size());
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
+} // namespace
+
+TLinkDialog::TUnpacked TLinkDialog::UnpackReceived(const LocalPath& file, const LocalPath& folder, QString* why)
+{
+    const QString ext = ExtractFileExt(file.Text()).toUpper();
+    if (ext != QLatin1String(".ZIP") && ext != QLatin1String(".RAR"))
+        return TUnpacked::Whole;
+    UnpackProgress progress(FStopLongWork);
+    TUnpackRun run;
+    run.Names = &FReceived->names;
+    run.Progress = &progress;
+    TOutcome outcome;
+    const QString name = ExtractFileName(file.Text());
+    archives::EnsureUtf8Names();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    setStatusText(QStringLiteral("Распаковка файла %1 ...").arg(name));
+    qint64 shown = -1;
+    RunAside([&] { outcome = UnpackArchive(file, folder, &run); },
+             [&] {
+                 if (progress.done() == shown || progress.total() <= 0)
+                     return;
+                 shown = progress.done();
+                 setStatusText(
+                     QStringLiteral("Распаковка файла %1 : %2 из %3").arg(name).arg(shown).arg(progress.total()));
+             });
+    QApplication::restoreOverrideCursor();
+    FNotReceived << run.LeftOut;
+    msgbox::Show(outcome);
+    if (!outcome.Ok()) {
+        if (why)
+            *why = !outcome.Notices().isEmpty() ? reasonOf(outcome.Notices().first())
+                   : progress.Cancelled()      ? QStringLiteral("распаковка прервана")
+                                               : QString();
+        return TUnpacked::Not;
+    }
+    return run.LeftOut.isEmpty() ? TUnpacked::Whole : TUnpacked::Partly;
 }
 
 void TLinkDialog::ShowInformation(const QString& text)
@@ -157,6 +265,8 @@ void TLinkDialog::ShowRunEnd(QString text)
 {
     if (!FNotReceived.isEmpty())
         text += QStringLiteral("\r\n") + NotReceivedText(FNotReceived);
+    for (const QString& line : std::as_const(FNotCleared))
+        text += QStringLiteral("\r\n") + line;
     ShowInformation(text);
 }
 

@@ -11,13 +11,16 @@
 #include <QPixmap>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
 class QTableWidget;
+class LocalPath;
 class TLoadFiles;
 
 class TLinkDialog : public QDialog {
@@ -58,6 +61,7 @@ protected:
     // titleColumn is the column of a job's title, statusColumn the one of its
     // status mark.
     TLinkDialog(QWidget* owner, int titleColumn, int statusColumn);
+    ~TLinkDialog() override;
 
     // Takes the controls that every exchange form has from the form's
     // generated class, and sets up the grid's drawing, the dialog border and
@@ -111,8 +115,33 @@ protected:
     void ShowHostResolved();
 
     // Before a receive, the job's local action on what lies in LocalDir: 2
-    // moves it into LocalArcDir, 1 deletes it.
-    static void ClearLocalFolder(const TLoadFiles* job);
+    // moves it into LocalArcDir, 1 deletes it. A file that could not be
+    // moved or deleted is named at the end of the run with its reason.
+    void ClearLocalFolder(const TLoadFiles* job);
+
+    // Whether a file received as `name` into the folder may take its place
+    // there: not when a file of this run took it already (letter case
+    // ignored, as on Windows). Such a file stays where it came from; it is
+    // named, with the file that took its place, among those not received,
+    // and `why` says so.
+    bool PlaceFree(const QString& folder, const QString& name, QString* why = nullptr);
+    // The file received as `name` took its place in the folder.
+    void PlaceTaken(const QString& folder, const QString& name);
+
+    // How a received file went through UnpackReceived.
+    enum class TUnpacked {
+        Whole,  // unpacked (or no archive)
+        Partly, // unpacked, but members were left out: they are named
+                // among the files not received
+        Not,    // not unpacked: the user was told why (and `why` says it)
+    };
+    // Unpacks a received file that is a ".zip" or ".rar" archive into the
+    // folder, on a thread of its own while the window shows how far it is;
+    // members whose place a file of this run took are left out. A failure
+    // is shown in its box.
+    TUnpacked UnpackReceived(const LocalPath& file, const LocalPath& folder, QString* why = nullptr);
+    // Stops a long work under way (the user cancels the run).
+    void StopLongWork() { FStopLongWork = true; }
 
     // A message with the caption "Информация" and the information icon.
     static void ShowInformation(const QString& text);
@@ -127,6 +156,9 @@ protected:
     QPixmap FFailedMark;
     // Files that receive rows listed and that did not come.
     QStringList FNotReceived;
+    // Lines naming the files of the local folders that a receive's local
+    // action could not move or delete, with their reasons.
+    QStringList FNotCleared;
 
     void showEvent(QShowEvent* e) override;
 
@@ -141,6 +173,10 @@ private:
     QPushButton* FCancelButton = nullptr;
     // Image 0 marks a done job, image 1 a failed one.
     QList<QPixmap> FStatusImages;
+    std::atomic<bool> FStopLongWork{false};
     int FTitleColumn;
     int FStatusColumn;
+    // The places this run's received files took.
+    struct ReceivedPlaces;
+    std::unique_ptr<ReceivedPlaces> FReceived;
 };

@@ -137,7 +137,8 @@ QString TLinkDisk::linkOnTheWay(const QString& source, const QString& target)
         const nofollow::Folder folder(ExtractFilePath(path));
         if (!folder.isOpen() && folder.error() == ELOOP)
             return folder.linkStep();
-        if (folder.guarded() && folder.isLink(ExtractFileName(path)))
+        const QString name = ExtractFileName(path);
+        if (folder.isForeignLink(name) || (path == target && folder.guarded() && folder.isLink(name)))
             return path;
     }
     return QString();
@@ -226,16 +227,47 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         job->RemoteAction != 2 || nofollow::RootOf(arcDir) == nofollow::RootOf(sourceDir);
     ClearLocalFolder(job);
 
-    // The files whose copy is complete; only they are archived or deleted on
-    // the supplier's side.
+    // The files whose copy is complete (and unpacked, when archives); only
+    // they are archived or deleted on the supplier's side.
     QStringList copied;
     const qsizetype notReceivedBefore = FNotReceived.size();
+    const QString localDir = job->LocalDir.Text();
     int error = 0;
-    QString failedFile;
+    // what the row's status line ends with when a file did not come
+    QString problem;
     auto notReceived = [&](const QString& name, int code) {
         error = code;
-        failedFile = name;
         FNotReceived << QStringLiteral("%1 (%2)").arg(name, FileErrorText(code));
+        problem = QStringLiteral("Невозможно скопировать файл %1 в папку %2: %3.")
+                      .arg(sourceDir + name, localDir, FileErrorText(code));
+    };
+    // A file whose place in the local folder a file of this run took stays
+    // where it is.
+    auto receive = [&](const QString& name) {
+        QString why;
+        if (!PlaceFree(localDir, name, &why)) {
+            problem = why;
+            return;
+        }
+        int e = 0;
+        if (ReceiveOneFile(sourceDir + name, localDir + name, &e)) {
+            PlaceTaken(localDir, name);
+            copied << name;
+            return;
+        }
+        if (e == kForeignLinkCode)
+            FSkippedLinks << linkOnTheWay(sourceDir + name, localDir + name);
+        notReceived(name, e);
+    };
+    // An archive that could not be unpacked counts as not received: it
+    // stays at the supplier for a later receive.
+    auto unpack = [&](const QString& name) {
+        QString why;
+        if (UnpackReceived(job->LocalDir.Append(name), job->LocalDir, &why) != TUnpacked::Not)
+            return;
+        copied.removeOne(name);
+        FNotReceived << QStringLiteral("%1 (%2)").arg(name, why);
+        problem = QStringLiteral("Невозможно распаковать файл %1: %2.").arg(localDir + name, why);
     };
     if (job->RemoteFile.contains(QLatin1Char('*'))) {
         // The whole folder is taken: the mask's text is not applied.
@@ -244,35 +276,24 @@ void TLinkDisk::runReceive(TLoadFiles* job)
         for (const QString& link : links)
             FSkippedLinks << sourceDir + link;
         error = QFileInfo(sourceDir).isDir() ? kFileNotFound : kPathNotFound;
-        for (const QString& name : found) {
-            int e = 0;
-            if (ReceiveOneFile(sourceDir + name, job->LocalDir.Text() + name, &e)) {
-                copied << name;
-            } else {
-                if (e == kForeignLinkCode)
-                    FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir.Text() + name);
-                notReceived(name, e);
-            }
-        }
+        for (const QString& name : found)
+            receive(name);
         if (!copied.isEmpty()) {
             // every file found is expected, so that a failed one shows in the count
             FExpected += int(found.size());
-            msgbox::Show(UnpackArchive(job->LocalDir.Append(QStringLiteral("*.zip")), job->LocalDir));
-            msgbox::Show(UnpackArchive(job->LocalDir.Append(QStringLiteral("*.rar")), job->LocalDir));
+            // the archives this row brought, ".zip" ones first
+            for (const char* ext : {".zip", ".rar"})
+                for (const QString& name : QStringList(copied))
+                    if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+                        unpack(name);
         } else {
             FExpected += 1;
         }
     } else {
         const QString name = ExtractFileName(job->RemoteFile);
-        int e = 0;
-        if (ReceiveOneFile(sourceDir + name, job->LocalDir.Text() + name, &e)) {
-            copied << name;
-            msgbox::Show(UnpackArchive(job->LocalDir.Append(name), job->LocalDir));
-        } else {
-            if (e == kForeignLinkCode)
-                FSkippedLinks << linkOnTheWay(sourceDir + name, job->LocalDir.Text() + name);
-            notReceived(name, e);
-        }
+        receive(name);
+        if (!copied.isEmpty())
+            unpack(name);
     }
     bool arcFailed = false;
     for (const QString& name : copied) {
@@ -288,11 +309,10 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     FCopied += int(copied.size());
     // The row is done only when every file it lists came.
     if (copied.isEmpty() || FNotReceived.size() > notReceivedBefore) {
-        if (failedFile.isEmpty())
-            setStatusText(QStringLiteral("Невозможно скопировать файлы папки %1: %2.")
-                              .arg(sourceDir, FileErrorText(error)));
-        else
-            copyFailed(job, error, sourceDir + failedFile, job->LocalDir.Text());
+        if (problem.isEmpty())
+            problem =
+                QStringLiteral("Невозможно скопировать файлы папки %1: %2.").arg(sourceDir, FileErrorText(error));
+        setStatusText(problem);
         job->Status = 2;
         return;
     }

@@ -154,6 +154,9 @@ private:
     void closeConnection();
     void runSendRow(TLoadFiles* job);
     void runReceiveRow(TLoadFiles* job);
+    // Whether the file `name` of the current receive row may be fetched:
+    // not when a file of this run took its place here (see PlaceFree).
+    bool placeFree(const QString& name);
     void download(const QString& remoteName, const QString& localFile);
     // The check of an uploaded order and the local action of the sent
     // file; false when either failed, the server's copy then removed.

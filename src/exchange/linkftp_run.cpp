@@ -356,7 +356,8 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
 
     if (!masked) {
         // the file keeps its name, not the server's folders in the name
-        download(job->RemoteFile, job->LocalDir.Text() + ExtractFileName(job->RemoteFile));
+        if (placeFree(ExtractFileName(job->RemoteFile)))
+            download(job->RemoteFile, job->LocalDir.Text() + ExtractFileName(job->RemoteFile));
         return;
     }
     if (ListBox1->count() == 0) {
@@ -370,7 +371,8 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
     for (qsizetype i = 0; i < names.size(); ++i) {
         FRemoteName = names.at(i);
         FRowPending = int(names.size() - 1 - i);
-        download(FRemoteName, job->LocalDir.Text() + FRemoteName);
+        if (placeFree(FRemoteName))
+            download(FRemoteName, job->LocalDir.Text() + FRemoteName);
         if (!self || cancelled())
             return;
         if (FModalResult == 0 && FRowFailed && serverUnreachable()) {
@@ -379,6 +381,20 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
             return;
         }
     }
+}
+
+bool TLinkFTP::placeFree(const QString& name)
+{
+    QString why;
+    if (PlaceFree(FLocalDir, name, &why))
+        return true;
+    // The file stays on the server, untouched, and the row does not end
+    // well: it counts as a download that failed.
+    setStatusText(why);
+    FRowFailed = true;
+    if (FRemaining == 0 && FRowPending == 0 && FModalResult == 0)
+        endFailedRun();
+    return false;
 }
 
 void TLinkFTP::download(const QString& remoteName, const QString& localFile)
@@ -440,10 +456,19 @@ void TLinkFTP::NMFTP1Success(int command)
     // The component of old reported downloads as uploads; a receive row
     // takes either code as a download.
     if (command == FtpClient::cmdDownload || (command == FtpClient::cmdUpload && FIsReceive)) {
-        msgbox::Show(UnpackArchive(LocalPath(FLocalFile), LocalPath(FLocalDir)));
+        PlaceTaken(FLocalDir, ExtractFileName(FLocalFile));
+        QString why;
+        const TUnpacked unpacked = UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir), &why);
         if (!self)
             return;
-        if (FRemoteAction == 1) {
+        // An archive that could not be unpacked is not received: it stays
+        // on the server for a later receive. One of whose members some were
+        // left out was received, but the row does not end well.
+        if (unpacked != TUnpacked::Whole)
+            FRowFailed = true;
+        if (unpacked == TUnpacked::Not) {
+            FNotReceived << QStringLiteral("%1 (%2)").arg(FRemoteName, why);
+        } else if (FRemoteAction == 1) {
             if (FUseWinInet)
                 FMyFTP->DeleteFile(FRemoteName);
             else
@@ -674,8 +699,9 @@ void TLinkFTP::endFailedRun()
 void TLinkFTP::btnCancelClick()
 {
     // Cancel is decided first, so the transfer it stops does not end the run
-    // as a failed one.
+    // as a failed one; an unpack under way stops too.
     FModalResult = 2;
+    StopLongWork();
     QPointer<TLinkFTP> self(this);
     if (FUseWinInet) {
         if (FMyFTP && FMyFTP->HasConnection()) {

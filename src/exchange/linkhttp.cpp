@@ -75,6 +75,7 @@ void TLinkHTTP::FormCreate()
     FUseWinInet = inikeys::Read(ini, inikeys::ConnectWinInet);
     FAutoStart = inikeys::Read(ini, inikeys::ConnectAutoStart);
     FFailCount = 0;
+    FUnpackFailed = 0;
     FDoneCount = 0;
     FTotal = 0;
     FFirstActivate = true;
@@ -205,8 +206,21 @@ void TLinkHTTP::NMHTTP1Success(int cmd)
     setStatusText(QStringLiteral("Операция копирования файла прошла успешно"));
     if (!FUseWinInet)
         Memo()->setPlainText(NMHTTP1->Header);
-    FReceiveLog += QStringLiteral("Файл ") + FRemoteFile + QStringLiteral(" принят\n");
-    msgbox::Show(UnpackArchive(LocalPath(FLocalFile), LocalPath(FLocalDir)));
+    // An archive that could not be unpacked counts as not received.
+    QPointer<TLinkHTTP> self(this);
+    QString why;
+    const bool unpacked = UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir), &why) != TUnpacked::Not;
+    if (!self)
+        return;
+    if (unpacked) {
+        FReceiveLog += QStringLiteral("Файл ") + FRemoteFile + QStringLiteral(" принят\n");
+    } else {
+        --FDoneCount;
+        ++FUnpackFailed;
+        FLastOk = false;
+        FNotReceived << QStringLiteral("%1 (%2)").arg(ExtractFileName(FLocalFile), why);
+        FReceiveLog += QStringLiteral("Файл %1 не распакован: %2\n").arg(FRemoteFile, why);
+    }
     completionTest();
 }
 
@@ -230,16 +244,18 @@ void TLinkHTTP::completionTest()
             redrawStatusCell(FCurrentRow);
         }
     }
-    if (FRemaining != 0 || FDoneCount + FFailCount < FTotal)
+    if (FRemaining != 0 || FDoneCount + FFailCount + FUnpackFailed < FTotal)
         return;
     ShowRunEnded();
-    if (FDoneCount + FFailCount != FTotal)
+    if (FDoneCount + FFailCount + FUnpackFailed != FTotal)
         return;
     QString text;
     if (FDoneCount > 0)
         text += QStringLiteral("Приём %1 файлов успешно завершен.\r\n").arg(FDoneCount);
     if (FFailCount > 0)
         text += QStringLiteral("Не найдено файлов : %1\r\n").arg(FFailCount);
+    if (!FNotReceived.isEmpty())
+        text += NotReceivedText(FNotReceived) + QStringLiteral("\r\n");
     text += QStringLiteral("Не забудьте отключиться от Интернета.");
     ShowInformation(text);
     done(QDialog::Accepted);
@@ -248,9 +264,10 @@ void TLinkHTTP::completionTest()
 void TLinkHTTP::btnCancelClick()
 {
     CancelButton()->setEnabled(false);
-    // The run stops: the transfer in flight is aborted and no further row
-    // starts.
+    // The run stops: the transfer in flight (or the unpack) is aborted and
+    // no further row starts.
     FCancelled = true;
+    StopLongWork();
     if (!FUseWinInet)
         NMHTTP1->Abort();
     StartButton()->setEnabled(true);

@@ -45,6 +45,7 @@ public:
     int FRemaining = 0;  // rows not yet started
     int FDoneCount = 0;  // files received
     int FFailCount = 0;  // files not received
+    int FUnpackFailed = 0; // archives received but not unpacked
     bool FLastOk = false;
     bool FUseWinInet = false;
     bool FAutoStart = false;

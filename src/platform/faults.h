@@ -14,6 +14,8 @@ namespace faults {
 enum class Call {
     FileSync,        // a written file pushed to the disk
     FolderSync,      // a folder's names pushed to the disk
+    StagedSync,      // the files a change staged, pushed to the disk before its journal
+    PlacedSync,      // a folder a change placed its files in, pushed to the disk (a folder sync too)
     Rename,          // a file taking its final name
     Write,           // bytes written into a file
     FolderLock,      // the lock on a folder (flock)

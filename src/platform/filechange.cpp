@@ -19,9 +19,11 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,9 +110,11 @@ bool renamePath(const QString& from, const QString& to)
 // file, which fails where a name is taken, and the first name goes; one
 // that knows no second names either is asked first whether the place is
 // free, the folder's lock keeping the program's other changes out between.
-bool renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to)
+bool renameNoReplace(int fromDir, const QByteArray& from, int toDir, const QByteArray& to,
+                     const QString& shown = QString())
 {
-    const int refused = faults::Injected(faults::Call::RenameNoReplace, QFile::decodeName(to));
+    // the tests' fault hook sees the place as the caller names it
+    const int refused = faults::Injected(faults::Call::RenameNoReplace, shown.isEmpty() ? QFile::decodeName(to) : shown);
     if (!refused && ::renameat2(fromDir, from.constData(), toDir, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (refused)
@@ -149,14 +153,18 @@ bool syncFolderFd(int fd)
     return ::fsync(fd) == 0;
 }
 
-// The same by the folder's path. A file system that cannot sync a folder (a
-// share) syncs its names with its files.
-bool syncFolder(const QString& folder)
+// The same by the folder's path; `call` names the step for the tests' fault
+// hook. A file system that cannot sync a folder (a share) syncs its names
+// with its files.
+bool syncFolder(const QString& folder, faults::Call call = faults::Call::FolderSync)
 {
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    int e = faults::Injected(faults::Call::FolderSync, folder);
+    // a sync of a particular step is a folder sync too
+    int e = faults::Injected(call, folder);
+    if (!e && call != faults::Call::FolderSync)
+        e = faults::Injected(faults::Call::FolderSync, folder);
     if (e) {
         ++g_syncs;
         ++g_folderSyncs;
@@ -168,16 +176,44 @@ bool syncFolder(const QString& folder)
     return e == 0 || e == EINVAL || e == EROFS;
 }
 
+// Staged files from this many on are pushed to the disk with one sync of
+// the file system that holds them, not one by one.
+constexpr int kManyStagedFiles = 16;
+
 // A path below `base` from the journal: plain relative names only, none of
 // them one of the program's temporary names.
 bool isConfined(const QString& rel)
 {
-    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')))
+    if (rel.isEmpty() || rel.startsWith(QLatin1Char('/')) || rel.contains(QChar(0)))
         return false;
-    for (const QString& part : rel.split(QLatin1Char('/')))
-        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..") || part.contains(QChar(0)))
+    for (qsizetype at = 0; at <= rel.size();) {
+        qsizetype end = rel.indexOf(QLatin1Char('/'), at);
+        if (end < 0)
+            end = rel.size();
+        const QStringView part = QStringView(rel).mid(at, end - at);
+        if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
             return false;
+        at = end + 1;
+    }
     return true;
+}
+
+// A text as a JSON string, quotes included.
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        if (c.unicode() < 0x20)
+            escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    out += '"';
+    out += escaped.toUtf8();
+    out += '"';
 }
 
 bool holdsTempName(const QString& rel)
@@ -344,16 +380,27 @@ struct Journal {
     QList<Item> items;
     QStringList folders;
 
+    // Written as the JSON reader reads it, without building the document.
     QByteArray bytes() const
     {
-        QJsonArray files;
-        for (const Item& i : items)
-            files.append(QJsonObject{{QStringLiteral("target"), i.target},
-                                     {QStringLiteral("staged"), i.staged},
-                                     {QStringLiteral("old"), i.old == 1}});
-        return QJsonDocument(QJsonObject{{QStringLiteral("files"), files},
-                                         {QStringLiteral("folders"), QJsonArray::fromStringList(folders)}})
-            .toJson(QJsonDocument::Compact);
+        QByteArray out("{\"files\":[");
+        out.reserve(64 + items.size() * 64);
+        for (qsizetype n = 0; n < items.size(); ++n) {
+            const Item& i = items[n];
+            out += n ? ",{\"target\":" : "{\"target\":";
+            appendJsonString(out, i.target);
+            out += ",\"staged\":";
+            appendJsonString(out, i.staged);
+            out += i.old == 1 ? ",\"old\":true}" : ",\"old\":false}";
+        }
+        out += "],\"folders\":[";
+        for (qsizetype n = 0; n < folders.size(); ++n) {
+            if (n)
+                out += ',';
+            appendJsonString(out, folders[n]);
+        }
+        out += "]}";
+        return out;
     }
 
     bool parse(const QByteArray& text)
@@ -830,6 +877,8 @@ TFolderChange::TFolderChange(const QString& folder) : m_folder(absolutePlain(fol
 
 TFolderChange::~TFolderChange()
 {
+    if (m_workFd >= 0)
+        ::close(m_workFd);
     if (!m_work.isEmpty())
         g_live.remove(m_work);
     if (!m_abandoned && !m_work.isEmpty())
@@ -862,13 +911,13 @@ bool TFolderChange::Open(int* err)
         if (::mkdirat(dir.get(), name.constData(), 0700) == 0) {
             m_work = JoinPath(m_folder, QFile::decodeName(name));
             g_live.insert(m_work);
+            m_workFd = ::openat(dir.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             // who makes the change: where the file system has no folder
             // locks, nothing else tells whether its program is gone
-            const Fd work(::openat(dir.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             const QByteArray owner = workspacelock::TOwner::Self().Bytes();
-            const Fd file(work.ok() ? ::openat(work.get(), kOwnerFile.constData(),
-                                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
-                                    : -1);
+            const Fd file(m_workFd >= 0 ? ::openat(m_workFd, kOwnerFile.constData(),
+                                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+                                        : -1);
             const bool written =
                 file.ok() && ::write(file.get(), owner.constData(), size_t(owner.size())) == ssize_t(owner.size());
             if (file.ok() && !written)
@@ -965,9 +1014,9 @@ bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QStrin
     return true;
 }
 
-void TFolderChange::Place(const QString& staged, const QString& target)
+void TFolderChange::Place(const QString& staged, const QString& target, int present)
 {
-    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false, target, false};
+    m_entries << Entry{absolutePlain(target), absolutePlain(staged), false, target, false, present};
 }
 
 void TFolderChange::Remove(const QString& target)
@@ -1029,7 +1078,7 @@ bool TFolderChange::planJournal(Journal& journal, QString* error) const
         places << item.target;
         // under the folder's lock: what is at the place now is what the
         // change replaces
-        item.old = present(e.target) ? 1 : 0;
+        item.old = e.present >= 0 ? e.present : present(e.target) ? 1 : 0;
         if (item.old && e.fresh)
             return fail(error, WriteErrorText(e.shown, EEXIST));
         journal.items << item;
@@ -1047,7 +1096,24 @@ bool TFolderChange::syncStaged(QString* error) const
 {
     // The files made in the staging folder must be on the disk before the
     // journal names them: each file once, then each folder they are in
-    // once (the work folder itself with the journal).
+    // once (the work folder itself with the journal). Many files go with
+    // one sync of their file system, which also reports a write that failed
+    // on the way since the work folder was made.
+    const Entry* first = nullptr;
+    int unsynced = 0;
+    for (const Entry& e : m_entries)
+        if (!e.staged.isEmpty() && !e.synced) {
+            first = first ? first : &e;
+            ++unsynced;
+        }
+    if (const int injected = first ? faults::Injected(faults::Call::StagedSync, first->target) : 0)
+        return fail(error, WriteErrorText(first->shown, injected));
+    if (unsynced >= kManyStagedFiles && m_workFd >= 0) {
+        ++g_syncs;
+        if (::syncfs(m_workFd) != 0)
+            return fail(error, WriteErrorText(first->shown, errno));
+        return true;
+    }
     QStringList stagingFolders;
     for (const Entry& e : m_entries) {
         if (e.staged.isEmpty() || e.synced)
@@ -1065,7 +1131,7 @@ bool TFolderChange::syncStaged(QString* error) const
     }
     for (const QString& dir : std::as_const(stagingFolders))
         if (!syncFolder(dir))
-            return fail(error, WriteErrorText(shownFile(), errno));
+            return fail(error, WriteErrorText(first->shown, errno));
     return true;
 }
 
@@ -1107,16 +1173,27 @@ bool TFolderChange::placeFiles(const Journal& journal, QString* error)
         if (!QDir().mkdir(f) && !isRealDir(f))
             return putBack(journal, f, present(f) ? ENOTDIR : errno, error);
     }
+    // The folders the files move between, each opened once.
+    std::map<QString, Fd> opened;
+    const auto folderOf = [&opened](const QString& path, QByteArray& name) {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        name = encoded(path.mid(slash + 1));
+        const QString dir = path.left(std::max<qsizetype>(slash, 1));
+        auto it = opened.find(dir);
+        if (it == opened.end())
+            it = opened.emplace(dir, openFolder(dir)).first;
+        return it->second.get();
+    };
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
-        if (present(e.target)) {
+        // A place that was free stays so until its file is renamed in
+        // without replacing anything: a file that appeared meanwhile stops
+        // the change there.
+        if (journal.items[i].old && present(e.target)) {
             if (!nextStep("change-set-aside"))
                 return stopped(error);
             if (isRealDir(e.target))
                 return putBack(journal, e.target, EISDIR, error);
-            // a file that appeared since the journal is no file of this change
-            if (!journal.items[i].old)
-                return putBack(journal, e.target, EEXIST, error);
             if (!renamePath(e.target, JoinPath(m_work, asideName(i))))
                 return putBack(journal, e.target, errno, error);
         }
@@ -1124,7 +1201,10 @@ bool TFolderChange::placeFiles(const Journal& journal, QString* error)
             continue;
         if (!nextStep("change-place"))
             return stopped(error);
-        if (!renameNoReplace(AT_FDCWD, encoded(e.staged), AT_FDCWD, encoded(e.target)))
+        QByteArray from, to;
+        const int fromDir = folderOf(e.staged, from);
+        const int toDir = folderOf(e.target, to);
+        if (fromDir < 0 || toDir < 0 || !renameNoReplace(fromDir, from, toDir, to, e.target))
             return putBack(journal, e.target, errno, error);
     }
     return true;
@@ -1150,15 +1230,18 @@ bool TFolderChange::putBack(const Journal& journal, const QString& path, int err
 bool TFolderChange::syncTargets(const Journal& journal, QString* error)
 {
     // A file whose place may not be on the disk is not placed: the change is
-    // put back, and the file and the reason named.
-    QStringList synced;
+    // put back, and the file and the reason named (SyncError keeps it).
+    QSet<QString> synced;
     for (const Entry& e : m_entries) {
-        const QString dir = QFileInfo(e.target).absolutePath();
+        const qsizetype slash = e.target.lastIndexOf(QLatin1Char('/'));
+        const QString dir = e.target.left(std::max<qsizetype>(slash, 1));
         if (synced.contains(dir))
             continue;
-        if (!syncFolder(dir))
-            return putBack(journal, e.shown, errno, error);
         synced << dir;
+        if (!syncFolder(dir, faults::Call::PlacedSync)) {
+            m_syncError = errno ? errno : EIO;
+            return putBack(journal, e.shown, m_syncError, error);
+        }
     }
     return true;
 }
@@ -1171,6 +1254,9 @@ void TFolderChange::dropJournal() const
 
 void TFolderChange::dropWork()
 {
+    if (m_workFd >= 0)
+        ::close(m_workFd);
+    m_workFd = -1;
     removeWork(m_work);
     g_live.remove(m_work);
     m_work.clear();

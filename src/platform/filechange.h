@@ -6,7 +6,8 @@
 // on the way:
 //  1. every new file is written in full, and pushed to the disk, into a
 //     hidden work folder inside the folder (under a temporary name, see
-//     tempnames.h);
+//     tempnames.h); many staged files go to the disk with one sync of the
+//     file system;
 //  2. a journal naming each file's place is written there and pushed to the
 //     disk: from now on the change counts as made;
 //  3. each old file is set aside into the work folder and the new one
@@ -81,8 +82,9 @@ public:
     // is at `target` by the time it is made.
     bool WriteNew(const QString& target, const QByteArray& bytes, QString* error = nullptr);
     // The complete file `staged`, made inside StagingFolder(), goes to
-    // `target`.
-    void Place(const QString& staged, const QString& target);
+    // `target`. `present`, when the caller knows it from a listing of the
+    // folder made after the change began: whether something is at `target`.
+    void Place(const QString& staged, const QString& target, int present = -1);
     // The file at `target` goes.
     void Remove(const QString& target);
     // A sub-folder to be made (missing parents first; before the files
@@ -95,6 +97,10 @@ public:
     bool Commit(QString* error = nullptr);
 
     const QString& Folder() const { return m_folder; }
+    // After a Commit that failed because the folder of a placed file could
+    // not be pushed to the disk: why not (an errno value); the change was
+    // put back. Otherwise 0.
+    int SyncError() const { return m_syncError; }
 
 private:
     struct Entry {
@@ -103,6 +109,7 @@ private:
         bool synced;     // the staged file is known to be on the disk
         QString shown;   // the target as the caller named it
         bool fresh;      // no file may be at the target
+        int present = -1; // something is at the target, as the caller knows
     };
     // The file a failure of the whole change is told by: the first one.
     QString shownFile() const;
@@ -127,8 +134,8 @@ private:
     bool placeFiles(const filechange::Journal& journal, QString* error);
     // Puts back what placeFiles did, after `path` was refused for `err`.
     bool putBack(const filechange::Journal& journal, const QString& path, int err, QString* error);
-    // Each folder a file was placed in pushed to the disk; a refusal puts
-    // everything back.
+    // Each folder a file was placed in pushed to the disk; a failure puts
+    // everything back and is kept for SyncError.
     bool syncTargets(const filechange::Journal& journal, QString* error);
     // The journal removed: the change is made.
     void dropJournal() const;
@@ -141,6 +148,8 @@ private:
     QList<Entry> m_entries;
     QStringList m_folders;
     bool m_abandoned = false;
+    int m_workFd = -1; // the work folder, open since it was made
+    int m_syncError = 0;
 };
 
 // Completes or puts back every change left in the folder by a program that

@@ -137,6 +137,12 @@ QString sizeText(qint64 bytes)
         QLatin1Char('.'), QLatin1Char(',')));
 }
 
+// A path below a folder as the supplier's side writes it.
+QString windowsPath(QString path)
+{
+    return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
 QString folderPart(const QString& nativePath)
 {
     const QString dir = ExtractFilePath(nativePath);
@@ -179,16 +185,17 @@ struct Place {
     QString path() const
     {
         const QString p = folder.path() + name;
-        if (folder.guarded() && folder.isLink(name))
+        if (folder.isForeignLink(name))
             return p;
         return existingOrLocal(p);
     }
-    // Why the place cannot be used, as a code of CopyOneFile, or 0.
+    // Why the place cannot be used, as a code of CopyOneFile, or 0: a link
+    // in the supplier's folder is used only when it stays there.
     int refusal() const
     {
         if (!folder.isOpen())
             return codeOfErrno(folder.error(), kPathNotFound);
-        if (folder.guarded() && folder.isLink(name))
+        if (folder.isForeignLink(name))
             return kLinkRefused;
         return 0;
     }
@@ -303,12 +310,18 @@ bool copyOne(const QString& source, const QString& target, int* errorCode, bool 
     out.setAutoRemove(false);
     received::DropNamesakes(dst);
     // The copy's name is on the disk before anything relies on it (the
-    // source moved or deleted, a send counted). A copy whose name may not be
-    // on the disk is no copy: it goes again, and the source stays.
-    if (!to.folder.sync() && !isReceived) {
+    // source moved or deleted, a send or a receive counted). A copy whose
+    // name may not be on the disk is no copy, and its source stays: a copy
+    // for the supplier goes again, and is taken away now so that it does not
+    // arrive twice; a received one, which may have replaced its older
+    // namesake, stays where it is.
+    errno = 0;
+    if (!to.folder.sync()) {
         const int e = errno;
-        QFile::remove(dst);
-        to.folder.sync();
+        if (!isReceived) {
+            QFile::remove(dst);
+            to.folder.sync();
+        }
         return fail(codeOfErrno(e, kWriteFault));
     }
     return true;
@@ -415,37 +428,65 @@ QString FileErrorText(int errorCode)
     }
 }
 
-bool DeleteOneFile(const QString& path)
+bool DeleteOneFile(const QString& path, int* errorCode)
 {
+    ErrorOut err(errorCode);
     const Place place(NativePath(path));
-    if (place.refusal())
-        return false;
+    if (const int refused = place.refusal())
+        return err.fail(refused);
     const QString found = FindLocalFileNoCase(LocalPath(place.folder.path() + place.name));
-    if (found.isEmpty() || received::IsProgramFile(found) || !place.folder.remove(ExtractFileName(found)))
-        return false;
+    if (found.isEmpty())
+        return err.fail(kFileNotFound);
+    if (received::IsProgramFile(found))
+        return err.fail(kAccessDenied);
+    errno = 0;
+    if (!place.folder.remove(ExtractFileName(found)))
+        return err.fail(codeOfErrno(errno, kAccessDenied));
     place.folder.sync();
     return true;
 }
 
-int CopyFilesByMask(const LocalPath& sourceFolder, const LocalPath& targetFolder, const QString& ext, bool move)
+int CopyFilesByMask(const LocalPath& sourceFolder, const LocalPath& targetFolder, const QString& ext, bool move,
+                    QStringList* failed)
 {
     const QString& sourceDir = sourceFolder.Text();
     const QString& targetDir = targetFolder.Text();
     if (sourceDir.isEmpty() || targetDir.isEmpty())
         return 0;
+    const auto fail = [failed](const QString& name, int code) {
+        if (failed)
+            *failed << QStringLiteral("%1 (%2)").arg(name, FileErrorText(code));
+    };
     int count = 0;
     const nofollow::Folder from(sourceDir);
+    QStringList moved;
     for (const QString& name : OrdinaryFiles(sourceFolder, QStringLiteral("*.") + ext)) {
-        // each copy is synced with its folder before its source goes
-        if (!CopyOneFile(sourceDir + name, targetDir + name))
+        // each copy is synced with its folder before its source goes (a
+        // copy whose folder did not reach the disk is none)
+        int code = 0;
+        if (!ReceiveOneFile(sourceDir + name, targetDir + name, &code)) {
+            fail(name, code);
             continue;
-        ++count;
-        if (move)
-            from.remove(name);
+        }
+        if (!move) {
+            ++count;
+            continue;
+        }
+        errno = 0;
+        if (!from.remove(name)) {
+            fail(name, codeOfErrno(errno, kAccessDenied));
+            continue;
+        }
+        moved << name;
     }
-    if (move && count)
-        from.sync();
-    return count;
+    // the sources' removal on the disk makes the moves
+    if (!moved.isEmpty() && !from.sync()) {
+        const int code = codeOfErrno(errno, kWriteFault);
+        for (const QString& name : std::as_const(moved))
+            fail(name, code);
+        moved.clear();
+    }
+    return count + int(moved.size());
 }
 
 int CopyFileTo(const QString& path, const QString& targetDir, bool move)
@@ -461,19 +502,30 @@ int CopyFileTo(const QString& path, const QString& targetDir, bool move)
     return 1;
 }
 
-int DeleteFilesByMask(const LocalPath& folderPath, const QString& ext)
+int DeleteFilesByMask(const LocalPath& folderPath, const QString& ext, QStringList* failed)
 {
     const QString& dir = folderPath.Text();
     if (dir.isEmpty())
         return 0;
-    int count = 0;
+    QStringList deleted;
     const nofollow::Folder folder(dir);
-    for (const QString& name : OrdinaryFiles(folderPath, QStringLiteral("*.") + ext))
-        if (!received::IsProgramFile(dir + name) && folder.remove(name))
-            ++count;
-    if (count)
-        folder.sync();
-    return count;
+    for (const QString& name : OrdinaryFiles(folderPath, QStringLiteral("*.") + ext)) {
+        if (received::IsProgramFile(dir + name))
+            continue;
+        errno = 0;
+        if (folder.remove(name))
+            deleted << name;
+        else if (failed)
+            *failed << QStringLiteral("%1 (%2)").arg(name, FileErrorText(codeOfErrno(errno, kAccessDenied)));
+    }
+    if (!deleted.isEmpty() && !folder.sync()) {
+        const QString reason = FileErrorText(codeOfErrno(errno, kWriteFault));
+        for (const QString& name : std::as_const(deleted))
+            if (failed)
+                *failed << QStringLiteral("%1 (%2)").arg(name, reason);
+        deleted.clear();
+    }
+    return int(deleted.size());
 }
 
 qint64 GetFileSizeOf(const LocalPath& local)
@@ -520,7 +572,7 @@ QString unpackFailureReason(const archives::Outcome& o, const QString& archive, 
         && qint64(vfs.f_bavail) * qint64(vfs.f_frsize) < archives::kFreeRoomMargin)
         return WriteErrorReason(ENOSPC);
     // the reason as the placing of the files gave it
-    for (const int e : {ENOSPC, EACCES, ENOENT})
+    for (const int e : {ENOSPC, EACCES, ENOENT, EIO})
         if (o.detail.contains(WriteErrorReason(e)))
             return WriteErrorReason(e);
     if (o.detail.endsWith(QLatin1String(" is a folder")))
@@ -533,7 +585,7 @@ QString unpackFailureReason(const archives::Outcome& o, const QString& archive, 
 
 } // namespace
 
-TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFolder)
+TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFolder, TUnpackRun* run)
 {
     const QString& archive = archivePath.Text();
     const QString& targetDir = targetFolder.Text();
@@ -542,12 +594,12 @@ TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFold
     if (!zip && ext != QLatin1String(".RAR"))
         return TOutcome::Failure();
     // Both folders are reached through their open descriptors: in the
-    // supplier's folder no link on the way is followed, then or later.
+    // supplier's folder no link on the way leads out of it, then or later.
     const nofollow::Folder from(folderPart(archive));
     const nofollow::Folder target(targetDir);
     const QString name = ExtractFileName(archive);
-    auto shown = [&](const QString& a) {
-        const QString text = from.shownPath(a);
+    auto shown = [&](const QString& found) {
+        const QString text = from.shown() + found;
         return ExtractFilePath(archive).isEmpty() && text.startsWith(QLatin1String("./")) ? text.mid(2) : text;
     };
     const auto linkRefused = [&] {
@@ -557,39 +609,74 @@ TOutcome UnpackArchive(const LocalPath& archivePath, const LocalPath& targetFold
     for (const nofollow::Folder* f : {&from, &target})
         if (!f->isOpen() && f->error() == ELOOP)
             return linkRefused();
-    QStringList archives;
-    if (hasWildcards(name)) {
-        for (const QString& found : from.files(name))
-            archives << from.path() + found;
-    } else if (!(from.guarded() && from.isLink(name))) {
-        archives << existingOrLocal(from.path() + name);
-    } else {
+    QStringList found;
+    if (hasWildcards(name))
+        found = from.files(name);
+    else if (from.isForeignLink(name))
         return linkRefused();
-    }
+    else
+        found << ExtractFileName(existingOrLocal(from.path() + name));
     const QString targetPath = target.isOpen() ? target.path() : targetDir;
+    archives::Context context;
+    if (run) {
+        context.names = run->Names;
+        context.progress = run->Progress;
+    }
     TOutcome result;
-    for (const QString& a : archives) {
-        const archives::Outcome o = zip ? archives::UnpackZip(a, targetPath) : archives::UnpackWithUnar(a, targetPath);
+    for (const QString& file : std::as_const(found)) {
+        // A link in the supplier's folder is read where it leads, below it.
+        QString a = from.path() + file;
+        int linked = -1;
+        if (from.guarded() && from.isLink(file)) {
+            linked = from.openRead(file);
+            if (linked < 0)
+                return linkRefused();
+            a = QStringLiteral("/proc/%1/fd/%2").arg(qint64(::getpid())).arg(linked);
+        }
+        const archives::Outcome o =
+            zip ? archives::UnpackZip(a, targetPath, context) : archives::UnpackWithUnar(a, targetPath, context);
+        if (linked >= 0)
+            ::close(linked);
+        const QString text = shown(file);
+        const auto cannotUnpack = [&](const QString& reason) {
+            result.Add(
+                TNotice::Simple(text, QStringLiteral("Невозможно распаковать файл %1: %2.").arg(text, reason)));
+        };
         switch (o.result) {
-        case archives::Result::Ok: break;
+        case archives::Result::Ok:
+            break;
         case archives::Result::NotStarted:
-            result.Add(TNotice::Simple(shown(a), LaunchErrorText(o.code, o.command)));
+            result.Add(TNotice::Simple(text, LaunchErrorText(o.code, o.command)));
             return result;
         case archives::Result::Failed:
+            if (o.syncError) {
+                cannotUnpack(WriteErrorReason(o.syncError));
+                break;
+            }
+            [[fallthrough]];
         case archives::Result::Refused:
-            result.Add(TNotice::Simple(shown(a), QStringLiteral("Невозможно открыть файл %1: %2.")
-                                                     .arg(shown(a), unpackFailureReason(o, a, targetPath))));
+            result.Add(TNotice::Simple(
+                text,
+                QStringLiteral("Невозможно открыть файл %1: %2.").arg(text, unpackFailureReason(o, a, targetPath))));
+            break;
+        case archives::Result::Unsized:
+            cannotUnpack(QStringLiteral("размеры файлов в архиве не указаны или недопустимы"));
             break;
         case archives::Result::TooLarge:
-            result.Add(TNotice::Simple(
-                shown(a), QStringLiteral("Невозможно распаковать файл ") + shown(a)
-                              + (!o.code ? QStringLiteral(": распакованные файлы недопустимо велики.")
-                                 : o.available < 0
-                                     ? QStringLiteral(": недостаточно места на диске.")
-                                     : QStringLiteral(": недостаточно места на диске (нужно %1, свободно %2).")
-                                           .arg(sizeText(o.needed), sizeText(o.available)))));
+            cannotUnpack(!o.code ? QStringLiteral("распакованные файлы недопустимо велики")
+                         : o.available < 0 ? WriteErrorReason(ENOSPC)
+                                           : QStringLiteral("недостаточно места на диске (нужно %1, свободно %2)")
+                                                 .arg(sizeText(o.needed), sizeText(o.available)));
             break;
+        case archives::Result::Cancelled:
+            // the user stopped it: nothing changed, nothing to tell
+            result.Add(TOutcome::Failure());
+            return result;
         }
+        if (run)
+            for (const archives::LeftOut& left : o.leftOut)
+                run->LeftOut << QStringLiteral("%1\\%2 (совпадает по имени с уже полученным файлом %3)")
+                                    .arg(ExtractFileName(text), windowsPath(left.member), windowsPath(left.takenBy));
     }
     return result;
 }

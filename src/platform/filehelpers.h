@@ -18,6 +18,13 @@
 #include "platform/outcome.h"
 #include "platform/paths.h"
 
+namespace archives {
+class Progress;
+}
+namespace received {
+class TReceiveNames;
+}
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -25,15 +32,20 @@
 // Copies (moves, with the flag) every ordinary file of the source folder that
 // matches "*.<ext>" into the target folder under the same name, overwriting.
 // Returns the number of files copied; 0 when either folder is empty.
-int CopyFilesByMask(const LocalPath& sourceDir, const LocalPath& targetDir, const QString& ext, bool move);
+// `failed`, when given, gets each file that could not be copied or moved as
+// "<name> (<reason>)"; a moved file counts as moved once its copy and the
+// source's removal are on the disk.
+int CopyFilesByMask(const LocalPath& sourceDir, const LocalPath& targetDir, const QString& ext, bool move,
+                    QStringList* failed = nullptr);
 
 // Copies a file into a folder under its own name, overwriting; with the move
 // flag the source is deleted after the copy. 1 when copied, else 0.
 int CopyFileTo(const QString& path, const QString& targetDir, bool move);
 
 // Deletes every ordinary file of the folder that matches "*.<ext>". Returns
-// the number of files deleted; 0 when the folder is empty.
-int DeleteFilesByMask(const LocalPath& dir, const QString& ext);
+// the number of files deleted; 0 when the folder is empty. `failed`, when
+// given, gets each file that could not be deleted as "<name> (<reason>)".
+int DeleteFilesByMask(const LocalPath& dir, const QString& ext, QStringList* failed = nullptr);
 
 // The size of the first file that the path (which may hold a mask) names,
 // or -1 when there is none.
@@ -43,18 +55,33 @@ qint64 GetFileSizeOf(const LocalPath& path);
 // ignored) in seconds since the epoch; 0 when there is no such file.
 qint64 FileAge(const QString& path);
 
+// What one receive keeps across the archives it unpacks, and what an unpack
+// tells as it goes.
+struct TUnpackRun {
+    // The places the receive filled: a member whose place a file of the
+    // same receive took before is left out.
+    received::TReceiveNames* Names = nullptr;
+    archives::Progress* Progress = nullptr;
+    // The members left out, each as "<archive>\<member> (<reason>)".
+    QStringList LeftOut;
+};
+
 // Unpacks a ".zip" or ".rar" archive into the target folder and waits until
 // it is done. The archive path may be a mask ("<folder>*.zip"): every match
 // is unpacked. Success when everything was unpacked (also when a mask
 // matches nothing); a failure for another extension (nothing to tell) or
 // with a simple box's notice for each archive that failed, and for an
-// unpacker that could not be started (the archives after it are left). A
-// ZIP archive is unpacked flat, a RAR archive with its folders. An
-// archive's files replace older ones only once the whole archive was
-// unpacked, and all of them or none; an archive that would leave the target
-// folder, replace one of the program's files, not fit on the disk or unpack
-// to an absurd size is refused (see archives.h).
-TOutcome UnpackArchive(const LocalPath& archive, const LocalPath& targetDir);
+// unpacker that could not be started (the archives after it are left); a
+// failure with nothing to tell when the run's progress says it is
+// cancelled. A ZIP archive is unpacked flat, a RAR archive with its
+// folders. An archive's files replace older ones only once the whole
+// archive was unpacked, and all of them or none; an archive that would
+// leave the target folder, replace one of the program's files, not tell its
+// sizes, not fit on the disk or unpack to an absurd size is refused (see
+// archives.h). Unpacked files whose folder did not reach the disk count as
+// not unpacked. Of members that land on one place the first is placed and
+// the others go to run->LeftOut.
+TOutcome UnpackArchive(const LocalPath& archive, const LocalPath& targetDir, TUnpackRun* run = nullptr);
 
 // Packs the listed files, without their folders, into a ".zip" or ".rar"
 // archive (added to when it exists) and waits until it is done. A failure
@@ -114,12 +141,14 @@ inline constexpr int kForeignLinkCode = 1921;
 QString FileErrorText(int errorCode);
 
 // CopyOneFile for a file received from the supplier's folder: the copy
-// gets no execute bits (the updater excepted).
+// gets no execute bits (the updater excepted), and a copy whose folder could
+// not be pushed to the disk fails (code 29).
 bool ReceiveOneFile(const QString& source, const QString& target, int* errorCode = nullptr);
 
 // Deletes one file (stored path accepted, letter case ignored) and syncs its
-// folder; a link in the supplier's folder stays.
-bool DeleteOneFile(const QString& path);
+// folder; a link in the supplier's folder that leads out of it stays. On
+// failure errorCode holds a code as CopyOneFile gives it.
+bool DeleteOneFile(const QString& path, int* errorCode = nullptr);
 
 // The C library's scan of "%d.%d...": up to count numbers separated by ".";
 // returns how many were read.

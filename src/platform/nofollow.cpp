@@ -83,69 +83,141 @@ bool stepIsLink(int dirfd, const QByteArray& step)
     return ::fstatat(dirfd, step.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Opens the folder rel (steps separated by "/") below dirfd, following no
-// link. On failure -1, errno set, and the step that was a link in linkStep.
-int openBeneath(int dirfd, const QString& rel, QString& linkStep)
+// How many links one path may lead through, as the system allows.
+constexpr int kMaxLinks = 40;
+
+QString joined(const QString& head, const QString& tail)
 {
+    return head.isEmpty() ? tail : head + QLatin1Char('/') + tail;
+}
+
+// Opens rel (steps separated by "/") below the folder rootFd step by step,
+// as the system's beneath-resolution does: a link is followed when where
+// it leads stays below the folder, "." and ".." are steps like any other
+// and ".." never climbs above the folder. `flags` are those of the last
+// step (O_DIRECTORY for a folder). On failure -1 with errno set; a link
+// that leads out (or too many links) gives ELOOP, and linkStep names that
+// link below the folder.
+int resolveStepwise(int rootFd, const QString& rel, int flags, QString& linkStep)
+{
+    // The folders walked so far, the root first; each held open, so that
+    // ".." goes back to the very folder it came from.
+    struct Level {
+        int fd;
+        QString path; // below the root
+    };
+    QList<Level> levels;
+    const auto closeAll = [&levels] {
+        for (const Level& l : std::as_const(levels))
+            ::close(l.fd);
+        levels.clear();
+    };
+    const int root = ::fcntl(rootFd, F_DUPFD_CLOEXEC, 0);
+    if (root < 0)
+        return -1;
+    levels.append({root, QString()});
+    QStringList todo = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    int links = 0;
+    int swaps = 0;
+    // the link followed last: a way out found in where it leads is its
+    QString lastLink;
+    const auto leadsOut = [&](const QString& link) {
+        linkStep = link;
+        closeAll();
+        errno = ELOOP;
+        return -1;
+    };
+    while (!todo.isEmpty()) {
+        const QString part = todo.takeFirst();
+        const bool last = todo.isEmpty();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (levels.size() == 1)
+                return leadsOut(lastLink);
+            ::close(levels.takeLast().fd);
+            continue;
+        }
+        const QByteArray name = QFile::encodeName(part);
+        const Level& at = levels.last();
+        const QString path = joined(at.path, part);
+        if (stepIsLink(at.fd, name)) {
+            if (++links > kMaxLinks)
+                return leadsOut(path);
+            QByteArray target(4096, Qt::Uninitialized);
+            const ssize_t n = ::readlinkat(at.fd, name.constData(), target.data(), size_t(target.size()));
+            if (n <= 0 || n >= target.size() || target.startsWith('/'))
+                return leadsOut(path);
+            target.truncate(n);
+            todo = QFile::decodeName(target).split(QLatin1Char('/'), Qt::SkipEmptyParts) + todo;
+            lastLink = path;
+            continue;
+        }
+        const int fd =
+            ::openat(at.fd, name.constData(), (last ? flags : O_RDONLY | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int e = errno;
+            // turned into a link since it was looked at: look again
+            if ((e == ELOOP || e == ENOTDIR) && stepIsLink(at.fd, name) && ++swaps < kMaxLinks) {
+                todo.prepend(part);
+                continue;
+            }
+            closeAll();
+            errno = e;
+            return -1;
+        }
+        if (last) {
+            closeAll();
+            return fd;
+        }
+        levels.append({fd, path});
+    }
+    // the folder reached by "." and ".." steps, or the root itself
+    const int fd = ::openat(levels.last().fd, ".", flags | O_CLOEXEC);
+    const int e = errno;
+    closeAll();
+    errno = e;
+    return fd;
+}
+
+// Opens rel below the folder rootFd as resolveStepwise does, by the
+// system's beneath-resolution where the kernel has it.
+int resolveBeneath(int rootFd, const QString& rel, int flags, QString& linkStep)
+{
+    linkStep.clear();
 #ifdef SYS_openat2
     if (!g_stepwise) {
         struct open_how how = {};
-        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        const QByteArray encoded = QFile::encodeName(rel);
-        const long fd = ::syscall(SYS_openat2, dirfd, encoded.constData(), &how, sizeof how);
-        if (fd >= 0)
-            return int(fd);
-        // An old kernel, or a sandbox that forbids the call: step by step.
-        if (errno != ENOSYS && errno != EPERM) {
+        how.flags = quint64(flags | O_CLOEXEC);
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const QByteArray encoded = QFile::encodeName(rel.isEmpty() ? QStringLiteral(".") : rel);
+        for (int tries = 0; tries < 8; ++tries) {
+            const long fd = ::syscall(SYS_openat2, rootFd, encoded.constData(), &how, sizeof how);
+            if (fd >= 0)
+                return int(fd);
+            // a rename raced with the walk: again
+            if (errno == EAGAIN)
+                continue;
+            // an old kernel, or a sandbox that forbids the call: by hand
+            if (errno == ENOSYS || errno == EPERM)
+                break;
+            if (errno != EXDEV && errno != ELOOP)
+                return -1;
+            // which link leads out: walk by hand to name it
             const int e = errno;
-            if (e == ELOOP || e == ENOTDIR || e == EXDEV) {
-                // which step: walk again to name it
-                QString step;
-                int cur = ::dup(dirfd);
-                for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-                    const QByteArray p = QFile::encodeName(part);
-                    if (stepIsLink(cur, p)) {
-                        linkStep = step.isEmpty() ? part : step + QLatin1Char('/') + part;
-                        break;
-                    }
-                    const int next = ::openat(cur, p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                    ::close(cur);
-                    cur = next;
-                    if (cur < 0)
-                        break;
-                    step = step.isEmpty() ? part : step + QLatin1Char('/') + part;
-                }
-                if (cur >= 0)
-                    ::close(cur);
+            const int again = resolveStepwise(rootFd, rel, flags, linkStep);
+            if (again >= 0) {
+                ::close(again);
+                linkStep.clear();
             }
             errno = linkStep.isEmpty() ? e : ELOOP;
+            if (errno == EXDEV)
+                errno = ELOOP;
             return -1;
         }
     }
 #endif
-    int cur = ::dup(dirfd);
-    if (cur < 0)
-        return -1;
-    ::fcntl(cur, F_SETFD, FD_CLOEXEC);
-    QString done;
-    for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const QByteArray p = QFile::encodeName(part);
-        const int next = ::openat(cur, p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        int e = errno;
-        if (next < 0 && stepIsLink(cur, p)) {
-            linkStep = done.isEmpty() ? part : done + QLatin1Char('/') + part;
-            e = ELOOP;
-        }
-        ::close(cur);
-        if (next < 0) {
-            errno = e;
-            return -1;
-        }
-        cur = next;
-        done = done.isEmpty() ? part : done + QLatin1Char('/') + part;
-    }
-    return cur;
+    return resolveStepwise(rootFd, rel, flags, linkStep);
 }
 
 } // namespace
@@ -205,21 +277,16 @@ Folder::Folder(const QString& path)
         return;
     }
     // The root is the user's: it may be a link.
-    const int rootFd = openFollowing(root);
-    if (rootFd < 0) {
+    m_rootFd = openFollowing(root);
+    if (m_rootFd < 0) {
         m_error = errno;
         return;
     }
-    QString rel = Clean(given).mid(root.size());
-    while (rel.startsWith(QLatin1Char('/')))
-        rel.remove(0, 1);
-    if (rel.isEmpty()) {
-        m_fd = rootFd;
-        return;
-    }
-    m_fd = openBeneath(rootFd, rel, m_linkStep);
+    m_rel = Clean(given).mid(root.size());
+    while (m_rel.startsWith(QLatin1Char('/')))
+        m_rel.remove(0, 1);
+    m_fd = resolveBeneath(m_rootFd, m_rel, O_RDONLY | O_DIRECTORY, m_linkStep);
     m_error = m_fd < 0 ? errno : 0;
-    ::close(rootFd);
     if (!m_linkStep.isEmpty())
         m_linkStep = root + QLatin1Char('/') + m_linkStep;
 }
@@ -230,6 +297,27 @@ Folder::~Folder()
         pinned().remove(m_fd);
         ::close(m_fd);
     }
+    if (m_rootFd >= 0)
+        ::close(m_rootFd);
+}
+
+int Folder::openBeneathRoot(const QString& name, int flags) const
+{
+    QString linkStep;
+    return resolveBeneath(m_rootFd, joined(m_rel, name), flags, linkStep);
+}
+
+bool Folder::isForeignLink(const QString& name) const
+{
+    if (!m_guarded || m_fd < 0 || !stepIsLink(m_fd, QFile::encodeName(name)))
+        return false;
+    const int fd = openBeneathRoot(name, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    struct stat st;
+    const bool file = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return !file;
 }
 
 QString Folder::path() const
@@ -267,7 +355,10 @@ QStringList Folder::files(const QString& mask, QStringList* links) const
         if (::fstatat(m_fd, e.Bytes(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return;
         if (S_ISLNK(st.st_mode)) {
-            if (links)
+            // a link that stays in the supplier's folder stands for its file
+            if (!isForeignLink(name))
+                out << name;
+            else if (links)
                 *links << name;
         } else if (S_ISREG(st.st_mode)) {
             out << name;
@@ -290,8 +381,10 @@ int Folder::openRead(const QString& name) const
         errno = m_error ? m_error : ENOENT;
         return -1;
     }
-    const int fd =
-        ::openat(m_fd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(m_fd, QFile::encodeName(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // A link in the supplier's folder is followed as long as it stays there.
+    if (fd < 0 && errno == ELOOP && m_guarded)
+        fd = openBeneathRoot(name, O_RDONLY | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -312,7 +405,9 @@ bool Folder::remove(const QString& name) const
         return false;
     }
     const QByteArray n = QFile::encodeName(name);
-    if (m_guarded && stepIsLink(m_fd, n)) {
+    // A link that leads out is left alone; one that stays goes as a name
+    // (what it leads to stays).
+    if (isForeignLink(name)) {
         errno = ELOOP;
         return false;
     }

@@ -4,11 +4,12 @@
 //
 // A guarded root is itself opened as the system resolves it: it may be the
 // user's own link (a share linked into the workspace). Every step below it
-// is opened without following a link (openat2 with RESOLVE_NO_SYMLINKS and
-// RESOLVE_BENEATH, or O_NOFOLLOW step by step where the kernel lacks it),
-// and so is every file read from such a folder. An open folder is then
-// reached through its descriptor, so that a step turned into a link after
-// the check redirects nothing.
+// is opened so that nothing leads out of the root: a link whose target stays
+// below the root is followed, one that leads out (an absolute target, ".."
+// above the root) is not (openat2 with RESOLVE_BENEATH, or the same by hand
+// step by step where the kernel lacks it), and so is every file read from
+// such a folder. An open folder is then reached through its descriptor, so
+// that a step turned into a link after the check redirects nothing.
 //
 // A file renamed into place, or removed, is on the disk only once its folder
 // is: until then a power cut may bring back the old name. Every change the
@@ -51,8 +52,8 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     // Why the folder is not open, as an errno value: ELOOP when a step below
-    // the guarded root is a link (linkStep() names it), ENOENT or ENOTDIR
-    // when a step is missing or no folder.
+    // the guarded root is a link that leads out of it (linkStep() names it),
+    // ENOENT or ENOTDIR when a step is missing or no folder.
     int error() const { return m_error; }
     QString linkStep() const { return m_linkStep; }
     bool guarded() const { return m_guarded; }
@@ -67,25 +68,37 @@ public:
     QString shownPath(const QString& pathBelow) const;
 
     // The names of the folder's ordinary files that match a DOS mask,
-    // sorted; hidden names are left out. links, when given, gets the names
-    // of the links that match (they are not ordinary files here).
+    // sorted; hidden names are left out. In a guarded folder a link that
+    // leads to an ordinary file below the root counts as that file; links,
+    // when given, gets the names of the other links that match (they are
+    // not ordinary files here).
     QStringList files(const QString& mask, QStringList* links = nullptr) const;
     // Whether the name is a link in this folder.
     bool isLink(const QString& name) const;
-    // Opens a file of the folder for reading without following a link and
-    // without waiting on a pipe; -1 with errno set (ELOOP for a link, EISDIR
-    // or EINVAL for something other than an ordinary file).
+    // Whether the name is a link in a guarded folder that the program does
+    // not follow: it leads out of the root, nowhere, or to no ordinary file.
+    bool isForeignLink(const QString& name) const;
+    // Opens a file of the folder for reading without waiting on a pipe; a
+    // link is followed only in a guarded folder and only below the root. -1
+    // with errno set (ELOOP for a link not followed, EISDIR or EINVAL for
+    // something other than an ordinary file).
     int openRead(const QString& name) const;
-    // Removes a file of the folder; a link in a guarded folder stays (false,
-    // errno ELOOP). Reported to the recorder.
+    // Removes a file of the folder; a link that the program does not follow
+    // stays (false, errno ELOOP), one it follows goes as a name, what it
+    // leads to stays. Reported to the recorder.
     bool remove(const QString& name) const;
     // Pushes the folder's entries to the disk. Reported to the recorder.
     // False, errno set, when the disk refused.
     bool sync() const;
 
 private:
+    // Opens the name of this folder below the guarded root (see above).
+    int openBeneathRoot(const QString& name, int flags) const;
+
     QString m_shown;
     QString m_linkStep;
+    QString m_rel;     // below the guarded root
+    int m_rootFd = -1; // the guarded root
     int m_fd = -1;
     int m_error = 0;
     bool m_guarded = false;

@@ -11,6 +11,7 @@
 //   loads as code.
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -38,11 +39,16 @@ public:
     // name differs only in letter case (of several, the first in name
     // order), else the name itself.
     QString NamesakeOf(const QString& name) const;
+    // Whether an entry of exactly this name was there.
+    bool Holds(const QString& name) const { return m_names.contains(name); }
+    // Whether more than one entry of this name, letter case aside, was there.
+    bool HasTwins(const QString& name) const { return m_twins.contains(name.toCaseFolded()); }
 
 private:
-    QString m_folder;
     // each name in letter-case-free form -> the first entry of that name
     QHash<QString, QString> m_entries;
+    QSet<QString> m_names;
+    QSet<QString> m_twins; // letter-case-free
 };
 
 // DropNamesakes for files placed into one folder under these names (no two
@@ -59,20 +65,60 @@ inline constexpr const char* kHelpDocumentName = "Pelmar.doc";
 // of an unfinished settings OK "pelmar.~ok" and of a send "pelmar.~so".
 inline constexpr const char* kStateFilePrefix = "pelmar.~";
 
-// The one list of the program's own files, which nothing the program does
-// for a job, an export, an unpack or a recovery writes, replaces, moves or
-// deletes, neither as the source nor as the destination: in the program's
-// folder the program itself, its entry tool "Konbrel" and Qt's "qt.conf";
-// in that folder and below it any shared library (the dial library, and
-// the plugins Qt loads from there); in the working folder the settings
-// file, the phonebook, the help document and the state files
-// ("pelmar.~*"); anywhere, a file or folder bearing a temporary name of the
+// The one list of the program's own files: the names the program writes or
+// loads, which nothing the program does for a job, an export, an unpack or a
+// recovery writes, replaces, moves or deletes, neither as the source nor as
+// the destination. In the program's folder: the program itself, its entry
+// tool "Konbrel", Qt's "qt.conf" and the dial library it loads; below that
+// folder, a shared library in a folder where Qt looks for its plugins
+// ("platforms", "imageformats" and the like). In the working folder: the
+// settings file, the phonebook, the help document and the state files
+// ("pelmar.~*"). Anywhere: a file or folder bearing a temporary name of the
 // program (".~pelmar-...", the work folder of a change among them). Letter
-// case is ignored; the folders are compared where they lead.
+// case is ignored; the folders are compared where they lead. Any other
+// name, a Windows library ("*.dll") or a library in an update's folder
+// included, is no file of the program's.
 bool IsProgramFile(const QString& path);
 // The same for a name that is to become a plain file in the folder (an
 // archive member, a received file).
 bool IsProgramFileName(const QString& folder, const QString& name);
+
+// IsProgramFile for many names in a few folders (an archive's members): each
+// folder is looked at once.
+class TProgramFiles {
+public:
+    // Whether the name, in the folder (or the folder of that path, when the
+    // name is empty), is one of the program's own files.
+    bool Holds(const QString& folder, const QString& name);
+
+private:
+    struct Place {
+        bool programFolder = false;
+        bool pluginFolder = false;
+        bool workingFolder = false;
+    };
+    QHash<QString, Place> m_places;
+};
+
+// The places one receive filled, so that two of its files that land on one
+// name there (letter case ignored, as on the supplier's Windows machine)
+// never replace each other: the first keeps the place, the later one stays
+// where it came from. A receive starts with none taken; files of earlier
+// receives are replaced as always.
+class TReceiveNames {
+public:
+    // The file that took the place of `rel` (a name, or a path below the
+    // folder with "/" separators) in the folder during this receive, as it
+    // was placed; empty when the place is free.
+    QString TakenBy(const QString& folder, const QString& rel) const;
+    // The place of `rel` in the folder is taken now.
+    void Take(const QString& folder, const QString& rel);
+
+private:
+    QString key(const QString& folder, const QString& rel) const;
+    QHash<QString, QString> m_taken;
+    mutable QHash<QString, QString> m_folders; // as given -> where it leads
+};
 
 // Whether a received file of this name keeps the execute bits it arrived
 // with (only the updater does).

@@ -28,9 +28,9 @@ QString WriteErrorReason(int err, const QString& system)
     case EBUSY:
     case EWOULDBLOCK: return QStringLiteral("папка занята другой программой");
     case EEXIST: return QStringLiteral("файл с этим именем уже есть");
-    case EIO: return QStringLiteral("ошибка ввода-вывода");
     case ENOENT:
     case ENOTDIR: return QStringLiteral("папка не найдена");
+    case EIO: return QStringLiteral("ошибка записи на диск");
     default: return system.isEmpty() ? qt_error_string(err) : system;
     }
 }

@@ -36,6 +36,8 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+
 using pelmartest::Workspace;
 
 namespace {
@@ -92,6 +94,7 @@ QString iniValue(const QString& sectionKey)
 class TestMainFormExchange : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { std::signal(SIGXFSZ, SIG_IGN); }
     void init() { pelmartest::resetHooks(); }
 
     void isFileFresh_data();
@@ -148,31 +151,55 @@ void TestMainFormExchange::isFileFresh()
 void TestMainFormExchange::distributeDocs_data()
 {
     QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<int>("sizeLimit"); // bytes a file may grow to; 0 none
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
+    QTest::addColumn<QString>("failed"); // the box that names what was not moved
     const QStringList docs{"Doc/00012z005.otk=refusal", "Doc/00012i0007.izv=notice", "Doc/00012F0001.txt=invoice",
                            "Otk/00012z005.otk=older refusal"};
     const QStringList moved{"Otk/00012z005.otk=refusal", "Izv/00012i0007.izv=notice", "Doc/00012F0001.txt=invoice"};
     const QStringList gone{"Doc/00012z005.otk", "Doc/00012i0007.izv"};
-    QTest::newRow("demo folders") << docs << moved << gone;
+    QTest::newRow("demo folders") << docs << 0 << moved << gone << QString();
     QTest::newRow("default folders")
-        << (QStringList{"inidel:Docs/LocalDocDir", "inidel:Otkaz/LocalDir", "inidel:Izves/LocalDir"} + docs) << moved
-        << gone;
+        << (QStringList{"inidel:Docs/LocalDocDir", "inidel:Otkaz/LocalDir", "inidel:Izves/LocalDir"} + docs) << 0
+        << moved << gone << QString();
     QTest::newRow("folders without a final backslash")
-        << (QStringList{"ini:Docs/LocalDocDir=.\\Doc", "ini:Otkaz/LocalDir=.\\Otk", "ini:Izves/LocalDir=.\\Izv"} + docs)
-        << moved << (gone + QStringList{"Otk00012z005.otk", "Izv00012i0007.izv"});
+        << (QStringList{"ini:Docs/LocalDocDir=.\\Doc", "ini:Otkaz/LocalDir=.\\Otk", "ini:Izves/LocalDir=.\\Izv"}
+            + docs)
+        << 0 << moved << (gone + QStringList{"Otk00012z005.otk", "Izv00012i0007.izv"}) << QString();
+    // A file that cannot be filed stays in the documents folder, named with
+    // its reason; the others go.
+    QTest::newRow("the notices' folder full: the notice stays")
+        << (docs + QStringList{"big:Doc/00012i0008.izv=300000"}) << 65536
+        << (moved + QStringList{"Doc/00012i0008.izv"}) << (gone + QStringList{"Izv/00012i0008.izv"})
+        << "Не перенесены из папки ./Doc/ в папку ./Izv/ :\r\n00012i0008.izv (недостаточно места на диске)";
+    QTest::newRow("the refusals' folder does not reach the disk: the refusal stays")
+        << (docs + QStringList{"fail:sync-folder=/Otk"}) << 0
+        << QStringList{"Doc/00012z005.otk=refusal", "Izv/00012i0007.izv=notice"} << QStringList{"Doc/00012i0007.izv"}
+        << "Не перенесены из папки ./Doc/ в папку ./Otk/ :\r\n00012z005.otk (ошибка записи на диск)";
+    QTest::newRow("the documents folder does not reach the disk: the moves do not count")
+        << (docs + QStringList{"fail:sync-folder=/Doc"}) << 0
+        << QStringList{"Otk/00012z005.otk=refusal", "Izv/00012i0007.izv=notice"} << QStringList()
+        << "Не перенесены из папки ./Doc/ в папку ./Otk/ :\r\n00012z005.otk (ошибка записи на диск)";
 }
 
 void TestMainFormExchange::distributeDocs()
 {
     QFETCH(QStringList, setup);
+    QFETCH(int, sizeLimit);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
+    QFETCH(QString, failed);
     Workspace ws;
     pelmartest::SetUpDemo(ws);
-    pelmartest::ApplySetup(ws, setup);
     TMainForm form;
-    form.DistributeDocs();
+    pelmartest::ApplySetup(ws, setup);
+    msgbox::TakeShown();
+    {
+        const pelmartest::FileSizeLimit cut{rlim_t(sizeLimit)};
+        form.DistributeDocs();
+    }
+    QCOMPARE(errorBoxes(msgbox::TakeShown()), failed.isEmpty() ? QStringList() : QStringList{failed});
     pelmartest::CheckFiles(ws, present, absent);
 }
 
@@ -660,32 +687,38 @@ void TestMainFormExchange::updateHandOver_data()
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QStringList>("absent");
     QTest::addColumn<QString>("told");   // the system box after the receive
+    QTest::addColumn<QString>("failed"); // the box that names a failed step
     const QString restart = "Обновление: Перезапустите программу для завершения обновления";
     // an updater that this system cannot start is named when it arrives;
     // the exit does not try it
     const QString cannotRun = "Обновление: " + UpdaterCannotRunText();
     QTest::newRow("updater moved into the program folder")
         << QStringList{"Update/PUpdate.exe=#!/bin/sh\n"} << true << QStringList{"Main/PUpdate.exe=#!/bin/sh\n"}
-        << QStringList{"Update/PUpdate.exe"} << restart;
+        << QStringList{"Update/PUpdate.exe"} << restart << QString();
     QTest::newRow("a Windows updater moved: it cannot run here")
         << QStringList{"Update/PUpdate.exe=MZ updater"} << true << QStringList{"Main/PUpdate.exe=MZ updater"}
-        << QStringList{"Update/PUpdate.exe"} << cannotRun;
+        << QStringList{"Update/PUpdate.exe"} << cannotRun << QString();
     QTest::newRow("no update folder set: nothing placed, no restart asked")
         << QStringList{"Update/PUpdate.exe=#!/bin/sh\n", "ini:Update/LocalDir="} << true
-        << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << QString();
+        << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"} << QString() << QString();
     QTest::newRow("a receive without an update: no restart asked")
-        << QStringList() << true << QStringList() << QStringList{"Main/PUpdate.exe"} << QString();
+        << QStringList() << true << QStringList() << QStringList{"Main/PUpdate.exe"} << QString() << QString();
     QTest::newRow("the program folder refuses the updater: no restart asked")
         << QStringList{"Update/PUpdate.exe=#!/bin/sh\n", "ini:Update/MainDir=.\\NoSuch\\"} << true
-        << QStringList{"Update/PUpdate.exe=#!/bin/sh\n"} << QStringList{"NoSuch/PUpdate.exe"} << QString();
+        << QStringList{"Update/PUpdate.exe=#!/bin/sh\n"} << QStringList{"NoSuch/PUpdate.exe"} << QString()
+        << "Невозможно скопировать файл ./Update/PUpdate.exe в папку ./NoSuch/: папка не найдена.";
     QTest::newRow("dialog cancelled") << QStringList{"Update/PUpdate.exe=#!/bin/sh\n"} << false
                                       << QStringList{"Update/PUpdate.exe"} << QStringList{"Main/PUpdate.exe"}
-                                      << QString();
+                                      << QString() << QString();
     QTest::newRow("INI file read-only: the settings wait, the updater still goes")
         << QStringList{"Update/PUpdate.exe=#!/bin/sh\n", "Doc/00012c.ini=[Order]\r\nCheckQnt=0\r\n",
                        "readonly:Pelmar.ini"}
         << true << QStringList{"Main/PUpdate.exe=#!/bin/sh\n", "Doc/00012c.ini"} << QStringList{"Update/PUpdate.exe"}
-        << restart;
+        << restart << QString();
+    QTest::newRow("the updater's copy does not reach the disk: no restart asked")
+        << QStringList{"Update/PUpdate.exe=#!/bin/sh\n", "fail:sync-folder=/Main"} << true
+        << QStringList{"Update/PUpdate.exe=#!/bin/sh\n"} << QStringList() << QString()
+        << "Невозможно скопировать файл ./Update/PUpdate.exe в папку ./Main/: ошибка записи на диск.";
 }
 
 void TestMainFormExchange::updateHandOver()
@@ -695,6 +728,7 @@ void TestMainFormExchange::updateHandOver()
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
     QFETCH(QString, told);
+    QFETCH(QString, failed);
     Workspace ws;
     pelmartest::SetUpDemo(ws);
     TMainForm form;
@@ -716,11 +750,13 @@ void TestMainFormExchange::updateHandOver()
     QCOMPARE(dialogs::Executed(), QStringList{"TLinkDisk"});
     if (run)
         QCOMPARE(rows, QStringList{"получение обновления|upd9999.rar"});
-    // the INI file's refusal is the one error shown
+    // the INI file's refusal, or the updater's, is the one error shown
     const QStringList errors = errorBoxes(msgbox::ShownSoFar());
-    QCOMPARE(errors.size(), readOnly ? 1 : 0);
+    QCOMPARE(errors.size(), readOnly || !failed.isEmpty() ? 1 : 0);
     if (readOnly)
         QVERIFY2(errors[0].contains("Pelmar.ini"), qPrintable(errors[0]));
+    if (!failed.isEmpty())
+        QCOMPARE(errors[0], failed);
     QCOMPARE(systemBoxes(), told.isEmpty() ? QStringList() : QStringList{told});
     pelmartest::CheckFiles(ws, present, absent);
 }

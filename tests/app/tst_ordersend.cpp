@@ -435,8 +435,8 @@ void TestOrderSend::failedStepOfASend_data()
     // an order and a file of changed settings go
     const QString half = "Успешно скопировано файлов : 1 из 2.";
     const QString notCopied = "\r\nНевозможно скопировать файл ./Ord/00012z001.txt в папку ./Supplier/Orders/: "
-                              "ошибка ввода-вывода.";
-    const QString notFiled = "Файл ./Ord/00012z001.txt не удалось перенести в папку ./OrdArc/: ошибка ввода-вывода. "
+                              "ошибка записи на диск.";
+    const QString notFiled = "Файл ./Ord/00012z001.txt не удалось перенести в папку ./OrdArc/: ошибка записи на диск. "
                              "Файл не отправлен и остался на месте.";
     const QString unsent = "Заказ 00012z001.txt не отправлен и остался в папке заказов.";
     const QStringList orderStays{"Ord/00012z001.txt=o1", "Supplier/Ini/05141230.ini=s"};
@@ -458,12 +458,12 @@ void TestOrderSend::failedStepOfASend_data()
     row("the order folder after the move", faults::Call::FolderSync, "./Ord/", {notFiled, half, unsent}, orderStays,
         orderGone);
     row("the settings file's folder after its removal", faults::Call::FolderSync, "./Ini/",
-        {"Файл ./Ini/05141230.ini не удалось удалить: ошибка ввода-вывода. Файл не отправлен и остался на месте.",
+        {"Файл ./Ini/05141230.ini не удалось удалить: ошибка записи на диск. Файл не отправлен и остался на месте.",
          half},
         {"Ini/05141230.ini=s", "OrdArc/00012z001.txt=o1", "Supplier/Orders/00012z001.txt=o1"},
         {"Supplier/Ini/05141230.ini", "Ord/00012z001.txt"});
     row("the record of the orders on their way", faults::Call::FileSync, "pelmar.~so",
-        {"Невозможно записать файл pelmar.~so: ошибка ввода-вывода."}, {"Ord/00012z001.txt=o1", "Ini/05141230.ini=s"},
+        {"Невозможно записать файл pelmar.~so: ошибка записи на диск."}, {"Ord/00012z001.txt=o1", "Ini/05141230.ini=s"},
         {"OrdArc/00012z001.txt", "Supplier/Orders/00012z001.txt", "Supplier/Ini/05141230.ini"});
 }
 

@@ -1048,7 +1048,7 @@ void TestPagesDlg::controlFileThatCannotBeWritten()
         QFAIL("recorded");
     } catch (const EInOutError& e) {
         QCOMPARE(e.Message(), QString("Невозможно записать файл .\\Ini\\05141230.ini: ")
-                                  + (err == ENOSPC ? "недостаточно места на диске" : "ошибка ввода-вывода"));
+                                  + (err == ENOSPC ? "недостаточно места на диске" : "ошибка записи на диск"));
     }
     QVERIFY(fs.Failed());
     QVERIFY(QFile::exists(ws.file("pelmar.~in")));

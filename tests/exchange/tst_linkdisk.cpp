@@ -118,10 +118,13 @@ void TestLinkDisk::exchange_data()
         << QStringList{"WaresCus.txt=old", "zip:Supplier/WARES.ZIP=WaresCus.txt:new"} << QStringList{"2"} << 0
         << receiving << QList<int>{1} << QStringList{done(1, 1)} << "Скопировано файлов : 1"
         << QStringList{"WaresCus.txt=new", "WARES.ZIP", "Supplier/WARES.ZIP"} << QStringList();
-    QTest::newRow("a damaged price list leaves the old one")
+    QTest::newRow("a damaged price list leaves the old one and stays at the supplier")
         << QStringList{"WaresCus.txt=old", "Supplier/WARES.ZIP=PK garbage"} << QStringList{"2"} << 0 << receiving
-        << QList<int>{1} << QStringList{"Невозможно открыть файл ./WARES.ZIP: архив повреждён.", done(1, 1)}
-        << "Скопировано файлов : 1" << QStringList{"WaresCus.txt=old"} << QStringList();
+        << QList<int>{2}
+        << QStringList{"Невозможно открыть файл ./WARES.ZIP: архив повреждён.",
+                       done(0, 1, "WARES.ZIP (архив повреждён)")}
+        << "Невозможно распаковать файл ./WARES.ZIP: архив повреждён."
+        << QStringList{"WaresCus.txt=old", "Supplier/WARES.ZIP"} << QStringList();
     QTest::newRow("a price list cut short leaves the old one")
         << QStringList{"WaresCus.txt=old", "WARES.ZIP=old archive", "zip:Supplier/WARES.ZIP=WaresCus.txt:@300000"}
         << QStringList{"2"} << 65536 << receiving << QList<int>{2}
@@ -158,6 +161,30 @@ void TestLinkDisk::exchange_data()
         << "Невозможно скопировать файл ./Supplier/Docs/00012N0001.txt в папку ./Doc/: нет доступа."
         << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs/00012N0001.txt=n"}
         << QStringList{"Supplier/Docs/00012F0001.txt"};
+
+    // A step of a receive that fails leaves the file at the supplier and is
+    // named with its reason.
+    QTest::newRow("a document's folder does not reach the disk: the document stays at the supplier")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "ini:Docs/DeleteFromFTP=1", "fail:sync-folder=/Doc"}
+        << QStringList{"4"} << 0 << receiving << QList<int>{2}
+        << QStringList{done(0, 1, "00012F0001.txt (ошибка записи на диск)")}
+        << "Невозможно скопировать файл ./Supplier/Docs/00012F0001.txt в папку ./Doc/: ошибка записи на диск."
+        << QStringList{"Supplier/Docs/00012F0001.txt=f"} << QStringList();
+    for (const char* call : {"sync-staged", "sync-placed"})
+        QTest::addRow("the unpacked files do not reach the disk (%s): the archive stays at the supplier", call)
+            << QStringList{"zip:Supplier/Docs/00012d.zip=Накладная.txt:n", "ini:Docs/DeleteFromFTP=1",
+                           QString("fail:%1=/Doc").arg(call)}
+            << QStringList{"4"} << 0 << receiving << QList<int>{2}
+            << QStringList{QString("Невозможно %1 файл ./Doc/00012d.zip: ошибка записи на диск.")
+                               .arg(QString(call) == "sync-staged" ? "открыть" : "распаковать"),
+                           done(0, 1, "00012d.zip (ошибка записи на диск)")}
+            << "Невозможно распаковать файл ./Doc/00012d.zip: ошибка записи на диск."
+            << QStringList{"Supplier/Docs/00012d.zip"} << QStringList();
+    QTest::newRow("the documents' archive folder does not reach the disk: the old document is named")
+        << QStringList{"Supplier/Docs/00012F0001.txt=f", "Doc/old.txt=old", "fail:sync-folder=/DocArc"}
+        << QStringList{"4"} << 0 << receiving << QList<int>{1}
+        << QStringList{done(1, 1) + "\r\nНе перенесены в папку ./DocArc/ : old.txt (ошибка записи на диск)"}
+        << "Скопировано файлов : 1" << QStringList{"Doc/old.txt=old", "Doc/00012F0001.txt=f"} << QStringList();
 
     const QStringList orders{"Ord/00012z001.txt=o1", "Ord/00012z002.txt=o2", "Ini/05141230.ini=s"};
     QTest::newRow("orders and a settings file sent")
@@ -259,9 +286,11 @@ QStringList replaced(QStringList lines, const QList<QPair<QString, QString>>& na
 
 } // namespace
 
-// Below the supplier's folders no link is followed: a folder or file the
-// supplier turned into a link is skipped and named, and nothing outside is
-// read, written or deleted. The folder the user configured may be a link.
+// Below the supplier's folders no link leads out: a folder or file the
+// supplier turned into a link out of its folder is skipped and named, and
+// nothing outside is read, written or deleted; a link that stays in the
+// supplier's folder is followed. The folder the user configured may be a
+// link.
 void TestLinkDisk::supplierFolderLinks_data()
 {
     QTest::addColumn<QStringList>("setup"); // {home}: a folder outside; {share}: the user's share
@@ -291,6 +320,24 @@ void TestLinkDisk::supplierFolderLinks_data()
         << QStringList{"4"} << QList<int>{1}
         << QStringList{done(1, 1) + skipped + "./Supplier/Docs/00012F0001.txt"} << "Скопировано файлов : 1"
         << QStringList{"Doc/00012N0001.txt=n", "Supplier/Docs/00012F0001.txt=notes"}
+        << QStringList{"Doc/00012F0001.txt", "Supplier/Docs/00012N0001.txt"};
+    QTest::newRow("the price list a link to a file of the same folder is received")
+        << QStringList{"dir:Supplier/prices", "zip:Supplier/prices/wares-20261215.zip=WaresCus.txt:new",
+                       "link:Supplier/WARES.ZIP=prices/wares-20261215.zip", "WaresCus.txt=old"}
+        << QStringList{"2"} << QList<int>{1} << QStringList{done(1, 1)} << "Скопировано файлов : 1"
+        << QStringList{"WaresCus.txt=new", "WARES.ZIP", "Supplier/prices/wares-20261215.zip"} << QStringList();
+    QTest::newRow("a document linked to another folder of the supplier's is received and its link deleted")
+        << QStringList{"Supplier/Docs2/00012F0001.txt=f", "link:Supplier/Docs/00012F0001.txt=../Docs2/00012F0001.txt",
+                       "ini:Docs/DeleteFromFTP=1"}
+        << QStringList{"4"} << QList<int>{1} << QStringList{done(1, 1)} << "Скопировано файлов : 1"
+        << QStringList{"Doc/00012F0001.txt=f", "Supplier/Docs2/00012F0001.txt=f"}
+        << QStringList{"Supplier/Docs/00012F0001.txt"};
+    QTest::newRow("a document linked out through the supplier's folder stays there")
+        << QStringList{"Supplier/Docs/00012N0001.txt=n",
+                       "link:Supplier/Docs/00012F0001.txt=../../Supplier/Docs/00012N0001.txt",
+                       "ini:Docs/DeleteFromFTP=1"}
+        << QStringList{"4"} << QList<int>{1} << QStringList{done(1, 1) + skipped + "./Supplier/Docs/00012F0001.txt"}
+        << "Скопировано файлов : 1" << QStringList{"Doc/00012N0001.txt=n"}
         << QStringList{"Doc/00012F0001.txt", "Supplier/Docs/00012N0001.txt"};
     QTest::newRow("the documents folder turned into a link: nothing copied or deleted there")
         << QStringList{"link:Supplier/Docs={home}", "ini:Docs/DeleteFromFTP=1"} << QStringList{"4"}

@@ -77,6 +77,8 @@ private slots:
 
     void receive_data();
     void receive();
+    void damagedArchiveIsNotReceived_data();
+    void damagedArchiveIsNotReceived();
     void unknownHostCorrected();
     void onlyMaskedJobs();
     void cancelStopsTheRun();
@@ -101,6 +103,7 @@ void TestLinkHttp::initTestCase()
     QFile zip(m_root.filePath("price/WARES.ZIP"));
     QVERIFY(zip.open(QIODevice::ReadOnly));
     m_wares = zip.readAll();
+    writeFile(m_root.filePath("damaged/WARES.ZIP"), "PK garbage");
     m_settings = "[Setting]\r\nKA=1.05\r\n";
     writeFile(m_root.filePath("docs/00123c.ini"), m_settings);
     QVERIFY2(m_http.start(m_root.path()), qPrintable(m_http.error()));
@@ -241,6 +244,35 @@ void TestLinkHttp::receive()
         for (const QByteArray& line : head.mid(1))
             QVERIFY2(!line.toLower().startsWith("http/"), line.constData());
     }
+    qDeleteAll(list);
+}
+
+// An archive that came but cannot be unpacked is not counted as received:
+// its box says why, and the closing message names it.
+void TestLinkHttp::damagedArchiveIsNotReceived_data()
+{
+    QTest::addColumn<bool>("winInet");
+    QTest::newRow("component") << false;
+    QTest::newRow("direct road") << true;
+}
+
+void TestLinkHttp::damagedArchiveIsNotReceived()
+{
+    QFETCH(bool, winInet);
+    Workspace ws;
+    ws.mkdir("Price");
+    ws.writeBytes("Price/WaresCus.txt", kOld);
+    ws.writeIni({"[Connect]", QStringLiteral("WinInet=%1").arg(winInet ? 1 : 0)});
+    QList<TLoadFiles*> list{new TLoadFiles(1, m_http.url("damaged"), "WARES.ZIP", ToLocal(StoredPath(".\\Price")), "",
+                                           "", LocalPath(), 0, 0, false)};
+    const Outcome out = runDialog(list);
+    QCOMPARE(out.result, 1);
+    QCOMPARE(list[0]->Status, 2);
+    QCOMPARE(out.messages, QStringList({"Pelmar: Невозможно открыть файл ./Price/WARES.ZIP: архив повреждён.",
+                                        "Информация: Не получены файлы : WARES.ZIP (архив повреждён)\r\n"
+                                        "Не забудьте отключиться от Интернета.",
+                                        "Протокол загрузки: Файл WARES.ZIP не распакован: архив повреждён\n"}));
+    QCOMPARE(ws.readBytes("Price/WaresCus.txt"), kOld);
     qDeleteAll(list);
 }
 

@@ -1,8 +1,8 @@
-// Unpacking received archives where the unpacker lies or the archive's
-// names clash: files cut short by a full disk while unar reports success,
-// and members whose names differ only in letter case, on both roads; and a
-// received archive leaves plain files only (no folder, and nothing named
-// like one of the program's own files or temporaries).
+// Unpacking received archives where the unpacker or the archive lies or the
+// archive's names clash: files cut short by a full disk while unar reports
+// success, sizes not told or told wrong, members that land on one place,
+// RAR folders kept and ZIP folders dropped, and nothing named like one of
+// the program's own files or temporaries at any step.
 
 #include "archivemaker.h"
 #include "platform/filehelpers.h"
@@ -10,16 +10,23 @@
 #include "platform/filechange.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/receivedfiles.h"
 #include "testfiles.h"
 #include "shownoutcome.h"
 #include "testsupport.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QRegularExpression>
 
-using pelmartest::shownTexts;
-using pelmartest::Workspace;
+#include <limits>
+#include <optional>
+
 using pelmartest::listing;
+using pelmartest::RarMember;
+using pelmartest::shownTexts;
+using pelmartest::TarMember;
+using pelmartest::Workspace;
 using pelmartest::ZipMember;
 
 namespace {
@@ -73,19 +80,52 @@ QStringList entries(const QString& dir)
     return out;
 }
 
+// Writes the members ("name=content", "name/" a folder entry; "\" or "/"
+// between folders) as a RAR archive, or as a ZIP archive (which gets no
+// folder entries).
+bool writeArchive(const QString& path, bool rar, const QStringList& members)
+{
+    if (rar) {
+        QList<RarMember> list;
+        for (const QString& m : members)
+            list.append(
+                {QString(m.section('=', 0, 0)).replace('/', '\\').remove(QRegularExpression("\\\\$")).toUtf8(),
+                 m.section('=', 1).toUtf8(), m.endsWith('/')});
+        return pelmartest::WriteRar(path, list);
+    }
+    QList<ZipMember> list;
+    for (const QString& m : members)
+        if (!m.endsWith('/'))
+            list.append({QString(m.section('=', 0, 0)).replace('\\', '/').toUtf8(), m.section('=', 1).toUtf8(), {}});
+    return pelmartest::WriteZip(path, list);
+}
+
+archives::Outcome unpack(bool rar, const QString& archive, const QString& target,
+                         const archives::Context& context = {})
+{
+    return rar ? archives::UnpackWithUnar(archive, target, context) : archives::UnpackZip(archive, target, context);
+}
+
 } // namespace
 
 class TestArchives : public QObject {
     Q_OBJECT
 private slots:
     void init() { pelmartest::resetHooks(); }
+    void cleanup()
+    {
+        archives::SetFreeRoomForTests(-1);
+        archives::SetConfinementForTests(true);
+    }
 
     void unarShortWriteKeepsOldFiles_data();
     void unarShortWriteKeepsOldFiles();
-    void caseNamesakesKeepTheLaterMember_data();
-    void caseNamesakesKeepTheLaterMember();
-    void plainFilesOnly_data();
-    void plainFilesOnly();
+    void membersOfOnePlace_data();
+    void membersOfOnePlace();
+    void foldersAndOwnNames_data();
+    void foldersAndOwnNames();
+    void sizesToldAndKept_data();
+    void sizesToldAndKept();
     void syncsAndListingsOfAnUnpack();
 };
 
@@ -131,85 +171,117 @@ void TestArchives::unarShortWriteKeepsOldFiles()
     QCOMPARE(listing(ws.file("Update")), QStringList({"PUpdate.exe=old updater", "readme.txt=old"}));
 }
 
-// Two members whose names differ only in letter case are one file on the
-// supplier's and the buyer's machines: the later member is kept, and the
-// unpack lists only what is there.
-void TestArchives::caseNamesakesKeepTheLaterMember_data()
+// Members that land on one place (letter case ignored, as on the supplier's
+// and the buyer's Windows machines; one name in two folders of a ZIP, which
+// lands without its folders; a place a file of the same receive took): the
+// first is placed, each later one is left out and named with the file that
+// took its place. A RAR keeps its folders, so one name in two of them is
+// two files; its folders too are one whatever their letter case.
+void TestArchives::membersOfOnePlace_data()
 {
-    QTest::addColumn<bool>("throughUnar");
-    QTest::addColumn<QStringList>("before"); // the folder's files, "name=text"
+    QTest::addColumn<bool>("rar");
+    QTest::addColumn<QStringList>("before");  // the target's files (see ApplySetup)
+    QTest::addColumn<QStringList>("taken");   // places the receive filled before
     QTest::addColumn<QStringList>("members"); // in the archive's order
-    QTest::addColumn<QString>("kept");        // the later member's text
-    for (const bool unar : {false, true}) {
-        const char* road = unar ? "through unar" : "in process";
-        QTest::addRow("new to the folder, %s", road)
-            << unar << QStringList() << QStringList{"Report.txt=one", "REPORT.TXT=two"} << "two";
-        QTest::addRow("new to the folder, the other order, %s", road)
-            << unar << QStringList() << QStringList{"REPORT.TXT=one", "Report.txt=two"} << "two";
-        QTest::addRow("a namesake already there, %s", road)
-            << unar << QStringList{"report.txt=old"} << QStringList{"Report.txt=one", "REPORT.TXT=two"} << "two";
+    QTest::addColumn<QStringList>("after");   // the target afterwards (see listing)
+    QTest::addColumn<QStringList>("leftOut"); // "member>taken by"
+    for (const bool rar : {false, true}) {
+        const char* road = rar ? "RAR" : "ZIP";
+        QTest::addRow("%s: names in two letter cases, new to the folder", road)
+            << rar << QStringList() << QStringList() << QStringList{"Report.txt=one", "REPORT.TXT=two"}
+            << QStringList{"Report.txt=one"} << QStringList{"REPORT.TXT>Report.txt"};
+        QTest::addRow("%s: names in two letter cases, a third one there", road)
+            << rar << QStringList{"report.txt=old"} << QStringList()
+            << QStringList{"Report.txt=one", "REPORT.TXT=two"} << QStringList{"report.txt=one"}
+            << QStringList{"REPORT.TXT>report.txt"};
+        QTest::addRow("%s: a place the receive took before", road)
+            << rar << QStringList{"F00012.txt=earlier"} << QStringList{"F00012.txt"}
+            << QStringList{"f00012.TXT=later", "other.txt=o"} << QStringList{"F00012.txt=earlier", "other.txt=o"}
+            << QStringList{"f00012.TXT>F00012.txt"};
     }
+    QTest::newRow("ZIP: one name in two folders")
+        << false << QStringList() << QStringList() << QStringList{"11/F00012.txt=a", "12/F00012.txt=b"}
+        << QStringList{"F00012.txt=a"} << QStringList{"12/F00012.txt>F00012.txt"};
+    QTest::newRow("RAR: one name in two folders")
+        << true << QStringList() << QStringList() << QStringList{"11/F00012.txt=a", "12/F00012.txt=b"}
+        << QStringList{"11/", "11/F00012.txt=a", "12/", "12/F00012.txt=b"} << QStringList();
+    QTest::newRow("ZIP: folders in two letter cases")
+        << false << QStringList() << QStringList() << QStringList{"Sub/a.txt=a", "SUB/b.txt=b", "SUB/A.TXT=c"}
+        << QStringList{"a.txt=a", "b.txt=b"} << QStringList{"SUB/A.TXT>a.txt"};
+    QTest::newRow("RAR: folders in two letter cases")
+        << true << QStringList() << QStringList() << QStringList{"Sub/a.txt=a", "SUB/b.txt=b", "SUB/A.TXT=c"}
+        << QStringList{"Sub/", "Sub/a.txt=a", "Sub/b.txt=b"} << QStringList{"SUB/A.TXT>Sub/a.txt"};
+    QTest::newRow("RAR: a folder there in another letter case")
+        << true << QStringList{"sub/old.txt=old"} << QStringList() << QStringList{"SUB/new.txt=n"}
+        << QStringList{"sub/", "sub/new.txt=n", "sub/old.txt=old"} << QStringList();
 }
 
-void TestArchives::caseNamesakesKeepTheLaterMember()
+void TestArchives::membersOfOnePlace()
 {
-    QFETCH(bool, throughUnar);
+    QFETCH(bool, rar);
     QFETCH(QStringList, before);
+    QFETCH(QStringList, taken);
     QFETCH(QStringList, members);
-    QFETCH(QString, kept);
-    if (throughUnar && ResolveProgram("unar").isEmpty())
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, leftOut);
+    if (rar && ResolveProgram("unar").isEmpty())
         QSKIP("unar is not installed");
     Workspace ws;
     ws.mkdir("out");
     for (const QString& f : before)
         ws.writeBytes("out/" + f.section('=', 0, 0), f.section('=', 1).toUtf8());
-    QList<ZipMember> zip;
-    for (const QString& m : members)
-        zip.append({m.section('=', 0, 0).toUtf8(), m.section('=', 1).toUtf8(), {}});
-    QVERIFY(pelmartest::WriteZip(ws.file("docs.zip"), zip));
+    QVERIFY(writeArchive(ws.file("docs.arc"), rar, members));
+    received::TReceiveNames names;
+    for (const QString& t : taken)
+        names.Take(ws.file("out"), t);
 
-    const archives::Outcome o = throughUnar ? archives::UnpackWithUnar(ws.file("docs.zip"), ws.file("out"))
-                                            : archives::UnpackZip(ws.file("docs.zip"), ws.file("out"));
+    const archives::Outcome o = unpack(rar, ws.file("docs.arc"), ws.file("out"), {&names, nullptr});
     QCOMPARE(int(o.result), int(archives::Result::Ok));
-    const QStringList left = listing(ws.file("out"));
-    QCOMPARE(left.size(), 1);
-    QCOMPARE(left.first().section('=', 0, 0).toLower(), QString("report.txt"));
-    QCOMPARE(left.first().section('=', 1), kept);
-    // what the unpack reports is what the folder holds
-    QCOMPARE(o.files, QStringList{left.first().section('=', 0, 0)});
+    QCOMPARE(listing(ws.file("out")), after);
+    QStringList left;
+    for (const archives::LeftOut& l : o.leftOut)
+        left << l.member + ">" + l.takenBy;
+    QCOMPARE(left, leftOut);
+    // what was placed now takes its place for the rest of the receive
+    for (const QString& f : o.files)
+        QVERIFY(!names.TakenBy(ws.file("out"), f.toUpper()).isEmpty());
 }
 
-void TestArchives::plainFilesOnly_data()
+void TestArchives::foldersAndOwnNames_data()
 {
-    // The members ("name/" a folder entry, else "name=content"; "\" or "/"
-    // as the road's separator), then what the unpack adds to the working
-    // folder; when the archive is refused it adds nothing.
+    // The members ("name/" a folder entry, else "name=content"), then what
+    // the unpack adds to the working folder; when the archive is refused it
+    // adds nothing. Every step of a RAR member's place is a name in its
+    // folder; a ZIP member's folders are not made.
     QTest::addColumn<bool>("rar");
     QTest::addColumn<QStringList>("members");
     QTest::addColumn<QStringList>("left"); // empty: refused
     for (const bool rar : {true, false}) {
         const char* road = rar ? "RAR" : "ZIP";
-        const QString sep = rar ? "\\" : "/";
         QTest::addRow("%s: a folder named like the send record", road)
-            << rar << QStringList{"pelmar.~so/", "pelmar.~so" + sep + "x.txt=x", "wares.txt=w"}
-            << QStringList{"wares.txt=w", "x.txt=x"};
+            << rar << QStringList{"pelmar.~so/", "pelmar.~so/x.txt=x", "wares.txt=w"}
+            << (rar ? QStringList() : QStringList{"wares.txt=w", "x.txt=x"});
         QTest::addRow("%s: an empty folder named like the settings mark", road)
-            << rar << QStringList{"pelmar.~ok/", "wares.txt=w"} << QStringList{"wares.txt=w"};
-        QTest::addRow("%s: folders are left out, the last of one name wins", road)
-            << rar << QStringList{"a" + sep + "r.txt=1", "b" + sep + "r.txt=2", "b" + sep + "c" + sep + "d.txt=d"}
-            << QStringList{"d.txt=d", "r.txt=2"};
+            << rar << QStringList{"pelmar.~ok/", "wares.txt=w"} << (rar ? QStringList() : QStringList{"wares.txt=w"});
+        QTest::addRow("%s: a folder bearing the program's temporary name", road)
+            << rar << QStringList{".~pelmar-1.chg/journal=[]", "wares.txt=w"} << QStringList();
+        QTest::addRow("%s: folders are kept by RAR, dropped by ZIP", road)
+            << rar << QStringList{"a/r.txt=1", "b/r.txt=2", "b/c/d.txt=d", "empty/"}
+            << (rar ? QStringList{"a/", "a/r.txt=1", "b/", "b/c/", "b/c/d.txt=d", "b/r.txt=2", "empty/"}
+                    : QStringList{"d.txt=d", "r.txt=1"});
         QTest::addRow("%s: a file named like the send record", road)
             << rar << QStringList{"wares.txt=w", "pelmar.~so=x"} << QStringList();
         QTest::addRow("%s: the settings file in a folder", road)
-            << rar << QStringList{"wares.txt=w", "sub" + sep + "Pelmar.ini=x"} << QStringList();
+            << rar << QStringList{"wares.txt=w", "sub/Pelmar.ini=x"}
+            << (rar ? QStringList{"sub/", "sub/Pelmar.ini=x", "wares.txt=w"} : QStringList());
         QTest::addRow("%s: the phonebook", road) << rar << QStringList{"PHONEBOOK.INI=x"} << QStringList();
         QTest::addRow("%s: the help document", road) << rar << QStringList{"pelmar.doc=x"} << QStringList();
-        QTest::addRow("%s: a temporary of the program", road)
-            << rar << QStringList{"wares.txt=w", ".~pelmar-wares.txt-abc123.tmp=x"} << QStringList();
+        QTest::addRow("%s: a Windows library", road)
+            << rar << QStringList{"PUpdate.dll=MZ", "wares.txt=w"} << QStringList{"PUpdate.dll=MZ", "wares.txt=w"};
     }
 }
 
-void TestArchives::plainFilesOnly()
+void TestArchives::foldersAndOwnNames()
 {
     QFETCH(bool, rar);
     QFETCH(QStringList, members);
@@ -220,25 +292,10 @@ void TestArchives::plainFilesOnly()
     ws.writeBytes("Pelmar.ini", "ini");
     ws.mkdir("in");
     const QString archive = ws.file(rar ? "in/wares.rar" : "in/wares.zip");
-    bool written;
-    if (rar) {
-        QList<pelmartest::RarMember> list;
-        for (const QString& m : members)
-            list.append({m.section('=', 0, 0).remove(QRegularExpression("/$")).toUtf8(),
-                         m.section('=', 1).toUtf8(), m.endsWith('/')});
-        written = pelmartest::WriteRar(archive, list);
-    } else {
-        QList<pelmartest::ZipMember> list;
-        for (const QString& m : members)
-            if (!m.endsWith('/')) // a folder entry comes with the names below it
-                list.append({m.section('=', 0, 0).toUtf8(), m.section('=', 1).toUtf8(), {}});
-        written = pelmartest::WriteZip(archive, list);
-    }
-    QVERIFY(written);
+    QVERIFY(writeArchive(archive, rar, members));
     const QStringList before = entries(ws.path());
 
-    const archives::Outcome o =
-        rar ? archives::UnpackWithUnar(archive, ws.path()) : archives::UnpackZip(archive, ws.path());
+    const archives::Outcome o = unpack(rar, archive, ws.path());
     if (left.isEmpty()) {
         QCOMPARE(int(o.result), int(archives::Result::Refused));
         QCOMPARE(entries(ws.path()), before);
@@ -250,8 +307,89 @@ void TestArchives::plainFilesOnly()
     }
 }
 
+// An archive that does not tell its files' sizes, or tells sizes that are
+// negative, beyond 64 bits or absurd, is refused before anything is placed;
+// an unpacker that writes more than the archive told is stopped at the cap
+// (of each file, and of the disk's room) while it writes. Nothing is
+// placed, the old file stays, and nothing is left behind.
+void TestArchives::sizesToldAndKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("after"); // a stand-in unar's work after the real one; empty: none
+    QTest::addColumn<QString>("message");
+    const QString unsized = "Невозможно распаковать файл %1: размеры файлов в архиве не указаны или недопустимы.";
+    const QString absurd = "Невозможно распаковать файл %1: распакованные файлы недопустимо велики.";
+    const QString damaged = "Невозможно открыть файл %1: архив повреждён.";
+    const QString full = "Невозможно распаковать файл %1: недостаточно места на диске.";
+    QTest::newRow("a ZIP whose directory tells 4 GB for a small file") << "=zip-huge" << QByteArray() << absurd;
+    for (const bool confined : {true, false}) {
+        const char* how = confined ? "confined" : "listed first";
+        QTest::addRow("a gzip stream of 10 MB named .rar, %s", how)
+            << (confined ? "+" : "-") + QString("gzip") << QByteArray() << unsized;
+        QTest::addRow("a tar with a negative size, %s", how)
+            << (confined ? "+" : "-") + QString("tar-negative") << QByteArray() << unsized;
+        QTest::addRow("a tar with a size beyond 64 bits, %s", how)
+            << (confined ? "+" : "-") + QString("tar-beyond") << QByteArray() << unsized;
+        QTest::addRow("a tar telling a terabyte, %s", how)
+            << (confined ? "+" : "-") + QString("tar-terabyte") << QByteArray() << absurd;
+        QTest::addRow("a file the archive does not tell, cut at the cap, %s", how)
+            << (confined ? "+" : "-") + QString("tar")
+            << QByteArray("head -c 20000000 /dev/zero > \"$out/extra.bin\"") << damaged;
+        QTest::addRow("files written without end, stopped, %s", how)
+            << (confined ? "+" : "-") + QString("tar")
+            << QByteArray("i=0; while head -c 1000000 /dev/zero > \"$out/f$i\"; do i=$((i+1)); done") << full;
+    }
+}
+
+void TestArchives::sizesToldAndKept()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, message);
+    if (ResolveProgram("unar").isEmpty() || ResolveProgram("gzip").isEmpty())
+        QSKIP("unar or gzip is not installed");
+    const bool confined = kind.startsWith('+');
+    if (confined && !archives::UnpackerConfined())
+        QSKIP("this system cannot confine a program to a folder");
+    archives::SetConfinementForTests(confined);
+    kind.remove(0, 1);
+    const QString archive = kind.startsWith("zip") ? "WARES.ZIP" : "WARES.RAR";
+    Workspace ws;
+    ws.writeBytes("WaresCus.txt", "old");
+    if (kind == "zip-huge") {
+        // the directory's entry of the member tells its size unpacked at 24
+        QVERIFY(pelmartest::WriteZip(ws.file(archive), {{"WaresCus.txt", "hello", {}}}));
+        QByteArray bytes = ws.readBytes(archive);
+        const qsizetype entry = bytes.lastIndexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(entry > 0);
+        bytes.replace(entry + 24, 4, QByteArray("\xf0\xff\xff\xff", 4));
+        ws.writeBytes(archive, bytes);
+    } else if (kind == "gzip") {
+        ws.writeBytes("WARES", QByteArray(10 << 20, '\0'));
+        QCOMPARE(QProcess::execute("gzip", {"-n", ws.file("WARES")}), 0);
+        QVERIFY(QFile::rename(ws.file("WARES.gz"), ws.file("WARES.RAR")));
+    } else {
+        const qint64 declared = kind == "tar-negative"   ? -1
+                                : kind == "tar-beyond"   ? std::numeric_limits<qint64>::max()
+                                : kind == "tar-terabyte" ? qint64(1) << 40
+                                                         : 5;
+        QVERIFY(pelmartest::WriteTar(ws.file("WARES.RAR"), {{"WaresCus.txt", "hello", declared}}));
+    }
+    std::optional<UnarStandIn> standIn;
+    if (!after.isEmpty()) {
+        standIn.emplace(after);
+        // the cap: 2 MB for the files, a margin of 1 MB on the disk
+        archives::SetFreeRoomForTests(qint64(3) << 20);
+    }
+    QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath(archive), LocalPath("./"))), 0);
+    QCOMPARE(shownTexts(), QStringList{message.arg(archive)});
+    QCOMPARE(ws.readBytes("WaresCus.txt"), QByteArray("old"));
+    QCOMPARE(pelmartest::hiddenFiles(ws.path()), QStringList());
+}
+
 // However many members an archive has, an unpack reads the names of its
-// folders the same number of times, and each further member costs one sync.
+// folders the same number of times, and its files go to the disk with one
+// sync of their file system: many members cost no more syncs than a few.
 void TestArchives::syncsAndListingsOfAnUnpack()
 {
     struct Counts {
@@ -273,11 +411,12 @@ void TestArchives::syncsAndListingsOfAnUnpack()
             return Counts();
         return Counts{filechange::testing::Syncs(), filechange::testing::Listings()};
     };
-    const Counts one = unpack(1);
-    const Counts many = unpack(200);
-    QVERIFY(one.syncs > 0);
-    QCOMPARE(many.syncs - one.syncs, 199);
-    QCOMPARE(many.listings, one.listings);
+    const Counts few = unpack(20);
+    const Counts many = unpack(2000);
+    QVERIFY(few.syncs > 0);
+    QCOMPARE(many.syncs, few.syncs);
+    QCOMPARE(many.listings, few.listings);
+    QCOMPARE(unpack(1).listings, few.listings);
 }
 
 PELMAR_TEST_MAIN(TestArchives)

@@ -586,7 +586,7 @@ void TestFileChange::failedSyncChangesNothing()
     QVERIFY(fs.Failed());
     const QString file = where.contains("sub") ? dir + "/sub/c.txt" : dir + "/a.txt";
     QCOMPARE(why, "Невозможно записать файл " + file + ": "
-                      + (err == ENOSPC ? "недостаточно места на диске" : "ошибка ввода-вывода"));
+                      + (err == ENOSPC ? "недостаточно места на диске" : "ошибка записи на диск"));
     QCOMPARE(stateOf(dir), kOld);
 }
 
@@ -619,6 +619,7 @@ void TestFileChange::syncsAndListingsOfAChange_data()
     QTest::addColumn<int>("files");
     QTest::addColumn<int>("folders");
     QTest::newRow("200 files in one folder") << 200 << 1;
+    QTest::newRow("2000 files in one folder") << 2000 << 1;
     QTest::newRow("200 files in 10 folders") << 200 << 10;
 }
 
@@ -649,11 +650,12 @@ void TestFileChange::syncsAndListingsOfAChange()
         // a change reads no folder's list of names
         return filechange::testing::Listings() == 0 ? filechange::testing::Syncs() : -1;
     };
-    const int one = syncs(1, 1);
-    QVERIFY(one > 0);
-    // each further file is synced once, each further folder once where it
-    // is staged and once where its files land
-    QCOMPARE(syncs(files, folders) - one, (files - 1) + 2 * (folders - 1));
+    // Many staged files go to the disk with one sync of their file system:
+    // the syncs do not grow with the files, and each further folder costs
+    // one where its files land.
+    const int few = syncs(20, 1);
+    QVERIFY(few > 0);
+    QCOMPARE(syncs(files, folders) - few, folders - 1);
 }
 
 void TestFileChange::fullDiskAtTheJournalNamesAFile()

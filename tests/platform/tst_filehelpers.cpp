@@ -402,18 +402,21 @@ void TestFileHelpers::unpackFixtures_data()
 {
     QTest::addColumn<QString>("archive");
     QTest::addColumn<QStringList>("files");
-    // A received archive leaves plain files only: members land flat, the
-    // last of one name winning.
-    QTest::newRow("RAR 4 stored, with a link") << "rar/rar.rar" << QStringList{"test.txt:20"};
-    QTest::newRow("RAR 4 made on Windows") << "rar/rar_windows.rar"
-                                           << QStringList{"test.txt:16", "testshortcut.lnk:441"};
+    // A received RAR archive keeps its folders (empty ones too, as "name/"),
+    // a ZIP archive lands flat; links are never made.
+    QTest::newRow("RAR 4 stored, with a link")
+        << "rar/rar.rar" << QStringList{"test.txt:20", "testdir/test.txt:20", "testemptydir/"};
+    QTest::newRow("RAR 4 made on Windows")
+        << "rar/rar_windows.rar"
+        << QStringList{"test.txt:16", "testdir/test.txt:16", "testemptydir/", "testshortcut.lnk:441"};
     QTest::newRow("RAR 4 Unicode names")
         << "rar/rar_unicode.rar"
-        << QStringList{"abcdefghijklmnopqrsテスト.txt:16", "新規テキスト ドキュメント.txt:0",
-                       "漢字長いファイル名long-filename-in-漢字.txt:5"};
+        << QStringList{"abcdefghijklmnopqrsテスト.txt:16", "表だよ/新しいフォルダ/新規テキスト ドキュメント.txt:0",
+                       "表だよ/漢字長いファイル名long-filename-in-漢字.txt:5"};
     QTest::newRow("RAR 4 best compression")
         << "rar/rar_compress_best.rar"
-        << QStringList{"LibarchiveAddingTest.html:20111", "test.txt:20"};
+        << QStringList{"LibarchiveAddingTest.html:20111", "testdir/LibarchiveAddingTest.html:20111",
+                       "testdir/test.txt:20", "testemptydir/"};
     QTest::newRow("RAR 4 member over many blocks")
         << "rar/rar_multi_lzss_blocks.rar" << QStringList{"multi_lzss_blocks_test.txt:20131111"};
     QTest::newRow("RAR 5 stored") << "rar/rar5_stored.rar" << QStringList{"helloworld.txt:29"};
@@ -436,7 +439,13 @@ void TestFileHelpers::unpackFixtures()
     QCOMPARE(pelmartest::shown(UnpackArchive(LocalPath(QDir(fixtures).filePath(archive)), LocalPath("out/"))), 1);
     QCOMPARE(shownTexts(), QStringList());
     files.sort();
-    QCOMPARE(tree(ws.file("out")), files);
+    QStringList found = tree(ws.file("out"));
+    QDirIterator empty(ws.file("out"), QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (empty.hasNext())
+        if (QDir(empty.next()).isEmpty())
+            found << QDir(ws.file("out")).relativeFilePath(empty.filePath()) + "/";
+    found.sort();
+    QCOMPARE(found, files);
     QCOMPARE(QDir(ws.file("out")).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).filter(".unpack"),
              QStringList());
 }
@@ -654,7 +663,8 @@ void TestFileHelpers::unpackWithoutUnpacker()
     }
     QCOMPARE(r, 0);
     const QString dir = QDir::current().absolutePath();
-    QCOMPARE(shownTexts(), QStringList{LaunchErrorText(2, QString("unar -f -D -q -o %1 %1/WARES.RAR").arg(dir))});
+    QCOMPARE(shownTexts(),
+             QStringList{LaunchErrorText(2, QString("unar -f -D -nr -k skip -o %1 %1/WARES.RAR").arg(dir))});
 }
 
 void TestFileHelpers::unpackHostile_data()
@@ -698,24 +708,29 @@ void TestFileHelpers::unpackHostile_data()
     QTest::newRow("a member in a folder and in other letter case replaces the price list")
         << "WARES.ZIP" << QStringList{"DATA\\WARESCUS.TXT=new"} << QStringList{"WaresCus.txt=old"} << false << 1 << ""
         << QStringList{"WaresCus.txt=new"} << QStringList();
-    QTest::newRow("twins of the price list, in the folder and in the archive, give way to one file")
+    QTest::newRow("twins of the price list, in the folder and in the archive, give way to the first member")
         << "WARES.ZIP" << QStringList{"warescus.txt=first", "WARESCUS.TXT=new"}
         << QStringList{"WaresCus.txt=old", "WARESCUS.TXT=older"} << false << 1 << ""
-        << QStringList{"WARESCUS.TXT=new"} << QStringList();
+        << QStringList{"WARESCUS.TXT=first"} << QStringList();
     QTest::newRow("one member cannot take its place: every old file stays")
         << "WARES.ZIP" << QStringList{"a.txt=new", "b.txt=new", "c.txt=new"}
         << QStringList{"a.txt=old", "dir:b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1: нет доступа."
         << QStringList{"a.txt=old", "b.txt/", "c.txt=old"} << QStringList();
     QTest::newRow("one member cannot take its place, through unar")
         << "WARES.RAR" << QStringList{"a.txt=new", "sub/b.txt=new", "c.txt=new"}
-        << QStringList{"a.txt=old", "dir:b.txt", "c.txt=old"} << false << 0 << "Невозможно открыть файл %1: нет доступа."
-        << QStringList{"a.txt=old", "b.txt/", "c.txt=old"} << QStringList();
+        << QStringList{"a.txt=old", "dir:sub/b.txt", "c.txt=old"} << false << 0
+        << "Невозможно открыть файл %1: нет доступа." << QStringList{"a.txt=old", "c.txt=old", "sub/", "sub/b.txt/"}
+        << QStringList();
+    QTest::newRow("a member's folder is a file there, through unar")
+        << "WARES.RAR" << QStringList{"a.txt=new", "sub/b.txt=new"} << QStringList{"a.txt=old", "sub=file"} << false
+        << 0 << "Невозможно открыть файл %1: папка не найдена." << QStringList{"a.txt=old", "sub=file"}
+        << QStringList();
     QTest::newRow("names beginning with a colon are plain names, in process")
         << "WARES.ZIP" << QStringList{":top=t", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList() << false << 1 << ""
         << QStringList{":deep=d", ":top=t", "ok.txt=ok"} << QStringList();
     QTest::newRow("names beginning with a colon are plain names, through unar")
         << "WARES.RAR" << QStringList{":top=t", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList() << false << 1 << ""
-        << QStringList{":deep=d", ":top=t", "ok.txt=ok"} << QStringList();
+        << QStringList{":top=t", "sub/", "sub/:deep=d", "sub/ok.txt=ok"} << QStringList();
     QTest::newRow("a member bearing the program's temporary name")
         << "WARES.RAR" << QStringList{"WaresCus.txt=new", ".~pelmar-x.chg/journal=[]"}
         << QStringList{"WaresCus.txt=old"} << false << 0 << "Невозможно открыть файл %1: архив содержит недопустимые имена файлов."

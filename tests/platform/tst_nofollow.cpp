@@ -1,6 +1,7 @@
-// Folders opened below a guarded root without following links: the root
-// may be a link, nothing below it is followed, and an open folder stays the
-// folder it was when a step above it is swapped for a link afterwards.
+// Folders opened below a guarded root without leaving it: the root may be a
+// link, a link below it is followed only as long as it stays below the root,
+// and an open folder stays the folder it was when a step above it is
+// swapped for a link afterwards.
 
 #include "platform/nofollow.h"
 #include "testsupport.h"
@@ -47,6 +48,7 @@ private slots:
     }
     void folders_data();
     void folders();
+    void filesOfAGuardedFolder_data();
     void filesOfAGuardedFolder();
     void openFolderOutlivesASwap();
 };
@@ -67,10 +69,29 @@ void TestNoFollow::folders_data()
             << stepwise << "Supplier/Docs" << 0 << "" << "docs";
         QTest::newRow(qPrintable("a folder below the user's linked root" + how))
             << stepwise << "Share/in" << 0 << "" << "share in";
-        QTest::newRow(qPrintable("a link below the root" + how))
-            << stepwise << "Supplier/in" << ELOOP << "Supplier/in" << "";
-        QTest::newRow(qPrintable("a folder below a link below the root" + how))
-            << stepwise << "Supplier/in/deeper" << ELOOP << "Supplier/in" << "";
+        QTest::newRow(qPrintable("a link below the root that leads out" + how))
+            << stepwise << "Supplier/in" << ELOOP << "Supplier/in"
+            << "";
+        QTest::newRow(qPrintable("a folder below a link below the root that leads out" + how))
+            << stepwise << "Supplier/in/deeper" << ELOOP << "Supplier/in"
+            << "";
+        QTest::newRow(qPrintable("a link that stays below the root" + how))
+            << stepwise << "Supplier/docs-link" << 0 << ""
+            << "docs";
+        QTest::newRow(qPrintable("a link climbing up and down below the root" + how))
+            << stepwise << "Supplier/Docs/up/Docs" << 0 << ""
+            << "docs";
+        QTest::newRow(qPrintable("links leading to links below the root" + how))
+            << stepwise << "Supplier/chain" << 0 << ""
+            << "docs";
+        QTest::newRow(qPrintable("a link climbing above the root" + how))
+            << stepwise << "Supplier/Docs/out" << ELOOP << "Supplier/Docs/out"
+            << "";
+        QTest::newRow(qPrintable("a link to the root by its full path" + how))
+            << stepwise << "Supplier/absolute" << ELOOP << "Supplier/absolute"
+            << "";
+        QTest::newRow(qPrintable("a link to itself" + how)) << stepwise << "Supplier/loop" << ELOOP << "Supplier/loop"
+                                                            << "";
         QTest::newRow(qPrintable("climbing back through a link" + how))
             << stepwise << "Supplier/in/../Docs" << 0 << "" << "docs";
         QTest::newRow(qPrintable("a missing folder" + how)) << stepwise << "Supplier/none" << ENOENT << "" << "";
@@ -99,6 +120,12 @@ void TestNoFollow::folders()
     write(ws.file("Supplier/a.txt"), "root");
     write(ws.file("Supplier/Docs/a.txt"), "docs");
     QVERIFY(QFile::link(home.path(), ws.file("Supplier/in")));
+    QVERIFY(QFile::link("Docs", ws.file("Supplier/docs-link")));
+    QVERIFY(QFile::link("..", ws.file("Supplier/Docs/up")));
+    QVERIFY(QFile::link("docs-link/.", ws.file("Supplier/chain")));
+    QVERIFY(QFile::link("../../Supplier/Docs", ws.file("Supplier/Docs/out")));
+    QVERIFY(QFile::link(ws.file("Supplier"), ws.file("Supplier/absolute")));
+    QVERIFY(QFile::link("loop", ws.file("Supplier/loop")));
     QVERIFY(QFile::link(share.path(), ws.file("Share")));
     QVERIFY(QFile::link(home.path(), ws.file("Mine")));
     nofollow::SetGuardedRoots({"./Supplier", "./Supplier/Docs/", ws.file("Share")});
@@ -116,35 +143,60 @@ void TestNoFollow::folders()
     }
 }
 
+void TestNoFollow::filesOfAGuardedFolder_data()
+{
+    QTest::addColumn<bool>("stepwise");
+    QTest::newRow("in one call") << false;
+    QTest::newRow("step by step") << true;
+}
+
 void TestNoFollow::filesOfAGuardedFolder()
 {
+    QFETCH(bool, stepwise);
     QTemporaryDir home;
     write(home.filePath("notes.txt"), "notes");
     Workspace ws;
     write(ws.file("Supplier/b.txt"), "b");
     write(ws.file("Supplier/.hidden"), "h");
+    write(ws.file("Supplier/prices/wares-20261215.zip"), "wares");
     QDir().mkpath(ws.file("Supplier/sub"));
     QVERIFY(QFile::link(home.filePath("notes.txt"), ws.file("Supplier/a.txt")));
+    QVERIFY(QFile::link("../" + QDir(ws.path()).relativeFilePath(home.filePath("notes.txt")),
+                        ws.file("Supplier/climbs.txt")));
+    QVERIFY(QFile::link("prices/wares-20261215.zip", ws.file("Supplier/WARES.ZIP")));
+    QVERIFY(QFile::link("sub", ws.file("Supplier/folder.txt")));
+    QVERIFY(QFile::link("none.txt", ws.file("Supplier/dangling.txt")));
     QVERIFY(::mkfifo(QFile::encodeName(ws.file("Supplier/pipe.txt")).constData(), 0600) == 0);
     nofollow::SetGuardedRoots({"Supplier"});
+    nofollow::SetStepwiseForTests(stepwise);
     const nofollow::Folder f("Supplier");
     QVERIFY(f.guarded());
 
+    // a link to a file below the root stands for that file
     QStringList links;
-    QCOMPARE(f.files("*.*", &links), QStringList{"b.txt"});
-    QCOMPARE(links, QStringList{"a.txt"});
+    QCOMPARE(f.files("*.*", &links), QStringList({"WARES.ZIP", "b.txt"}));
+    QCOMPARE(links, QStringList({"a.txt", "climbs.txt", "dangling.txt", "folder.txt"}));
     QCOMPARE(readFd(f.openRead("b.txt")), QByteArray("b"));
-    // a link is not opened, a pipe not waited on
-    QCOMPARE(f.openRead("a.txt"), -1);
-    QCOMPARE(errno, ELOOP);
+    QCOMPARE(readFd(f.openRead("WARES.ZIP")), QByteArray("wares"));
+    QVERIFY(!f.isForeignLink("WARES.ZIP"));
+    // a link that leads out is not opened, a pipe not waited on
+    for (const char* out : {"a.txt", "climbs.txt"}) {
+        QVERIFY(f.isForeignLink(out));
+        QCOMPARE(f.openRead(out), -1);
+        QCOMPARE(errno, ELOOP);
+    }
     QCOMPARE(f.openRead("pipe.txt"), -1);
     QCOMPARE(f.openRead("sub"), -1);
-    // a link is not removed, nor what it leads to
+    // a link that leads out is not removed, nor what it leads to
     QVERIFY(!f.remove("a.txt"));
     QVERIFY(QFileInfo(ws.file("Supplier/a.txt")).isSymLink());
     QVERIFY(QFile::exists(home.filePath("notes.txt")));
     QVERIFY(f.remove("b.txt"));
     QVERIFY(!QFile::exists(ws.file("Supplier/b.txt")));
+    // one that stays goes as a name: what it leads to stays
+    QVERIFY(f.remove("WARES.ZIP"));
+    QVERIFY(!QFileInfo::exists(ws.file("Supplier/WARES.ZIP")));
+    QVERIFY(QFile::exists(ws.file("Supplier/prices/wares-20261215.zip")));
 }
 
 void TestNoFollow::openFolderOutlivesASwap()

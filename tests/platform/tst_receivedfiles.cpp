@@ -35,7 +35,13 @@ void TestReceivedFiles::programFiles_data()
     QTest::newRow("the work folder of a change") << "Ord/.~pelmar-a1b2c3.chg" << true;
     QTest::newRow("the program") << "@prog/tst_receivedfiles" << true;
     QTest::newRow("Qt's settings beside the program") << "@prog/qt.conf" << true;
-    QTest::newRow("a library below the program's folder") << "@prog/plugins/libx.so.6" << true;
+    QTest::newRow("the dial library") << "@prog/LIBHELKA_0.SO" << true;
+    QTest::newRow("a library in a folder Qt loads plugins from") << "@prog/platforms/libx.so.6" << true;
+    QTest::newRow("a library in the image plugins' folder") << "@prog/imageformats/libqjpeg.so" << true;
+    QTest::newRow("a Windows library beside the program") << "@prog/x.dll" << false;
+    QTest::newRow("a Windows library in the update folder below the program") << "@prog/Update/PUpdate.dll" << false;
+    QTest::newRow("a library in another folder below the program") << "@prog/Update/libx.so" << false;
+    QTest::newRow("another library beside the program") << "@prog/libx.so" << false;
     QTest::newRow("a settings file of another folder") << "Doc/Pelmar.ini" << false;
     QTest::newRow("the state prefix in another folder") << "Doc/pelmar.~so" << false;
     QTest::newRow("an order") << "Ord/00012z001.txt" << false;

@@ -112,4 +112,39 @@ bool WriteRar(const QString& path, const QList<RarMember>& members)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size() && f.flush();
 }
 
+bool WriteTar(const QString& path, const QList<TarMember>& members)
+{
+    QByteArray out;
+    for (const TarMember& m : members) {
+        QByteArray h(512, '\0');
+        h.replace(0, m.name.size(), m.name);
+        h.replace(100, 8, QByteArray("0000644\0", 8));
+        h.replace(108, 8, QByteArray("0000000\0", 8));
+        h.replace(116, 8, QByteArray("0000000\0", 8));
+        if (m.declared >= 0 && m.declared < (qint64(1) << 33)) {
+            h.replace(124, 12, QByteArray::number(m.declared, 8).rightJustified(11, '0') + '\0');
+        } else {
+            // base 256: the first byte's top bit set; the rest big-endian
+            QByteArray field(12, m.declared < 0 ? '\xff' : '\0');
+            quint64 v = quint64(m.declared);
+            for (int i = 11; i >= 4; --i, v >>= 8)
+                field[i] = char(v & 0xFF);
+            field[0] = char(quint8(field[0]) | 0x80);
+            h.replace(124, 12, field);
+        }
+        h.replace(136, 12, QByteArray("00000000000\0", 12));
+        h[156] = '0';
+        h.replace(257, 8, QByteArray("ustar  \0", 8));
+        h.replace(148, 8, QByteArray(8, ' '));
+        unsigned sum = 0;
+        for (const char c : std::as_const(h))
+            sum += quint8(c);
+        h.replace(148, 8, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+        out += h + m.data + QByteArray((512 - m.data.size() % 512) % 512, '\0');
+    }
+    out += QByteArray(1024, '\0');
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size() && f.flush();
+}
+
 } // namespace pelmartest

@@ -28,4 +28,15 @@ struct RarMember {
 // compression; false when it cannot be written.
 bool WriteRar(const QString& path, const QList<RarMember>& members);
 
+struct TarMember {
+    QByteArray name;
+    QByteArray data;
+    qint64 declared; // the size its header tells, whatever data follows
+};
+
+// Writes a tar archive whose headers tell the declared sizes: in octal where
+// the field holds them, else in base 256 (two's complement, so a negative
+// size can be told); the data follows as given, padded to its block.
+bool WriteTar(const QString& path, const QList<TarMember>& members);
+
 } // namespace pelmartest

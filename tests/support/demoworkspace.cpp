@@ -1,5 +1,7 @@
 #include "demoworkspace.h"
 
+#include <cerrno>
+
 #include "archivemaker.h"
 #include "testfiles.h"
 #include "platform/dialogs.h"
@@ -62,6 +64,19 @@ void ApplySetup(const Workspace& ws, const QStringList& lines)
             }
             if (!WriteZip(ws.file(path), members))
                 qFatal("cannot write %s", qPrintable(path));
+        } else if (kind == QLatin1String("rar")) {
+            QList<RarMember> members;
+            for (const QString& m : value.split(QLatin1Char('|'))) {
+                QString name = m.section(QLatin1Char(':'), 0, 0);
+                const bool folder = name.endsWith(QLatin1Char('\\'));
+                if (folder)
+                    name.chop(1);
+                members.append({name.toUtf8(), m.section(QLatin1Char(':'), 1).toUtf8(), folder});
+            }
+            if (!WriteRar(ws.file(path), members))
+                qFatal("cannot write %s", qPrintable(path));
+        } else if (kind == QLatin1String("fail")) {
+            FailAt(path.toUtf8().constData(), EIO, value);
         } else if (kind == QLatin1String("copy")) {
             if (!QFile::copy(fixturesDir() + QLatin1Char('/') + value, ws.file(path)))
                 qFatal("cannot copy %s", qPrintable(value));

@@ -21,6 +21,11 @@ void SetUpDemo(const Workspace& ws, bool forMainForm = true);
 //   "big:path=N"                      a file of N bytes of noise
 //   "zip:path=member:text|member:text" a ZIP archive ("@N" as a text: N
 //                                     bytes of noise)
+//   "rar:path=member:text|folder\\"   a stored RAR archive ("\\" between
+//                                     folders; a name ending in it is a
+//                                     folder entry)
+//   "fail:call=path"                  the first such call on a path that
+//                                     holds `path` fails (FailAt, EIO)
 //   "copy:path=name"                  a copy of a file of the shared fixtures
 //   "dir:path", "rmdir:path"          a folder made or removed
 //   "link:path=target"                a symbolic link to target in place of

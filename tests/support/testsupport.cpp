@@ -19,6 +19,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <optional>
+
 namespace pelmartest {
 
 void init()
@@ -39,6 +41,7 @@ void resetHooks()
     printing::SetTestOutputFile(QString());
     ResetFormatSettings();
     KillAt(nullptr);
+    FailAt(nullptr);
     filechange::testing::StopAfter(-1);
     faults::SetHook({});
 }
@@ -57,6 +60,38 @@ void KillAt(const char* step)
 {
     g_killStep = step;
     killpoint::SetHook(step ? killHere : nullptr);
+}
+
+namespace {
+// The calls of the file-system layer's fault seam by the names set-up
+// lines give them.
+std::optional<faults::Call> callNamed(const char* name)
+{
+    static const std::pair<const char*, faults::Call> names[] = {
+        {"sync-file", faults::Call::FileSync},     {"sync-folder", faults::Call::FolderSync},
+        {"sync-staged", faults::Call::StagedSync}, {"sync-placed", faults::Call::PlacedSync},
+        {"rename", faults::Call::Rename},          {"write", faults::Call::Write},
+    };
+    for (const auto& [n, call] : names)
+        if (qstrcmp(n, name) == 0)
+            return call;
+    qFatal("no call named %s", name);
+}
+} // namespace
+
+void FailAt(const char* call, int error, const QString& path)
+{
+    if (!call) {
+        faults::SetHook({});
+        return;
+    }
+    const faults::Call which = *callNamed(call);
+    faults::SetHook([which, error, path, failed = false](faults::Call c, const QString& where) mutable {
+        if (failed || c != which || !where.contains(path))
+            return 0;
+        failed = true;
+        return error;
+    });
 }
 
 Workspace::Workspace() : m_oldCurrent(QDir::currentPath())

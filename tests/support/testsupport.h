@@ -27,6 +27,12 @@ struct Killed {
 };
 void KillAt(const char* step);
 
+// The first call of that name ("sync-file", "sync-folder", "sync-staged",
+// "sync-placed", "rename", "write": the calls of platform/faults.h) on a path
+// that holds `path` fails with the error, as on a full or failing disk; the
+// others run. A null call lets every call run.
+void FailAt(const char* call, int error = 0, const QString& path = QString());
+
 // A scratch folder that is the current folder while the object lives.
 class Workspace {
 public:
