@@ -170,7 +170,8 @@ private:
     // Which file each consignee who orders something gets, under which
     // number; a failure, for the user, when a number is not free.
     TOutcome chooseFiles(SaveWork& work, const TPriceList& wares, double dollarRate, bool dollarToRubl);
-    // Asks which files of consignees who now order nothing go.
+    // Of the consignees who now order nothing, asks whose saved files go;
+    // one without a file of the order's in the folder leaves the order.
     void askRemovals(SaveWork& work, TSaveQuestions& questions);
     // Each file's bytes, with the comment the window gives it.
     void composeFiles(SaveWork& work, TSaveQuestions& questions, bool askComment) const;
