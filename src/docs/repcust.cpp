@@ -34,6 +34,14 @@ double qntLeft(int i)
     return kQntLeft + kQntStep * i;
 }
 
+// The ware columns left of the quantities: title, left edge, width.
+struct Column {
+    const char* title;
+    double left;
+    double width;
+};
+const Column kColumns[] = {{"№ п/п", 0, 41}, {"Наименование товара", 40, 442}, {"Цена", 481, 65}};
+
 } // namespace
 
 TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FForm(owner ? owner : FormStock)
@@ -44,12 +52,32 @@ TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FFor
     LastPageFooter = true;
     Font.Name = QStringLiteral("Arial");
     Font.Size = 10;
-    const double w = PageWidth();
 
     // Page header: the supplier.
     PageHeaderBand1 = AddSupplierHeader(*this, labelFirm, labelPhone);
 
-    // Title: number and date, the buyer, the comment, the consignees.
+    int captionNo = 4;
+    int shapeNo = 2;
+    addTitle(captionNo);
+    addColumnHeader(captionNo, shapeNo);
+    addDetail(shapeNo);
+    addSummary();
+
+    // Page footer: when it was printed, and the page.
+    PageFooterBand1 = AddPrintedFooter(*this, QStringLiteral("QRShape%1").arg(shapeNo++));
+
+    BeforePrint = [this](bool& print) { QuickReport1BeforePrint(print); };
+    OnNeedData = [this](bool& more) { QuickReport1NeedData(more); };
+    DetailBand1->BeforePrint = [this](bool& print) { DetailBand1BeforePrint(print); };
+    ColumnHeaderBand1->BeforePrint = [this](bool& print) { ColumnHeaderBand1BeforePrint(print); };
+    SummaryBand1->BeforePrint = [this](bool& print) { SummaryBand1BeforePrint(print); };
+    labelTotal->OnPrint = [this](QString& value) { labelTotalPrint(value); };
+    labelInfo->OnPrint = [this](QString& value) { labelInfoPrint(value); };
+}
+
+void TQuickReportCust::addTitle(int& captionNo)
+{
+    const double w = PageWidth();
     TitleBand1 = CreateBand(TBandType::Title, 200);
     AddNumberAndDate(*TitleBand1, QStringLiteral("Сводный заказ № "), labelCust, labelCustNum, QRSysData1);
     const double valueWidth = w - kCaptionWidth;
@@ -65,7 +93,6 @@ TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FFor
         {"Комментарий :", &labelInfo, "labelInfo"},
     };
     double y = 62;
-    int captionNo = 4;
     for (const Row& row : rows) {
         if (row.value == &labelInfo)
             y += 8;
@@ -78,20 +105,14 @@ TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FFor
     memoFirms = TitleBand1->AddMemo(QStringLiteral("memoFirms"), {0, y, w / 2, kLineHeight});
     memoFirms->AutoStretch = true;
     TitleBand1->Height = y + kLineHeight + 10;
+}
 
-    // Column header: the ware columns, the common title of the quantities
-    // above one title per consignee, the sum.
+void TQuickReportCust::addColumnHeader(int& captionNo, int& shapeNo)
+{
     ColumnHeaderBand1 = CreateBand(TBandType::ColumnHeader, kHeaderHeight);
     ColumnHeaderBand1->EditFont().Size = 9;
     ColumnHeaderBand1->EditFont().Bold = true;
-    struct Column {
-        const char* title;
-        double left;
-        double width;
-    };
-    const Column columns[] = {{"№ п/п", 0, 41}, {"Наименование товара", 40, 442}, {"Цена", 481, 65}};
-    int shapeNo = 2;
-    for (const Column& c : columns) {
+    for (const Column& c : kColumns) {
         ColumnHeaderBand1->AddShape(QStringLiteral("QRShape%1").arg(shapeNo++), {c.left, 0, c.width, kHeaderHeight});
         auto* title = ColumnHeaderBand1->AddLabel(QStringLiteral("QRLabel%1").arg(captionNo++),
                                                   {c.left + 1, 4, c.width - 2, kHeaderHeight - 6},
@@ -119,12 +140,13 @@ TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FFor
                                             QStringLiteral("Сумма, руб."));
     labHdrSum->Alignment = Qt::AlignHCenter;
     labHdrSum->WordWrap = true;
+}
 
-    // Detail: one framed cell per column; a long name wraps and the row
-    // grows with it.
+void TQuickReportCust::addDetail(int& shapeNo)
+{
     DetailBand1 = CreateBand(TBandType::Detail, kRowHeight);
     DetailBand1->EditFont().Size = 8;
-    for (const Column& c : columns) {
+    for (const Column& c : kColumns) {
         auto* cell =
             DetailBand1->AddShape(QStringLiteral("QRShape%1").arg(shapeNo++), {c.left, 0, c.width, kRowHeight});
         cell->StretchWithBand = true;
@@ -147,8 +169,10 @@ TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FFor
     shapeTblSum = DetailBand1->AddShape(QStringLiteral("shapeTblSum"), {kSumLeft, 0, kSumWidth, kRowHeight});
     shapeTblSum->StretchWithBand = true;
     labelSum = cellLabel(QStringLiteral("labelSum"), kSumLeft + 1, kSumWidth - 5, Qt::AlignRight);
+}
 
-    // Summary: a line under the table and the total under the sums.
+void TQuickReportCust::addSummary()
+{
     SummaryBand1 = CreateBand(TBandType::Summary, 32);
     shapeLine = SummaryBand1->AddShape(QStringLiteral("shapeLine"), {0, 0, kSumLeft + kSumWidth, 2}, TReportShape::HorLine);
     labelFootTotal = SummaryBand1->AddLabel(QStringLiteral("labelFootTotal"),
@@ -159,17 +183,6 @@ TQuickReportCust::TQuickReportCust(TFormStock* owner) : TBandReport(owner), FFor
     labelTotal->Alignment = Qt::AlignRight;
     labelTotal->AutoSize = false;
     labelTotal->EditFont().Bold = true;
-
-    // Page footer: when it was printed, and the page.
-    PageFooterBand1 = AddPrintedFooter(*this, QStringLiteral("QRShape%1").arg(shapeNo++));
-
-    BeforePrint = [this](bool& print) { QuickReport1BeforePrint(print); };
-    OnNeedData = [this](bool& more) { QuickReport1NeedData(more); };
-    DetailBand1->BeforePrint = [this](bool& print) { DetailBand1BeforePrint(print); };
-    ColumnHeaderBand1->BeforePrint = [this](bool& print) { ColumnHeaderBand1BeforePrint(print); };
-    SummaryBand1->BeforePrint = [this](bool& print) { SummaryBand1BeforePrint(print); };
-    labelTotal->OnPrint = [this](QString& value) { labelTotalPrint(value); };
-    labelInfo->OnPrint = [this](QString& value) { labelInfoPrint(value); };
 }
 
 TQuickReportCust::~TQuickReportCust() = default;

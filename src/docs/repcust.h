@@ -70,6 +70,20 @@ public:
     void labelInfoPrint(QString& value);
 
 private:
+    // The bands, in their order. Labels and shapes without a name of their
+    // own are numbered in turn across the bands; captionNo and shapeNo are
+    // the next numbers.
+    // Title: number and date, the buyer, the comment, the consignees.
+    void addTitle(int& captionNo);
+    // Column header: the ware columns, the common title of the quantities
+    // above one title per consignee, the sum.
+    void addColumnHeader(int& captionNo, int& shapeNo);
+    // Detail: one framed cell per column; a long name wraps and the row
+    // grows with it.
+    void addDetail(int& shapeNo);
+    // Summary: a line under the table and the total under the sums.
+    void addSummary();
+
     TFormStock* FForm;
     int FGridRow = 2;
     int FLineNo = 1;

@@ -161,6 +161,11 @@ private:
     void openGroup();
     void closeGroup();
     void controlWord(const QByteArray& word, bool hasParam, int param);
+    // The words of the document's text and its formatting; each says
+    // whether the word was one of its own.
+    bool documentWord(const QByteArray& word, int param);
+    bool characterWord(const QByteArray& word, bool hasParam, int param);
+    bool paragraphWord(const QByteArray& word, int param);
     void controlSymbol(char c);
     void textByte(uchar b);
     void textChar(QChar c);
@@ -497,7 +502,6 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
     if (skippingReplacement())
         return;
     flush();
-    const bool on = !hasParam || param != 0;
 
     if (m_state.dest == Dest::Skip)
         return;
@@ -533,7 +537,12 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         return;
     }
 
-    // The document.
+    if (!documentWord(word, param) && !characterWord(word, hasParam, param))
+        paragraphWord(word, param);
+}
+
+bool Reader::documentWord(const QByteArray& word, int param)
+{
     if (word == "ansicpg") {
         if (knownCodePage(param))
             m_docCodePage = param;
@@ -557,9 +566,16 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         textChar(QLatin1Char('\t'));
     } else if (const auto special = specialCharacters().constFind(word); special != specialCharacters().constEnd()) {
         textChar(*special);
+    } else {
+        return false;
     }
-    // Characters.
-    else if (word == "plain") {
+    return true;
+}
+
+bool Reader::characterWord(const QByteArray& word, bool hasParam, int param)
+{
+    const bool on = !hasParam || param != 0;
+    if (word == "plain") {
         const State kept = m_state;
         m_state = State();
         m_state.dest = kept.dest;
@@ -595,9 +611,15 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         m_state.font = param;
     } else if (word == "cf") {
         m_state.color = param;
+    } else {
+        return false;
     }
-    // Paragraphs.
-    else if (word == "pard") {
+    return true;
+}
+
+bool Reader::paragraphWord(const QByteArray& word, int param)
+{
+    if (word == "pard") {
         m_state.align = 0;
         m_state.leftIndent = m_state.rightIndent = m_state.firstIndent = 0;
         m_state.spaceBefore = m_state.spaceAfter = 0;
@@ -619,7 +641,10 @@ void Reader::controlWord(const QByteArray& word, bool hasParam, int param)
         m_state.spaceBefore = param;
     } else if (word == "sa") {
         m_state.spaceAfter = param;
+    } else {
+        return false;
     }
+    return true;
 }
 
 } // namespace

@@ -317,45 +317,39 @@ void TFormStock::FormCreate()
                 loader.join();
         }
     } join{FLoader};
-    // 1.
     holdMainMenu(true);
-    // 2.
     FBmpGN = ImageList1.value(0);
     FBmpNew = ImageList1.value(1);
     FBmpBefore = ImageList1.value(2);
     StringGrid1->SetIcons(FBmpGN, FBmpNew, FBmpBefore);
 
     {
-        // 3. The settings as they are now, read once (read only: what the
+        // The settings as they are now, read once (read only: what the
         // form writes goes to the file at once).
         TIniFile file(IniPath);
         const TIniBatch snapshot(file);
         const TIniFile& ini = file;
         btnFile->setEnabled(true);
-        // 4.
         FActiveCol = FActiveColPrev = inikeys::Read(ini, inikeys::SettingColumn);
-        // 5. An order handed over by the archive, else the current number.
+        // An order handed over by the archive, else the current number.
         const int arc = inikeys::Read(ini, inikeys::SettingCustomArc);
-        // 6. (the pricing settings were read when the form was constructed)
+        // (the pricing settings were read when the form was constructed)
         {
             const QSignalBlocker block(spinPercRozn);
             // the stored markup may be any number; the box shows what it can
             spinPercRozn->setValue(
                 int(qBound<double>(spinPercRozn->minimum(), FPricing.PercRozn, spinPercRozn->maximum())));
         }
-        // 8.
         FColorBackground = ColorFromTColor(inikeys::Read(ini, inikeys::ColorBackground));
         FColorFont = ColorFromTColor(inikeys::Read(ini, inikeys::ColorFont));
         StringGrid1->SetColors(FColorBackground, FColorFont);
         FCheckQnt = inikeys::Read(ini, inikeys::OrderCheckQnt);
         FLastConnect = inikeys::Read(ini, inikeys::PriceListLastConnect);
-        // 9.
         FBook.SetConsignees(readConsignees(ini, arc != 0));
-        // 5., 7., 10. The order's numbers, once its consignees are known.
+        // The order's numbers, once its consignees are known.
         const bool increment =
             arc == 0 && inikeys::Read(ini, inikeys::OrderCustomIncrement);
         labelNum->setText(QString::number(FBook.Open(arc, increment)));
-        // 11.
         FDollarToRubl = FPricing.DollarToRubl;
         const bool changeOtsr = inikeys::Read(ini, inikeys::SettingChangeOtsr) != 0;
         FKA = FPricing.KA;
@@ -364,77 +358,12 @@ void TFormStock::FormCreate()
         FFin = FPricing.Fin;
         FMaxDays = FPricing.MaxDays;
         FDays = FMaxDays;
-        // 12. Without ChangeOtsr the deferral stays at its maximum: the box
-        // (hidden) takes no other value.
-        {
-            const QSignalBlocker block(spinDaysOtsr);
-            spinDaysOtsr->setRange(changeOtsr ? 0 : FMaxDays, FMaxDays);
-            spinDaysOtsr->setValue(FMaxDays);
-        }
-        if (!changeOtsr) {
-            for (QWidget* w : {static_cast<QWidget*>(labelFact), static_cast<QWidget*>(Edit5),
-                               static_cast<QWidget*>(labelOtsr), static_cast<QWidget*>(Edit6),
-                               static_cast<QWidget*>(labelDaysOtsr), static_cast<QWidget*>(spinDaysOtsr)})
-                w->hide();
-            labelGosPrc->move(labelGosPrc->x(), labelPrc->y());
-            Edit7->move(Edit7->x(), Edit8->y());
-            labelPrc->move(labelPrc->x(), labelFact->y());
-            Edit8->move(Edit8->x(), Edit5->y());
-        }
-
-        // 13.
-        int widths[TWareGridModel::ColCount];
-        const bool keepWidths = inikeys::Read(ini, inikeys::ColWidthsChange);
-        for (int i = 0; i < TWareGridModel::ColCount; ++i)
-            widths[i] = keepWidths ? qMin(inikeys::Read(ini, inikeys::ColWidths[i]), kMaxColWidth)
-                                   : inikeys::ColWidths[i].def;
-        // 14.
-        QFont font(inikeys::Read(ini, inikeys::GridFontName));
-        const int fontSize = qMin(inikeys::Read(ini, inikeys::GridFontSize), kMaxFontSize);
-        if (fontSize > 0)
-            font.setPointSize(fontSize);
-        font.setBold(inikeys::Read(ini, inikeys::GridFontBold));
-        StringGrid1->setFont(font);
-        StringGrid1->SetDefaultRowHeight(fontSize * StringGrid1->logicalDpiY() / 72 + 8);
-        // 15.
-        TWareGridModel* model = StringGrid1->Model();
-        for (int c = 0; c < TWareGridModel::ColCount; ++c) {
-            model->SetHeaderCell(c, 0, QString::fromUtf8(kHeader0[c]));
-            if (c < TWareGridModel::FirstQntCol || c > TWareGridModel::LastQntCol)
-                model->SetHeaderCell(c, 1, QString::fromUtf8(kHeader1[c]));
-        }
-        model->SetHeaderCell(3, 1, FDollarToRubl ? QStringLiteral("руб.") : QString());
-        // A width the INI file does not give shows the title whole; the
-        // consignees' columns, one width for all, their longest alias.
-        int qntTitle = 0;
-        for (int c = TWareGridModel::FirstQntCol; c < TWareGridModel::FirstQntCol + FClientCount; ++c)
-            qntTitle = qMax(qntTitle, StringGrid1->TitleWidth(c));
-        for (int c = 0; c < TWareGridModel::ColCount; ++c) {
-            int width = widths[c];
-            if (!storedWidth(ini, c))
-                width = qMax(width, isQntCol(c) ? qntTitle : StringGrid1->TitleWidth(c));
-            if (isQntCol(c)) {
-                const int i = c - TWareGridModel::FirstQntCol;
-                if (i >= FClientCount)
-                    width = c == TWareGridModel::LastQntCol ? 0 : -1;
-            }
-            StringGrid1->SetColWidth(c, width);
-        }
-        model->SetLastQntCol(TWareGridModel::FirstQntCol + FClientCount - 1);
-        StringGrid1->SetActiveCol(FActiveCol);
-        // 16.
-        const bool groups = inikeys::Read(ini, inikeys::PriceListShowFilterWarGroup);
-        comboGroup->setVisible(groups);
-        comboOrAnd->setVisible(groups);
-        const int icons = inikeys::Read(ini, inikeys::PriceListShowFilterIcon);
-        btnShowGN->setVisible(icons & 1);
-        btnShowNew->setVisible(icons & 2);
-        btnShowBefore->setVisible(icons & 4);
-        placeFilterRow();
-        // 17.
+        setUpDeferral(changeOtsr);
+        setUpGrid(ini);
+        setUpFilterRow(ini);
     }
 
-    // 18. (read while the window was being built)
+    // The price list (read while the window was being built).
     FLoader.join();
     if (!FLoaded) {
         msgbox::Simple(QStringLiteral("Невозможно открыть файл ") + kWaresFile);
@@ -442,6 +371,87 @@ void TFormStock::FormCreate()
         return;
     }
     FDollarRate = FWares.DollarRate();
+    setWindowTitle(listCaption());
+}
+
+void TFormStock::setUpDeferral(bool changeable)
+{
+    // Without ChangeOtsr the deferral stays at its maximum: the box
+    // (hidden) takes no other value.
+    {
+        const QSignalBlocker block(spinDaysOtsr);
+        spinDaysOtsr->setRange(changeable ? 0 : FMaxDays, FMaxDays);
+        spinDaysOtsr->setValue(FMaxDays);
+    }
+    if (!changeable) {
+        for (QWidget* w : {static_cast<QWidget*>(labelFact), static_cast<QWidget*>(Edit5),
+                           static_cast<QWidget*>(labelOtsr), static_cast<QWidget*>(Edit6),
+                           static_cast<QWidget*>(labelDaysOtsr), static_cast<QWidget*>(spinDaysOtsr)})
+            w->hide();
+        labelGosPrc->move(labelGosPrc->x(), labelPrc->y());
+        Edit7->move(Edit7->x(), Edit8->y());
+        labelPrc->move(labelPrc->x(), labelFact->y());
+        Edit8->move(Edit8->x(), Edit5->y());
+    }
+}
+
+void TFormStock::setUpGrid(const TIniFile& ini)
+{
+    // The columns' widths and the grid's font.
+    int widths[TWareGridModel::ColCount];
+    const bool keepWidths = inikeys::Read(ini, inikeys::ColWidthsChange);
+    for (int i = 0; i < TWareGridModel::ColCount; ++i)
+        widths[i] =
+            keepWidths ? qMin(inikeys::Read(ini, inikeys::ColWidths[i]), kMaxColWidth) : inikeys::ColWidths[i].def;
+    QFont font(inikeys::Read(ini, inikeys::GridFontName));
+    const int fontSize = qMin(inikeys::Read(ini, inikeys::GridFontSize), kMaxFontSize);
+    if (fontSize > 0)
+        font.setPointSize(fontSize);
+    font.setBold(inikeys::Read(ini, inikeys::GridFontBold));
+    StringGrid1->setFont(font);
+    StringGrid1->SetDefaultRowHeight(fontSize * StringGrid1->logicalDpiY() / 72 + 8);
+    // The titles.
+    TWareGridModel* model = StringGrid1->Model();
+    for (int c = 0; c < TWareGridModel::ColCount; ++c) {
+        model->SetHeaderCell(c, 0, QString::fromUtf8(kHeader0[c]));
+        if (c < TWareGridModel::FirstQntCol || c > TWareGridModel::LastQntCol)
+            model->SetHeaderCell(c, 1, QString::fromUtf8(kHeader1[c]));
+    }
+    model->SetHeaderCell(3, 1, FDollarToRubl ? QStringLiteral("руб.") : QString());
+    // A width the INI file does not give shows the title whole; the
+    // consignees' columns, one width for all, their longest alias.
+    int qntTitle = 0;
+    for (int c = TWareGridModel::FirstQntCol; c < TWareGridModel::FirstQntCol + FClientCount; ++c)
+        qntTitle = qMax(qntTitle, StringGrid1->TitleWidth(c));
+    for (int c = 0; c < TWareGridModel::ColCount; ++c) {
+        int width = widths[c];
+        if (!storedWidth(ini, c))
+            width = qMax(width, isQntCol(c) ? qntTitle : StringGrid1->TitleWidth(c));
+        if (isQntCol(c)) {
+            const int i = c - TWareGridModel::FirstQntCol;
+            if (i >= FClientCount)
+                width = c == TWareGridModel::LastQntCol ? 0 : -1;
+        }
+        StringGrid1->SetColWidth(c, width);
+    }
+    model->SetLastQntCol(TWareGridModel::FirstQntCol + FClientCount - 1);
+    StringGrid1->SetActiveCol(FActiveCol);
+}
+
+void TFormStock::setUpFilterRow(const TIniFile& ini)
+{
+    const bool groups = inikeys::Read(ini, inikeys::PriceListShowFilterWarGroup);
+    comboGroup->setVisible(groups);
+    comboOrAnd->setVisible(groups);
+    const int icons = inikeys::Read(ini, inikeys::PriceListShowFilterIcon);
+    btnShowGN->setVisible(icons & 1);
+    btnShowNew->setVisible(icons & 2);
+    btnShowBefore->setVisible(icons & 4);
+    placeFilterRow();
+}
+
+QString TFormStock::listCaption() const
+{
     QString caption = kCaption;
     if (FWares.HasHeader()) {
         caption += QStringLiteral(" от") + FWares.ListDate();
@@ -449,7 +459,7 @@ void TFormStock::FormCreate()
             caption += QStringLiteral(", получен ") + FLastConnect;
     }
     caption += QStringLiteral(" содержит ") + QString::number(FWares.Count()) + QStringLiteral(" наименований");
-    setWindowTitle(caption);
+    return caption;
 }
 
 QStringList TFormStock::readConsignees(const TIniFile& ini, bool handedOver)

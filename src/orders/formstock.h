@@ -223,7 +223,17 @@ private:
     void closeOrder();
     // The consignees' codes, slot 1 first.
     QStringList readConsignees(const TIniFile& ini, bool handedOver);
+    // The deferral box, and the price boxes that go with it; a deferral
+    // that cannot be changed hides them.
+    void setUpDeferral(bool changeable);
+    // The grid's columns, titles and font as the settings give them.
+    void setUpGrid(const TIniFile& ini);
+    // Which filters the filter row shows.
+    void setUpFilterRow(const TIniFile& ini);
     void placeFilterRow();
+    // The window's title: the price list's date, when it was received and
+    // how many wares it holds.
+    QString listCaption() const;
     void showTotals();
     // The order's totals at the markup of spinPercRozn.
     TOrderTotals totals(TTotalsPrice price = TTotalsPrice::Value) const;

@@ -520,84 +520,138 @@ TOutcome TOrderBook::Take(const ReadBack& order, TPriceList& wares)
 
 // ---- saving -------------------------------------------------------------------------
 
-TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl,
-                                   TSaveQuestions& questions, bool askComment)
-{
-    // The settings as they are now, read once for the whole save.
-    TIniFile ini(IniPath);
-    const TIniBatch snapshot(ini);
-    const QString folder = orderfile::OrderFolder(ini).Text();
-    // A customer code that is not a whole number ends the save here.
-    const int customer = orderfile::CustomerCode(ini);
-    Saved saved;
-    // No number is free for a new consignee's file.
-    const auto noFreeNumber = [&] {
-        saved.Result = TNotice::Application(folder,
-                                            QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 "
-                                                           "заняты неотправленными заказами или заказами в открытых "
-                                                           "окнах.\r\nОтправьте или удалите ненужные заказы."),
-                                            QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
-        return saved;
-    };
+namespace {
 
-    // What each consignee's file holds now, and where it goes. A consignee
-    // new to the order takes the first free number from the order's.
+// No number is free for a new consignee's file.
+TOutcome noFreeNumber(const QString& folder)
+{
+    return TNotice::Application(folder,
+                                QStringLiteral("Нет свободного номера для заказа: все номера от 1 до 999 "
+                                               "заняты неотправленными заказами или заказами в открытых "
+                                               "окнах.\r\nОтправьте или удалите ненужные заказы."),
+                                QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+}
+
+QByteArray fileBytes(const QString& text, const QString& note)
+{
+    return orderfile::FileBytes(text + QLatin1Char('.') + note + QLatin1Char('\n'));
+}
+
+} // namespace
+
+// What a save works with: the settings as they are when it begins, read
+// once for the whole save, and each consignee's file on its way.
+struct TOrderBook::SaveWork {
+    explicit SaveWork(int deferral)
+        : snapshot(ini), folder(orderfile::OrderFolder(ini).Text()), customer(orderfile::CustomerCode(ini)),
+          withFiles(ini), days(deferral)
+    {
+    }
+    TIniFile ini{IniPath};
+    const TIniBatch snapshot;
+    const QString folder;
+    // A customer code that is not a whole number ends the save here.
+    const int customer;
+    // The order folder and the sent orders, asked only about the numbers
+    // this save looks at, each once.
+    const TNumbersWithFiles withFiles;
+    const int days;
+
+    // What a consignee's file holds now, and where it goes.
     struct Write {
         int slot;
         QString items;
         double total;
         int number;
         QString path;
+        QString note;     // its comment
+        QByteArray bytes; // the file as it is written
     };
     std::vector<Write> writes;
-    std::vector<int> emptied;
-    // The order folder and the sent orders, asked only about the numbers
-    // this save looks at, each once.
-    const TNumbersWithFiles withFiles(ini);
+    // The numbers of the order's files and those its new files take.
     QList<int> taken;
+    // The consignees whose file holds an earlier save and who now order
+    // nothing, and of those the files that go (slot, path).
+    std::vector<int> emptied;
+    std::vector<std::pair<int, QString>> removals;
+    // A new file's number went to another program meanwhile.
+    bool renumbered = false;
+
+    // The text of a file for the consignee of that code, but for its comment.
+    QString Text(const Write& w, const QString& code, QString* alias) const
+    {
+        QString text = orderfile::HeaderLines(ini, w.slot + 1, code, w.number, days, alias);
+        text += w.items;
+        text += QLatin1Char('!') + TWare::FormatFixed(w.total, 2) + QLatin1Char('\n');
+        return text;
+    }
+};
+
+TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dollarRate, bool dollarToRubl,
+                                   TSaveQuestions& questions, bool askComment)
+{
+    SaveWork work(days);
+    Saved saved;
+    saved.Result = chooseFiles(work, wares, dollarRate, dollarToRubl);
+    if (!saved.Result.Ok())
+        return saved;
+    askRemovals(work, questions);
+    composeFiles(work, questions, askComment);
+    saved.Result = commitFiles(work);
+    if (!saved.Result.Ok())
+        return saved;
+    recordSaved(work, saved);
+    publish(&work.ini);
+    return saved;
+}
+
+TOutcome TOrderBook::chooseFiles(SaveWork& work, const TPriceList& wares, double dollarRate, bool dollarToRubl)
+{
+    // A consignee new to the order takes the first free number from the
+    // order's.
     for (const Slot& s : m_slots)
         if (s.Number)
-            taken << s.Number;
+            work.taken << s.Number;
     for (int k = 0; k < Count(); ++k) {
         double total = 0.0;
         QString items = orderfile::ItemLines(wares.Wares(), k + 1, dollarRate, dollarToRubl, total);
         const Slot& s = m_slots[size_t(k)];
         if (total == 0) {
             if (s.Number)
-                emptied.push_back(k);
+                work.emptied.push_back(k);
             continue;
         }
         int number = s.Number;
         if (number == 0) {
-            number = freeNumber(withFiles, this, taken);
+            number = freeNumber(work.withFiles, this, work.taken);
             if (number == 0)
-                return noFreeNumber();
-            taken << number;
+                return noFreeNumber(work.folder);
+            work.taken << number;
         }
-        QString path = orderfile::FileName(folder, customer, number);
+        QString path = orderfile::FileName(work.folder, work.customer, number);
         // an existing file is rewritten only when it is the order's own
-        const QString existing = withFiles.UnsentFile(number);
+        const QString existing = work.withFiles.UnsentFile(number);
         if (!existing.isEmpty()) {
-            if (s.Number == 0 || realPath(existing) != s.OwnPath) {
-                saved.Result = TNotice::Application(existing,
-                                                    QStringLiteral("В папке заказов уже есть другой заказ с номером ")
-                                                        + QString::number(number) + QStringLiteral(" (файл ")
-                                                        + existing + QStringLiteral(").\r\nЗаказ не сохранён."),
-                                                    QStringLiteral("Предупреждение"),
-                                                    msgbox::MB_OK | msgbox::MB_ICONWARNING);
-                return saved;
-            }
+            if (s.Number == 0 || realPath(existing) != s.OwnPath)
+                return TNotice::Application(existing,
+                                            QStringLiteral("В папке заказов уже есть другой заказ с номером ")
+                                                + QString::number(number) + QStringLiteral(" (файл ") + existing
+                                                + QStringLiteral(").\r\nЗаказ не сохранён."),
+                                            QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
             path = existing;
         }
-        writes.push_back({k, items, total, number, path});
+        work.writes.push_back({k, items, total, number, path, QString(), QByteArray()});
     }
+    return TOutcome();
+}
 
+void TOrderBook::askRemovals(SaveWork& work, TSaveQuestions& questions)
+{
     // A consignee who now orders nothing keeps his saved file unless the
     // user says otherwise.
-    std::vector<std::pair<int, QString>> removals;
-    for (int k : emptied) {
+    for (int k : work.emptied) {
         Slot& s = m_slots[size_t(k)];
-        const QString existing = withFiles.UnsentFile(s.Number);
+        const QString existing = work.withFiles.UnsentFile(s.Number);
         if (existing.isEmpty() || realPath(existing) != s.OwnPath) {
             // nothing of his in the order folder: he leaves the order
             s.Number = 0;
@@ -605,28 +659,20 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
             continue;
         }
         TClient record;
-        record.LoadByCode(ini, s.Code);
+        record.LoadByCode(work.ini, s.Code);
         const QString alias = TClient(record.IniLine).Alias;
         if (questions.RemoveEmptied(s.Number, alias, ExtractFileName(existing)))
-            removals.emplace_back(k, existing);
+            work.removals.emplace_back(k, existing);
     }
+}
 
+void TOrderBook::composeFiles(SaveWork& work, TSaveQuestions& questions, bool askComment) const
+{
     // Each file's text, with the comment the user gives it.
-    const auto fileText = [&](const Write& w, QString* alias) {
-        QString text = orderfile::HeaderLines(ini, w.slot + 1, m_slots[size_t(w.slot)].Code, w.number, days, alias);
-        text += w.items;
-        text += QLatin1Char('!') + TWare::FormatFixed(w.total, 2) + QLatin1Char('\n');
-        return text;
-    };
-    const auto fileBytes = [](const QString& text, const QString& note) {
-        return orderfile::FileBytes(text + QLatin1Char('.') + note + QLatin1Char('\n'));
-    };
-    std::vector<QString> notes;
-    std::vector<QByteArray> bytes;
-    for (const Write& w : writes) {
+    for (SaveWork::Write& w : work.writes) {
         const Slot& s = m_slots[size_t(w.slot)];
         QString alias;
-        const QString text = fileText(w, &alias);
+        const QString text = work.Text(w, s.Code, &alias);
         // the comment the file has is kept unless the user gives another
         QString note = s.Comment;
         if (askComment) {
@@ -634,66 +680,76 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
             if (questions.Comment(alias, answer))
                 note = answer;
         }
-        notes.push_back(note);
-        bytes.push_back(fileBytes(text, note));
+        w.note = note;
+        w.bytes = fileBytes(text, note);
     }
+}
 
+TOutcome TOrderBook::commitFiles(SaveWork& work)
+{
     // The order's files are replaced, and the files of the consignees who
     // left it removed, all together or not at all. The change holds the
     // order folder against another program saving into it (a folder two
     // workspaces share): a new order's number is made sure of under it, and
     // its file is made only where no file is.
-    bool renumbered = false;
-    {
-        TFolderChange change(folder);
-        // the folders as they are now, under the lock
-        std::optional<TNumbersWithFiles> now;
-        for (size_t i = 0; i < writes.size(); ++i) {
-            Write& w = writes[i];
-            if (m_slots[size_t(w.slot)].Number != 0)
-                continue;
-            if (!now)
-                now.emplace(ini);
-            if (!now->Unsent(w.number))
-                continue;
-            renumbered = true;
-            // another program saved this number since it was chosen
-            const int number = freeNumber(*now, this, taken);
-            if (number == 0) {
-                publish();
-                return noFreeNumber();
-            }
-            taken << number;
-            w.number = number;
-            w.path = orderfile::FileName(folder, customer, number);
-            bytes[i] = fileBytes(fileText(w, nullptr), notes[i]);
-        }
-        QString why;
-        bool ok = true;
-        for (size_t i = 0; ok && i < writes.size(); ++i)
-            ok = m_slots[size_t(writes[i].slot)].Number != 0 ? change.Write(writes[i].path, bytes[i], &why)
-                                                              : change.WriteNew(writes[i].path, bytes[i], &why);
-        for (const auto& [k, path] : removals)
-            change.Remove(path);
-        if (!ok || !change.Commit(&why)) {
-            saved.Result = why.isEmpty() ? TOutcome::Failure() : TOutcome(TNotice::Simple(folder, why));
-            publish(&ini);
-            return saved;
-        }
+    TFolderChange change(work.folder);
+    if (!renumberTaken(work)) {
+        publish();
+        return noFreeNumber(work.folder);
     }
+    QString why;
+    bool ok = true;
+    for (size_t i = 0; ok && i < work.writes.size(); ++i) {
+        const SaveWork::Write& w = work.writes[i];
+        ok = m_slots[size_t(w.slot)].Number != 0 ? change.Write(w.path, w.bytes, &why)
+                                                 : change.WriteNew(w.path, w.bytes, &why);
+    }
+    for (const auto& [k, path] : work.removals)
+        change.Remove(path);
+    if (!ok || !change.Commit(&why)) {
+        publish(&work.ini);
+        return why.isEmpty() ? TOutcome::Failure() : TOutcome(TNotice::Simple(work.folder, why));
+    }
+    return TOutcome();
+}
 
-    for (size_t i = 0; i < writes.size(); ++i) {
-        const Write& w = writes[i];
+bool TOrderBook::renumberTaken(SaveWork& work) const
+{
+    // the folders as they are now, under the lock
+    std::optional<TNumbersWithFiles> now;
+    for (SaveWork::Write& w : work.writes) {
+        if (m_slots[size_t(w.slot)].Number != 0)
+            continue;
+        if (!now)
+            now.emplace(work.ini);
+        if (!now->Unsent(w.number))
+            continue;
+        work.renumbered = true;
+        // another program saved this number since it was chosen
+        const int number = freeNumber(*now, this, work.taken);
+        if (number == 0)
+            return false;
+        work.taken << number;
+        w.number = number;
+        w.path = orderfile::FileName(work.folder, work.customer, number);
+        w.bytes = fileBytes(work.Text(w, m_slots[size_t(w.slot)].Code, nullptr), w.note);
+    }
+    return true;
+}
+
+void TOrderBook::recordSaved(const SaveWork& work, Saved& saved)
+{
+    for (const SaveWork::Write& w : work.writes) {
         Slot& s = m_slots[size_t(w.slot)];
         s.Number = w.number;
         s.OwnPath = realPath(w.path);
-        s.Comment = notes[i];
+        s.Comment = w.note;
         if (w.number > m_last)
             m_last = w.number;
-        saved.Comment = notes[i];
+        saved.Comment = w.note;
         ++saved.Written;
     }
-    for (const auto& [k, path] : removals) {
+    for (const auto& [k, path] : work.removals) {
         Slot& s = m_slots[size_t(k)];
         s.Number = 0;
         s.OwnPath.clear();
@@ -701,14 +757,12 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
     }
     // A number another program took meanwhile went to the next free one:
     // the order's number is the one its first file was saved under.
-    if (renumbered && !m_reopened) {
+    if (work.renumbered && !m_reopened) {
         const auto first = std::find_if(m_slots.begin(), m_slots.end(), [](const Slot& s) { return s.Number != 0; });
         if (first != m_slots.end())
             m_first = first->Number;
         m_last = qMax(m_last, m_first);
     }
-    publish(&ini);
-    return saved;
 }
 
 // ---- closing and changes ----------------------------------------------------------

@@ -164,6 +164,26 @@ private:
     // read it: when it holds them all, the file is not read again either.
     void publish(const TIniFile* known = nullptr) const;
 
+    // The steps of a save, in their order. What the save works with lives
+    // in orderbook.cpp.
+    struct SaveWork;
+    // Which file each consignee who orders something gets, under which
+    // number; a failure, for the user, when a number is not free.
+    TOutcome chooseFiles(SaveWork& work, const TPriceList& wares, double dollarRate, bool dollarToRubl);
+    // Of the consignees who now order nothing, asks whose saved files go;
+    // one without a file of the order's in the folder leaves the order.
+    void askRemovals(SaveWork& work, TSaveQuestions& questions);
+    // Each file's bytes, with the comment the window gives it.
+    void composeFiles(SaveWork& work, TSaveQuestions& questions, bool askComment) const;
+    // Writes the files and removes those that go, in one change of the
+    // order folder; a failure, for the user, when nothing was changed.
+    TOutcome commitFiles(SaveWork& work);
+    // Under the order folder's lock: a new file whose number another
+    // program saved meanwhile takes the next free one; false when none is.
+    bool renumberTaken(SaveWork& work) const;
+    // The order holds what the save wrote.
+    void recordSaved(const SaveWork& work, Saved& saved);
+
     std::vector<Slot> m_slots;
     int m_first = 0;        // the order's numbers: m_first to m_last and those of its files
     int m_last = 0;

@@ -1,11 +1,10 @@
 #include "colorbox.h"
 
 #include "platform/dialogs.h"
+#include "platform/tcolor.h"
 
-#include <QApplication>
 #include <QColorDialog>
 #include <QPainter>
-#include <QPalette>
 #include <QPixmap>
 
 namespace {
@@ -66,28 +65,6 @@ const Named kColors[] = {
     {kSystemBit | 24, "Фон подсказки"},
 };
 
-QPalette::ColorRole systemRole(int index)
-{
-    switch (index) {
-    case 0: case 15: case 10: case 11: return QPalette::Button;
-    case 1: case 12: return QPalette::Dark;
-    case 2: case 13: return QPalette::Highlight;
-    case 3: case 16: return QPalette::Mid;
-    case 4: return QPalette::Window;
-    case 5: return QPalette::Base;
-    case 6: case 21: return QPalette::Shadow;
-    case 7: case 8: return QPalette::Text;
-    case 9: case 14: return QPalette::HighlightedText;
-    case 17: case 19: return QPalette::PlaceholderText;
-    case 18: return QPalette::ButtonText;
-    case 20: return QPalette::Light;
-    case 22: return QPalette::Midlight;
-    case 23: return QPalette::ToolTipText;
-    case 24: return QPalette::ToolTipBase;
-    default: return QPalette::Window;
-    }
-}
-
 QIcon swatch(int color)
 {
     QPixmap pix(16, 12);
@@ -99,18 +76,6 @@ QIcon swatch(int color)
 }
 
 } // namespace
-
-QColor ColorFromTColor(int color)
-{
-    if (color & kSystemBit)
-        return QApplication::palette().color(systemRole(color & 0xFF));
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-int TColorFromColor(const QColor& color)
-{
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
-}
 
 TColorBox::TColorBox(QWidget* parent) : QComboBox(parent)
 {

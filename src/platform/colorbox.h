@@ -1,16 +1,9 @@
 #pragma once
-// Colours as the INI file stores them: 0x00BBGGRR for a colour, 0x80000000
-// plus an index for a system colour (0x80000018 the tooltip background).
-// TColorBox offers the standard, extended and system colours by name, and a
-// custom colour picked in the colour dialog.
+// TColorBox offers the colours the INI file stores (platform/tcolor.h): the
+// standard, extended and system colours by name, and a custom colour picked
+// in the colour dialog.
 
-#include <QColor>
 #include <QComboBox>
-
-// The colour to paint with; system colours come from the application palette.
-QColor ColorFromTColor(int color);
-// The stored value of a colour.
-int TColorFromColor(const QColor& color);
 
 class TColorBox : public QComboBox {
     Q_OBJECT

@@ -6,4 +6,8 @@
 
 #include <QColor>
 
+// The colour to paint with; a system colour comes from the application
+// palette, as it is when asked.
 QColor ColorFromTColor(int value);
+// The stored value of a colour.
+int TColorFromColor(const QColor& color);
