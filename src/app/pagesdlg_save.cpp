@@ -9,6 +9,7 @@
 #include "orders/client.h"
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
+#include "platform/msgbox.h"
 #include "platform/tempnames.h"
 #include "platform/writeerrors.h"
 #include "platform/inifile.h"

@@ -2,7 +2,7 @@
 
 #include "docs/docfile.h"
 #include "docs/docprint.h"
-#include "platform/exceptions.h"
+#include "platform/msgbox.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/printing.h"

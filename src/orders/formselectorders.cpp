@@ -2,8 +2,8 @@
 
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"
-#include "platform/exceptions.h"
 #include "platform/filelistpanel.h"
+#include "platform/msgbox.h"
 #include "ui_formselectorders.h"
 
 #include <QListWidget>
