@@ -668,15 +668,16 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
             w.path = orderfile::FileName(folder, customer, number);
             bytes[i] = fileBytes(fileText(w, nullptr), notes[i]);
         }
-        QString why;
-        bool ok = true;
-        for (size_t i = 0; ok && i < writes.size(); ++i)
-            ok = m_slots[size_t(writes[i].slot)].Number != 0 ? change.Write(writes[i].path, bytes[i], &why)
-                                                              : change.WriteNew(writes[i].path, bytes[i], &why);
+        TOutcome made;
+        for (size_t i = 0; made.Ok() && i < writes.size(); ++i)
+            made = m_slots[size_t(writes[i].slot)].Number != 0 ? change.Write(writes[i].path, bytes[i])
+                                                                : change.WriteNew(writes[i].path, bytes[i]);
         for (const auto& [k, path] : removals)
             change.Remove(path);
-        if (!ok || !change.Commit(&why)) {
-            saved.Result = why.isEmpty() ? TOutcome::Failure() : TOutcome(TNotice::Simple(folder, why));
+        if (made.Ok())
+            made = change.Commit();
+        if (!made.Ok()) {
+            saved.Result = made;
             publish(&ini);
             return saved;
         }
