@@ -132,9 +132,8 @@ void TFormLetter::ListBox1Click()
 void TFormLetter::ShowSelectedFile()
 {
     StatusBar1->clearMessage();
-    QString error;
-    if (!m_attachments->ShowSelected(&error) && !error.isEmpty())
-        StatusBar1->showMessage(error);
+    if (const QString why = m_attachments->ShowSelected().Text(); !why.isEmpty())
+        StatusBar1->showMessage(why);
 }
 
 void TFormLetter::btnStartClick()

@@ -168,16 +168,14 @@ void TLinkDialog::ClearLocalFolder(const TLoadFiles* job)
     }
 }
 
-bool TLinkDialog::PlaceFree(const QString& folder, const QString& name, QString* why)
+TOutcome TLinkDialog::PlaceFree(const QString& folder, const QString& name)
 {
     const QString first = FReceived->names.TakenBy(folder, name);
     if (first.isEmpty())
-        return true;
+        return {};
     const QString reason = QStringLiteral("совпадает по имени с уже полученным файлом %1").arg(first);
     FNotReceived << QStringLiteral("%1 (%2)").arg(name, reason);
-    if (why)
-        *why = QStringLiteral("Файл %1 не получен: %2.").arg(name, reason);
-    return false;
+    return TNotice::Simple(name, QStringLiteral("Файл %1 не получен: %2.").arg(name, reason));
 }
 
 void TLinkDialog::PlaceTaken(const QString& folder, const QString& name)

@@ -6,6 +6,8 @@
 // the closing messages. Each dialog keeps its own form, columns, texts of
 // its run and the order of its steps.
 
+#include "platform/outcome.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
@@ -123,8 +125,8 @@ protected:
     // there: not when a file of this run took it already (letter case
     // ignored, as on Windows). Such a file stays where it came from; it is
     // named, with the file that took its place, among those not received,
-    // and `why` says so.
-    bool PlaceFree(const QString& folder, const QString& name, QString* why = nullptr);
+    // and the failure's notice says so.
+    TOutcome PlaceFree(const QString& folder, const QString& name);
     // The file received as `name` took its place in the folder.
     void PlaceTaken(const QString& folder, const QString& name);
 
