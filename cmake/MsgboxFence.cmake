@@ -2,7 +2,7 @@
 #
 # Lower layers return what the user is to be told; windows speak. So the
 # message boxes (msgbox.h, in whatever folder and however named on the
-# include line) may be included only by
+# include line, and Qt's QMessageBox) may be included only by
 # - a file that defines a window class: a class derived from QWidget,
 #   QDialog or QMainWindow, directly or through another window class, in
 #   the file itself or in its header of the same name;
@@ -66,7 +66,8 @@ list(JOIN windows "|" window_names)
 
 set(refused "")
 foreach(source IN LISTS sources)
-  file(STRINGS "${SOURCE_DIR}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*/)?msgbox\\.h[\">]")
+  file(STRINGS "${SOURCE_DIR}/${source}" lines
+       REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*/)?(msgbox\\.h|QMessageBox)[\">]")
   if(NOT lines)
     continue()
   endif()
