@@ -189,9 +189,10 @@ void TPagesDlg::FormCreate()
         // anything.
         FHaveIniAsRead = !backup.Notices().isEmpty();
         if (FHaveIniAsRead)
-            msgbox::Application(backup.Text() + QStringLiteral(".\r\nИзменения настроек будут записаны для поставщика только "
-                                                       "при успешном сохранении: если сохранение будет прервано, "
-                                                       "они не будут записаны."),
+            msgbox::Application(backup.Text()
+                                    + QStringLiteral(".\r\nИзменения настроек будут записаны для поставщика только "
+                                                     "при успешном сохранении: если сохранение будет прервано, "
+                                                     "они не будут записаны."),
                                 QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
     } else {
         FBackupMade = QFile::exists(LocalIniBackupPath());

@@ -76,8 +76,8 @@ QStringList distinctNames(const QStringList& files)
 // An attachment that could not be copied for the letter, as `target`.
 TOutcome notCopied(const QString& source, const QString& target, int code)
 {
-    return ErrorNotice(source, QStringLiteral("Не удалось скопировать файл %1 в %2: %3")
-                                   .arg(source, target, FileErrorText(code)));
+    return ErrorNotice(
+        source, QStringLiteral("Не удалось скопировать файл %1 в %2: %3").arg(source, target, FileErrorText(code)));
 }
 
 // Copies of files made for one letter; they go again unless kept.

@@ -103,7 +103,8 @@ TOrderSend::Finished TOrderSend::Finish(const QString& file, const QString& arcD
         return {End::Gone, {}};
     const auto noted = m_noted.constFind(key(file));
     if (noted == m_noted.constEnd() || now.Digest.isEmpty() || !(now == *noted))
-        return {End::Changed, TNotice::Simple(file, QStringLiteral("Заказ %1 изменился во время отправки.").arg(file))};
+        return {End::Changed,
+                TNotice::Simple(file, QStringLiteral("Заказ %1 изменился во время отправки.").arg(file))};
     int code = 0;
     if (!MoveOneFile(file, arcDir, &code))
         return {End::Failed, TNotice::Simple(file, NotMovedText(file, arcDir, code)), code};

@@ -671,7 +671,7 @@ TOrderBook::Saved TOrderBook::Save(const TPriceList& wares, int days, double dol
         TOutcome made;
         for (size_t i = 0; made.Ok() && i < writes.size(); ++i)
             made = m_slots[size_t(writes[i].slot)].Number != 0 ? change.Write(writes[i].path, bytes[i])
-                                                                : change.WriteNew(writes[i].path, bytes[i]);
+                                                               : change.WriteNew(writes[i].path, bytes[i]);
         for (const auto& [k, path] : removals)
             change.Remove(path);
         if (made.Ok())

@@ -1079,7 +1079,8 @@ TOutcome TFolderChange::planJournal(Journal& journal) const
         if (!isConfined(item.target) || (!e.staged.isEmpty() && !isConfined(item.staged)))
             return refused(e.target, EACCES);
         if (places.contains(item.target))
-            return TNotice::Simple(e.shown, QStringLiteral("Невозможно записать файл %1: он назван в изменении дважды").arg(e.shown));
+            return TNotice::Simple(
+                e.shown, QStringLiteral("Невозможно записать файл %1: он назван в изменении дважды").arg(e.shown));
         places << item.target;
         // under the folder's lock: what is at the place now is what the
         // change replaces

@@ -119,9 +119,10 @@ TOutcome EncodeText(const QString& text, QByteArray& out)
     }
     qsizetype bad = -1;
     if (!cp1251::encode(crlf, out, &bad))
-        return TNotice::Simple(QString(), QStringLiteral("Символ \"%1\" (U+%2) нельзя записать в кодировке Windows-1251")
-                                              .arg(crlf.at(bad))
-                                              .arg(crlf.at(bad).unicode(), 4, 16, QLatin1Char('0')));
+        return TNotice::Simple(QString(),
+                               QStringLiteral("Символ \"%1\" (U+%2) нельзя записать в кодировке Windows-1251")
+                                   .arg(crlf.at(bad))
+                                   .arg(crlf.at(bad).unicode(), 4, 16, QLatin1Char('0')));
     return {};
 }
 

@@ -619,15 +619,17 @@ void TestLetterDlg::killedLetterIsWholeOrAbsent()
 
 void TestLetterDlg::letterNotMade_data()
 {
-    QTest::addColumn<QByteArray>("packer");   // the stand-in on PATH; empty: no packer at all
+    QTest::addColumn<QByteArray>("packer"); // the stand-in on PATH; empty: no packer at all
     QTest::addColumn<QString>("topic");
     QTest::addColumn<QString>("failingSync"); // the copy whose sync fails; empty: none
     QTest::addColumn<QString>("told");        // "{ws}" is the workspace, "{d}" the letter's name
 
     const QString copy = "Не удалось скопировать файл {ws}/docs/b.doc в ./Let/%1: ошибка записи на диск.";
     const QString encoding = "Символ \"✓\" (U+2713) нельзя записать в кодировке Windows-1251.";
-    QTest::newRow("packed, an attachment's copy fails") << kFakeRar << "Тема" << "b.doc" << copy.arg(".~pelmar-*/b.doc");
-    QTest::newRow("unpacked, an attachment's copy fails") << QByteArray() << "Тема" << "b.doc" << copy.arg("{d}_b.doc");
+    QTest::newRow("packed, an attachment's copy fails")
+        << kFakeRar << "Тема" << "b.doc" << copy.arg(".~pelmar-*/b.doc");
+    QTest::newRow("unpacked, an attachment's copy fails")
+        << QByteArray() << "Тема" << "b.doc" << copy.arg("{d}_b.doc");
     QTest::newRow("packed, a subject Windows-1251 cannot hold") << kFakeRar << "Тема ✓" << "" << encoding;
     QTest::newRow("unpacked, a subject Windows-1251 cannot hold") << QByteArray() << "Тема ✓" << "" << encoding;
 }
