@@ -1,6 +1,7 @@
 #pragma once
 // The three kinds of message box the program uses, behind one wrapper that
-// tests answer by setting the next answer.
+// tests answer by setting the next answer, and a window's command run so
+// that an exception ending it is shown in the standard error box.
 
 #include "boxflags.h"
 
