@@ -135,13 +135,19 @@ protected:
         Whole,  // unpacked (or no archive)
         Partly, // unpacked, but members were left out: they are named
                 // among the files not received
-        Not,    // not unpacked: the user was told why (and `why` says it)
+        Not,    // not unpacked: the user was told why
     };
     // Unpacks a received file that is a ".zip" or ".rar" archive into the
     // folder, on a thread of its own while the window shows how far it is;
     // members whose place a file of this run took are left out. A failure
     // is shown in its box.
-    TUnpacked UnpackReceived(const LocalPath& file, const LocalPath& folder, QString* why = nullptr);
+    // A file that was not unpacked comes back with the reason the window's
+    // own lines name it with, as the box the user was shown gives it.
+    struct TUnpacking {
+        TUnpacked How = TUnpacked::Whole;
+        QString Why;
+    };
+    TUnpacking UnpackReceived(const LocalPath& file, const LocalPath& folder);
     // Stops a long work under way (the user cancels the run).
     void StopLongWork() { FStopLongWork = true; }
 

@@ -259,12 +259,12 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     // An archive that could not be unpacked counts as not received: it
     // stays at the supplier for a later receive.
     auto unpack = [&](const QString& name) {
-        QString why;
-        if (UnpackReceived(job->LocalDir.Append(name), job->LocalDir, &why) != TUnpacked::Not)
+        const TUnpacking unpacking = UnpackReceived(job->LocalDir.Append(name), job->LocalDir);
+        if (unpacking.How != TUnpacked::Not)
             return;
         copied.removeOne(name);
-        FNotReceived << QStringLiteral("%1 (%2)").arg(name, why);
-        problem = QStringLiteral("Невозможно распаковать файл %1: %2.").arg(localDir + name, why);
+        FNotReceived << QStringLiteral("%1 (%2)").arg(name, unpacking.Why);
+        problem = QStringLiteral("Невозможно распаковать файл %1: %2.").arg(localDir + name, unpacking.Why);
     };
     if (job->RemoteFile.contains(QLatin1Char('*'))) {
         // The whole folder is taken: the mask's text is not applied.

@@ -457,8 +457,8 @@ void TLinkFTP::NMFTP1Success(int command)
     // takes either code as a download.
     if (command == FtpClient::cmdDownload || (command == FtpClient::cmdUpload && FIsReceive)) {
         PlaceTaken(FLocalDir, ExtractFileName(FLocalFile));
-        QString why;
-        const TUnpacked unpacked = UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir), &why);
+        const TUnpacking unpacking = UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir));
+        const TUnpacked unpacked = unpacking.How;
         if (!self)
             return;
         // An archive that could not be unpacked is not received: it stays
@@ -467,7 +467,7 @@ void TLinkFTP::NMFTP1Success(int command)
         if (unpacked != TUnpacked::Whole)
             FRowFailed = true;
         if (unpacked == TUnpacked::Not) {
-            FNotReceived << QStringLiteral("%1 (%2)").arg(FRemoteName, why);
+            FNotReceived << QStringLiteral("%1 (%2)").arg(FRemoteName, unpacking.Why);
         } else if (FRemoteAction == 1) {
             if (FUseWinInet)
                 FMyFTP->DeleteFile(FRemoteName);
