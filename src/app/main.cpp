@@ -3,30 +3,7 @@
 #include "app/folderwait.h"
 #include "app/mainform.h"
 #include "app/programstart.h"
-#include "platform/exceptions.h"
 #include "platform/uilanguage.h"
-
-#include <QApplication>
-
-namespace {
-
-// An exception that escapes an event handler is shown in the standard
-// exception box and the program goes on.
-class TApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            ShowException(e);
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

@@ -58,28 +58,27 @@ void prepareGrid(TStringGrid* grid, int rows)
     grid->SetCurrent(0, 1);
 }
 
-// Copies the INI file to the backup copy; false when there was nothing to
-// copy or the copy could not be written. `read` receives the INI file as
-// read, and `error` why the copy could not be written (empty when the INI
-// file itself could not be read).
-bool makeBackup(QByteArray& read, QString& error)
+// Copies the INI file to the backup copy; `read` receives the INI file as
+// read. A failure when there was nothing to copy (nothing to tell: the INI
+// file itself could not be read), or with the notice of why the copy could
+// not be written.
+TOutcome makeBackup(QByteArray& read)
 {
     QFile ini(LocalIniPath());
     if (!ini.open(QIODevice::ReadOnly))
-        return false;
+        return TOutcome::Failure();
     const QByteArray bytes = ini.readAll();
     if (ini.error() != QFileDevice::NoError)
-        return false;
+        return TOutcome::Failure();
     read = bytes;
     // The copy holds what the INI file holds, the scrambled passwords among
     // it: no one may read it who may not read the INI file.
     if (!TakePermissionsOf(IniBackupPath, IniPath)) {
         const int err = errno;
         const int refusal = WriteRefusal(LocalIniBackupPath());
-        error = WriteErrorText(LocalIniBackupPath(), refusal ? refusal : err);
-        return false;
+        return TNotice::Simple(LocalIniBackupPath(), WriteErrorText(LocalIniBackupPath(), refusal ? refusal : err));
     }
-    return SafeWriteFile(IniBackupPath, bytes, &error);
+    return SafeWriteFile(IniBackupPath, bytes);
 }
 
 } // namespace
@@ -182,17 +181,18 @@ void TPagesDlg::FormCreate()
     // Changes of an OK that was killed before it recorded them are recorded
     // first; should that fail, its copy stays the one to compare against.
     if (RunCommand(RecordPendingSettingsChanges)) {
-        QString error;
-        FBackupMade = makeBackup(FIniAsRead, error);
+        const TOutcome backup = makeBackup(FIniAsRead);
+        FBackupMade = backup.Ok();
         // Without the copy an OK is recorded against the INI file as read
         // now; should the program be stopped while it saves, the changes
         // would not be recorded, and the user learns so before changing
         // anything.
-        FHaveIniAsRead = !FBackupMade && !error.isEmpty();
+        FHaveIniAsRead = !backup.Notices().isEmpty();
         if (FHaveIniAsRead)
-            msgbox::Application(error + QStringLiteral(".\r\nИзменения настроек будут записаны для поставщика только "
-                                                       "при успешном сохранении: если сохранение будет прервано, "
-                                                       "они не будут записаны."),
+            msgbox::Application(backup.Text()
+                                    + QStringLiteral(".\r\nИзменения настроек будут записаны для поставщика только "
+                                                     "при успешном сохранении: если сохранение будет прервано, "
+                                                     "они не будут записаны."),
                                 QStringLiteral("Предупреждение"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
     } else {
         FBackupMade = QFile::exists(LocalIniBackupPath());

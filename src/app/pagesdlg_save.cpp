@@ -9,6 +9,7 @@
 #include "orders/client.h"
 #include "platform/colorbox.h"
 #include "platform/exceptions.h"
+#include "platform/msgbox.h"
 #include "platform/tempnames.h"
 #include "platform/writeerrors.h"
 #include "platform/inifile.h"
@@ -293,9 +294,9 @@ void TPagesDlg::OKBtnClick()
     // A change written to the INI file either reaches the control file or is
     // found again by the next start: the mark goes to disk first.
     if (FBackupMade) {
-        QString error;
-        if (!SafeWriteFile(IniRecordPendingPath, QByteArray(), &error))
-            throw EInOutError(error);
+        const TOutcome marked = SafeWriteFile(IniRecordPendingPath, QByteArray());
+        if (!marked.Ok())
+            throw EInOutError(marked.Text());
     }
     batch.Commit();
     killpoint::Reached("settings-written");

@@ -9,7 +9,15 @@
 #include "platform/uilanguage.h"
 #include "settings/workspacefiles.h"
 
-#include <QApplication>
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+    return false;
+}
 
 TMainForm* StartProgram(QApplication& app)
 {

@@ -1,9 +1,18 @@
 #pragma once
-// The program's start, once its application object exists: what main()
-// does before the event loop runs.
+// The program's start: its application object, and what main() does
+// before the event loop runs.
 
-class QApplication;
+#include <QApplication>
+
 class TMainForm;
+
+// The program's application object: an exception that escapes an event
+// handler is shown in the standard error box and the program goes on.
+class TApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 // The texts and fonts, the order windows' outputs, the teller of changes
 // that wait, the workspace taken, what a killed run left completed or put

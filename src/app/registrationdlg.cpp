@@ -96,7 +96,7 @@ void TRegistrationDlg::OKBtnClick()
                            editBuyerINN->text(), editBuyerPsevd->text()})
             + EnrolmentLine({editCustomerFirm->text(), editCustomerAddress->text(), editCustomerPhone->text(),
                              editCustomerINN->text(), editCustomerPsevd->text()});
-        if (!TrySaveTextFile(file, text)) {
+        if (!TrySaveTextFile(file, text).Ok()) {
             msgbox::Simple(QStringLiteral("Невозможно создать файл ") + file);
             return;
         }

@@ -2,8 +2,8 @@
 
 #include "docs/docfile.h"
 #include "docs/docprint.h"
-#include "platform/exceptions.h"
 #include "platform/inifile.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "platform/textfile.h"

@@ -3,7 +3,7 @@
 #include "docs/docfile.h"
 #include "docs/rtfreader.h"
 #include "platform/cp1251.h"
-#include "platform/exceptions.h"
+#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/printing.h"
 #include "settings/shell.h"

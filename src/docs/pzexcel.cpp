@@ -102,7 +102,7 @@ std::unique_ptr<TTextFile> TPZExcel::OpenTextFile(const QString& path, const QSt
     file->Writing = mode.startsWith(u'w');
     bool opened = false;
     if (file->Writing)
-        opened = TrySaveTextFile(file->Path, QString()); // created empty, as the C library does
+        opened = TrySaveTextFile(file->Path, QString()).Ok(); // created empty, as the C library does
     else
         opened = file->Reader.Open(file->Path);
     if (opened)

@@ -230,16 +230,15 @@ void TFormSendMail::NMSMTP1Success()
         // to go again, and the user learns of both.
         const QString archive = orderfile::SentFolder().Text();
         for (const QString& path : send->Orders()) {
-            QString why;
-            int error = 0;
             if (archive.isEmpty() || ExtractFileName(path).isEmpty())
                 continue;
-            switch (send->Finish(path, archive, &why, &error)) {
+            const TOrderSend::Finished finished = send->Finish(path, archive);
+            switch (finished.How) {
             case TOrderSend::End::Archived:
             case TOrderSend::End::Gone: break;
-            case TOrderSend::End::Changed: changed << SentFileStaysText(why, false, true); break;
+            case TOrderSend::End::Changed: changed << SentFileStaysText(finished.Outcome.Text(), false, true); break;
             case TOrderSend::End::Failed:
-                notMoved << path + QStringLiteral(" (") + FileErrorText(error) + QLatin1Char(')');
+                notMoved << path + QStringLiteral(" (") + FileErrorText(finished.Code) + QLatin1Char(')');
                 break;
             }
         }
@@ -313,9 +312,7 @@ void TFormSendMail::ListBox1Click()
 
 void TFormSendMail::ShowSelectedFile()
 {
-    QString error;
-    if (!m_attachments->ShowSelected(&error) && !error.isEmpty())
-        msgbox::Simple(error);
+    msgbox::Show(m_attachments->ShowSelected());
 }
 
 void TFormSendMail::NMSMTP1Connect()

@@ -47,7 +47,7 @@ bool NoteRefusesRenaming(const QString& host, int port, const QString& user)
         return true;
     lines.removeAll(QString());
     lines << line;
-    return TrySaveTextFile(FileName, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return TrySaveTextFile(FileName, lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).Ok();
 }
 
 namespace {

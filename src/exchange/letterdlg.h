@@ -1,14 +1,8 @@
 #pragma once
-// The letter to the supplier when letters go over FTP: the user picks the
+// The letter window, when letters go over FTP: the user picks the
 // recipient's role, types a subject and a text and attaches files. Sending
-// makes the letter's own files in the letters folder, each named after the
-// sender and the day as the day's letter archive is (a later letter of the
-// day after the first with "_2", "_3", ...): the archive holding "letter.txt"
-// and the attachments, or, when it could not be packed or no packer is
-// installed, the letter as "<name>.txt" and a copy "<name>_<file>" of each
-// attachment, which the letter's head then names. ListBox1 then
-// lists those files, to be uploaded and moved into the letters' archive
-// folder; the user's own files are only read.
+// makes the letter's own files (MakeLetter, letter.h); ListBox1 then lists
+// those files, to be uploaded and moved into the letters' archive folder.
 //
 // The letter command creates it with the main form as owner, shows it with
 // dialogs::ExecModal and, on OK, uploads every line of ListBox1.
@@ -61,9 +55,9 @@ public:
     void btnAddClick();
     void btnDelClick();
     void ListBox1Click();
-    // Makes the letter's files. Throws the class library's errors (a letter
-    // file that cannot be written, a customer code that is not a number);
-    // the button's click shows them, and nothing of the letter is left.
+    // Makes the letter's files and shows what making them told: an
+    // attachment left out, a packer that failed, why the letter could not
+    // be made (nothing of it is left then).
     void btnStartClick();
 
     // The lines of ListBox1 in list order.

@@ -168,16 +168,14 @@ void TLinkDialog::ClearLocalFolder(const TLoadFiles* job)
     }
 }
 
-bool TLinkDialog::PlaceFree(const QString& folder, const QString& name, QString* why)
+TOutcome TLinkDialog::PlaceFree(const QString& folder, const QString& name)
 {
     const QString first = FReceived->names.TakenBy(folder, name);
     if (first.isEmpty())
-        return true;
+        return {};
     const QString reason = QStringLiteral("совпадает по имени с уже полученным файлом %1").arg(first);
     FNotReceived << QStringLiteral("%1 (%2)").arg(name, reason);
-    if (why)
-        *why = QStringLiteral("Файл %1 не получен: %2.").arg(name, reason);
-    return false;
+    return TNotice::Simple(name, QStringLiteral("Файл %1 не получен: %2.").arg(name, reason));
 }
 
 void TLinkDialog::PlaceTaken(const QString& folder, const QString& name)
@@ -220,11 +218,11 @@ QString reasonOf(const TNotice& notice)
 
 } // namespace
 
-TLinkDialog::TUnpacked TLinkDialog::UnpackReceived(const LocalPath& file, const LocalPath& folder, QString* why)
+TLinkDialog::TUnpacking TLinkDialog::UnpackReceived(const LocalPath& file, const LocalPath& folder)
 {
     const QString ext = ExtractFileExt(file.Text()).toUpper();
     if (ext != QLatin1String(".ZIP") && ext != QLatin1String(".RAR"))
-        return TUnpacked::Whole;
+        return {TUnpacked::Whole, {}};
     UnpackProgress progress(FStopLongWork);
     TUnpackRun run;
     run.Names = &FReceived->names;
@@ -246,14 +244,11 @@ TLinkDialog::TUnpacked TLinkDialog::UnpackReceived(const LocalPath& file, const 
     QApplication::restoreOverrideCursor();
     FNotReceived << run.LeftOut;
     msgbox::Show(outcome);
-    if (!outcome.Ok()) {
-        if (why)
-            *why = !outcome.Notices().isEmpty() ? reasonOf(outcome.Notices().first())
-                   : progress.Cancelled()      ? QStringLiteral("распаковка прервана")
-                                               : QString();
-        return TUnpacked::Not;
-    }
-    return run.LeftOut.isEmpty() ? TUnpacked::Whole : TUnpacked::Partly;
+    if (!outcome.Ok())
+        return {TUnpacked::Not, !outcome.Notices().isEmpty() ? reasonOf(outcome.Notices().first())
+                                : progress.Cancelled()       ? QStringLiteral("распаковка прервана")
+                                                             : QString()};
+    return {run.LeftOut.isEmpty() ? TUnpacked::Whole : TUnpacked::Partly, {}};
 }
 
 void TLinkDialog::ShowInformation(const QString& text)

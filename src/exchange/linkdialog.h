@@ -6,6 +6,8 @@
 // the closing messages. Each dialog keeps its own form, columns, texts of
 // its run and the order of its steps.
 
+#include "platform/outcome.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
@@ -123,8 +125,8 @@ protected:
     // there: not when a file of this run took it already (letter case
     // ignored, as on Windows). Such a file stays where it came from; it is
     // named, with the file that took its place, among those not received,
-    // and `why` says so.
-    bool PlaceFree(const QString& folder, const QString& name, QString* why = nullptr);
+    // and the failure's notice says so.
+    TOutcome PlaceFree(const QString& folder, const QString& name);
     // The file received as `name` took its place in the folder.
     void PlaceTaken(const QString& folder, const QString& name);
 
@@ -133,13 +135,19 @@ protected:
         Whole,  // unpacked (or no archive)
         Partly, // unpacked, but members were left out: they are named
                 // among the files not received
-        Not,    // not unpacked: the user was told why (and `why` says it)
+        Not,    // not unpacked: the user was told why
     };
     // Unpacks a received file that is a ".zip" or ".rar" archive into the
     // folder, on a thread of its own while the window shows how far it is;
     // members whose place a file of this run took are left out. A failure
     // is shown in its box.
-    TUnpacked UnpackReceived(const LocalPath& file, const LocalPath& folder, QString* why = nullptr);
+    // A file that was not unpacked comes back with the reason the window's
+    // own lines name it with, as the box the user was shown gives it.
+    struct TUnpacking {
+        TUnpacked How = TUnpacked::Whole;
+        QString Why;
+    };
+    TUnpacking UnpackReceived(const LocalPath& file, const LocalPath& folder);
     // Stops a long work under way (the user cancels the run).
     void StopLongWork() { FStopLongWork = true; }
 

@@ -188,14 +188,12 @@ void TLinkDisk::runSend(TLoadFiles* job)
     // The source goes only now that its copy is complete and checked; a
     // file that cannot go is not sent either, so its copy goes instead. A
     // copy that cannot be taken back has reached the supplier.
-    QString why;
-    bool changed = false;
-    if (!FinishSentFile(*job, source, &why, &changed)) {
+    if (const TSentFileEnd end = FinishSentFile(*job, source); !end.Outcome.Ok()) {
         const bool takenBack = DeleteOneFile(target);
-        const QString text = SentFileStaysText(why, takenBack, changed);
+        const QString text = SentFileStaysText(end.Outcome.Text(), takenBack, end.Changed);
         setStatusText(text);
         msgbox::Application(text, QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
-        if (!SentFileCounts(takenBack, changed)) {
+        if (!SentFileCounts(takenBack, end.Changed)) {
             job->Status = 2;
             return;
         }
@@ -244,9 +242,8 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     // A file whose place in the local folder a file of this run took stays
     // where it is.
     auto receive = [&](const QString& name) {
-        QString why;
-        if (!PlaceFree(localDir, name, &why)) {
-            problem = why;
+        if (const TOutcome place = PlaceFree(localDir, name); !place.Ok()) {
+            problem = place.Text();
             return;
         }
         int e = 0;
@@ -262,12 +259,12 @@ void TLinkDisk::runReceive(TLoadFiles* job)
     // An archive that could not be unpacked counts as not received: it
     // stays at the supplier for a later receive.
     auto unpack = [&](const QString& name) {
-        QString why;
-        if (UnpackReceived(job->LocalDir.Append(name), job->LocalDir, &why) != TUnpacked::Not)
+        const TUnpacking unpacking = UnpackReceived(job->LocalDir.Append(name), job->LocalDir);
+        if (unpacking.How != TUnpacked::Not)
             return;
         copied.removeOne(name);
-        FNotReceived << QStringLiteral("%1 (%2)").arg(name, why);
-        problem = QStringLiteral("Невозможно распаковать файл %1: %2.").arg(localDir + name, why);
+        FNotReceived << QStringLiteral("%1 (%2)").arg(name, unpacking.Why);
+        problem = QStringLiteral("Невозможно распаковать файл %1: %2.").arg(localDir + name, unpacking.Why);
     };
     if (job->RemoteFile.contains(QLatin1Char('*'))) {
         // The whole folder is taken: the mask's text is not applied.

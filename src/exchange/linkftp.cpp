@@ -7,7 +7,6 @@
 #include "platform/dialogs.h"
 #include "platform/ftpclient.h"
 #include "platform/inifile.h"
-#include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "settings/inikeys.h"
 #include "settings/shell.h"

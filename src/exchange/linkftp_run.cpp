@@ -385,12 +385,12 @@ void TLinkFTP::runReceiveRow(TLoadFiles* job)
 
 bool TLinkFTP::placeFree(const QString& name)
 {
-    QString why;
-    if (PlaceFree(FLocalDir, name, &why))
+    const TOutcome place = PlaceFree(FLocalDir, name);
+    if (place.Ok())
         return true;
     // The file stays on the server, untouched, and the row does not end
     // well: it counts as a download that failed.
-    setStatusText(why);
+    setStatusText(place.Text());
     FRowFailed = true;
     if (FRemaining == 0 && FRowPending == 0 && FModalResult == 0)
         endFailedRun();
@@ -457,8 +457,8 @@ void TLinkFTP::NMFTP1Success(int command)
     // takes either code as a download.
     if (command == FtpClient::cmdDownload || (command == FtpClient::cmdUpload && FIsReceive)) {
         PlaceTaken(FLocalDir, ExtractFileName(FLocalFile));
-        QString why;
-        const TUnpacked unpacked = UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir), &why);
+        const TUnpacking unpacking = UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir));
+        const TUnpacked unpacked = unpacking.How;
         if (!self)
             return;
         // An archive that could not be unpacked is not received: it stays
@@ -467,7 +467,7 @@ void TLinkFTP::NMFTP1Success(int command)
         if (unpacked != TUnpacked::Whole)
             FRowFailed = true;
         if (unpacked == TUnpacked::Not) {
-            FNotReceived << QStringLiteral("%1 (%2)").arg(FRemoteName, why);
+            FNotReceived << QStringLiteral("%1 (%2)").arg(FRemoteName, unpacking.Why);
         } else if (FRemoteAction == 1) {
             if (FUseWinInet)
                 FMyFTP->DeleteFile(FRemoteName);
@@ -574,9 +574,10 @@ bool TLinkFTP::finishSendRow()
         }
     }
     const TLoadFiles* job = JobAt(FRunRow);
-    QString why;
-    bool changed = false;
-    if (!job || FinishSentFile(*job, FSendLocalFile, &why, &changed))
+    if (!job)
+        return true;
+    const TSentFileEnd end = FinishSentFile(*job, FSendLocalFile);
+    if (end.Outcome.Ok())
         return true;
     // The file stays here, so the supplier does not keep it either. A copy
     // that cannot be taken back has reached the supplier: the file counts
@@ -585,9 +586,9 @@ bool TLinkFTP::finishSendRow()
     const bool takenBack = removeSentFile();
     if (!self)
         return false;
-    msgbox::Application(SentFileStaysText(why, takenBack, changed), QStringLiteral("Ошибка при отправке файла"),
-                        msgbox::MB_OK | msgbox::MB_ICONWARNING);
-    return SentFileCounts(takenBack, changed);
+    msgbox::Application(SentFileStaysText(end.Outcome.Text(), takenBack, end.Changed),
+                        QStringLiteral("Ошибка при отправке файла"), msgbox::MB_OK | msgbox::MB_ICONWARNING);
+    return SentFileCounts(takenBack, end.Changed);
 }
 
 bool TLinkFTP::removeSentFile()

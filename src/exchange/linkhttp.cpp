@@ -208,18 +208,17 @@ void TLinkHTTP::NMHTTP1Success(int cmd)
         Memo()->setPlainText(NMHTTP1->Header);
     // An archive that could not be unpacked counts as not received.
     QPointer<TLinkHTTP> self(this);
-    QString why;
-    const bool unpacked = UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir), &why) != TUnpacked::Not;
+    const TUnpacking unpacking = UnpackReceived(LocalPath(FLocalFile), LocalPath(FLocalDir));
     if (!self)
         return;
-    if (unpacked) {
+    if (unpacking.How != TUnpacked::Not) {
         FReceiveLog += QStringLiteral("Файл ") + FRemoteFile + QStringLiteral(" принят\n");
     } else {
         --FDoneCount;
         ++FUnpackFailed;
         FLastOk = false;
-        FNotReceived << QStringLiteral("%1 (%2)").arg(ExtractFileName(FLocalFile), why);
-        FReceiveLog += QStringLiteral("Файл %1 не распакован: %2\n").arg(FRemoteFile, why);
+        FNotReceived << QStringLiteral("%1 (%2)").arg(ExtractFileName(FLocalFile), unpacking.Why);
+        FReceiveLog += QStringLiteral("Файл %1 не распакован: %2\n").arg(FRemoteFile, unpacking.Why);
     }
     completionTest();
 }

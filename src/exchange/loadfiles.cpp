@@ -76,39 +76,26 @@ QString NotMovedText(const QString& file, const QString& folder, int code)
     return QStringLiteral("Файл %1 не удалось перенести в папку %2: %3.").arg(file, folder, FileErrorText(code));
 }
 
-bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why, bool* changed)
+TSentFileEnd FinishSentFile(const TLoadFiles& job, const QString& file)
 {
-    if (changed)
-        *changed = false;
     if (job.LocalAction != 1 && job.LocalAction != 2)
-        return true;
+        return {};
     if (TOrderSend* send = TOrderSend::Active(); send && job.LocalAction == 2 && send->Holds(file)) {
-        switch (send->Finish(file, job.LocalArcDir.Text(), why)) {
-        case TOrderSend::End::Archived:
-        case TOrderSend::End::Gone: return true;
-        case TOrderSend::End::Changed:
-            if (changed)
-                *changed = true;
-            return false;
-        case TOrderSend::End::Failed: return false;
-        }
+        const TOrderSend::Finished finished = send->Finish(file, job.LocalArcDir.Text());
+        return {finished.Outcome, finished.How == TOrderSend::End::Changed};
     }
     // A file that is gone already has nothing left to move or delete.
     if (FindFileNoCase(file).isEmpty())
-        return true;
+        return {};
     int error = 0;
     if (job.LocalAction == 2) {
         if (MoveOneFile(file, job.LocalArcDir.Text(), &error))
-            return true;
-        if (why)
-            *why = NotMovedText(file, job.LocalArcDir.Text(), error);
-        return false;
+            return {};
+        return {TNotice::Simple(file, NotMovedText(file, job.LocalArcDir.Text(), error))};
     }
     if (removeSent(file, &error))
-        return true;
-    if (why)
-        *why = QStringLiteral("Файл %1 не удалось удалить: %2.").arg(file, FileErrorText(error));
-    return false;
+        return {};
+    return {TNotice::Simple(file, QStringLiteral("Файл %1 не удалось удалить: %2.").arg(file, FileErrorText(error)))};
 }
 
 QString SentFileStaysText(const QString& why, bool takenBack, bool changed)

@@ -3,6 +3,7 @@
 // upload or download, the folders on both sides, what happens to the file
 // afterwards and whether the user may skip the job.
 
+#include "platform/outcome.h"
 #include "platform/paths.h"
 
 #include <QString>
@@ -32,14 +33,21 @@ public:
 };
 
 // The local action of a send job once its file reached the supplier:
-// LocalAction 2 moves the file into LocalArcDir, 1 deletes it. True when
+// What became of a file that went to the supplier.
+struct TSentFileEnd {
+    // Done, or the notice that tells the user which file stayed and why.
+    TOutcome Outcome;
+    // An order that changed during the send: it must go again whatever
+    // became of its copy at the supplier.
+    bool Changed = false;
+};
+
+// LocalAction 2 moves the file into LocalArcDir, 1 deletes it. Done when
 // that is done, or when the job has none. An order of the send under way
 // (ordersend.h) moves only when it is still the file that was sent; one that
 // another program moved meanwhile counts as done. Otherwise the file is
-// where it was, and why (when given) tells the user which file stayed and
-// why; changed (when given) is set for an order that changed during the
-// send, which must go again whatever became of its copy at the supplier.
-bool FinishSentFile(const TLoadFiles& job, const QString& file, QString* why = nullptr, bool* changed = nullptr);
+// where it was.
+TSentFileEnd FinishSentFile(const TLoadFiles& job, const QString& file);
 
 // "The file could not be moved into the folder", with the reason of a code
 // of MoveOneFile.

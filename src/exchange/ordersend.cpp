@@ -95,26 +95,19 @@ TOrderSend::Identity TOrderSend::Identify(const QString& path)
     return id;
 }
 
-TOrderSend::End TOrderSend::Finish(const QString& file, const QString& arcDir, QString* why, int* error)
+TOrderSend::Finished TOrderSend::Finish(const QString& file, const QString& arcDir)
 {
     killpoint::Reached("send-copied");
     const Identity now = Identify(file);
     if (!now.Present)
-        return End::Gone;
+        return {End::Gone, {}};
     const auto noted = m_noted.constFind(key(file));
-    if (noted == m_noted.constEnd() || now.Digest.isEmpty() || !(now == *noted)) {
-        if (why)
-            *why = QStringLiteral("Заказ %1 изменился во время отправки.").arg(file);
-        return End::Changed;
-    }
+    if (noted == m_noted.constEnd() || now.Digest.isEmpty() || !(now == *noted))
+        return {End::Changed,
+                TNotice::Simple(file, QStringLiteral("Заказ %1 изменился во время отправки.").arg(file))};
     int code = 0;
-    if (!MoveOneFile(file, arcDir, &code)) {
-        if (why)
-            *why = NotMovedText(file, arcDir, code);
-        if (error)
-            *error = code;
-        return End::Failed;
-    }
+    if (!MoveOneFile(file, arcDir, &code))
+        return {End::Failed, TNotice::Simple(file, NotMovedText(file, arcDir, code)), code};
     killpoint::Reached("send-archived");
-    return End::Archived;
+    return {End::Archived, {}};
 }

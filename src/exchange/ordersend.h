@@ -61,10 +61,18 @@ public:
         Changed,  // the file changed since it was noted: it stays, to be sent again
         Failed,   // the move was refused: it stays
     };
+    // How an order ended, and for one that stays, the notice that tells the
+    // user which order and why.
+    struct Finished {
+        End How = End::Archived;
+        TOutcome Outcome;
+        // Failed: the code of MoveOneFile, for a window that names the
+        // reason in a list of its own.
+        int Code = 0;
+    };
     // An order the road has put at the supplier and checked there goes into
-    // arcDir when it is still the file noted. why tells the user of an order
-    // that stays; error, of a refused move, the code of MoveOneFile.
-    End Finish(const QString& file, const QString& arcDir, QString* why = nullptr, int* error = nullptr);
+    // arcDir when it is still the file noted.
+    Finished Finish(const QString& file, const QString& arcDir);
 
     // What a file was when it was noted.
     struct Identity {

@@ -2,8 +2,8 @@
 
 #include "orders/orderbook.h"
 #include "orders/orderfile.h"
-#include "platform/exceptions.h"
 #include "platform/filelistpanel.h"
+#include "platform/msgbox.h"
 #include "ui_formselectorders.h"
 
 #include <QListWidget>
@@ -84,9 +84,9 @@ void TFormSelectOrders::ListBox1Click()
 void TFormSelectOrders::ShowSelectedFile()
 {
     StatusBar1->clearMessage();
-    QString error;
-    if (m_orders->ShowSelected(&error))
+    const TOutcome shown = m_orders->ShowSelected();
+    if (shown.Ok())
         StatusBar1->showMessage(QStringLiteral("Выбрано заказов : ") + QString::number(ListBox1->count()));
-    else if (!error.isEmpty())
-        StatusBar1->showMessage(error);
+    else if (!shown.Text().isEmpty())
+        StatusBar1->showMessage(shown.Text());
 }

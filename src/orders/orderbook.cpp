@@ -697,20 +697,18 @@ TOutcome TOrderBook::commitFiles(SaveWork& work)
         publish();
         return noFreeNumber(work.folder);
     }
-    QString why;
-    bool ok = true;
-    for (size_t i = 0; ok && i < work.writes.size(); ++i) {
+    TOutcome made;
+    for (size_t i = 0; made.Ok() && i < work.writes.size(); ++i) {
         const SaveWork::Write& w = work.writes[i];
-        ok = m_slots[size_t(w.slot)].Number != 0 ? change.Write(w.path, w.bytes, &why)
-                                                 : change.WriteNew(w.path, w.bytes, &why);
+        made = m_slots[size_t(w.slot)].Number != 0 ? change.Write(w.path, w.bytes) : change.WriteNew(w.path, w.bytes);
     }
     for (const auto& [k, path] : work.removals)
         change.Remove(path);
-    if (!ok || !change.Commit(&why)) {
+    if (made.Ok())
+        made = change.Commit();
+    if (!made.Ok())
         publish(&work.ini);
-        return why.isEmpty() ? TOutcome::Failure() : TOutcome(TNotice::Simple(work.folder, why));
-    }
-    return TOutcome();
+    return made;
 }
 
 bool TOrderBook::renumberTaken(SaveWork& work) const

@@ -286,7 +286,8 @@ public:
                 twinsIn[folder] << lastStep(rel);
             m_outcome.files << rel;
         }
-        if (!m_change.Commit(&why)) {
+        if (const TOutcome committed = m_change.Commit(); !committed.Ok()) {
+            why = committed.Text();
             m_outcome.syncError = m_change.SyncError();
             return Result::Failed;
         }

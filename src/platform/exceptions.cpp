@@ -1,21 +1,23 @@
 #include "exceptions.h"
 
-#include "msgbox.h"
+#include "boxflags.h"
+#include "version.h"
 
 Exception::Exception(QString message)
     : m_message(std::move(message)), m_utf8(m_message.toStdString())
 {
 }
 
-void ShowException(const std::exception& e)
+TNotice ErrorNotice(const QString& file, const QString& message)
 {
-    QString text;
-    if (const auto* ex = dynamic_cast<const Exception*>(&e))
-        text = ex->Message();
-    else
-        text = QString::fromUtf8(e.what());
-    text = text.trimmed();
+    QString text = message.trimmed();
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('.')))
         text += QLatin1Char('.');
-    msgbox::Application(text, msgbox::ApplicationTitle(), msgbox::MB_OK | msgbox::MB_ICONERROR);
+    return TNotice::Application(file, text, ApplicationTitle(), msgbox::MB_OK | msgbox::MB_ICONERROR);
+}
+
+TNotice ExceptionNotice(const std::exception& e)
+{
+    const auto* ex = dynamic_cast<const Exception*>(&e);
+    return ErrorNotice(QString(), ex ? ex->Message() : QString::fromUtf8(e.what()));
 }

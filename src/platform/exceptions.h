@@ -1,10 +1,13 @@
 #pragma once
-// The program's exception classes and the standard exception box.
+// The program's exception classes and the notice of the standard error box.
 //
 // The program raises no exceptions of its own design; these carry the
 // platform's errors (a refused INI write, a failed number conversion, a file
 // that cannot be written) up to the running command, which ends and shows
-// them in the standard exception box.
+// them in the standard error box (RunCommand in msgbox.h), or up to a
+// function that hands them back as its outcome.
+
+#include "outcome.h"
 
 #include <QString>
 #include <exception>
@@ -39,20 +42,8 @@ public:
     using Exception::Exception;
 };
 
-// The standard exception box: the message (with a final period) in an error
+// The standard error box: the message (with a final period) in an error
 // box captioned with the program's title.
-void ShowException(const std::exception& e);
-
-// Runs a command; an exception that escapes it ends the command and is shown
-// in the standard exception box. Returns false when that happened.
-template <class F>
-bool RunCommand(F&& command)
-{
-    try {
-        command();
-        return true;
-    } catch (const std::exception& e) {
-        ShowException(e);
-        return false;
-    }
-}
+TNotice ErrorNotice(const QString& file, const QString& message);
+// The standard error box of an exception.
+TNotice ExceptionNotice(const std::exception& e);

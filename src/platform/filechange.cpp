@@ -944,40 +944,39 @@ QString TFolderChange::shownFile() const
     return m_entries.isEmpty() ? m_folder : m_entries.first().shown;
 }
 
-bool TFolderChange::fail(QString* error, const QString& text)
+TOutcome TFolderChange::refused(const QString& file, int err)
 {
-    if (error)
-        *error = text;
-    return false;
+    return TNotice::Simple(file, WriteErrorText(file, err));
 }
 
-bool TFolderChange::WriteNew(const QString& target, const QByteArray& bytes, QString* error)
+TOutcome TFolderChange::WriteNew(const QString& target, const QByteArray& bytes)
 {
-    if (!Write(target, bytes, error))
-        return false;
+    const TOutcome written = Write(target, bytes);
+    if (!written.Ok())
+        return written;
     m_entries.last().fresh = true;
-    return true;
+    return {};
 }
 
-bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QString* error, int mode)
+TOutcome TFolderChange::Write(const QString& target, const QByteArray& bytes, int mode)
 {
     const QString shown = target;
     // a file in a folder the change makes has nothing against it yet
     const QString abs = absolutePlain(target);
     if (!m_folders.contains(QFileInfo(abs).absolutePath()))
-        if (const int refused = WriteRefusal(abs))
-            return fail(error, WriteErrorText(shown, refused));
+        if (const int refusal = WriteRefusal(abs))
+            return refused(shown, refusal);
     int err = 0;
     if (!Open(&err))
-        return fail(error, m_abandoned ? QString() : WriteErrorText(shown, err));
+        return m_abandoned ? TOutcome::Failure() : refused(shown, err);
     if (!nextStep("change-write")) {
         m_abandoned = true;
-        return fail(error, QString());
+        return TOutcome::Failure();
     }
     const QString staged = JoinPath(m_work, QStringLiteral("n%1").arg(m_entries.size()));
     const int fd = ::open(encoded(staged).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return fail(error, WriteErrorText(shown, errno));
+        return refused(shown, errno);
     // the file keeps the permissions of the one it replaces
     struct stat st;
     if (mode >= 0)
@@ -1008,10 +1007,10 @@ bool TFolderChange::Write(const QString& target, const QByteArray& bytes, QStrin
     if (!ok) {
         const int e = writeErr ? writeErr : errno;
         QFile::remove(staged);
-        return fail(error, WriteErrorText(shown, e));
+        return refused(shown, e);
     }
     m_entries << Entry{abs, staged, true, shown, false};
-    return true;
+    return {};
 }
 
 void TFolderChange::Place(const QString& staged, const QString& target, int present)
@@ -1029,42 +1028,48 @@ void TFolderChange::MakeFolder(const QString& folder)
     m_folders << absolutePlain(folder);
 }
 
-bool TFolderChange::Commit(QString* error)
+TOutcome TFolderChange::Commit()
 {
     if (m_abandoned)
-        return fail(error, QString());
+        return TOutcome::Failure();
     int err = 0;
     if (!Open(&err))
-        return fail(error, m_abandoned ? QString() : WriteErrorText(shownFile(), err));
+        return m_abandoned ? TOutcome::Failure() : refused(shownFile(), err);
     Journal journal;
-    if (!planJournal(journal, error) || !syncStaged(error))
-        return false;
+    if (TOutcome planned = planJournal(journal); !planned.Ok())
+        return planned;
+    if (TOutcome synced = syncStaged(); !synced.Ok())
+        return synced;
     // From the journal's naming on the change counts as made.
     if (!nextStep("change-journal"))
-        return stopped(error);
-    if (!writeJournal(journal, error))
-        return false;
+        return stopped();
+    if (TOutcome written = writeJournal(journal); !written.Ok())
+        return written;
     if (!nextStep("change-name-journal"))
-        return stopped(error);
-    if (!nameJournal(error) || !placeFiles(journal, error) || !syncTargets(journal, error))
-        return false;
+        return stopped();
+    if (TOutcome named = nameJournal(); !named.Ok())
+        return named;
+    if (TOutcome placed = placeFiles(journal); !placed.Ok())
+        return placed;
+    if (TOutcome synced = syncTargets(journal); !synced.Ok())
+        return synced;
     // Made: the journal goes first, then what was set aside.
     if (!nextStep("change-drop-journal"))
-        return stopped(error);
+        return stopped();
     dropJournal();
     if (!nextStep("change-drop-work-folder"))
-        return stopped(error);
+        return stopped();
     dropWork();
-    return true;
+    return {};
 }
 
-bool TFolderChange::stopped(QString* error)
+TOutcome TFolderChange::stopped()
 {
     m_abandoned = true;
-    return fail(error, QString());
+    return TOutcome::Failure();
 }
 
-bool TFolderChange::planJournal(Journal& journal, QString* error) const
+TOutcome TFolderChange::planJournal(Journal& journal) const
 {
     // Each place once: a second name of one place could leave it holding
     // neither its old nor its new file.
@@ -1072,27 +1077,28 @@ bool TFolderChange::planJournal(Journal& journal, QString* error) const
     for (const Entry& e : m_entries) {
         Journal::Item item{relativeTo(m_folder, e.target), e.staged.isEmpty() ? QString() : relativeTo(m_work, e.staged)};
         if (!isConfined(item.target) || (!e.staged.isEmpty() && !isConfined(item.staged)))
-            return fail(error, WriteErrorText(e.target, EACCES));
+            return refused(e.target, EACCES);
         if (places.contains(item.target))
-            return fail(error, QStringLiteral("Невозможно записать файл %1: он назван в изменении дважды").arg(e.shown));
+            return TNotice::Simple(
+                e.shown, QStringLiteral("Невозможно записать файл %1: он назван в изменении дважды").arg(e.shown));
         places << item.target;
         // under the folder's lock: what is at the place now is what the
         // change replaces
         item.old = e.present >= 0 ? e.present : present(e.target) ? 1 : 0;
         if (item.old && e.fresh)
-            return fail(error, WriteErrorText(e.shown, EEXIST));
+            return refused(e.shown, EEXIST);
         journal.items << item;
     }
     for (const QString& f : m_folders) {
         const QString rel = relativeTo(m_folder, f);
         if (!isConfined(rel))
-            return fail(error, WriteErrorText(f, EACCES));
+            return refused(f, EACCES);
         journal.folders << rel;
     }
-    return true;
+    return {};
 }
 
-bool TFolderChange::syncStaged(QString* error) const
+TOutcome TFolderChange::syncStaged() const
 {
     // The files made in the staging folder must be on the disk before the
     // journal names them: each file once, then each folder they are in
@@ -1107,12 +1113,12 @@ bool TFolderChange::syncStaged(QString* error) const
             ++unsynced;
         }
     if (const int injected = first ? faults::Injected(faults::Call::StagedSync, first->target) : 0)
-        return fail(error, WriteErrorText(first->shown, injected));
+        return refused(first->shown, injected);
     if (unsynced >= kManyStagedFiles && m_workFd >= 0) {
         ++g_syncs;
         if (::syncfs(m_workFd) != 0)
-            return fail(error, WriteErrorText(first->shown, errno));
-        return true;
+            return refused(first->shown, errno);
+        return {};
     }
     QStringList stagingFolders;
     for (const Entry& e : m_entries) {
@@ -1124,18 +1130,18 @@ bool TFolderChange::syncStaged(QString* error) const
         if (fd >= 0)
             ::close(fd);
         if (!synced)
-            return fail(error, WriteErrorText(e.target, syncErr));
+            return refused(e.target, syncErr);
         const QString dir = QFileInfo(e.staged).absolutePath();
         if (dir != m_work && !stagingFolders.contains(dir))
             stagingFolders << dir;
     }
     for (const QString& dir : std::as_const(stagingFolders))
         if (!syncFolder(dir))
-            return fail(error, WriteErrorText(first->shown, errno));
-    return true;
+            return refused(first->shown, errno);
+    return {};
 }
 
-bool TFolderChange::writeJournal(const Journal& journal, QString* error) const
+TOutcome TFolderChange::writeJournal(const Journal& journal) const
 {
     const QString part = JoinPath(m_work, kJournal + QLatin1String(kTempSuffix));
     QFile f(part);
@@ -1145,33 +1151,33 @@ bool TFolderChange::writeJournal(const Journal& journal, QString* error) const
         const int e = errno;
         f.close();
         QFile::remove(part);
-        return fail(error, WriteErrorText(shownFile(), e ? e : EIO));
+        return refused(shownFile(), e ? e : EIO);
     }
-    return true;
+    return {};
 }
 
-bool TFolderChange::nameJournal(QString* error) const
+TOutcome TFolderChange::nameJournal() const
 {
     const QString part = JoinPath(m_work, kJournal + QLatin1String(kTempSuffix));
     if (!renamePath(part, JoinPath(m_work, kJournal)))
-        return fail(error, WriteErrorText(shownFile(), errno));
+        return refused(shownFile(), errno);
     // A journal whose name may not be on the disk does not count: the
     // change is not made.
     if (!syncFolder(m_work)) {
         const int e = errno;
         renamePath(JoinPath(m_work, kJournal), part);
-        return fail(error, WriteErrorText(shownFile(), e));
+        return refused(shownFile(), e);
     }
-    return true;
+    return {};
 }
 
-bool TFolderChange::placeFiles(const Journal& journal, QString* error)
+TOutcome TFolderChange::placeFiles(const Journal& journal)
 {
     for (const QString& f : std::as_const(m_folders)) {
         if (!nextStep("change-make-folder"))
-            return stopped(error);
+            return stopped();
         if (!QDir().mkdir(f) && !isRealDir(f))
-            return putBack(journal, f, present(f) ? ENOTDIR : errno, error);
+            return putBack(journal, f, present(f) ? ENOTDIR : errno);
     }
     // The folders the files move between, each opened once.
     std::map<QString, Fd> opened;
@@ -1191,26 +1197,26 @@ bool TFolderChange::placeFiles(const Journal& journal, QString* error)
         // the change there.
         if (journal.items[i].old && present(e.target)) {
             if (!nextStep("change-set-aside"))
-                return stopped(error);
+                return stopped();
             if (isRealDir(e.target))
-                return putBack(journal, e.target, EISDIR, error);
+                return putBack(journal, e.target, EISDIR);
             if (!renamePath(e.target, JoinPath(m_work, asideName(i))))
-                return putBack(journal, e.target, errno, error);
+                return putBack(journal, e.target, errno);
         }
         if (e.staged.isEmpty())
             continue;
         if (!nextStep("change-place"))
-            return stopped(error);
+            return stopped();
         QByteArray from, to;
         const int fromDir = folderOf(e.staged, from);
         const int toDir = folderOf(e.target, to);
         if (fromDir < 0 || toDir < 0 || !renameNoReplace(fromDir, from, toDir, to, e.target))
-            return putBack(journal, e.target, errno, error);
+            return putBack(journal, e.target, errno);
     }
-    return true;
+    return {};
 }
 
-bool TFolderChange::putBack(const Journal& journal, const QString& path, int err, QString* error)
+TOutcome TFolderChange::putBack(const Journal& journal, const QString& path, int err)
 {
     renamePath(JoinPath(m_work, kJournal), JoinPath(m_work, kRollback));
     syncFolder(m_work);
@@ -1219,15 +1225,16 @@ bool TFolderChange::putBack(const Journal& journal, const QString& path, int err
         // stopped by the test hook, or a file could not return: the next
         // start puts back the rest
         m_abandoned = true;
-        return fail(error, g_stopped ? QString()
-                                     : WriteErrorText(path, err) + QStringLiteral("\r\n")
-                                           + waitingText(m_folder, m_work, failure));
+        if (g_stopped)
+            return TOutcome::Failure();
+        return TNotice::Simple(path, WriteErrorText(path, err) + QStringLiteral("\r\n")
+                                         + waitingText(m_folder, m_work, failure));
     }
     dropWork();
-    return fail(error, WriteErrorText(path, err));
+    return refused(path, err);
 }
 
-bool TFolderChange::syncTargets(const Journal& journal, QString* error)
+TOutcome TFolderChange::syncTargets(const Journal& journal)
 {
     // A file whose place may not be on the disk is not placed: the change is
     // put back, and the file and the reason named (SyncError keeps it).
@@ -1240,10 +1247,10 @@ bool TFolderChange::syncTargets(const Journal& journal, QString* error)
         synced << dir;
         if (!syncFolder(dir, faults::Call::PlacedSync)) {
             m_syncError = errno ? errno : EIO;
-            return putBack(journal, e.shown, m_syncError, error);
+            return putBack(journal, e.shown, m_syncError);
         }
     }
-    return true;
+    return {};
 }
 
 void TFolderChange::dropJournal() const

@@ -35,6 +35,7 @@
 // that can neither be completed nor put back keeps its work folder, and
 // every later recovery says which file waits there and why.
 
+#include "platform/outcome.h"
 #include "platform/workspacelock.h"
 
 #include <QByteArray>
@@ -45,8 +46,6 @@
 namespace filechange {
 struct Journal;
 }
-
-class TTeller;
 
 // Every name in the folder but "." and "..": one pass over its names,
 // unsorted, nothing read but the names.
@@ -75,12 +74,12 @@ public:
 
     // A new file with these bytes at `target` (a path in the folder or one
     // of its sub-folders). It keeps the permissions of the file it
-    // replaces; `mode` (as for chmod) when not negative. False, with the
-    // message for the user, when it cannot be written.
-    bool Write(const QString& target, const QByteArray& bytes, QString* error = nullptr, int mode = -1);
+    // replaces; `mode` (as for chmod) when not negative. A failure, with
+    // the notice for the user (a simple box's), when it cannot be written.
+    TOutcome Write(const QString& target, const QByteArray& bytes, int mode = -1);
     // The same for a file that must be new: the change fails when a file
     // is at `target` by the time it is made.
-    bool WriteNew(const QString& target, const QByteArray& bytes, QString* error = nullptr);
+    TOutcome WriteNew(const QString& target, const QByteArray& bytes);
     // The complete file `staged`, made inside StagingFolder(), goes to
     // `target`. `present`, when the caller knows it from a listing of the
     // folder made after the change began: whether something is at `target`.
@@ -91,10 +90,11 @@ public:
     // written into it).
     void MakeFolder(const QString& folder);
 
-    // Makes the change. False, with the message for the user, when it could
-    // not: then nothing changed. A change that names one place twice is
-    // refused.
-    bool Commit(QString* error = nullptr);
+    // Makes the change. A failure, with the notice for the user, when it
+    // could not: then nothing changed. A change stopped as if the program
+    // were killed fails with nothing to tell. A change that names one place
+    // twice is refused.
+    TOutcome Commit();
 
     const QString& Folder() const { return m_folder; }
     // After a Commit that failed because the folder of a placed file could
@@ -113,30 +113,31 @@ private:
     };
     // The file a failure of the whole change is told by: the first one.
     QString shownFile() const;
-    static bool fail(QString* error, const QString& text);
+    // The failure "the file cannot be written" for the system's error.
+    static TOutcome refused(const QString& file, int err);
     // The change stopped by the test hook as if the program were killed:
-    // it is abandoned as it is.
-    bool stopped(QString* error);
+    // it is abandoned as it is, with nothing to tell.
+    TOutcome stopped();
 
     // The steps of Commit, in their order; those that can fail say why.
     // The journal: each place once, as a path below the folder, with
     // whether a file is there now.
-    bool planJournal(filechange::Journal& journal, QString* error) const;
+    TOutcome planJournal(filechange::Journal& journal) const;
     // The new files made in the staging folder, and the folders they are
     // in, pushed to the disk.
-    bool syncStaged(QString* error) const;
+    TOutcome syncStaged() const;
     // The journal written and pushed to the disk under a temporary name...
-    bool writeJournal(const filechange::Journal& journal, QString* error) const;
+    TOutcome writeJournal(const filechange::Journal& journal) const;
     // ...and under its own: from here on the change counts as made.
-    bool nameJournal(QString* error) const;
+    TOutcome nameJournal() const;
     // The new folders made, each old file set aside into the work folder and
     // each new one renamed into its place; a refusal puts everything back.
-    bool placeFiles(const filechange::Journal& journal, QString* error);
+    TOutcome placeFiles(const filechange::Journal& journal);
     // Puts back what placeFiles did, after `path` was refused for `err`.
-    bool putBack(const filechange::Journal& journal, const QString& path, int err, QString* error);
+    TOutcome putBack(const filechange::Journal& journal, const QString& path, int err);
     // Each folder a file was placed in pushed to the disk; a failure puts
     // everything back and is kept for SyncError.
-    bool syncTargets(const filechange::Journal& journal, QString* error);
+    TOutcome syncTargets(const filechange::Journal& journal);
     // The journal removed: the change is made.
     void dropJournal() const;
     // The work folder removed with what was set aside in it.

@@ -91,27 +91,24 @@ bool FileListPanel::RemoveSelected()
     return true;
 }
 
-bool FileListPanel::ShowSelected(QString* error)
+TOutcome FileListPanel::ShowSelected()
 {
-    error->clear();
     m_preview->clear();
     if (m_list->count() == 0)
-        return false;
+        return TOutcome::Failure();
     if (SelectedIndex() < 0)
         SelectRow(0);
     const QString path = m_list->item(SelectedIndex())->text();
 
     TextReader reader;
-    if (!reader.Open(path)) {
-        *error = QStringLiteral("Невозможно открыть файл ") + path;
-        return false;
-    }
+    if (!reader.Open(path))
+        return TNotice::Simple(path, QStringLiteral("Невозможно открыть файл ") + path);
     QStringList lines;
     QString line;
     while (reader.ReadLine(line, kPreviewLineChars))
         lines << line;
     m_preview->setPlainText(lines.join(QLatin1Char('\n')));
-    return true;
+    return {};
 }
 
 void FileListPanel::changed()

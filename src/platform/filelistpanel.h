@@ -5,6 +5,7 @@
 // what the dialog enables and where it reports a file that cannot be opened
 // stay with the dialog, which the handlers call back.
 
+#include "platform/outcome.h"
 #include "platform/paths.h"
 
 #include <QString>
@@ -63,10 +64,11 @@ public:
     bool RemoveSelected();
 
     // Shows the selected file (the first one when none is selected) in the
-    // preview, a longer line in pieces of 254 characters. True when a file is
-    // shown; otherwise the preview is empty and *error holds "Невозможно
-    // открыть файл <path>", or is empty when the list is.
-    bool ShowSelected(QString* error);
+    // preview, a longer line in pieces of 254 characters. Done when a file is
+    // shown; otherwise the preview is empty, and the failure's notice says
+    // "Невозможно открыть файл <path>" (nothing to tell when the list is
+    // empty).
+    TOutcome ShowSelected();
 
     // ---- the handlers, each followed by the dialog's own steps ----
     // Adds paths to the end of the list without selecting one, as the list

@@ -330,13 +330,15 @@ void TIniFile::finishWrite(const Content& c)
 void TIniFile::save(const Content& c) const
 {
     QByteArray bytes;
-    QString why;
     // counted before and after: a stamp taken while the file is being
     // written differs from one taken once it is, and a write that fails on
     // the way may still have changed the file
     ++fileWrites;
-    if (!EncodeText(c.text(), bytes, &why) || !SafeWriteFile(m_nativePath, bytes, &why))
-        throw EIniFileException(QStringLiteral("Невозможно записать в %1 (%2)").arg(m_fileName, why));
+    TOutcome written = EncodeText(c.text(), bytes);
+    if (written.Ok())
+        written = SafeWriteFile(m_nativePath, bytes);
+    if (!written.Ok())
+        throw EIniFileException(QStringLiteral("Невозможно записать в %1 (%2)").arg(m_fileName, written.Text()));
     ++fileWrites;
 }
 
@@ -361,9 +363,11 @@ void TIniFile::BeginUpdateFrom(const QByteArray& bytes)
 QByteArray TIniFile::UpdateBytes() const
 {
     QByteArray bytes;
-    QString why;
-    if (m_batch && !EncodeText(m_batch->text(), bytes, &why))
-        throw EIniFileException(QStringLiteral("Невозможно записать в %1 (%2)").arg(m_fileName, why));
+    if (!m_batch)
+        return bytes;
+    const TOutcome encoded = EncodeText(m_batch->text(), bytes);
+    if (!encoded.Ok())
+        throw EIniFileException(QStringLiteral("Невозможно записать в %1 (%2)").arg(m_fileName, encoded.Text()));
     return bytes;
 }
 

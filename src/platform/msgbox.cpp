@@ -1,7 +1,9 @@
 #include "msgbox.h"
 
 #include "dialogs.h"
+#include "exceptions.h"
 #include "outcome.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -148,11 +150,6 @@ int show(Kind kind, const QString& text, const QString& caption, int flags)
 
 } // namespace
 
-QString ApplicationTitle()
-{
-    return QStringLiteral("Pelmar");
-}
-
 int Application(const QString& text, const QString& caption, int flags)
 {
     return show(Kind::Application, text, caption, flags);
@@ -217,3 +214,8 @@ void ClearTestState()
 }
 
 } // namespace msgbox
+
+void ShowException(const std::exception& e)
+{
+    msgbox::Show(ExceptionNotice(e));
+}

@@ -1,12 +1,14 @@
 #pragma once
 // The three kinds of message box the program uses, behind one wrapper that
-// tests answer by setting the next answer.
+// tests answer by setting the next answer, and a window's command run so
+// that an exception ending it is shown in the standard error box.
 
 #include "boxflags.h"
 
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 struct TNotice;
@@ -28,10 +30,6 @@ int Application(const QString& text, const QString& caption, int flags);
 void Simple(const QString& text);
 // The system message box without owner window.
 int System(const QString& text, const QString& caption, int flags);
-
-// The program's title, used as the caption of simple boxes and of the
-// standard exception box.
-QString ApplicationTitle();
 
 // A notice of a lower layer in its box; an outcome's notices one after the
 // other. For the windows: the layers below them tell through an outcome or
@@ -66,3 +64,21 @@ void SetObserver(std::function<void(const Shown&)> observer);
 void ClearTestState();
 
 } // namespace msgbox
+
+// The standard error box of an exception that ended a command
+// (ExceptionNotice, exceptions.h).
+void ShowException(const std::exception& e);
+
+// Runs a command; an exception that escapes it ends the command and is shown
+// in the standard error box. Returns false when that happened.
+template <class F>
+bool RunCommand(F&& command)
+{
+    try {
+        command();
+        return true;
+    } catch (const std::exception& e) {
+        ShowException(e);
+        return false;
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // One thing the user is told: the file it concerns and the message in the
 // program's words, with the box it is shown in.
@@ -54,6 +55,15 @@ public:
 
     bool Ok() const { return !m_failed; }
     const QList<TNotice>& Notices() const { return m_notices; }
+    // The notices' texts, one a line: for a caller that tells the failure
+    // in words of its own around them (empty when the user is not told).
+    QString Text() const
+    {
+        QStringList texts;
+        for (const TNotice& n : m_notices)
+            texts << n.Text;
+        return texts.join(QStringLiteral("\r\n"));
+    }
     void Add(TNotice notice)
     {
         m_failed = true;

@@ -1,7 +1,7 @@
 #include "printing.h"
 
 #include "dialogs.h"
-#include "msgbox.h"
+#include "version.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -81,7 +81,7 @@ public:
 
 QString JobTitle(const QString& what)
 {
-    return msgbox::ApplicationTitle() + QStringLiteral(" -- ") + what;
+    return ApplicationTitle() + QStringLiteral(" -- ") + what;
 }
 
 QString PdfFileName(const QString& name)

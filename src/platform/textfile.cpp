@@ -107,7 +107,7 @@ bool ReadTextLines(const QString& path, QStringList& lines, int maxChars)
     return true;
 }
 
-bool EncodeText(const QString& text, QByteArray& out, QString* error)
+TOutcome EncodeText(const QString& text, QByteArray& out)
 {
     QString crlf;
     crlf.reserve(text.size() + text.size() / 16);
@@ -118,24 +118,18 @@ bool EncodeText(const QString& text, QByteArray& out, QString* error)
         crlf += c;
     }
     qsizetype bad = -1;
-    if (!cp1251::encode(crlf, out, &bad)) {
-        if (error)
-            *error = QStringLiteral("Символ \"%1\" (U+%2) нельзя записать в кодировке Windows-1251")
-                         .arg(crlf.at(bad))
-                         .arg(crlf.at(bad).unicode(), 4, 16, QLatin1Char('0'));
-        return false;
-    }
-    return true;
+    if (!cp1251::encode(crlf, out, &bad))
+        return TNotice::Simple(QString(),
+                               QStringLiteral("Символ \"%1\" (U+%2) нельзя записать в кодировке Windows-1251")
+                                   .arg(crlf.at(bad))
+                                   .arg(crlf.at(bad).unicode(), 4, 16, QLatin1Char('0')));
+    return {};
 }
 
-bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
+TOutcome SafeWriteFile(const QString& path, const QByteArray& bytes)
 {
     const QString native = NativePath(path);
-    auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    };
+    auto fail = [&](const QString& why) { return TOutcome(TNotice::Simple(native, why)); };
     const QFileInfo fi(native);
     switch (WriteRefusal(native)) {
     case 0: break;
@@ -172,7 +166,7 @@ bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error)
     errno = 0;
     if (!nofollow::SyncFolder(fi.absolutePath()))
         return fail(WriteErrorText(native, errno ? errno : EIO));
-    return true;
+    return {};
 }
 
 bool TakePermissionsOf(const QString& path, const QString& model, bool* made)
@@ -201,17 +195,18 @@ bool TakePermissionsOf(const QString& path, const QString& model, bool* made)
     return ok;
 }
 
-bool TrySaveTextFile(const QString& path, const QString& text, QString* error)
+TOutcome TrySaveTextFile(const QString& path, const QString& text)
 {
     QByteArray bytes;
-    if (!EncodeText(text, bytes, error))
-        return false;
-    return SafeWriteFile(path, bytes, error);
+    const TOutcome encoded = EncodeText(text, bytes);
+    if (!encoded.Ok())
+        return encoded;
+    return SafeWriteFile(path, bytes);
 }
 
 void SaveTextFile(const QString& path, const QString& text)
 {
-    QString error;
-    if (!TrySaveTextFile(path, text, &error))
-        throw EInOutError(error);
+    const TOutcome saved = TrySaveTextFile(path, text);
+    if (!saved.Ok())
+        throw EInOutError(saved.Text());
 }

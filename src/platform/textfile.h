@@ -7,6 +7,8 @@
 // text. Writing ends lines with CR LF and replaces an
 // older file only once the new one is complete.
 
+#include "outcome.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -51,15 +53,17 @@ qsizetype TextLength(const char* data, qsizetype size);
 bool ReadTextLines(const QString& path, QStringList& lines, int maxChars = 4096);
 
 // Encodes text for a file: "\n" becomes CR LF (a CR LF already there stays
-// one). False, with the reason, when a character has no Windows-1251 code.
-bool EncodeText(const QString& text, QByteArray& out, QString* error = nullptr);
+// one). A failure, with the reason in a simple box's notice, when a
+// character has no Windows-1251 code.
+TOutcome EncodeText(const QString& text, QByteArray& out);
 
 // Writes bytes to a file so that an older file of that name is replaced only
 // once the new one is complete, and the file's folder is synced after the
-// rename; on failure the older file is untouched.
+// rename; on failure the older file is untouched, and the notice (a simple
+// box's) names the file and says why.
 // A file or folder without any write permission counts as read-only and is
 // refused, as on Windows, whoever runs the program.
-bool SafeWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+TOutcome SafeWriteFile(const QString& path, const QByteArray& bytes);
 
 // Gives a file that is about to be written the permissions of the model
 // file, made empty when it does not exist yet, so that what SafeWriteFile
@@ -70,5 +74,5 @@ bool TakePermissionsOf(const QString& path, const QString& model, bool* made = n
 
 // Encodes and writes text with SafeWriteFile. Throws EInOutError on failure.
 void SaveTextFile(const QString& path, const QString& text);
-// The same without throwing.
-bool TrySaveTextFile(const QString& path, const QString& text, QString* error = nullptr);
+// The same without throwing: the failure's notice says why.
+TOutcome TrySaveTextFile(const QString& path, const QString& text);

@@ -2,6 +2,11 @@
 
 #include "buildversion.h"
 
+QString ApplicationTitle()
+{
+    return QStringLiteral("Pelmar");
+}
+
 QString ProgramVersionText()
 {
     return QStringLiteral("%1.%2.%3.%4")

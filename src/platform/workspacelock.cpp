@@ -8,7 +8,6 @@
 #include <windows.h>
 #else
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -37,7 +36,7 @@ QHash<QString, bool>& held()
 
 } // namespace
 
-Result Acquire(const QString& folder, QString* error)
+Result Acquire(const QString& folder)
 {
     const QString dir = QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath();
     if (held().contains(dir))
@@ -52,28 +51,19 @@ Result Acquire(const QString& folder, QString* error)
         const DWORD code = GetLastError();
         if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
             return Result::Busy;
-        if (error)
-            *error = QStringLiteral("ошибка #%1").arg(code);
         return Result::Failed;
     }
 #else
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+    if (fd < 0)
         return Result::Failed;
-    }
     // flock belongs to the open file: another open of the file, in this
     // process or another, cannot take it while this one is open.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         ::close(fd);
-        if (code == EWOULDBLOCK)
-            return Result::Busy;
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(code));
-        return Result::Failed;
+        return code == EWOULDBLOCK ? Result::Busy : Result::Failed;
     }
 #endif
     held().insert(dir, true);

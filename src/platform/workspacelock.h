@@ -23,9 +23,10 @@ enum class Result {
 };
 
 // Takes the workspace in `folder` for the rest of this process's life.
-// A second call for the same folder in the same process returns Taken.
-// `error` receives the system's reason when the result is Failed.
-Result Acquire(const QString& folder, QString* error = nullptr);
+// A second call for the same folder in the same process returns Taken. A
+// lock that fails is no reason to keep the program from starting: nothing
+// is told of it.
+Result Acquire(const QString& folder);
 
 // How long a change waits for another program's change of the same folder
 // when no waiter (below) is set.

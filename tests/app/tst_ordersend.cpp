@@ -206,9 +206,10 @@ int runOtherProgram(int argc, char* argv[])
         std::printf("unsent:%d\n", int(unsent.size()));
     } else {
         TFolderChange change(shared + "/Ord");
-        QString why;
-        const bool made = change.Write(shared + "/Ord/" + kOrder1, "o1 changed", &why) && change.Commit(&why);
-        std::printf("edit:%s\n", made ? "made" : qPrintable(why));
+        TOutcome made = change.Write(shared + "/Ord/" + kOrder1, "o1 changed");
+        if (made.Ok())
+            made = change.Commit();
+        std::printf("edit:%s\n", made.Ok() ? "made" : qPrintable(made.Text()));
     }
     for (QString text : pelmartest::shownTexts())
         std::printf("shown:%s\n", qPrintable(text.replace('\n', ' ').replace('\r', ' ')));

@@ -168,8 +168,8 @@ void TestWorkspaceSweep::killedChangeIsCompleted()
     filechange::testing::StopAfter(4);
     {
         TFolderChange c(ws.file("Doc"));
-        QVERIFY(c.Write(ws.file("Doc/WaresCus.txt"), "new"));
-        QVERIFY(!c.Commit());
+        QVERIFY(c.Write(ws.file("Doc/WaresCus.txt"), "new").Ok());
+        QVERIFY(!c.Commit().Ok());
     }
     filechange::testing::StopAfter(-1);
     SweepWorkspace(IniPath);

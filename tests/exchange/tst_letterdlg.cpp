@@ -3,10 +3,12 @@
 // without one, and with one that fails: every file the letter sends or
 // leaves bears the letter's own name, the user's files are only read, and a
 // letter that cannot be made keeps the dialog open. Two letters, each with
-// two attachments of one name, also go all the way over FTP.
+// two attachments of one name, also go all the way over FTP. A letter that
+// cannot be made, made without the window, tells why and leaves nothing.
 
 #include "exchange/exchangedialogs.h"
 #include "exchange/joblist.h"
+#include "exchange/letter.h"
 #include "platform/filehelpers.h"
 #include "exchange/letterdlg.h"
 #include "exchange/linkftp.h"
@@ -17,7 +19,9 @@
 #include "platform/msgbox.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/version.h"
 #include "demoworkspace.h"
+#include "faultyfs.h"
 #include "servers.h"
 #include "testsupport.h"
 #include "transferjobs.h"
@@ -176,6 +180,8 @@ private slots:
     void lettersOverFtp();
     void killedLetterIsWholeOrAbsent_data();
     void killedLetterIsWholeOrAbsent();
+    void letterNotMade_data();
+    void letterNotMade();
 };
 
 void TestLetterDlg::letterFile_data()
@@ -609,6 +615,58 @@ void TestLetterDlg::killedLetterIsWholeOrAbsent()
         QCOMPARE(pelmartest::fromCp1251(ws.readBytes("Let/" + d + "_a.txt")), QString("строка\r\n"));
         QVERIFY(pelmartest::fromCp1251(ws.readBytes("Let/" + d + ".txt")).endsWith("Сообщение : \r\nТекст\r\n"));
     }
+}
+
+void TestLetterDlg::letterNotMade_data()
+{
+    QTest::addColumn<QByteArray>("packer"); // the stand-in on PATH; empty: no packer at all
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<QString>("failingSync"); // the copy whose sync fails; empty: none
+    QTest::addColumn<QString>("told");        // "{ws}" is the workspace, "{d}" the letter's name
+
+    const QString copy = "Не удалось скопировать файл {ws}/docs/b.doc в ./Let/%1: ошибка записи на диск.";
+    const QString encoding = "Символ \"✓\" (U+2713) нельзя записать в кодировке Windows-1251.";
+    QTest::newRow("packed, an attachment's copy fails")
+        << kFakeRar << "Тема" << "b.doc" << copy.arg(".~pelmar-*/b.doc");
+    QTest::newRow("unpacked, an attachment's copy fails")
+        << QByteArray() << "Тема" << "b.doc" << copy.arg("{d}_b.doc");
+    QTest::newRow("packed, a subject Windows-1251 cannot hold") << kFakeRar << "Тема ✓" << "" << encoding;
+    QTest::newRow("unpacked, a subject Windows-1251 cannot hold") << QByteArray() << "Тема ✓" << "" << encoding;
+}
+
+void TestLetterDlg::letterNotMade()
+{
+    QFETCH(QByteArray, packer);
+    QFETCH(QString, topic);
+    QFETCH(QString, failingSync);
+    QFETCH(QString, told);
+    Workspace ws;
+    ws.writeIni({"[Client]", "Customer=123;", "[Letter]", "LocalDir=.\\Let", "LocalArcDir=.\\LetArc"});
+    ws.mkdir("Let");
+    ws.mkdir("LetArc");
+    ws.writeText("docs/a.txt", "строка\n");
+    ws.writeBytes("docs/b.doc", "doc");
+    PackerOnPath path(packer);
+    pelmartest::FaultyFileSystem fs;
+    if (!failingSync.isEmpty())
+        fs.Failing(faults::Call::FileSync, failingSync, EIO);
+
+    const TLetter letter{"Менеджер", topic, {"Текст"}, {ws.file("docs/a.txt"), ws.file("docs/b.doc")}};
+    const TLetterMade made = MakeLetter(letter, QDate(2024, 3, 1), "Отправка письма");
+
+    QCOMPARE(made.Files, QStringList());
+    QCOMPARE(made.Told.Notices().size(), 1);
+    const TNotice& notice = made.Told.Notices().first();
+    QString text = notice.Text;
+    text.replace(QRegularExpression("/\\.~pelmar-[^/]+/"), "/.~pelmar-*/");
+    QCOMPARE(text, QString(told).replace("{ws}", ws.path()).replace("{d}", "00123l061"));
+    // the standard error box
+    QVERIFY(notice.Kind == TNotice::Box::Application);
+    QCOMPARE(notice.Caption, ApplicationTitle());
+    QCOMPARE(notice.Flags, msgbox::MB_OK | msgbox::MB_ICONERROR);
+    // nothing of the letter is left, and the user's files are as they were
+    QCOMPARE(filesOf(ws.file("Let")), QStringList());
+    QCOMPARE(ws.readBytes("docs/b.doc"), QByteArray("doc"));
 }
 
 PELMAR_TEST_MAIN(TestLetterDlg)

@@ -1021,8 +1021,8 @@ void TestOrderFile::sharedOrderFolder()
             return false;
         });
         TFolderChange change(shared.path());
-        const bool written = change.WriteNew(shared.filePath("00123z001.txt"), "other");
-        ::_exit(written && change.Commit() ? 0 : 1);
+        const bool written = change.WriteNew(shared.filePath("00123z001.txt"), "other").Ok();
+        ::_exit(written && change.Commit().Ok() ? 0 : 1);
     }
     char c = 0;
     QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));

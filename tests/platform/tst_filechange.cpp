@@ -46,14 +46,17 @@ const State kOld{{"a.txt", "old a"}, {"b.txt", "old b"}, {"gone.txt", "old gone"
 const State kNew{{"a.txt", "new a"}, {"b.txt", "old b"}, {"sub/", ""}, {"sub/c.txt", "new c"}};
 
 // Replaces a.txt, adds sub/c.txt, removes gone.txt.
-bool change(const QString& dir, QString* why = nullptr)
+TOutcome change(const QString& dir)
 {
     TFolderChange c(dir);
     c.MakeFolder(dir + "/sub");
-    if (!c.Write(dir + "/a.txt", "new a", why) || !c.Write(dir + "/sub/c.txt", "new c", why))
-        return false;
+    TOutcome written = c.Write(dir + "/a.txt", "new a");
+    if (written.Ok())
+        written = c.Write(dir + "/sub/c.txt", "new c");
+    if (!written.Ok())
+        return written;
     c.Remove(dir + "/gone.txt");
-    return c.Commit(why);
+    return c.Commit();
 }
 
 void makeOld(const Workspace& ws)
@@ -137,8 +140,9 @@ void TestFileChange::killedChangeIsRecovered()
     makeOld(ws);
     const QString dir = ws.file("f");
     filechange::testing::StopAfter(steps);
-    QString why;
-    QVERIFY(!change(dir, &why));
+    const TOutcome changed = change(dir);
+    QVERIFY(!changed.Ok());
+    const QString why = changed.Text();
     QVERIFY(filechange::testing::Stopped());
     QVERIFY(why.isEmpty());
     filechange::testing::StopAfter(-1);
@@ -146,11 +150,11 @@ void TestFileChange::killedChangeIsRecovered()
         SweepFolder(dir);
     } else {
         TFolderChange next(dir);
-        QVERIFY(next.Commit());
+        QVERIFY(next.Commit().Ok());
     }
     QCOMPARE(stateOf(dir), made ? kNew : kOld);
     // a whole change goes through afterwards
-    QVERIFY(change(dir));
+    QVERIFY(change(dir).Ok());
     QCOMPARE(stateOf(dir), kNew);
 }
 
@@ -180,14 +184,16 @@ void TestFileChange::refusedRenamePutsAllBack()
     QString why;
     {
         TFolderChange c(dir);
-        QVERIFY(c.Write(dir + "/a.txt", "new a"));
-        QVERIFY(c.Write(dir + "/b.txt", "new b"));
+        QVERIFY(c.Write(dir + "/a.txt", "new a").Ok());
+        QVERIFY(c.Write(dir + "/b.txt", "new b").Ok());
         const QString staged = c.StagingFolder() + "/c.txt";
         QVERIFY(QDir().mkpath(c.StagingFolder()));
         pelmartest::writeFile(staged, "new c");
         c.Place(staged, dir + "/sub/c.txt");
         c.Remove(dir + "/gone.txt");
-        QVERIFY(!c.Commit(&why));
+        const TOutcome committed = c.Commit();
+        QVERIFY(!committed.Ok());
+        why = committed.Text();
     }
     QCOMPARE(filechange::testing::Stopped(), steps >= 0);
     if (steps < 0) {
@@ -225,8 +231,8 @@ void TestFileChange::blockedChangeKeepsItsFiles()
         SweepFolder(dir);
     } else {
         TFolderChange next(dir);
-        QVERIFY(next.Write(dir + "/b.txt", "new b"));
-        QVERIFY(next.Commit());
+        QVERIFY(next.Write(dir + "/b.txt", "new b").Ok());
+        QVERIFY(next.Commit().Ok());
         QCOMPARE(ws.readBytes("f/b.txt"), QByteArray("new b"));
         ws.writeBytes("f/b.txt", "old b");
     }
@@ -268,7 +274,7 @@ void TestFileChange::placeNamedTwiceIsRefused()
         for (const QString& step : steps) {
             const QString target = dir + "/" + step.mid(2);
             if (step.startsWith('w')) {
-                QVERIFY(c.Write(target, "new"));
+                QVERIFY(c.Write(target, "new").Ok());
             } else if (step.startsWith('r')) {
                 c.Remove(target);
             } else {
@@ -277,7 +283,9 @@ void TestFileChange::placeNamedTwiceIsRefused()
                 c.Place(c.StagingFolder() + "/x", target);
             }
         }
-        QVERIFY(!c.Commit(&why));
+        const TOutcome committed = c.Commit();
+        QVERIFY(!committed.Ok());
+        why = committed.Text();
     }
     QVERIFY2(why.endsWith("он назван в изменении дважды"), qPrintable(why));
     QCOMPARE(stateOf(dir), kOld);
@@ -385,7 +393,7 @@ void TestFileChange::plantedJournalIsLeftAlone()
             SweepFolder(ws.file("f"));
         } else {
             TFolderChange next(ws.file("f"));
-            QVERIFY(next.Commit());
+            QVERIFY(next.Commit().Ok());
         }
         QCOMPARE(stateOf(outside.path()), outsideBefore);
         const QStringList shown = pelmartest::shownTexts();
@@ -428,10 +436,10 @@ void TestFileChange::sharedFolderTakesTurns()
     if (child == 0) {
         char c = 0;
         TFolderChange other(dir);
-        const bool written = other.WriteNew(dir + "/00012z001.txt", "other");
+        const bool written = other.WriteNew(dir + "/00012z001.txt", "other").Ok();
         ::write(ready[1], "r", 1);
         ::read(go[0], &c, 1);
-        ::_exit(written && other.Commit() ? 0 : 1);
+        ::_exit(written && other.Commit().Ok() ? 0 : 1);
     }
     char c = 0;
     QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
@@ -445,8 +453,10 @@ void TestFileChange::sharedFolderTakesTurns()
         // waits for the other change, and then finds its file there
         TFolderChange mine(dir);
         QString why;
-        QVERIFY(mine.WriteNew(dir + "/00012z001.txt", "mine"));
-        QVERIFY(!mine.Commit(&why));
+        QVERIFY(mine.WriteNew(dir + "/00012z001.txt", "mine").Ok());
+        const TOutcome committed = mine.Commit();
+        QVERIFY(!committed.Ok());
+        why = committed.Text();
         QCOMPARE(why, "Невозможно записать файл " + dir + "/00012z001.txt: файл с этим именем уже есть");
     }
     int status = 0;
@@ -520,7 +530,7 @@ void TestFileChange::changeOfAProgramThatMayRunIsLeft()
         SweepFolder(dir);
     } else {
         TFolderChange next(dir);
-        QVERIFY(next.Commit());
+        QVERIFY(next.Commit().Ok());
     }
     if (reason.isEmpty()) {
         QCOMPARE(stateOf(dir), kNew);
@@ -552,7 +562,7 @@ void TestFileChange::placedUnderASecondName()
     QDir(dir + "/sub").removeRecursively();
     pelmartest::FaultyFileSystem fs;
     fs.WithoutFolderLocks();
-    QVERIFY(change(dir));
+    QVERIFY(change(dir).Ok());
     QCOMPARE(stateOf(dir), kNew);
 }
 
@@ -581,8 +591,9 @@ void TestFileChange::failedSyncChangesNothing()
     const QString dir = ws.file("f");
     pelmartest::FaultyFileSystem fs;
     fs.Failing(faults::Call(call), where, err);
-    QString why;
-    QVERIFY(!change(dir, &why));
+    const TOutcome changed = change(dir);
+    QVERIFY(!changed.Ok());
+    const QString why = changed.Text();
     QVERIFY(fs.Failed());
     const QString file = where.contains("sub") ? dir + "/sub/c.txt" : dir + "/a.txt";
     QCOMPARE(why, "Невозможно записать файл " + file + ": "
@@ -604,8 +615,9 @@ void TestFileChange::vanishedWorkFolderIsNamedOnce()
             QDir(g_work).removeRecursively();
         return false;
     });
-    QString why;
-    QVERIFY(!change(dir, &why));
+    const TOutcome changed = change(dir);
+    QVERIFY(!changed.Ok());
+    const QString why = changed.Text();
     killpoint::SetHook(nullptr);
     QCOMPARE(why, "Невозможно записать файл " + dir + "/a.txt: папка не найдена\r\nИзменение файлов в папке " + dir
                       + " не удалось ни завершить, ни отменить: рабочая папка изменения " + g_work + " не найдена.");
@@ -645,7 +657,7 @@ void TestFileChange::syncsAndListingsOfAChange()
             pelmartest::writeFile(c.StagingFolder() + "/" + rel, "member");
             c.Place(c.StagingFolder() + "/" + rel, dir + "/" + rel);
         }
-        if (!c.Commit())
+        if (!c.Commit().Ok())
             return -1;
         // a change reads no folder's list of names
         return filechange::testing::Listings() == 0 ? filechange::testing::Syncs() : -1;
@@ -670,8 +682,9 @@ void TestFileChange::fullDiskAtTheJournalNamesAFile()
     struct rlimit small = before;
     small.rlim_cur = 64;
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    QString why;
-    const bool made = change(dir, &why);
+    const TOutcome outcome = change(dir);
+    const bool made = outcome.Ok();
+    const QString why = outcome.Text();
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(!made);

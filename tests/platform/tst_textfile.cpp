@@ -143,11 +143,15 @@ void TestTextFile::failedWriteKeepsOldFile()
     pelmartest::RecordSyncs(&synced);
     if (readOnly) {
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-        QVERIFY(!TrySaveTextFile("ro/order.txt", "new", &why));
+        const TOutcome saved = TrySaveTextFile("ro/order.txt", "new");
+        QVERIFY(!saved.Ok());
+        why = saved.Text();
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     } else {
         FileSizeLimit full(16);
-        QVERIFY(!TrySaveTextFile("ro/order.txt", QString(100, QLatin1Char('n')), &why));
+        const TOutcome saved = TrySaveTextFile("ro/order.txt", QString(100, QLatin1Char('n')));
+        QVERIFY(!saved.Ok());
+        why = saved.Text();
     }
     pelmartest::RecordSyncs(nullptr);
     QVERIFY2(why.contains(reason), qPrintable(why));

@@ -1,0 +1,6 @@
+#  include <platform/msgbox.h>
+
+void print(TLetterWindow& w)
+{
+    w.TLetterWindow::send();
+}

@@ -1,0 +1,3 @@
+#include "platform/msgbox.h"
+
+TBigLetterWindow::TBigLetterWindow() = default;

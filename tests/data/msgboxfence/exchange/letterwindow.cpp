@@ -1,0 +1,3 @@
+#include "letterwindow.h"
+
+#include "platform/msgbox.h"

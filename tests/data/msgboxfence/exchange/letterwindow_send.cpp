@@ -1,0 +1,6 @@
+#include "letterwindow.h"
+#include "platform/widgets/msgbox.h"
+
+void TLetterWindow::send()
+{
+}

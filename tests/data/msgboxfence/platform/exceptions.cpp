@@ -1,0 +1,2 @@
+#include "msgbox.h"
+#include "msgboxes.h"
